@@ -1,0 +1,71 @@
+# Shared build settings of every Orvalis target.
+
+set(ORVALIS_WARNINGS -Wall -Wextra)
+
+if(ORVALIS_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# One precompiled header, reused by every library, test and tool.
+# Only a few single Qt headers: an umbrella header makes a huge PCH.
+add_library(orvalis_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(orvalis_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+target_compile_options(orvalis_pch PRIVATE ${ORVALIS_WARNINGS})
+set_target_properties(orvalis_pch PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE OFF)
+target_precompile_headers(orvalis_pch PRIVATE
+  <QObject>
+  <QString>
+  <QStringList>
+  <QVariant>
+  <QHash>
+  <QMap>
+  <QList>
+  <QPointer>
+  <QJsonObject>
+  <QJsonArray>
+  <QJsonValue>
+  <QWidget>
+  <QDebug>
+  <QLoggingCategory>
+)
+if(CCACHE_PROGRAM)
+  target_compile_options(orvalis_pch PRIVATE -fpch-preprocess)
+endif()
+
+function(orvalis_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM orvalis_pch)
+  if(CCACHE_PROGRAM)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
+# orvalis_add_area(name folder LIBS ...): one static library per src/ folder.
+function(orvalis_add_area name folder)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/${folder}/*.h
+    ${PROJECT_SOURCE_DIR}/src/${folder}/*.ui)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${ORVALIS_WARNINGS})
+  target_link_libraries(${name} PUBLIC
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Multimedia Qt6::MultimediaWidgets
+    Qt6::Network Qt6::SerialPort Qt6::Concurrent Qt6::Svg ${A_LIBS})
+  orvalis_use_pch(${name})
+endfunction()
+
+# Icon, style sheets, templates and the compiled translations.
+function(orvalis_add_resources target)
+  set(dir ${ORVALIS_RESSOURCES_DIR})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS
+    ${dir}/images/* ${dir}/styles/* ${dir}/template/*)
+  list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")
+  qt_add_resources(${target} orvalis_ressources PREFIX "/" BASE ${dir}
+    FILES ${files})
+  qt_add_translations(${target}
+    TS_FILES ${dir}/i18n/orvalis_en.ts ${dir}/i18n/orvalis_fr.ts
+    RESOURCE_PREFIX /i18n
+    LUPDATE_OPTIONS -no-obsolete)
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds Orvalis into ./build (Ninja, ccache when present).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${ORVALIS_BUILD_DIR:-$root/build}
+
+# ccache hits across clones only with these settings (precompiled headers too).
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORVALIS_BUILD_TYPE:-RelWithDebInfo} "$@"
+fi
+cmake --build "$build_dir" --parallel "$(nproc)"

@@ -1,0 +1,84 @@
+#include "OrvTest.h"
+
+#include "core/Logging.h"
+#include "windows/MainWindow.h"
+
+#include <QSettings>
+#include <QTimer>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identity()
+    {
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Orvalis"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Orvalis"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.3.8"));
+        QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
+    }
+
+    void defaultSettingsUseProgramScope()
+    {
+        QSettings settings;
+        QCOMPARE(settings.organizationName(), QStringLiteral("Orvalis"));
+        QCOMPARE(settings.applicationName(), QStringLiteral("Orvalis"));
+        // Tests run in QStandardPaths test mode: never the user's own settings.
+        QVERIFY2(settings.fileName().contains(QStringLiteral("/.qttest/")), qPrintable(settings.fileName()));
+    }
+
+    void loggingCategories_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("light") << QString::fromLatin1(lcLight().categoryName()) << "orvalis.light";
+        QTest::newRow("dmx") << QString::fromLatin1(lcDmx().categoryName()) << "orvalis.dmx";
+        QTest::newRow("ui") << QString::fromLatin1(lcUi().categoryName()) << "orvalis.ui";
+        QTest::newRow("audio") << QString::fromLatin1(lcAudio().categoryName()) << "orvalis.audio";
+        QTest::newRow("perf") << QString::fromLatin1(lcPerf().categoryName()) << "orvalis.perf";
+        QTest::newRow("crossfade") << QString::fromLatin1(lcCrossfadeManual().categoryName())
+                                   << "orv.crossfade.manual";
+    }
+    void loggingCategories()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void categoriesWarnButStayQuietBelow()
+    {
+        // Without logging rules: debug and info off, warnings on.
+        QVERIFY(!lcLight().isDebugEnabled());
+        QVERIFY(!lcLight().isInfoEnabled());
+        QVERIFY(lcLight().isWarningEnabled());
+        QVERIFY(lcCrossfadeManual().isCriticalEnabled());
+        QTest::ignoreMessage(QtWarningMsg, "audio warning");
+        qCWarning(lcAudio) << "audio warning";
+        bool formatted = false;
+        auto touch = [&formatted]() { formatted = true; return 1; };
+        qCDebug(lcLight) << touch();
+        QVERIFY(!formatted);
+    }
+
+    void mainWindowClosesWithExitCodeZero()
+    {
+        MainWindow window;
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orvalis"));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTimer::singleShot(0, &window, &QWidget::close);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
+    }
+
+    void windowIconResourceExists()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(":/images/Orvalis/ORVALIS.svg")));
+        QVERIFY(QFile::exists(QStringLiteral(":/i18n/orvalis_en.qm")));
+        QVERIFY(QFile::exists(QStringLiteral(":/i18n/orvalis_fr.qm")));
+    }
+};
+
+ORV_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
