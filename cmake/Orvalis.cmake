@@ -10,7 +10,10 @@ endif()
 # One precompiled header, reused by every library, test and tool.
 # Only a few single Qt headers: an umbrella header makes a huge PCH.
 add_library(orvalis_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
-target_link_libraries(orvalis_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+# Same libraries as the areas, so the PCH is built with the same defines.
+target_link_libraries(orvalis_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets
+  PkgConfig::PORTAUDIO PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
+  Threads::Threads)
 target_compile_options(orvalis_pch PRIVATE ${ORVALIS_WARNINGS})
 set_target_properties(orvalis_pch PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE OFF)
 target_precompile_headers(orvalis_pch PRIVATE
@@ -52,7 +55,9 @@ function(orvalis_add_area name folder)
   target_compile_options(${name} PRIVATE ${ORVALIS_WARNINGS})
   target_link_libraries(${name} PUBLIC
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Multimedia Qt6::MultimediaWidgets
-    Qt6::Network Qt6::SerialPort Qt6::Concurrent Qt6::Svg ${A_LIBS})
+    Qt6::Network Qt6::SerialPort Qt6::Concurrent Qt6::Svg
+    PkgConfig::PORTAUDIO PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
+    Threads::Threads ${A_LIBS})
   orvalis_use_pch(${name})
 endfunction()
 
