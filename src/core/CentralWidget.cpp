@@ -1,0 +1,8 @@
+#include "core/CentralWidget.h"
+
+CentralWidget::CentralWidget(QWidget *parent)
+    : OrvWidget(parent)
+{
+}
+
+CentralWidget::~CentralWidget() = default;

@@ -1,0 +1,169 @@
+#include "core/OrvDockWidget.h"
+
+#include "core/Factory.h"
+#include "core/OrvWidget.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QScrollArea>
+
+namespace {
+QString errorLine(const QString &dockName, const QString &middle)
+{
+    return QObject::tr("Error: load %1").arg(dockName) + middle + QObject::tr("is not defined.")
+           + QStringLiteral("\r\n");
+}
+} // namespace
+
+OrvDockWidget::OrvDockWidget(QWidget *parent)
+    : QDockWidget(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setMinimumSize(1, 1);
+    setFactory(new Factory(this));
+}
+
+OrvDockWidget::~OrvDockWidget() = default;
+
+void OrvDockWidget::setContent(QWidget *content)
+{
+    if (!factory())
+        return;
+    m_content = content;
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("%1ScrollArea").arg(objectName()));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setMinimumSize(1, 1);
+    area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    area->setWidget(content);
+    m_scrollArea = area;
+    setWidget(area);
+    setMinimumSize(1, 1);
+    factory()->connectChild();
+}
+
+QWidget *OrvDockWidget::contentWidget() const
+{
+    return m_content.data();
+}
+
+QScrollArea *OrvDockWidget::scrollArea() const
+{
+    return m_scrollArea.data();
+}
+
+QMap<QString, QPointer<QObject>> OrvDockWidget::getControlableParameters()
+{
+    if (auto *widget = qobject_cast<OrvWidget *>(m_content.data()))
+        return widget->getControlableParameters();
+    return {};
+}
+
+void OrvDockWidget::setControlableParameters(const QString &path, double value)
+{
+    if (auto *widget = qobject_cast<OrvWidget *>(m_content.data()))
+        widget->setControlableParameters(path, value);
+}
+
+void OrvDockWidget::retranslateUi()
+{
+}
+
+QString OrvDockWidget::save(QJsonObject &object)
+{
+    QString errors;
+    if (factory())
+        factory()->save(object);
+    object.insert(QStringLiteral("floating"), isFloating());
+    if (auto *widget = qobject_cast<OrvWidget *>(m_content.data())) {
+        QJsonObject content;
+        errors += widget->save(content);
+        object.insert(widget->objectName(), content);
+    }
+    return errors;
+}
+
+QString OrvDockWidget::load(const QJsonObject &object)
+{
+    if (!isReadable())
+        return QString();
+    const QString dockName = objectName();
+    if (object.isEmpty())
+        return errorLine(dockName, QString());
+
+    QString errors;
+    if (!object.contains(QStringLiteral("floating")))
+        errors += errorLine(dockName, QStringLiteral(" floating "));
+    else
+        setFloating(object.value(QStringLiteral("floating")).toBool());
+
+    if (!object.contains(QStringLiteral("fullscreen")))
+        errors += errorLine(dockName, QStringLiteral(" fullscreen "));
+    else if (object.value(QStringLiteral("fullscreen")).toBool())
+        showFullScreen();
+
+    if (auto *widget = qobject_cast<OrvWidget *>(m_content.data())) {
+        const QString key = widget->objectName();
+        if (!object.contains(key))
+            errors += errorLine(dockName, key);
+        else
+            errors += widget->load(object.value(key).toObject());
+    }
+
+    for (QObject *child : children()) {
+        auto *action = qobject_cast<QAction *>(child);
+        if (!action || !object.contains(action->text()))
+            continue;
+        const QJsonObject state = object.value(action->text()).toObject();
+        if (!state.contains(QStringLiteral("On"))) {
+            errors += errorLine(dockName, action->text());
+            continue;
+        }
+        action->setCheckable(true);
+        action->setChecked(state.value(QStringLiteral("On")).toBool());
+    }
+    return errors;
+}
+
+void OrvDockWidget::resizeEvent(QResizeEvent *event)
+{
+    emit wasResized(event->size());
+    QDockWidget::resizeEvent(event);
+}
+
+void OrvDockWidget::closeEvent(QCloseEvent *event)
+{
+    if (isFloating()) {
+        setFloating(false);
+        emit dockIsVisible(true);
+        emit needActivTab(this);
+    } else {
+        emit dockIsVisible(false);
+        hide();
+    }
+    event->ignore();
+}
+
+void OrvDockWidget::showEvent(QShowEvent *event)
+{
+    if (!isFloating())
+        emit needActivTab(this);
+    emit dockIsVisible(true);
+    QDockWidget::showEvent(event);
+}
+
+void OrvDockWidget::hideEvent(QHideEvent *event)
+{
+    emit dockIsVisible(false);
+    QDockWidget::hideEvent(event);
+}
+
+void OrvDockWidget::changeEvent(QEvent *event)
+{
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+}

@@ -1,0 +1,212 @@
+#include "core/Utility.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+struct SharedState
+{
+    QString projectPath;
+    QSize screenSize; // invalid until the main window sets it
+    QFont smallFont;
+    QFont normalFont;
+    QFont largeFont;
+    QString osVersion;
+    QPalette rowHighlight;
+    QPalette columnHighlight;
+    QPalette table;
+};
+
+SharedState &state()
+{
+    static SharedState shared;
+    return shared;
+}
+
+void logError(const char *signature, const QString &message)
+{
+    qWarning() << signature << Utility::tr("Error:") << message;
+}
+
+QString chosenPath(bool save, int type, const QString &caption, const QString &path)
+{
+    if (!path.isEmpty())
+        return path;
+    if (save)
+        return QFileDialog::getSaveFileName(nullptr, caption, Utility::defaultDirectory(type),
+                                            Utility::fileFilter(type));
+    return QFileDialog::getOpenFileName(nullptr, caption, Utility::defaultDirectory(type),
+                                        Utility::fileFilter(type));
+}
+} // namespace
+
+QString Utility::typeName(int type)
+{
+    switch (type) {
+    case Stop: return QObject::tr("Stop");
+    case Audio: return QObject::tr("Audio");
+    case Light: return QObject::tr("Light");
+    case Midi: return QObject::tr("Midi");
+    case Master: return QObject::tr("Master");
+    case Autom: return QObject::tr("Automation");
+    case LightFx: return QObject::tr("Lightfx");
+    case Video: return QObject::tr("Video");
+    case Osc: return QObject::tr("OSC");
+    case Arduino: return QObject::tr("Arduino");
+    case AudioBus: return QObject::tr("Audio Bus");
+    case ShowFile: return QObject::tr("Orvalis");
+    case Image: return QObject::tr("Image");
+    default: return QString();
+    }
+}
+
+int Utility::typeFromSuffix(const QString &suffix)
+{
+    const QString s = suffix.trimmed().toLower();
+    static const QStringList audio{"wav", "mp3", "aif", "aiff"};
+    static const QStringList video{"mov", "mp4", "m4v", "avi", "mkv", "mpeg", "mpg", "wmv"};
+    if (audio.contains(s))
+        return Audio;
+    if (video.contains(s))
+        return Video;
+    if (s == QLatin1String("autom"))
+        return Autom;
+    if (s == QLatin1String("light"))
+        return Light;
+    if (s == QLatin1String("lightfx"))
+        return LightFx;
+    if (s == QLatin1String("orv"))
+        return ShowFile;
+    return -1;
+}
+
+QString Utility::fileFilter(int type)
+{
+    QString filter;
+    if (type & Audio)
+        filter += QObject::tr("Audio") + QStringLiteral(" (*.wav *.mp3 *.aif *.aiff)");
+    if (type & Video)
+        filter += QObject::tr("Video") + QStringLiteral(" (*.mov *.mp4 *.m4v *.avi *.mkv *.mpeg *.mpg *.wmv)");
+    if (type & Image)
+        filter += QObject::tr("Image") + QStringLiteral(" (*.png *.xpm *.jpg)");
+    if (type & Midi)
+        filter += QObject::tr("Midi") + QStringLiteral(" (*.mid)");
+    if (type & ShowFile)
+        filter += QObject::tr("Orvalis") + QStringLiteral(" (*.orv)");
+    return filter;
+}
+
+QString Utility::defaultDirectory(int type)
+{
+    if (!state().projectPath.isEmpty())
+        return QDir(state().projectPath).path();
+    QStandardPaths::StandardLocation location = QStandardPaths::HomeLocation;
+    if (type & Video)
+        location = QStandardPaths::MoviesLocation;
+    else if (type & Audio)
+        location = QStandardPaths::MusicLocation;
+    else if (type & Image)
+        location = QStandardPaths::PicturesLocation;
+    const QStringList locations = QStandardPaths::standardLocations(location);
+    if (locations.isEmpty())
+        return QStringLiteral("/home");
+    return locations.first();
+}
+
+QString Utility::durationText(double ms)
+{
+    const int minutes = int(ms / 60000);
+    const int seconds = int(ms / 1000 - minutes * 60);
+    const int tenths = int((ms - minutes * 60000 - seconds * 1000) / 100);
+    return QStringLiteral("%1'%2''%3").arg(minutes).arg(seconds).arg(tenths);
+}
+
+QString Utility::openFile(int type, QString caption, QString path)
+{
+    path = chosenPath(false, type, caption, path);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        file.close();
+        return path;
+    }
+    logError("static QString Utility::openFile(int, QString, QString)",
+             tr("Failed to open %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return QString();
+}
+
+QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QString path, SaveFormat format)
+{
+    static const char *signature = "static QString Utility::openJsonFile(int, QJsonObject&, QString, QString, SaveFormat)";
+    qDebug() << signature << path;
+    path = chosenPath(false, type, caption, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logError(signature, tr("Failed to open %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return QString();
+    }
+    const QByteArray bytes = file.readAll();
+    QJsonDocument document;
+    if (format == Cbor)
+        document = QJsonDocument(QCborValue::fromCbor(bytes).toMap().toJsonObject());
+    else
+        document = QJsonDocument::fromJson(bytes);
+    if (document.isObject())
+        object = document.object();
+    return path;
+}
+
+QString Utility::saveFile(int type, const QJsonObject &object, QString caption, QString path, SaveFormat format)
+{
+    static const char *signature = "static QString Utility::saveFile(int, const QJsonObject&, QString, QString, SaveFormat)";
+    path = chosenPath(true, type, caption, path);
+    if (path.isEmpty())
+        return QString();
+    if (type & (Audio | Video | Image))
+        return path;
+    if (!(type & ShowFile))
+        return QString();
+    if (object.isEmpty())
+        return QString();
+
+    // Written beside the target and renamed over it once complete, so a
+    // failed save leaves the previous show file intact.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        logError(signature, tr("Failed to save %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return QString();
+    }
+    const QByteArray bytes = format == Cbor ? QCborValue::fromJsonValue(object).toCbor()
+                                            : QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // A short write can pass unnoticed through the buffer: check the size on disk.
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+    if (!written || !file.commit()) {
+        logError(signature, tr("Error writing to %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        file.cancelWriting();
+        return QString();
+    }
+    return path;
+}
+
+QString Utility::projectPath() { return state().projectPath; }
+void Utility::setProjectPath(const QString &path) { state().projectPath = path; }
+QSize Utility::screenSize() { return state().screenSize; }
+void Utility::setScreenSize(const QSize &size) { state().screenSize = size; }
+QFont Utility::smallFont() { return state().smallFont; }
+void Utility::setSmallFont(const QFont &font) { state().smallFont = font; }
+QFont Utility::normalFont() { return state().normalFont; }
+void Utility::setNormalFont(const QFont &font) { state().normalFont = font; }
+QFont Utility::largeFont() { return state().largeFont; }
+void Utility::setLargeFont(const QFont &font) { state().largeFont = font; }
+QString Utility::osVersion() { return state().osVersion; }
+void Utility::setOsVersion(const QString &version) { state().osVersion = version; }
+QPalette Utility::rowHighlightPalette() { return state().rowHighlight; }
+void Utility::setRowHighlightPalette(const QPalette &palette) { state().rowHighlight = palette; }
+QPalette Utility::columnHighlightPalette() { return state().columnHighlight; }
+void Utility::setColumnHighlightPalette(const QPalette &palette) { state().columnHighlight = palette; }
+QPalette Utility::tablePalette() { return state().table; }

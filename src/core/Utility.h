@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFont>
+#include <QJsonObject>
+#include <QObject>
+#include <QPalette>
+#include <QSize>
+#include <QString>
+
+// Process-wide helpers: type flags, file dialogs, the show file's bytes and
+// a few values the main window records at start-up. All members are static.
+class Utility : public QObject
+{
+    Q_OBJECT
+public:
+    enum ClipTypeFlags {
+        Stop = 1,
+        Audio = 2,
+        Light = 4,
+        Midi = 8,
+        Master = 16,
+        Autom = 32,
+        LightFx = 64,
+        Video = 128,
+        Osc = 256,
+        Arduino = 512,
+        AudioBus = 1024,
+        ShowFile = 2048,
+        Image = 4096,
+    };
+    Q_ENUM(ClipTypeFlags)
+
+    enum SaveFormat { Json = 0, Cbor = 1 };
+    Q_ENUM(SaveFormat)
+
+    static QString typeName(int type);
+    static int typeFromSuffix(const QString &suffix);
+    static QString fileFilter(int type);
+    static QString defaultDirectory(int type);
+    static QString durationText(double ms);
+
+    static QString openFile(int type, QString caption, QString path);
+    static QString openJsonFile(int type, QJsonObject &object, QString caption, QString path,
+                                SaveFormat format = Json);
+    static QString saveFile(int type, const QJsonObject &object, QString caption, QString path,
+                            SaveFormat format = Json);
+
+    static QString projectPath();
+    static void setProjectPath(const QString &path);
+    static QSize screenSize();
+    static void setScreenSize(const QSize &size);
+    static QFont smallFont();
+    static void setSmallFont(const QFont &font);
+    static QFont normalFont();
+    static void setNormalFont(const QFont &font);
+    static QFont largeFont();
+    static void setLargeFont(const QFont &font);
+    static QString osVersion();
+    static void setOsVersion(const QString &version);
+    static QPalette rowHighlightPalette();
+    static void setRowHighlightPalette(const QPalette &palette);
+    static QPalette columnHighlightPalette();
+    static void setColumnHighlightPalette(const QPalette &palette);
+    static QPalette tablePalette();
+
+private:
+    Utility() = default;
+};

@@ -1,0 +1,211 @@
+#include "OrvTest.h"
+
+#include "core/Utility.h"
+
+#include <QCborValue>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+class TestUtility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Utility::setProjectPath(QString()); }
+
+    void typeNames_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("audio") << 2 << "Audio";
+        QTest::newRow("autom") << 32 << "Automation";
+        QTest::newRow("audio bus") << 1024 << "Audio Bus";
+        QTest::newRow("show") << 2048 << "Orvalis";
+        QTest::newRow("combination") << 6 << QString();
+        QTest::newRow("zero") << 0 << QString();
+        QTest::newRow("unknown bit") << 8192 << QString();
+    }
+    void typeNames()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QCOMPARE(Utility::typeName(type), name);
+    }
+
+    void typeFromSuffix_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("type");
+        QTest::newRow("blanks upper") << " WAV " << 2;
+        QTest::newRow("aiff") << "aiff" << 2;
+        QTest::newRow("Mp4") << "Mp4" << 128;
+        QTest::newRow("lightfx") << "lightfx" << 64;
+        QTest::newRow("light") << "light" << 4;
+        QTest::newRow("autom") << "autom" << 32;
+        QTest::newRow("orv") << "orv" << 2048;
+        QTest::newRow("txt") << "txt" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void typeFromSuffix()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, type);
+        QCOMPARE(Utility::typeFromSuffix(suffix), type);
+    }
+
+    void filtersAndDurations()
+    {
+        QCOMPARE(Utility::fileFilter(2), QStringLiteral("Audio (*.wav *.mp3 *.aif *.aiff)"));
+        QCOMPARE(Utility::fileFilter(2048), QStringLiteral("Orvalis (*.orv)"));
+        QCOMPARE(Utility::fileFilter(1), QString());
+        QCOMPARE(Utility::durationText(83456), QStringLiteral("1'23''4"));
+        QCOMPARE(Utility::durationText(999), QStringLiteral("0'0''9"));
+        QCOMPARE(Utility::durationText(60000), QStringLiteral("1'0''0"));
+        QCOMPARE(Utility::screenSize(), QSize(-1, -1));
+    }
+
+    void defaultDirectory()
+    {
+        QCOMPARE(Utility::defaultDirectory(128), QStandardPaths::standardLocations(QStandardPaths::MoviesLocation).value(0));
+        Utility::setProjectPath(QStringLiteral("/shows/a.orv"));
+        QCOMPARE(Utility::defaultDirectory(128), QStringLiteral("/shows/a.orv"));
+    }
+
+    void saveWritesIndentedJson()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.orv"));
+        QCOMPARE(Utility::saveFile(2048, QJsonObject{{"a", 1}}, QString(), path, Utility::Json), path);
+        QCOMPARE(readAll(path), QByteArray("{\n    \"a\": 1\n}\n"));
+
+        QJsonObject back;
+        QCOMPARE(Utility::openJsonFile(2048, back, QString(), path, Utility::Json), path);
+        QCOMPARE(back, (QJsonObject{{"a", 1}}));
+    }
+
+    void saveRefusals()
+    {
+        QTemporaryDir dir;
+        const QString show = dir.filePath(QStringLiteral("empty.orv"));
+        QCOMPARE(Utility::saveFile(2048, QJsonObject(), QString(), show, Utility::Json), QString());
+        QVERIFY(!QFile::exists(show));
+        const QString song = dir.filePath(QStringLiteral("song.wav"));
+        QCOMPARE(Utility::saveFile(2, QJsonObject{{"a", 1}}, QString(), song, Utility::Json), song);
+        QVERIFY(!QFile::exists(song));
+        QCOMPARE(Utility::saveFile(8, QJsonObject{{"a", 1}}, QString(), dir.filePath("x.mid"), Utility::Json), QString());
+    }
+
+    void failedSaveKeepsPreviousShow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("show.orv"));
+        const QByteArray original("{\n    \"tableaucue\": {}\n}\n");
+        writeAll(path, original);
+
+        // The folder becomes read-only: no temporary file can be made beside the show.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(dir.path()).isWritable() && QFile(dir.filePath("probe")).open(QIODevice::WriteOnly)) {
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("running with privileges that ignore folder permissions");
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to save")));
+        QCOMPARE(Utility::saveFile(2048, QJsonObject{{"new", true}}, QString(), path, Utility::Json), QString());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(readAll(path), original);
+    }
+
+    void failedWriteKeepsPreviousShow()
+    {
+        // A full disk: a file-size limit makes the write fail part way.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("show.orv"));
+        const QByteArray original("{\n    \"mixer\": {}\n}\n");
+        writeAll(path, original);
+        QJsonObject big;
+        for (int i = 0; i < 200; ++i)
+            big.insert(QStringLiteral("key%1").arg(i), QStringLiteral("a fairly long value to fill the disk"));
+
+        struct rlimit previous;
+        getrlimit(RLIMIT_FSIZE, &previous);
+        struct rlimit limit = previous;
+        limit.rlim_cur = 1024;
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Error writing to")));
+        const QString result = Utility::saveFile(2048, big, QString(), path, Utility::Json);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(result, QString());
+        QCOMPARE(readAll(path), original);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("show.orv")});
+
+        // A path in a missing folder fails cleanly too.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to save")));
+        QCOMPARE(Utility::saveFile(2048, QJsonObject{{"x", 1}}, QString(), dir.filePath("missing/show.orv"), Utility::Json), QString());
+    }
+
+    void openJsonFileBadInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("array") << QByteArray("[1, 2, 3]");
+        QTest::newRow("not json") << QByteArray("hello, this is not a show");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated") << QByteArray("{\n    \"tableaucue\": {\"rows\": [1, 2");
+        QTest::newRow("cbor read as json") << QCborValue::fromJsonValue(QJsonObject{{"a", 1}}).toCbor();
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
+    }
+    void openJsonFileBadInput()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.orv"));
+        writeAll(path, bytes);
+        QJsonObject object;
+        QCOMPARE(Utility::openJsonFile(2048, object, QString(), path, Utility::Json), path);
+        QVERIFY(object.isEmpty());
+    }
+
+    void openMissingFiles()
+    {
+        QJsonObject object;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to open .*nowhere.orv")));
+        QCOMPARE(Utility::openJsonFile(2048, object, QString(), QStringLiteral("/nowhere/nowhere.orv"), Utility::Json), QString());
+        QVERIFY(object.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to open")));
+        QCOMPARE(Utility::openFile(2, QString(), QStringLiteral("/nowhere/a.wav")), QString());
+    }
+
+    void cborRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c.orv"));
+        const QJsonObject show{{"mixer", QJsonObject{{"pistes", QJsonArray{1, 2}}}}};
+        QCOMPARE(Utility::saveFile(2048, show, QString(), path, Utility::Cbor), path);
+        QJsonObject back;
+        Utility::openJsonFile(2048, back, QString(), path, Utility::Cbor);
+        QCOMPARE(back, show);
+    }
+};
+
+ORV_TEST_MAIN(TestUtility)
+#include "tst_utility.moc"
