@@ -1,0 +1,6 @@
+#include "core/UndoStack.h"
+
+UndoStack::UndoStack(QObject *parent)
+    : QUndoStack(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "core/UndoView.h"
+
+UndoView::UndoView(QWidget *parent)
+    : QUndoView(parent)
+{
+}
