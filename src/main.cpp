@@ -1,4 +1,9 @@
 #include "core/AppIdentity.h"
+#include "core/FineControlEventFilter.h"
+#include "core/Language.h"
+#include "core/ProtectedWheelEventFilter.h"
+#include "core/UiPreferences.h"
+#include "core/WidgetCreators.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -6,10 +11,21 @@
 
 int main(int argc, char *argv[])
 {
+    // Identity first: every default QSettings resolves to this scope.
     applyApplicationIdentity();
     QApplication app(argc, argv);
 
+    applyLanguage(&app, savedLanguage());
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/Orvalis/ORVALIS.svg")));
+
+    auto *fineControl = new FineControlEventFilter(&app);
+    app.installEventFilter(fineControl);
+    auto *uiPreferences = new UiPreferences(&app);
+    // Installed last, so it sees each event before the fine-control filter.
+    auto *wheelFilter = new ProtectedWheelEventFilter(uiPreferences, &app);
+    app.installEventFilter(wheelFilter);
+
+    registerWidgetCreators();
 
     MainWindow window;
     window.show();

@@ -87,17 +87,21 @@ bool Factory::passesChainingTest(QObject *owner, QObject *child)
     return owner && child && owner->qt_metacast("OrvBase") && child->qt_metacast("OrvBase");
 }
 
-void Factory::chain(QObject *owner, QObject *child)
+bool Factory::chain(QObject *owner, QObject *child, bool once)
 {
-    connect(child, SIGNAL(needParameterChanged(QPointer<QObject>,qreal)),
-            owner, SIGNAL(needParameterChanged(QPointer<QObject>,qreal)));
+    const Qt::ConnectionType type = once ? Qt::UniqueConnection : Qt::AutoConnection;
+    const QMetaObject::Connection first = connect(child, SIGNAL(needParameterChanged(QPointer<QObject>,qreal)),
+                                                  owner, SIGNAL(needParameterChanged(QPointer<QObject>,qreal)), type);
+    if (!first && once)
+        return false;
     connect(child, SIGNAL(needIdChanged(QPointer<QObject>,QUuid)),
-            owner, SIGNAL(needIdChanged(QPointer<QObject>,QUuid)));
+            owner, SIGNAL(needIdChanged(QPointer<QObject>,QUuid)), type);
     QPointer<Factory> self(this);
     connect(child, &QObject::destroyed, child, [self, child]() {
         if (self)
             emit self->needIdChanged(QPointer<QObject>(child), self->m_id);
     });
+    return true;
 }
 
 void Factory::connectChild()

@@ -63,6 +63,10 @@ public:
     QJsonObject toJsonObject(const QObject *object);
     void propertyToJson(QJsonObject &target, const QString &name, const QVariant &value);
 
+    // Chains the child's change signals to the owner's. With `once`, a child
+    // already chained is left alone (returns false).
+    bool chain(QObject *owner, QObject *child, bool once = false);
+
     QUuid id() const { return m_id; }
     QSet<QString> excludedNames() const { return m_excluded; }
 
@@ -75,7 +79,6 @@ public slots:
     void connectChild();
 
 private:
-    void chain(QObject *owner, QObject *child);
 
     QSet<QString> m_excluded;
     QUuid m_id;

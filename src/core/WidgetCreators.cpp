@@ -1,10 +1,20 @@
 #include "core/WidgetCreators.h"
 
+#include "core/CheckBox.h"
+#include "core/ComboBox.h"
+#include "core/DoubleSpinBox.h"
 #include "core/Factory.h"
+#include "core/Label.h"
+#include "core/LineEdit.h"
+#include "core/MainBouton.h"
 #include "core/OrvContainer.h"
 #include "core/OrvDockWidget.h"
 #include "core/OrvWidget.h"
 #include "core/OrvWindow.h"
+#include "core/Potentiometer.h"
+#include "core/Radio.h"
+#include "core/ScrollArea.h"
+#include "core/ToolButton.h"
 
 // The only place that lists the classes created by name, in registry order.
 void registerWidgetCreators()
@@ -13,4 +23,14 @@ void registerWidgetCreators()
     Factory::registerClass<OrvWidget>(QStringLiteral("OrvWidget"));
     Factory::registerClass<OrvContainer>(QStringLiteral("OrvContainer"));
     Factory::registerClass<OrvWindow>(QStringLiteral("OrvWindow"));
+    Factory::registerClass<ScrollArea>(QStringLiteral("ScrollArea"));
+    Factory::registerClass<CheckBox>(QStringLiteral("CheckBox"));
+    Factory::registerClass<ComboBox>(QStringLiteral("ComboBox"));
+    Factory::registerClass<DoubleSpinBox>(QStringLiteral("DoubleSpinBox"));
+    Factory::registerClass<MainBouton>(QStringLiteral("MainBouton"));
+    Factory::registerClass<Radio>(QStringLiteral("Radio"));
+    Factory::registerClass<ToolButton>(QStringLiteral("ToolButton"));
+    Factory::registerClass<Label>(QStringLiteral("Label"));
+    Factory::registerClass<LineEdit>(QStringLiteral("LineEdit"));
+    Factory::registerClass<Potentiometer>(QStringLiteral("Potentiometer"));
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/OrvBase.h"
+
+#include <QCheckBox>
+
+// Check box with the framework interface: a controllable value sent to its
+// object name checks it (value > 0) or unchecks it.
+class CheckBox : public QCheckBox, public OrvBase
+{
+    Q_OBJECT
+public:
+    explicit CheckBox(QWidget *parent = nullptr);
+
+    QMap<QString, QPointer<QObject>> getControlableParameters() override;
+
+signals:
+    void needParameterChanged(QPointer<QObject> obj, qreal val) override;
+    void needIdChanged(QPointer<QObject> ptr, QUuid id = QUuid::createUuid()) override;
+
+public slots:
+    void setControlableParameters(const QString &key, qreal value) override;
+
+private:
+    bool m_clickLatch = false; // used only when made non-checkable
+};
