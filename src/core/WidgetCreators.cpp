@@ -1,7 +1,10 @@
 #include "core/WidgetCreators.h"
 
+#include "core/AnalogClock.h"
 #include "core/CheckBox.h"
+#include "core/Clocks.h"
 #include "core/ComboBox.h"
+#include "core/DigitalClock.h"
 #include "core/DoubleSpinBox.h"
 #include "core/Factory.h"
 #include "core/Label.h"
@@ -14,6 +17,7 @@
 #include "core/Potentiometer.h"
 #include "core/Radio.h"
 #include "core/ScrollArea.h"
+#include "core/Slider.h"
 #include "core/ToolButton.h"
 
 // The only place that lists the classes created by name, in registry order.
@@ -30,7 +34,11 @@ void registerWidgetCreators()
     Factory::registerClass<MainBouton>(QStringLiteral("MainBouton"));
     Factory::registerClass<Radio>(QStringLiteral("Radio"));
     Factory::registerClass<ToolButton>(QStringLiteral("ToolButton"));
+    Factory::registerClass<AnalogClock>(QStringLiteral("AnalogClock"));
+    Factory::registerClass<DigitalClock>(QStringLiteral("DigitalClock"));
+    Factory::registerClass<Clocks>(QStringLiteral("Clocks"));
     Factory::registerClass<Label>(QStringLiteral("Label"));
     Factory::registerClass<LineEdit>(QStringLiteral("LineEdit"));
     Factory::registerClass<Potentiometer>(QStringLiteral("Potentiometer"));
+    Factory::registerClass<Slider>(QStringLiteral("Slider"));
 }

@@ -21,20 +21,7 @@
 #include <functional>
 #include <memory>
 
-#if __has_include("core/OrvSlider.h")
 #include "core/OrvSlider.h"
-#else
-// Stand-in for the framework fader: the filter knows it by class name only.
-class OrvSlider : public QSlider
-{
-    Q_OBJECT
-public:
-    explicit OrvSlider(QWidget *parent = nullptr)
-        : QSlider(parent)
-    {
-    }
-};
-#endif
 
 namespace {
 
