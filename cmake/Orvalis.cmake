@@ -69,8 +69,12 @@ function(orvalis_add_resources target)
   list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")
   qt_add_resources(${target} orvalis_ressources PREFIX "/" BASE ${dir}
     FILES ${files})
+  # lupdate reads every source of the program, not only this target's.
+  file(GLOB_RECURSE translated_sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.ui)
   qt_add_translations(${target}
     TS_FILES ${dir}/i18n/orvalis_en.ts ${dir}/i18n/orvalis_fr.ts
+    SOURCES ${translated_sources}
     RESOURCE_PREFIX /i18n
     LUPDATE_OPTIONS -no-obsolete)
 endfunction()

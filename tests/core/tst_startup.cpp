@@ -1,8 +1,13 @@
 #include "OrvTest.h"
 
+#include "core/Clocks.h"
+#include "core/Factory.h"
+#include "core/Language.h"
 #include "core/Logging.h"
+#include "core/WidgetCreators.h"
 #include "windows/MainWindow.h"
 
+#include <QAction>
 #include <QSettings>
 #include <QTimer>
 
@@ -70,6 +75,40 @@ private slots:
         QTimer::singleShot(0, &window, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window.isVisible());
+    }
+
+    void registryCreatesEveryListedClass()
+    {
+        registerWidgetCreators();
+        const QStringList keys = Factory::registeredKeys();
+        for (const char *expected : {"OrvDockWidget", "OrvWidget", "OrvContainer", "OrvWindow", "ScrollArea",
+                                     "CheckBox", "ComboBox", "DoubleSpinBox", "MainBouton", "Radio", "ToolButton",
+                                     "AnalogClock", "DigitalClock", "Clocks", "Label", "LineEdit", "Potentiometer",
+                                     "Slider"})
+            QVERIFY2(keys.contains(QLatin1String(expected)), expected);
+        Factory factory;
+        QWidget parent;
+        for (const QString &key : keys) {
+            QObject *object = factory.CreateObject(key, &parent);
+            QVERIFY2(object, qPrintable(key));
+            QCOMPARE(QString::fromLatin1(object->metaObject()->className()), key);
+        }
+        // Registering again changes nothing.
+        registerWidgetCreators();
+        QCOMPARE(Factory::registeredKeys(), keys);
+    }
+
+    void languageSwitchRetranslatesOpenWindows()
+    {
+        Clocks clocks;
+        clocks.show();
+        applyLanguage(qApp, QStringLiteral("fr"));
+        QCOMPARE(clocks.switchAction()->text(), QStringLiteral("analogique/numérique"));
+        QCOMPARE(QSettings().value(QStringLiteral("ui/language")).toString(), QStringLiteral("fr"));
+        QCOMPARE(currentLanguage(), QStringLiteral("fr"));
+        applyLanguage(qApp, QStringLiteral("en"));
+        QCOMPARE(clocks.switchAction()->text(), QStringLiteral("analog/digital"));
+        QCOMPARE(QSettings().value(QStringLiteral("ui/language")).toString(), QStringLiteral("en"));
     }
 
     void windowIconResourceExists()
