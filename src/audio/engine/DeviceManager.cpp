@@ -1,0 +1,167 @@
+#include "audio/engine/DeviceManager.h"
+
+#include "audio/engine/AudioLibrary.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace AudioEngine {
+
+namespace {
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+constexpr int kNullChannels = 8;
+}
+
+DeviceManager &DeviceManager::instance()
+{
+    static DeviceManager m;
+    return m;
+}
+
+DeviceManager::DeviceManager() = default;
+
+DeviceManager::~DeviceManager()
+{
+    for (auto &slot : m_open) {
+        OutputDevice *d = slot.exchange(nullptr);
+        if (d && d->close())
+            m_paTainted = true;
+        delete d;
+    }
+    // An abandoned JACK stream makes Pa_Terminate hang: leave PortAudio to the OS.
+    if (m_paInit && !m_paTainted && m_abandoned.empty())
+        Pa_Terminate();
+    for (auto &d : m_abandoned)
+        (void)d.release();
+}
+
+bool DeviceManager::anyOpen() const
+{
+    for (const auto &slot : m_open) {
+        if (slot.load())
+            return true;
+    }
+    return false;
+}
+
+void DeviceManager::refreshIfIdle()
+{
+    const int64_t now = nowMs();
+    if (!m_list.empty() && (anyOpen() || now - m_lastScanMs < 1000))
+        return;
+    m_lastScanMs = now;
+    scan();
+}
+
+void DeviceManager::scan()
+{
+    if (!m_paTainted) {
+        if (m_paInit) {
+            Pa_Terminate();
+            m_paInit = false;
+        }
+        // A show program never launches a sound server by itself.
+        setenv("JACK_NO_START_SERVER", "1", 0);
+        m_paInit = Pa_Initialize() == paNoError;
+    }
+    std::vector<OutputDevice::Info> list;
+    if (m_paInit) {
+        const int n = Pa_GetDeviceCount();
+        const PaDeviceIndex def = Pa_GetDefaultOutputDevice();
+        for (int i = 0; i < n; ++i) {
+            const PaDeviceInfo *di = Pa_GetDeviceInfo(i);
+            if (!di || di->maxOutputChannels < 1)
+                continue;
+            OutputDevice::Info info;
+            info.name = di->name ? di->name : "";
+            const PaHostApiInfo *api = Pa_GetHostApiInfo(di->hostApi);
+            info.driver = api && api->name ? api->name : "";
+            info.jack = api && api->type == paJACK;
+            info.paIndex = i;
+            info.chans = std::min(di->maxOutputChannels, 32);
+            info.defaultRate = di->defaultSampleRate;
+            info.isDefault = i == def;
+            list.push_back(info);
+            if (int(list.size()) >= kMaxDevices)
+                break;
+        }
+    }
+    OutputDevice::Info null;
+    null.name = "No sound (null output)";
+    null.driver = "null";
+    null.paIndex = -1;
+    null.chans = kNullChannels;
+    null.defaultRate = 48000;
+    null.isDefault = list.empty();
+    list.push_back(null);
+    m_list = std::move(list);
+}
+
+const OutputDevice::Info *DeviceManager::info(int device) const
+{
+    if (device < 1 || device > count())
+        return nullptr;
+    return &m_list[size_t(device - 1)];
+}
+
+int DeviceManager::defaultDevice() const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_list[size_t(i)].isDefault)
+            return i + 1;
+    }
+    return nullDevice();
+}
+
+bool DeviceManager::init(int device, int rate, bool exactRate, int *error)
+{
+    const OutputDevice::Info *i = info(device);
+    if (!i) {
+        *error = BASS_ERROR_DEVICE;
+        return false;
+    }
+    if (m_open[device].load()) {
+        *error = BASS_ERROR_ALREADY;
+        return false;
+    }
+    if (i->paIndex >= 0 && (!m_paInit || (m_paTainted && i->jack))) {
+        *error = BASS_ERROR_DRIVER;
+        return false;
+    }
+    auto dev = std::make_unique<OutputDevice>(device, *i);
+    if (!dev->open(rate, exactRate, error))
+        return false;
+    m_open[device].store(dev.release(), std::memory_order_release);
+    return true;
+}
+
+void DeviceManager::free(int device)
+{
+    if (device < 1 || device > kMaxDevices)
+        return;
+    OutputDevice *d = m_open[device].exchange(nullptr);
+    if (!d)
+        return;
+    if (d->close()) {
+        m_paTainted = true;
+        m_abandoned.emplace_back(d);
+        return;
+    }
+    delete d;
+}
+
+OutputDevice *DeviceManager::openDevice(int device) const
+{
+    if (device < 1 || device > kMaxDevices)
+        return nullptr;
+    return m_open[device].load(std::memory_order_acquire);
+}
+
+} // namespace AudioEngine

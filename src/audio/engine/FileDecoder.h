@@ -1,0 +1,83 @@
+#pragma once
+
+// Decoded audio of one file. Short prescanned files are decoded whole when
+// opened; longer ones are read ahead by the decoder thread into a ring buffer,
+// with two "anchor" caches (the last cue position asked by a caller and the
+// last position a mixing thread jumped to without data) so that a jump back
+// there resumes without waiting for the disk.
+
+#include "audio/engine/RingBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace AudioEngine {
+
+class FileDecoder
+{
+public:
+    // Files of up to this many seconds opened with prescan are decoded whole.
+    static void setPredecodeLimitSeconds(double seconds);
+    static double predecodeLimitSeconds();
+
+    // Opens and checks the file; error is a BASS error code on failure.
+    static std::shared_ptr<FileDecoder> open(const std::string &path, bool prescan, int *error);
+    ~FileDecoder();
+
+    int rate() const { return m_rate; }
+    int chans() const { return m_chans; }
+    int64_t frames() const { return m_frames; }
+    int originalBits() const { return m_bits; }
+    const std::string &path() const { return m_path; }
+    bool whole() const { return !m_full.empty() || m_frames == 0; }
+    const float *wholeData() const { return m_full.data(); }
+
+    // Ring mode. Caller thread: make the audio at frame ready for a jump.
+    void prepareCue(int64_t frame);
+    // Decoder thread: one step of work; false when there was nothing to do.
+    bool service();
+
+    struct Anchor
+    {
+        std::vector<float> data;
+        std::atomic<int64_t> pos{-1};
+        std::atomic<int64_t> len{0};
+        std::atomic<bool> inUse{false};
+    };
+    RingBuffer *ring() { return m_ring.get(); }
+    Anchor &anchor(int i) { return m_anchors[i]; }
+    // Seek requests from the reader and the decoder's answers.
+    std::atomic<uint32_t> seekReqSeq{0};
+    std::atomic<int64_t> seekReqFrame{0};
+    std::atomic<int64_t> learnReq{-1};
+    std::atomic<uint32_t> segSeq{0};
+    std::atomic<int64_t> segStartIndex{0};
+    std::atomic<int64_t> eofAt{INT64_MAX};
+
+private:
+    FileDecoder() = default;
+    bool fillAnchor(Anchor &a, int64_t frame);
+    int64_t readAt(int64_t frame, float *out, int64_t frames);
+
+    std::string m_path;
+    int m_rate = 0;
+    int m_chans = 0;
+    int64_t m_frames = 0;
+    int m_bits = 0;
+    std::vector<float> m_full;
+
+    std::mutex m_fileMutex; // the file handle: decoder thread and caller threads
+    SNDFILE *m_sf = nullptr;
+    std::unique_ptr<RingBuffer> m_ring;
+    Anchor m_anchors[2];
+    int64_t m_writeFrame = 0;
+    uint32_t m_handledSeq = 0;
+};
+
+} // namespace AudioEngine

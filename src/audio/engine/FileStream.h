@@ -1,0 +1,46 @@
+#pragma once
+
+// A decoding stream of a file: reads the decoder's whole buffer or its ring
+// (with anchor caches for jumps) on the mixing thread.
+
+#include "audio/engine/Channel.h"
+
+#include <memory>
+#include <string>
+
+namespace AudioEngine {
+
+class FileDecoder;
+
+class FileStream : public Channel
+{
+public:
+    FileStream(std::shared_ptr<FileDecoder> decoder, DWORD flags, int device);
+    ~FileStream() override;
+
+    int64_t lengthFrames() const override;
+    const char *fileName() const override;
+    int originalBits() const override;
+    // Caller thread, before a jump is queued: have the audio there ready.
+    void prepareSeek(int64_t frame);
+
+protected:
+    int produce(float *out, int frames) override;
+    void seekFrame(int64_t frame, DWORD mode) override;
+    const float *peek(int frames) const override;
+
+private:
+    enum Mode { RingMode, AnchorMode, WaitMode };
+    int produceRing(float *out, int frames);
+    void releaseAnchor();
+    void request(int64_t frame);
+    bool checkSegment();
+
+    std::shared_ptr<FileDecoder> m_decoder;
+    Mode m_mode = RingMode;
+    int m_anchor = -1;
+    uint32_t m_wantSeq = 0;
+    uint32_t m_reqCounter = 0;
+};
+
+} // namespace AudioEngine

@@ -1,0 +1,259 @@
+#include "audio/engine/MixerLink.h"
+
+#include "audio/engine/Channel.h"
+#include "audio/engine/ChannelTable.h"
+#include "audio/engine/MixerStream.h"
+#include "audio/engine/Resampler.h"
+
+#include <algorithm>
+#include <immintrin.h>
+#include <cmath>
+#include <cstring>
+
+namespace AudioEngine {
+
+namespace {
+constexpr int kRampFrames = 64;
+}
+
+MixerLink::MixerLink(MixerStream *mixer, Channel *child, DWORD f, int srcQuality)
+    : flags(f), m_mixer(mixer), m_child(child), m_out(mixer->chans()), m_in(child->chans())
+{
+    child->ref();
+    const int n = m_out * m_in;
+    m_apiMatrix.reset(new float[size_t(n)]());
+    m_matrix.reset(new float[size_t(n)]());
+    m_taps.reset(new Tap[size_t(n)]);
+    // Default routing: mono to the first two outputs; with downmix, extra
+    // inputs fold onto the outputs; otherwise channel k to output k.
+    if (m_in == 1) {
+        for (int o = 0; o < std::min(2, m_out); ++o)
+            m_apiMatrix[size_t(o)] = 1.0f;
+    } else if ((f & BASS_MIXER_CHAN_DOWNMIX) && m_in > m_out) {
+        const float g = 1.0f / float((m_in + m_out - 1) / m_out);
+        for (int i = 0; i < m_in; ++i)
+            m_apiMatrix[size_t((i % m_out) * m_in + i)] = g;
+    } else {
+        for (int k = 0; k < std::min(m_in, m_out); ++k)
+            m_apiMatrix[size_t(k * m_in + k)] = 1.0f;
+    }
+    m_matrixSeq.store(2);
+    m_src.reset(new float[size_t(kMaxBlock) * size_t(m_in)]());
+    if (child->rate() != mixer->rate()) {
+        m_resampler.reset(new Resampler(m_in, child->rate(), mixer->rate(), ChannelTable::instance().srcQuality()));
+        m_fifo.reset(new float[size_t(kMaxBlock) * size_t(m_in)]());
+        m_resampled.reset(new float[size_t(kMaxBlock) * size_t(m_in)]());
+    }
+    (void)srcQuality;
+}
+
+MixerLink::~MixerLink()
+{
+    ChannelTable::instance().release(m_child);
+}
+
+bool MixerLink::setMatrix(const float *matrix)
+{
+    if (m_writer.test_and_set(std::memory_order_acquire))
+        return false;
+    m_matrixSeq.fetch_add(1, std::memory_order_acq_rel);
+    const int n = m_out * m_in;
+    for (int i = 0; i < n; ++i)
+        std::atomic_ref<float>(m_apiMatrix[size_t(i)]).store(matrix[i], std::memory_order_relaxed);
+    m_matrixSeq.fetch_add(1, std::memory_order_release);
+    m_writer.clear(std::memory_order_release);
+    return true;
+}
+
+void MixerLink::pullMatrix()
+{
+    const uint32_t seq = m_matrixSeq.load(std::memory_order_acquire);
+    if (seq == m_seenSeq || (seq & 1u))
+        return;
+    const int n = m_out * m_in;
+    for (int i = 0; i < n; ++i)
+        m_matrix[size_t(i)] = std::atomic_ref<float>(m_apiMatrix[size_t(i)]).load(std::memory_order_relaxed);
+    if (m_matrixSeq.load(std::memory_order_acquire) != seq)
+        return; // torn: take it next block
+    m_seenSeq = seq;
+    m_tapCount = 0;
+    for (int o = 0; o < m_out; ++o) {
+        for (int i = 0; i < m_in; ++i) {
+            const float g = m_matrix[size_t(o * m_in + i)];
+            if (g != 0.0f)
+                m_taps[size_t(m_tapCount++)] = {o, i, g};
+        }
+    }
+}
+
+void MixerLink::accumulate(float *out, const float *in, const float *gains, bool constant, int frames)
+{
+    float ramp[kMaxBlock];
+    const float *g = gains;
+    if (m_ramp < kRampFrames) {
+        for (int f = 0; f < frames; ++f) {
+            const float r = m_ramp < kRampFrames ? float(m_ramp + 1) / float(kRampFrames) : 1.0f;
+            if (m_ramp < kRampFrames)
+                ++m_ramp;
+            ramp[f] = r * (constant ? gains[0] : gains[f]);
+        }
+        g = ramp;
+        constant = false;
+    }
+    if (constant && g[0] == 0.0f)
+        return;
+    const int co = m_out, ci = m_in;
+    if (constant && m_tapCount <= 8) {
+        // Few taps: one pass over the frames with every tap in registers.
+        int to[8], ti[8];
+        float tk[8];
+        const int n = m_tapCount;
+        for (int t = 0; t < n; ++t) {
+            to[t] = m_taps[size_t(t)].out;
+            ti[t] = m_taps[size_t(t)].in;
+            tk[t] = m_taps[size_t(t)].gain * g[0];
+        }
+        if (ci == 2 && co == 2) {
+            // Stereo to stereo: two frames per step, the full 2 x 2 matrix.
+            float k00 = 0, k01 = 0, k10 = 0, k11 = 0;
+            for (int t = 0; t < n; ++t) {
+                float &k = to[t] == 0 ? (ti[t] == 0 ? k00 : k01) : (ti[t] == 0 ? k10 : k11);
+                k = tk[t];
+            }
+            const __m128 direct = _mm_setr_ps(k00, k11, k00, k11);
+            const __m128 cross = _mm_setr_ps(k01, k10, k01, k10);
+            int f = 0;
+            for (; f + 2 <= frames; f += 2) {
+                const __m128 x = _mm_loadu_ps(in + 2 * f);
+                const __m128 swapped = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
+                const __m128 sum = _mm_add_ps(_mm_mul_ps(x, direct), _mm_mul_ps(swapped, cross));
+                _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), sum));
+            }
+            for (; f < frames; ++f) {
+                const float xl = in[2 * f], xr = in[2 * f + 1];
+                out[2 * f] += k00 * xl + k01 * xr;
+                out[2 * f + 1] += k10 * xl + k11 * xr;
+            }
+            return;
+        }
+        if (n == 4 && ci == 2) {
+            for (int f = 0; f < frames; ++f) {
+                const float *x = in + f * 2;
+                float *o = out + f * co;
+                o[to[0]] += tk[0] * x[ti[0]];
+                o[to[1]] += tk[1] * x[ti[1]];
+                o[to[2]] += tk[2] * x[ti[2]];
+                o[to[3]] += tk[3] * x[ti[3]];
+            }
+            return;
+        }
+        for (int f = 0; f < frames; ++f) {
+            const float *x = in + f * ci;
+            float *o = out + f * co;
+            for (int t = 0; t < n; ++t)
+                o[to[t]] += tk[t] * x[ti[t]];
+        }
+        return;
+    }
+    for (int t = 0; t < m_tapCount; ++t) {
+        const Tap tap = m_taps[size_t(t)];
+        float *o = out + tap.out;
+        const float *x = in + tap.in;
+        if (constant) {
+            const float k = tap.gain * g[0];
+            for (int f = 0; f < frames; ++f)
+                o[f * co] += k * x[f * ci];
+        } else {
+            for (int f = 0; f < frames; ++f)
+                o[f * co] += tap.gain * g[f] * x[f * ci];
+        }
+    }
+}
+
+void MixerLink::idle(int frames)
+{
+    m_active = false;
+    if (!m_child->tryAcquire())
+        return;
+    m_child->drainCommands();
+    m_child->meterSilence(frames);
+    m_child->release();
+}
+
+void MixerLink::mix(float *out, int frames)
+{
+    Channel *c = m_child;
+    if (c->activeLink.load(std::memory_order_acquire) != this || c->freed.load(std::memory_order_acquire)) {
+        if (!detached.exchange(true))
+            ChannelTable::instance().pushGarbage(this);
+        return;
+    }
+    const DWORD f = flags.load(std::memory_order_acquire);
+    if (f & BASS_MIXER_CHAN_PAUSE) {
+        idle(frames);
+        return;
+    }
+    if (!c->tryAcquire())
+        return;
+    if (!m_active) {
+        m_active = true;
+        m_ramp = (f & BASS_MIXER_CHAN_NORAMPIN) ? kRampFrames : 0;
+    }
+    if (resetRequest.exchange(false, std::memory_order_acq_rel)) {
+        if (m_resampler)
+            m_resampler->reset();
+        m_fifoCount = 0;
+        m_fifoStart = 0;
+    }
+    pullMatrix();
+    if (!m_resampler) {
+        const int got = c->render(m_src.get(), frames);
+        mixedPos.store(c->position(), std::memory_order_relaxed);
+        if (got > 0)
+            accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames);
+        else if (!c->running())
+            m_active = false;
+        c->release();
+        return;
+    }
+    int done = 0;
+    int idleLoops = 0;
+    while (done < frames) {
+        if (m_fifoCount == 0) {
+            if (!c->running() && c->position() >= 0 && idleLoops > 0)
+                break;
+            const int need = std::clamp(int(std::ceil((frames - done) / m_resampler->ratio())) + 2, 1, kMaxBlock);
+            const int got = c->render(m_src.get(), need);
+            const float *gains = c->gains();
+            const float *src = c->data();
+            const bool constant = c->gainsConstant();
+            for (int k = 0; k < need; ++k) {
+                const float gk = constant ? gains[0] : gains[k];
+                for (int ch = 0; ch < m_in; ++ch)
+                    m_fifo[size_t(k * m_in + ch)] = src[size_t(k * m_in + ch)] * gk;
+            }
+            m_fifoStart = 0;
+            m_fifoCount = need;
+            if (got == 0)
+                ++idleLoops;
+            if (idleLoops > 1)
+                break;
+        }
+        long used = 0, produced = 0;
+        m_resampler->process(m_fifo.get() + size_t(m_fifoStart) * m_in, m_fifoCount,
+                             m_resampled.get() + size_t(done) * m_in, frames - done, &used, &produced);
+        m_fifoStart += int(used);
+        m_fifoCount -= int(used);
+        done += int(produced);
+        if (used == 0 && produced == 0)
+            break;
+    }
+    mixedPos.store(c->position(), std::memory_order_relaxed);
+    c->release();
+    if (done > 0) {
+        float one = 1.0f;
+        accumulate(out, m_resampled.get(), &one, true, done);
+    }
+}
+
+} // namespace AudioEngine

@@ -1,0 +1,70 @@
+#pragma once
+
+// One open output: a PortAudio stream whose callback renders the device's
+// output stage, or the null output, a clock thread that consumes the mix in
+// 256-frame blocks at real-time pace without hardware.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace AudioEngine {
+
+class MixerStream;
+
+class OutputDevice
+{
+public:
+    struct Info
+    {
+        std::string name;
+        std::string driver;
+        int paIndex = -1;   // -1: the null output
+        int chans = 2;
+        double defaultRate = 48000;
+        bool isDefault = false;
+        bool jack = false;
+    };
+    static constexpr int kNullBlock = 256;
+
+    OutputDevice(int number, const Info &info);
+    ~OutputDevice();
+    OutputDevice(const OutputDevice &) = delete;
+    OutputDevice &operator=(const OutputDevice &) = delete;
+
+    // Caller thread. error: BASS error code on failure.
+    bool open(int rate, bool exactRate, int *error);
+    // Stops the output; a JACK stream whose server died is abandoned (closing
+    // it would hang in PortAudio). Returns true when it was abandoned.
+    bool close();
+
+    int number() const { return m_number; }
+    const Info &info() const { return m_info; }
+    int rate() const { return m_rate; }
+    int chans() const { return m_info.chans; }
+    int latencyMs() const { return m_latencyMs; }
+    MixerStream *output() const { return m_output; }
+    // False once the output stopped by itself (device or server gone).
+    // Caller threads ask PortAudio; mixing threads see the last known state.
+    bool alive(bool mayQuery) const;
+
+private:
+    static int paCallback(const void *input, void *output, unsigned long frames, const void *timeInfo,
+                          unsigned long statusFlags, void *user);
+    void renderInto(float *out, unsigned long frames);
+    void nullLoop();
+
+    int m_number;
+    Info m_info;
+    int m_rate = 0;
+    int m_latencyMs = 0;
+    MixerStream *m_output = nullptr;
+    void *m_stream = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    mutable std::atomic<bool> m_lost{false};
+    std::atomic<uint64_t> m_callbacks{0};
+};
+
+} // namespace AudioEngine

@@ -1,0 +1,40 @@
+#pragma once
+
+// Single-producer single-consumer ring of interleaved float frames. Indexes
+// count frames since creation and never wrap; the consumer may also jump its
+// read index forward (to drop data after a seek).
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace AudioEngine {
+
+class RingBuffer
+{
+public:
+    RingBuffer(int channels, int64_t capacityFrames);
+
+    int channels() const { return m_chans; }
+    int64_t capacity() const { return m_cap; }
+    int64_t readIndex() const { return m_read.load(std::memory_order_acquire); }
+    int64_t writeIndex() const { return m_write.load(std::memory_order_acquire); }
+
+    // Producer: contiguous free region at the write index (at most maxFrames).
+    float *writeRegion(int64_t maxFrames, int64_t *frames);
+    void commitWrite(int64_t frames);
+
+    // Consumer: copies up to frames frames; returns the count.
+    int64_t read(float *out, int64_t frames);
+    int64_t readable() const { return writeIndex() - readIndex(); }
+    void setReadIndex(int64_t index) { m_read.store(index, std::memory_order_release); }
+
+private:
+    int m_chans;
+    int64_t m_cap;
+    std::vector<float> m_data;
+    alignas(64) std::atomic<int64_t> m_write{0};
+    alignas(64) std::atomic<int64_t> m_read{0};
+};
+
+} // namespace AudioEngine

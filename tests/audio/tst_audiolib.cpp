@@ -1,0 +1,508 @@
+#include "OrvTest.h"
+
+#include "AudioTestFiles.h"
+#include "audio/engine/AudioLibrary.h"
+#include "audio/engine/FileDecoder.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+using namespace AudioTestFiles;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<float> pull(HSTREAM h, int frames, int chans)
+{
+    std::vector<float> out(size_t(frames) * size_t(chans), -99.0f);
+    const DWORD want = DWORD(out.size() * sizeof(float));
+    const DWORD got = BASS_ChannelGetData(h, out.data(), want);
+    if (got != want)
+        out.resize(got == DWORD(-1) ? 0 : got / sizeof(float));
+    return out;
+}
+
+struct SyncRecord
+{
+    std::atomic<int> fired{0};
+    std::atomic<long long> position{-1};
+    std::atomic<DWORD> data{0};
+    DWORD stream = 0;
+    bool silenceOnFire = false;
+    bool mixingThread = false;
+};
+
+void CALLBACK recordSync(HSYNC, DWORD channel, DWORD data, void *user)
+{
+    auto *r = static_cast<SyncRecord *>(user);
+    r->position.store((long long)BASS_ChannelGetPosition(channel, BASS_POS_BYTE));
+    r->data.store(data);
+    if (r->silenceOnFire)
+        BASS_ChannelSetAttribute(channel, BASS_ATTRIB_VOL, 0.0f);
+    r->fired.fetch_add(1);
+}
+
+struct LoopOnce
+{
+    QWORD jumpTo = 0;
+    std::atomic<int> fired{0};
+};
+
+void CALLBACK loopSync(HSYNC sync, DWORD channel, DWORD, void *user)
+{
+    auto *l = static_cast<LoopOnce *>(user);
+    if (l->fired.fetch_add(1) == 0) {
+        BASS_ChannelSetPosition(channel, l->jumpTo, BASS_POS_BYTE | BASS_POS_MIXER_RESET);
+        BASS_ChannelRemoveSync(channel, sync);
+    }
+}
+
+void CALLBACK halveDsp(HDSP, DWORD, void *buffer, DWORD length, void *user)
+{
+    auto *samples = static_cast<float *>(buffer);
+    for (DWORD i = 0; i < length / sizeof(float); ++i)
+        samples[i] *= 0.5f;
+    static_cast<std::atomic<int> *>(user)->fetch_add(1);
+}
+
+} // namespace
+
+class TestAudioLib : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::vector<short> m_wav;  // 48 kHz stereo: 440 Hz at 0.5 left, 1 kHz at 0.25 right
+    std::vector<short> m_flac; // 44.1 kHz mono: 500 Hz at 0.4
+    std::vector<short> m_dc;   // 48 kHz mono: constant 0.5, 2 s
+    std::vector<short> m_ramp; // 48 kHz mono: sample k holds (k % 20000) - 10000
+    QString m_wavPath, m_flacPath, m_dcPath, m_rampPath, m_longPath;
+    static constexpr int kWavFrames = 48000;
+    static constexpr int kFlacFrames = 44100;
+
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    HSTREAM open(const QString &file, DWORD extra = 0)
+    {
+        const std::u16string p = file.toStdU16String();
+        return BASS_StreamCreateFile(FALSE, p.c_str(), 0, 0,
+                                     BASS_UNICODE | BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT | extra);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_wav = makeShorts(kWavFrames, 2, [](int f, int c) {
+            return c == 0 ? 0.5 * std::sin(2 * kPi * 440 * f / 48000.0) : 0.25 * std::sin(2 * kPi * 1000 * f / 48000.0);
+        });
+        m_flac = makeShorts(kFlacFrames, 1, [](int f, int) { return 0.4 * std::sin(2 * kPi * 500 * f / 44100.0); });
+        m_dc = makeShorts(96000, 1, [](int, int) { return 0.5; });
+        m_ramp = makeShorts(240000, 1, [](int f, int) { return ((f % 20000) - 10000) / 32768.0; });
+        m_wavPath = path("tone.wav");
+        m_flacPath = path("tone.flac");
+        m_dcPath = path("dc.wav");
+        m_rampPath = path("ramp.wav");
+        m_longPath = path("long.wav");
+        QVERIFY(writeShorts(m_wavPath, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, m_wav));
+        QVERIFY(writeShorts(m_flacPath, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, m_flac));
+        QVERIFY(writeShorts(m_dcPath, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, m_dc));
+        QVERIFY(writeShorts(m_rampPath, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, m_ramp));
+        QVERIFY(writeShorts(m_longPath, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, m_ramp));
+        QVERIFY(BASS_SetDevice(0));
+    }
+
+    // Sources routed through gain matrices into a three-output decoding mixer.
+    void matrixMixIsSampleAccurate_data()
+    {
+        QTest::addColumn<bool>("withWav");
+        QTest::addColumn<bool>("withFlac");
+        QTest::addColumn<double>("tolerance");
+        // 16-bit WAV at the mixer rate: exact but for float rounding.
+        QTest::newRow("wav 48k") << true << false << 1e-6;
+        // FLAC at 44.1 kHz resampled to 48 kHz: within 1e-3 (-60 dB) after the filter start-up.
+        QTest::newRow("flac 44.1k resampled") << false << true << 1e-3;
+        QTest::newRow("both summed") << true << true << 1e-3;
+    }
+    void matrixMixIsSampleAccurate()
+    {
+        QFETCH(bool, withWav);
+        QFETCH(bool, withFlac);
+        QFETCH(double, tolerance);
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 3, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        QVERIFY(mixer);
+        const float wavMatrix[3 * 2] = {0.5f, 0.0f, 0.0f, 0.25f, 1.0f, 1.0f};
+        const float flacMatrix[3 * 1] = {0.0f, 1.0f, -0.5f};
+        HSTREAM wav = 0, flac = 0;
+        const DWORD linkFlags = BASS_MIXER_CHAN_MATRIX | BASS_MIXER_CHAN_NORAMPIN | BASS_MIXER_CHAN_BUFFER;
+        if (withWav) {
+            wav = open(m_wavPath);
+            QVERIFY(wav);
+            QVERIFY(BASS_Mixer_StreamAddChannel(mixer, wav, linkFlags));
+            QVERIFY(BASS_Mixer_ChannelSetMatrix(wav, wavMatrix));
+            QCOMPARE(BASS_Mixer_ChannelGetMixer(wav), mixer);
+        }
+        if (withFlac) {
+            flac = open(m_flacPath);
+            QVERIFY(flac);
+            BASS_CHANNELINFO info;
+            QVERIFY(BASS_ChannelGetInfo(flac, &info));
+            QCOMPARE(info.freq, 44100u);
+            QCOMPARE(BASS_ChannelGetLength(flac, BASS_POS_BYTE), QWORD(kFlacFrames) * 4);
+            QVERIFY(BASS_Mixer_StreamAddChannel(mixer, flac, linkFlags));
+            QVERIFY(BASS_Mixer_ChannelSetMatrix(flac, flacMatrix));
+        }
+        const int frames = 40000;
+        std::vector<float> out;
+        for (int done = 0; done < frames; done += 256) { // device-sized blocks
+            const auto block = pull(mixer, 256, 3);
+            QCOMPARE(block.size(), size_t(256 * 3));
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        double worst = 0;
+        int worstAt = -1;
+        for (int f = 300; f < frames; ++f) {
+            double e[3] = {0, 0, 0};
+            if (withWav) {
+                const double l = toFloat(m_wav[size_t(2 * f)]), r = toFloat(m_wav[size_t(2 * f + 1)]);
+                e[0] += 0.5 * l;
+                e[1] += 0.25 * r;
+                e[2] += l + r;
+            }
+            if (withFlac) {
+                const double s = 0.4 * std::sin(2 * kPi * 500 * f / 48000.0);
+                e[1] += s;
+                e[2] -= 0.5 * s;
+            }
+            for (int o = 0; o < 3; ++o) {
+                const double d = std::fabs(out[size_t(f * 3 + o)] - e[o]);
+                if (d > worst) {
+                    worst = d;
+                    worstAt = f;
+                }
+            }
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("worst %1 at frame %2").arg(worst).arg(worstAt)));
+        if (withWav) {
+            // The exact sources are exact from the very first sample.
+            QCOMPARE(out[3], 0.5f * toFloat(m_wav[2]));
+            QCOMPARE(BASS_ChannelGetPosition(wav, BASS_POS_BYTE), QWORD(frames + 192) / 256 * 256 * 8);
+        }
+        if (wav)
+            QVERIFY(BASS_StreamFree(wav));
+        if (flac)
+            QVERIFY(BASS_StreamFree(flac));
+        QVERIFY(BASS_StreamFree(mixer));
+    }
+
+    void positionSyncFiresAtTheExactSample()
+    {
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 1, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM s = open(m_dcPath);
+        QVERIFY(mixer && s);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, BASS_MIXER_CHAN_NORAMPIN));
+        SyncRecord rec;
+        rec.silenceOnFire = true;
+        const QWORD at = BASS_ChannelSeconds2Bytes(s, 1.5);
+        QCOMPARE(at, QWORD(72000 * 4));
+        QVERIFY(BASS_ChannelSetSync(s, BASS_SYNC_POS | BASS_SYNC_MIXTIME, at, recordSync, &rec));
+        std::vector<float> out;
+        for (int i = 0; i < 80; ++i) { // 1000-frame blocks: the sync falls inside block 72
+            const auto b = pull(mixer, 1000, 1);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        QCOMPARE(rec.fired.load(), 1);
+        QCOMPARE(rec.position.load(), 72000LL * 4);
+        // The callback silenced the stream: sample 71999 still sounds, 72000 does not.
+        QCOMPARE(out[71999], 0.5f);
+        QCOMPARE(out[72000], 0.0f);
+        BASS_StreamFree(s);
+        BASS_StreamFree(mixer);
+    }
+
+    void volumeSlideReachesTargetAtSample4800()
+    {
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 1, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM s = open(m_dcPath);
+        QVERIFY(mixer && s);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, BASS_MIXER_CHAN_NORAMPIN));
+        SyncRecord rec;
+        QVERIFY(BASS_ChannelSetSync(s, BASS_SYNC_SLIDE | BASS_SYNC_MIXTIME, 0, recordSync, &rec));
+        QVERIFY(BASS_ChannelSlideAttribute(s, BASS_ATTRIB_VOL, 0.2f, 100));
+        QVERIFY(BASS_ChannelIsSliding(s, BASS_ATTRIB_VOL));
+        std::vector<float> out;
+        for (int i = 0; i < 8; ++i) {
+            const auto b = pull(mixer, 1024, 1);
+            out.insert(out.end(), b.begin(), b.end());
+            if (i == 2)
+                QVERIFY(BASS_ChannelIsSliding(s, BASS_ATTRIB_VOL));
+        }
+        QCOMPARE(rec.fired.load(), 1);
+        QCOMPARE(rec.data.load(), DWORD(BASS_ATTRIB_VOL));
+        QCOMPARE(rec.position.load(), 4800LL * 4);
+        QVERIFY(!BASS_ChannelIsSliding(s, BASS_ATTRIB_VOL));
+        float v = 0;
+        QVERIFY(BASS_ChannelGetAttribute(s, BASS_ATTRIB_VOL, &v));
+        QCOMPARE(v, 0.2f);
+        // Linear in the samples: sample k carries 1 + (0.2 - 1) * k / 4800.
+        for (int k : {0, 1, 2400, 4799}) {
+            const float expected = 0.5f * float(1.0 + (0.2 - 1.0) * k / 4800.0);
+            QVERIFY2(std::fabs(out[size_t(k)] - expected) < 1e-6f, qPrintable(QString::number(k)));
+        }
+        QVERIFY(out[4799] > 0.5f * 0.2f);
+        QCOMPARE(out[4800], 0.5f * 0.2f);
+        QCOMPARE(out[8000], 0.5f * 0.2f);
+        BASS_StreamFree(s);
+        BASS_StreamFree(mixer);
+    }
+
+    void pauseAndResumeLoseNoSamples_data()
+    {
+        QTest::addColumn<bool>("rampIn");
+        QTest::newRow("no ramp-in") << false;
+        QTest::newRow("ramp-in") << true;
+    }
+    void pauseAndResumeLoseNoSamples()
+    {
+        QFETCH(bool, rampIn);
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 1, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM s = open(m_rampPath);
+        QVERIFY(mixer && s);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, rampIn ? 0 : BASS_MIXER_CHAN_NORAMPIN));
+        std::vector<float> heard;
+        auto take = [&](int frames) {
+            const auto b = pull(mixer, frames, 1);
+            heard.insert(heard.end(), b.begin(), b.end());
+            return b;
+        };
+        take(1000);
+        QCOMPARE(BASS_Mixer_ChannelFlags(s, BASS_MIXER_CHAN_PAUSE, BASS_MIXER_CHAN_PAUSE) & BASS_MIXER_CHAN_PAUSE,
+                 DWORD(BASS_MIXER_CHAN_PAUSE));
+        QCOMPARE(BASS_ChannelIsActive(s), DWORD(BASS_ACTIVE_PAUSED));
+        const auto paused = take(777);
+        for (float x : paused)
+            QCOMPARE(x, 0.0f);
+        QCOMPARE(BASS_ChannelGetPosition(s, BASS_POS_BYTE), QWORD(1000 * 4));
+        QCOMPARE(BASS_Mixer_ChannelFlags(s, 0, BASS_MIXER_CHAN_PAUSE) & BASS_MIXER_CHAN_PAUSE, DWORD(0));
+        take(3000);
+        // Without the paused stretch the stream continues exactly where it stopped.
+        std::vector<float> played(heard.begin(), heard.begin() + 1000);
+        played.insert(played.end(), heard.begin() + 1777, heard.end());
+        const int rampLen = 64;
+        for (int k = 0; k < 4000; ++k) {
+            float expected = toFloat(m_ramp[size_t(k)]);
+            if (rampIn && k < rampLen)
+                expected *= float(k + 1) / rampLen;
+            else if (rampIn && k >= 1000 && k < 1000 + rampLen)
+                expected *= float(k - 1000 + 1) / rampLen;
+            QVERIFY2(std::fabs(played[size_t(k)] - expected) < 1e-6f, qPrintable(QString::number(k)));
+        }
+        BASS_StreamFree(s);
+        BASS_StreamFree(mixer);
+    }
+
+    void levelsReadBackThePeak()
+    {
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 2, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM s = open(m_wavPath);
+        QVERIFY(mixer && s);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, BASS_MIXER_CHAN_MATRIX | BASS_MIXER_CHAN_BUFFER));
+        QCOMPARE(BASS_ChannelGetLevel(mixer), DWORD(0));
+        QVERIFY(BASS_ChannelSetAttribute(s, BASS_ATTRIB_VOL, 0.5f));
+        pull(mixer, 4096, 2);
+        const DWORD source = BASS_Mixer_ChannelGetLevel(s);
+        QVERIFY(source != DWORD(-1));
+        // A source's level is read before its volume: 0.5 and 0.25 peaks.
+        QVERIFY2(std::abs(int(source & 0xFFFF) - 16384) <= 40, qPrintable(QString::number(source & 0xFFFF)));
+        QVERIFY2(std::abs(int(source >> 16) - 8192) <= 40, qPrintable(QString::number(source >> 16)));
+        // The mixer's output carries the volume.
+        const DWORD mix = BASS_ChannelGetLevel(mixer);
+        QVERIFY2(std::abs(int(mix & 0xFFFF) - 8192) <= 40, qPrintable(QString::number(mix & 0xFFFF)));
+        QVERIFY2(std::abs(int(mix >> 16) - 4096) <= 40, qPrintable(QString::number(mix >> 16)));
+        BASS_StreamFree(s);
+        QCOMPARE(BASS_Mixer_ChannelGetLevel(s), DWORD(-1));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+        BASS_StreamFree(mixer);
+    }
+
+    void biquadAndDspChangeTheOutput()
+    {
+        // 100 Hz plus 8 kHz, each at 0.3, through a 1 kHz low-pass.
+        const auto twoTones = makeShorts(48000, 1, [](int f, int) {
+            return 0.3 * std::sin(2 * kPi * 100 * f / 48000.0) + 0.3 * std::sin(2 * kPi * 8000 * f / 48000.0);
+        });
+        const QString file = path("twotones.wav");
+        QVERIFY(writeShorts(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, twoTones));
+        const HSTREAM high = open(file);
+        QVERIFY(high);
+        const HFX fx = BASS_ChannelSetFX(high, BASS_FX_BFX_BQF, 0);
+        QVERIFY(fx);
+        BASS_BFX_BQF p{BASS_BFX_BQF_LOWPASS, 1000.0f, 0.0f, 0.0f, 0.707f, 0.0f, BASS_BFX_CHANALL};
+        QVERIFY(BASS_FXSetParameters(fx, &p));
+        p.lFilter = 3; // not a filter type
+        QVERIFY(!BASS_FXSetParameters(fx, &p));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+        auto filtered = pull(high, 24000, 1);
+        QCOMPARE(filtered.size(), size_t(24000));
+        // Goertzel-free check: correlate with each tone.
+        auto amplitude = [](const std::vector<float> &v, double hz, int from) {
+            double re = 0, im = 0;
+            for (size_t k = size_t(from); k < v.size(); ++k) {
+                re += v[k] * std::cos(2 * kPi * hz * double(k) / 48000.0);
+                im += v[k] * std::sin(2 * kPi * hz * double(k) / 48000.0);
+            }
+            return 2.0 * std::hypot(re, im) / double(v.size() - size_t(from));
+        };
+        QVERIFY(amplitude(filtered, 100, 4800) > 0.28);
+        QVERIFY2(amplitude(filtered, 8000, 4800) < 0.3 * 0.02, qPrintable(QString::number(amplitude(filtered, 8000, 4800))));
+        // A high-pass on the same stream now removes the low tone instead.
+        p = {BASS_BFX_BQF_HIGHPASS, 2000.0f, 0.0f, 0.0f, 0.707f, 0.0f, BASS_BFX_CHANALL};
+        QVERIFY(BASS_FXSetParameters(fx, &p));
+        filtered = pull(high, 24000, 1);
+        QVERIFY(amplitude(filtered, 100, 4800) < 0.3 * 0.01);
+        QVERIFY(BASS_ChannelRemoveFX(high, fx));
+        QVERIFY(!BASS_FXSetParameters(fx, &p));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+
+        // A DSP callback works in place on float samples.
+        const HSTREAM s = open(m_dcPath);
+        std::atomic<int> calls{0};
+        const HDSP dsp = BASS_ChannelSetDSP(s, halveDsp, &calls, 0);
+        QVERIFY(dsp);
+        auto halved = pull(s, 1000, 1);
+        QCOMPARE(halved[0], 0.25f);
+        QCOMPARE(halved[999], 0.25f);
+        QVERIFY(calls.load() >= 1);
+        QVERIFY(BASS_ChannelRemoveDSP(s, dsp));
+        QVERIFY(!BASS_ChannelRemoveDSP(s, dsp));
+        const int before = calls.load();
+        halved = pull(s, 1000, 1);
+        QCOMPARE(halved[0], 0.5f);
+        QCOMPARE(calls.load(), before);
+        BASS_StreamFree(s);
+        BASS_StreamFree(high);
+    }
+
+    // Files above the predecode limit stream through the decoder thread's ring.
+    void longFileStreamsAndJumpsBack()
+    {
+        const double oldLimit = AudioEngine::FileDecoder::predecodeLimitSeconds();
+        AudioEngine::FileDecoder::setPredecodeLimitSeconds(1.0);
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 1, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM s = open(m_longPath);
+        AudioEngine::FileDecoder::setPredecodeLimitSeconds(oldLimit);
+        QVERIFY(mixer && s);
+        QCOMPARE(BASS_ChannelGetLength(s, BASS_POS_BYTE), QWORD(240000 * 4));
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, BASS_MIXER_CHAN_NORAMPIN));
+        // At 3 s jump back to 1 s, once.
+        LoopOnce loop;
+        loop.jumpTo = BASS_ChannelSeconds2Bytes(s, 1.0);
+        QVERIFY(BASS_ChannelSetSync(s, BASS_SYNC_POS | BASS_SYNC_MIXTIME, BASS_ChannelSeconds2Bytes(s, 3.0), loopSync, &loop));
+        SyncRecord end;
+        QVERIFY(BASS_ChannelSetSync(s, BASS_SYNC_END | BASS_SYNC_MIXTIME, 0, recordSync, &end));
+        std::vector<float> out;
+        for (int i = 0; i < 340; ++i) {
+            const auto b = pull(mixer, 1000, 1);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        QCOMPARE(loop.fired.load(), 1);
+        QCOMPARE(end.fired.load(), 1);
+        // 0..3 s, then 1..5 s, then silence.
+        for (int k = 0; k < 144000 + 192000; ++k) {
+            const int src = k < 144000 ? k : k - 144000 + 48000;
+            if (out[size_t(k)] != toFloat(m_ramp[size_t(src)]))
+                QFAIL(qPrintable(QStringLiteral("frame %1: %2 instead of %3").arg(k).arg(out[size_t(k)]).arg(toFloat(m_ramp[size_t(src)]))));
+        }
+        QCOMPARE(out[336001], 0.0f);
+        QCOMPARE(BASS_ChannelIsActive(s), DWORD(BASS_ACTIVE_STOPPED));
+        BASS_StreamFree(s);
+        BASS_StreamFree(mixer);
+    }
+
+    void freedAndUnknownHandlesGiveErrors()
+    {
+        const HSTREAM s = open(m_dcPath);
+        QVERIFY(s);
+        QVERIFY(BASS_StreamFree(s));
+        QVERIFY(!BASS_StreamFree(s));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+        for (DWORD h : {DWORD(s), DWORD(0), DWORD(12345678), DWORD(0xFFFFFFFF)}) {
+            BASS_CHANNELINFO info;
+            QVERIFY(!BASS_ChannelGetInfo(h, &info));
+            QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+            QCOMPARE(BASS_ChannelIsActive(h), DWORD(-1));
+            QVERIFY(!BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 1.0f));
+            QCOMPARE(BASS_ChannelGetLength(h, BASS_POS_BYTE), QWORD(-1));
+            QVERIFY(!BASS_Mixer_ChannelRemove(h));
+            QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+            float buf[16];
+            QCOMPARE(BASS_ChannelGetData(h, buf, sizeof buf), DWORD(-1));
+            QVERIFY(!BASS_ChannelSetSync(h, BASS_SYNC_END, 0, recordSync, nullptr));
+            QVERIFY(!BASS_ChannelSetFX(h, BASS_FX_BFX_BQF, 0));
+        }
+        // A stream that is in no mixer: removing it is refused with the same code.
+        const HSTREAM t = open(m_dcPath);
+        QVERIFY(!BASS_Mixer_ChannelRemove(t));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+        QCOMPARE(BASS_Mixer_ChannelGetMixer(t), HSTREAM(0));
+        QVERIFY(!BASS_ChannelPlay(t, FALSE));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_DECODE);
+        QVERIFY(BASS_StreamFree(t));
+    }
+
+    // The null output consumes the device mixer at real-time pace without hardware.
+    void nullDeviceRunsInRealTime()
+    {
+        int device = 0;
+        BASS_DEVICEINFO info;
+        for (DWORD d = 1; BASS_GetDeviceInfo(d, &info); ++d)
+            device = int(d);
+        QVERIFY(device >= 1);
+        QVERIFY(BASS_GetDeviceInfo(DWORD(device), &info));
+        QCOMPARE(QString::fromUtf8(info.name), QStringLiteral("No sound (null output)"));
+        QVERIFY(info.flags & BASS_DEVICE_ENABLED);
+        QVERIFY(BASS_Init(device, 48000, BASS_DEVICE_FREQ, nullptr, nullptr));
+        QVERIFY(!BASS_Init(device, 48000, 0, nullptr, nullptr));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+        QVERIFY(BASS_SetDevice(DWORD(device)));
+        QCOMPARE(BASS_GetDevice(), DWORD(device));
+        BASS_INFO bi;
+        QVERIFY(BASS_GetInfo(&bi));
+        QCOMPARE(bi.speakers, 8u);
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 8, BASS_MIXER_NONSTOP | BASS_SAMPLE_FLOAT);
+        QVERIFY(mixer);
+        QCOMPARE(BASS_ChannelIsActive(mixer), DWORD(BASS_ACTIVE_STOPPED));
+        QVERIFY(BASS_ChannelPlay(mixer, FALSE));
+        QCOMPARE(BASS_ChannelIsActive(mixer), DWORD(BASS_ACTIVE_PLAYING));
+        const HSTREAM s = open(m_dcPath);
+        QVERIFY(s);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, BASS_MIXER_CHAN_MATRIX | BASS_MIXER_CHAN_DOWNMIX));
+        QTRY_VERIFY_WITH_TIMEOUT(BASS_ChannelGetPosition(s, BASS_POS_BYTE) > 0, 2000);
+        QElapsedTimer t;
+        t.start();
+        const QWORD p0 = BASS_ChannelGetPosition(s, BASS_POS_BYTE);
+        QThread::msleep(300);
+        const double seconds = BASS_ChannelBytes2Seconds(s, BASS_ChannelGetPosition(s, BASS_POS_BYTE) - p0);
+        const double wall = t.elapsed() / 1000.0;
+        // Consumed at the clock's pace, not as fast as possible (generous bounds).
+        QVERIFY2(seconds > wall * 0.5 && seconds < wall * 1.5 + 0.05, qPrintable(QString::number(seconds)));
+        QVERIFY((BASS_ChannelGetLevel(mixer) & 0xFFFF) > 16000);
+        QVERIFY(BASS_ChannelPause(mixer));
+        QCOMPARE(BASS_ChannelIsActive(mixer), DWORD(BASS_ACTIVE_PAUSED));
+        QVERIFY(BASS_ChannelPlay(mixer, FALSE));
+        QVERIFY(BASS_Free());
+        // Freeing the device freed its channels.
+        QCOMPARE(BASS_ChannelIsActive(mixer), DWORD(-1));
+        QVERIFY(!BASS_SetDevice(DWORD(device)));
+        QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_INIT);
+        QVERIFY(BASS_SetDevice(0));
+    }
+};
+
+ORV_TEST_MAIN(TestAudioLib)
+#include "tst_audiolib.moc"
