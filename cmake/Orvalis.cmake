@@ -65,7 +65,7 @@ endfunction()
 function(orvalis_add_resources target)
   set(dir ${ORVALIS_RESSOURCES_DIR})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS
-    ${dir}/images/* ${dir}/styles/* ${dir}/template/*)
+    ${dir}/images/* ${dir}/image/* ${dir}/styles/* ${dir}/template/*)
   list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")
   qt_add_resources(${target} orvalis_ressources PREFIX "/" BASE ${dir}
     FILES ${files})

@@ -45,6 +45,157 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
+    <name>Clip</name>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="114"/>
+        <source>Evenement</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="131"/>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="132"/>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="579"/>
+        <source>Clip non lisible</source>
+        <translation>Unreadable clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="581"/>
+        <source>Clip JSON is empty</source>
+        <translation>Clip JSON is empty</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="586"/>
+        <source> (invalid conversion)</source>
+        <translation> (invalid conversion)</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="621"/>
+        <source>Unable to restore clip id</source>
+        <translation>Unable to restore clip id</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="627"/>
+        <location filename="../../src/cues/Clip.cpp" line="633"/>
+        <source>Unable to restore type</source>
+        <translation>Unable to restore type</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="636"/>
+        <source>Unable to restore row</source>
+        <translation>Unable to restore row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="637"/>
+        <source>Unable to restore column</source>
+        <translation>Unable to restore column</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="644"/>
+        <source>Unable to restore gain</source>
+        <translation>Unable to restore gain</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="647"/>
+        <location filename="../../src/cues/Clip.cpp" line="649"/>
+        <source>Unable to restore file path</source>
+        <translation>Unable to restore file path</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="662"/>
+        <source>Unable to restore start point</source>
+        <translation>Unable to restore start point</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="663"/>
+        <source>Unable to restore end point</source>
+        <translation>Unable to restore end point</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="665"/>
+        <source>Unable to restore loop start point</source>
+        <translation>Unable to restore loop start point</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="667"/>
+        <source>Unable to restore loop end point</source>
+        <translation>Unable to restore loop end point</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="683"/>
+        <source>Unable to restore length</source>
+        <translation>Unable to restore length</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="704"/>
+        <location filename="../../src/cues/Clip.cpp" line="706"/>
+        <source>Unable to restore loop</source>
+        <translation>Unable to restore loop</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="710"/>
+        <source>Unable to restore loop count</source>
+        <translation>Unable to restore loop count</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="713"/>
+        <location filename="../../src/cues/Clip.cpp" line="715"/>
+        <source>Unable to restore name</source>
+        <translation>Unable to restore name</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="719"/>
+        <source>Unable to restore fade in time</source>
+        <translation>Unable to restore fade in time</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="720"/>
+        <source>Unable to restore fade out time</source>
+        <translation>Unable to restore fade out time</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="723"/>
+        <location filename="../../src/cues/Clip.cpp" line="725"/>
+        <location filename="../../src/cues/Clip.cpp" line="727"/>
+        <source>Unable to restore fade in delay</source>
+        <translation>Unable to restore fade in delay</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="729"/>
+        <location filename="../../src/cues/Clip.cpp" line="731"/>
+        <location filename="../../src/cues/Clip.cpp" line="733"/>
+        <source>Unable to restore fade out delay</source>
+        <translation>Unable to restore fade out delay</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="735"/>
+        <source>Unable to restore follow time</source>
+        <translation>Unable to restore follow time</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="750"/>
+        <source>Unable to restore fade in curve</source>
+        <translation>Unable to restore fade in curve</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="752"/>
+        <source>Unable to restore fade out curve</source>
+        <translation>Unable to restore fade out curve</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="757"/>
+        <source>Unable to restore track id</source>
+        <translation>Unable to restore track id</translation>
+    </message>
+</context>
+<context>
     <name>Clocks</name>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="85"/>
@@ -283,6 +434,11 @@ Use the right mouse button to open a context menu.</translation>
         <location filename="../../src/core/Utility.cpp" line="97"/>
         <source>Image</source>
         <translation>Image</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/ClipLight.cpp" line="88"/>
+        <source>impossible de restaurer le clip lumière</source>
+        <translation>unable to restore the light clip</translation>
     </message>
 </context>
 <context>

@@ -45,6 +45,157 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
+    <name>Clip</name>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="114"/>
+        <source>Evenement</source>
+        <translation>Evenement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="131"/>
+        <source>Play</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="132"/>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="579"/>
+        <source>Clip non lisible</source>
+        <translation>Clip non lisible</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="581"/>
+        <source>Clip JSON is empty</source>
+        <translation>Le JSON du clip est vide</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="586"/>
+        <source> (invalid conversion)</source>
+        <translation> (conversion invalide)</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="621"/>
+        <source>Unable to restore clip id</source>
+        <translation>Impossible de restaurer l'identifiant du clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="627"/>
+        <location filename="../../src/cues/Clip.cpp" line="633"/>
+        <source>Unable to restore type</source>
+        <translation>Impossible de restaurer le type</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="636"/>
+        <source>Unable to restore row</source>
+        <translation>Impossible de restaurer la ligne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="637"/>
+        <source>Unable to restore column</source>
+        <translation>Impossible de restaurer la colonne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="644"/>
+        <source>Unable to restore gain</source>
+        <translation>Impossible de restaurer le gain</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="647"/>
+        <location filename="../../src/cues/Clip.cpp" line="649"/>
+        <source>Unable to restore file path</source>
+        <translation>Impossible de restaurer le chemin du fichier</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="662"/>
+        <source>Unable to restore start point</source>
+        <translation>Impossible de restaurer le point de départ</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="663"/>
+        <source>Unable to restore end point</source>
+        <translation>Impossible de restaurer le point de fin</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="665"/>
+        <source>Unable to restore loop start point</source>
+        <translation>Impossible de restaurer le début de boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="667"/>
+        <source>Unable to restore loop end point</source>
+        <translation>Impossible de restaurer la fin de boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="683"/>
+        <source>Unable to restore length</source>
+        <translation>Impossible de restaurer la durée</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="704"/>
+        <location filename="../../src/cues/Clip.cpp" line="706"/>
+        <source>Unable to restore loop</source>
+        <translation>Impossible de restaurer la boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="710"/>
+        <source>Unable to restore loop count</source>
+        <translation>Impossible de restaurer le nombre de boucles</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="713"/>
+        <location filename="../../src/cues/Clip.cpp" line="715"/>
+        <source>Unable to restore name</source>
+        <translation>Impossible de restaurer le nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="719"/>
+        <source>Unable to restore fade in time</source>
+        <translation>Impossible de restaurer le temps d'entrée</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="720"/>
+        <source>Unable to restore fade out time</source>
+        <translation>Impossible de restaurer le temps de sortie</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="723"/>
+        <location filename="../../src/cues/Clip.cpp" line="725"/>
+        <location filename="../../src/cues/Clip.cpp" line="727"/>
+        <source>Unable to restore fade in delay</source>
+        <translation>Impossible de restaurer le délai d'entrée</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="729"/>
+        <location filename="../../src/cues/Clip.cpp" line="731"/>
+        <location filename="../../src/cues/Clip.cpp" line="733"/>
+        <source>Unable to restore fade out delay</source>
+        <translation>Impossible de restaurer le délai de sortie</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="735"/>
+        <source>Unable to restore follow time</source>
+        <translation>Impossible de restaurer le temps d'enchaînement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="750"/>
+        <source>Unable to restore fade in curve</source>
+        <translation>Impossible de restaurer la courbe d'entrée</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="752"/>
+        <source>Unable to restore fade out curve</source>
+        <translation>Impossible de restaurer la courbe de sortie</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/Clip.cpp" line="757"/>
+        <source>Unable to restore track id</source>
+        <translation>Impossible de restaurer l'identifiant de piste</translation>
+    </message>
+</context>
+<context>
     <name>Clocks</name>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="85"/>
@@ -283,6 +434,11 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/core/Utility.cpp" line="97"/>
         <source>Image</source>
         <translation>Image</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/ClipLight.cpp" line="88"/>
+        <source>impossible de restaurer le clip lumière</source>
+        <translation>impossible de restaurer le clip lumière</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,15 @@
 #include "core/ScrollArea.h"
 #include "core/Slider.h"
 #include "core/ToolButton.h"
+#include "cues/ClipAudio.h"
+#include "cues/ClipAutom.h"
+#include "cues/ClipLight.h"
+#include "cues/ClipLightFx.h"
+#include "cues/ClipMaster.h"
+#include "cues/ClipMidi.h"
+#include "cues/ClipOsc.h"
+#include "cues/ClipStop.h"
+#include "cues/ClipVideo.h"
 
 // The only place that lists the classes created by name, in registry order.
 void registerWidgetCreators()
@@ -41,4 +50,13 @@ void registerWidgetCreators()
     Factory::registerClass<LineEdit>(QStringLiteral("LineEdit"));
     Factory::registerClass<Potentiometer>(QStringLiteral("Potentiometer"));
     Factory::registerClass<Slider>(QStringLiteral("Slider"));
+    Factory::registerClass<ClipAudio>(QStringLiteral("ClipAudio"));
+    Factory::registerClass<ClipAutom>(QStringLiteral("ClipAutom"));
+    Factory::registerClass<ClipLight>(QStringLiteral("ClipLight"));
+    Factory::registerClass<ClipStop>(QStringLiteral("ClipStop"));
+    Factory::registerClass<ClipVideo>(QStringLiteral("ClipVideo"));
+    Factory::registerClass<ClipOsc>(QStringLiteral("ClipOsc"));
+    Factory::registerClass<ClipMidi>(QStringLiteral("ClipMidi"));
+    Factory::registerClass<ClipMaster>(QStringLiteral("ClipMaster"));
+    Factory::registerClass<ClipLightFx>(QStringLiteral("ClipLightFx"));
 }

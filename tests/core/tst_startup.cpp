@@ -84,7 +84,8 @@ private slots:
         for (const char *expected : {"OrvDockWidget", "OrvWidget", "OrvContainer", "OrvWindow", "ScrollArea",
                                      "CheckBox", "ComboBox", "DoubleSpinBox", "MainBouton", "Radio", "ToolButton",
                                      "AnalogClock", "DigitalClock", "Clocks", "Label", "LineEdit", "Potentiometer",
-                                     "Slider"})
+                                     "Slider", "ClipAudio", "ClipAutom", "ClipLight", "ClipStop", "ClipVideo",
+                                     "ClipOsc", "ClipMidi", "ClipMaster", "ClipLightFx"})
             QVERIFY2(keys.contains(QLatin1String(expected)), expected);
         Factory factory;
         QWidget parent;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "cues/Clip.h"
+#include "video/VideoTransform.h"
+
+// Cell of a video column. Its four video points (milliseconds, -1 = not
+// set) drive the clip's start, end and loop points; it adds the source
+// transform and what the picture does at the end of the clip.
+class ClipVideo : public Clip
+{
+    Q_OBJECT
+public:
+    enum EndMode { Black = 0, FreezeLastFrame = 1, Loop = 2 };
+
+    explicit ClipVideo(QWidget *parent = nullptr);
+    ~ClipVideo() override;
+
+    VideoTransform sourceTransform() const { return m_sourceTransform; }
+    // Scale components closer to 0 than 0.0001 are stored as 0.0001 with
+    // their sign.
+    void setSourceTransform(const VideoTransform &transform);
+    void resetSourceTransform();
+
+    int videoEndMode() const { return m_videoEndMode; }
+    void setVideoEndMode(int mode) { m_videoEndMode = mode; }
+
+    qint64 videoInMs() const { return m_videoInMs; }
+    qint64 videoOutMs() const { return m_videoOutMs; }
+    qint64 loopInMs() const { return m_loopInMs; }
+    qint64 loopOutMs() const { return m_loopOutMs; }
+    void setVideoInMs(qint64 ms);
+    void setVideoOutMs(qint64 ms);
+    void setLoopInMs(qint64 ms);
+    void setLoopOutMs(qint64 ms);
+    // Fits the four video points into the media length, then applies them.
+    void setMediaDurationMs(qint64 ms);
+    // Hands the media length and the four video points to setPointsMs.
+    void applyVideoRange();
+
+public slots:
+    QString load(const QJsonObject &object) override;
+    QString save(QJsonObject &object) override;
+
+private:
+    VideoTransform m_sourceTransform;
+    int m_videoEndMode = Black;
+    qint64 m_videoInMs = -1;
+    qint64 m_videoOutMs = -1;
+    qint64 m_loopInMs = -1;
+    qint64 m_loopOutMs = -1;
+};
