@@ -1,0 +1,99 @@
+#pragma once
+
+// The audio engine: settings of the group "Audio", the output devices, one
+// running float mixer per device (the device mixer) and a health check every
+// 2000 ms that warns the operator when an output is lost.
+//
+// The driver type (0 DirectSound, 1 WASAPI, 2 ASIO) is a stored setting; every
+// type opens the same output devices of the audio library.
+
+#include "audio/engine/AudioLibrary.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+class BassEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct OutputDevice
+    {
+        QString name;
+        int device = 0;
+        int speakers = 2;
+    };
+
+    // Shows one warning to the operator. The default opens a modal
+    // QMessageBox; tests replace it.
+    using WarningHook = std::function<void(const QString &title, const QString &text)>;
+
+    // Process-wide settings, shared by every engine.
+    inline static int driverType = -1;
+    inline static int sampleRate = 48000;
+    inline static int bufferSizeMs = 200;
+    inline static int bufferMultiplier = 2;
+    inline static int panLaw = 1;
+
+    explicit BassEngine(QObject *parent = nullptr);
+    ~BassEngine() override;
+
+    bool initAllDevices();
+    void switchAudioDriver(int type);
+    // The running mixer of a device, created on first use; 0 on failure.
+    DWORD deviceMixer(int device);
+    int deviceChannelCount(int device);
+    bool masterLevel(float *left, float *right);
+    QList<OutputDevice> outputDevices() const { return m_outputDevices; }
+    QMap<QString, int> outputDeviceIndexes() const { return m_outputDeviceIndexes; }
+    void freeAllDevices();
+    void freeDeviceMixers();
+
+    // null restores the modal message box.
+    void setWarningHook(WarningHook hook);
+
+    static void panGains(float pan, float *left, float *right);
+    static int storedSampleRate();
+    static void loadSettings();
+    static void saveSettings();
+
+signals:
+    void audioHealthChanged(bool ok);
+    void frequencyChanged();
+    void deviceReset();
+    void deviceHealthChanged(int deviceIndex, bool ok);
+
+public slots:
+    void setAudioDriverType(int type);
+    void setBufferMultiplier(int mult);
+    void setAudioBufferSize(int milliseconds);
+    void setFrequency(int freqindex);
+    void setFrequencyValue(int frequency);
+    void setPanLaw(int law);
+    void setBassConfig();
+
+private slots:
+    void checkAudioHealth();
+
+private:
+    void showWarning(const QString &text);
+
+    QList<OutputDevice> m_outputDevices;
+    QMap<QString, int> m_outputDeviceIndexes;
+    QMap<int, DWORD> m_deviceMixers;
+    QTimer *m_healthTimer = nullptr;
+    bool m_initialized = false;
+    bool m_lastOverallHealthy = true;
+    QMap<int, bool> m_deviceHealth;
+    WarningHook m_warningHook;
+    bool m_warningOpen = false;
+};
+
+// The device a new or loaded patch that names none is given.
+int firstUsableOutputDevice(BassEngine *engine);
