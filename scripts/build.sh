@@ -13,4 +13,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORVALIS_BUILD_TYPE:-RelWithDebInfo} "$@"
 fi
+# AUTOMOC can miss headers added to an existing build folder: make every
+# autogen step look again (it only re-runs moc where something changed).
+find "$build_dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build_dir" --parallel "$(nproc)"

@@ -28,6 +28,11 @@
 #include "cues/ClipOsc.h"
 #include "cues/ClipStop.h"
 #include "cues/ClipVideo.h"
+#include "tracks/AudioTrack.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/MidiTrack.h"
+#include "tracks/Mixer.h"
+#include "tracks/OscTrack.h"
 
 // The only place that lists the classes created by name, in registry order.
 void registerWidgetCreators()
@@ -59,4 +64,9 @@ void registerWidgetCreators()
     Factory::registerClass<ClipMidi>(QStringLiteral("ClipMidi"));
     Factory::registerClass<ClipMaster>(QStringLiteral("ClipMaster"));
     Factory::registerClass<ClipLightFx>(QStringLiteral("ClipLightFx"));
+    Factory::registerClass<Mixer>(QStringLiteral("Mixer"));
+    Factory::registerClass<AudioTrack>(QStringLiteral("AudioTrack"));
+    Factory::registerClass<OscTrack>(QStringLiteral("OscTrack"));
+    Factory::registerClass<MidiTrack>(QStringLiteral("MidiTrack"));
+    Factory::registerClass<MasterTrack>(QStringLiteral("MasterTrack"));
 }

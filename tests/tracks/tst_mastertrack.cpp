@@ -1,0 +1,184 @@
+#include "OrvTest.h"
+
+#include "core/Slider.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/TrackLightEngine.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+// Records what the master strip hands to the light engine.
+class RecordingLightEngine : public TrackLightEngine
+{
+public:
+    QList<double> grandMasters;
+    QList<bool> blackouts;
+    int prepares = 0;
+    int resets = 0;
+    void setGrandMaster(double value) override { grandMasters << value; }
+    void setBlackout(bool on) override { blackouts << on; }
+    void prepareGo() override { ++prepares; }
+    void resetManualCrossfade() override { ++resets; }
+};
+
+} // namespace
+
+class TestMasterTrack : public QObject
+{
+    Q_OBJECT
+
+    RecordingLightEngine m_engine;
+
+private slots:
+    void initTestCase() { TrackLightEngine::setInstance(&m_engine); }
+    void cleanupTestCase() { TrackLightEngine::setInstance(nullptr); }
+
+    void routingMask_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("all") << 0 << 198;
+        QTest::newRow("audio") << 1 << 2;
+        QTest::newRow("light") << 2 << 68;
+        QTest::newRow("video") << 3 << 128;
+        QTest::newRow("audio+video") << 4 << 130;
+        QTest::newRow("audio+light") << 5 << 70;
+        QTest::newRow("video+light") << 6 << 196;
+        QTest::newRow("past the end") << 7 << 198;
+        QTest::newRow("none") << -1 << 198;
+    }
+    void routingMask()
+    {
+        QFETCH(int, index);
+        QFETCH(int, mask);
+        MasterTrack::setCrossFadeType(index);
+        QCOMPARE(MasterTrack::crossFadeType(), mask);
+        MasterTrack::setCrossFadeType(0);
+    }
+
+    void lightMasterScaleAndEngine_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("level");
+        QTest::newRow("255 scale") << 127.5 << 0.5;
+        QTest::newRow("above 255") << 300.0 << 1.0;
+        QTest::newRow("one stays one") << 1.0 << 1.0;
+        QTest::newRow("fraction") << 0.25 << 0.25;
+        QTest::newRow("negative") << -3.0 << 0.0;
+        QTest::newRow("nan") << std::nan("") << 0.0;
+    }
+    void lightMasterScaleAndEngine()
+    {
+        QFETCH(double, value);
+        QFETCH(double, level);
+        MasterTrack strip;
+        m_engine.grandMasters.clear();
+        QSignalSpy fader(strip.lightSlider(), &Slider::valueChanged);
+        MasterTrack::setLightVolumeMaster(value);
+        QCOMPARE(MasterTrack::lightVolumeMaster(), level);
+        QCOMPARE(m_engine.grandMasters, QList<double>{level});
+        // The fader follows without signalling back.
+        QCOMPARE(strip.lightSlider()->volume(), level);
+        QCOMPARE(fader.count(), 0);
+    }
+
+    void blackoutButtonHoldsTheFlag()
+    {
+        MasterTrack strip;
+        m_engine.blackouts.clear();
+        strip.blackoutButton()->setChecked(true);
+        QVERIFY(MasterTrack::isLightOn());
+        strip.blackoutButton()->setChecked(false);
+        QVERIFY(!MasterTrack::isLightOn());
+        QCOMPARE(m_engine.blackouts, (QList<bool>{true, false}));
+    }
+
+    void audioMasterIsStoredAndSignalled()
+    {
+        MasterTrack strip;
+        QSignalSpy spy(&strip, &MasterTrack::audioMasterChanged);
+        strip.audioSlider()->setValue(0.5);
+        QCOMPARE(MasterTrack::audioVolumeMaster(), 0.5);
+        QCOMPARE(spy.count(), 1);
+        strip.onButton()->setChecked(false);
+        QVERIFY(!MasterTrack::isAudioOn());
+        strip.onButton()->setChecked(true);
+        strip.audioSlider()->setValue(1.0);
+    }
+
+    void linkedCrossfadeFadersMoveTogether()
+    {
+        MasterTrack strip;
+        strip.linkButton()->setChecked(true);
+        strip.crossInSlider()->setValue(0.3);
+        QCOMPARE(strip.crossOutSlider()->volume(), 0.3);
+        strip.crossOutSlider()->setValue(1.7);
+        QCOMPARE(strip.crossInSlider()->volume(), 1.0);
+        strip.linkButton()->setChecked(false);
+        QVERIFY(!MasterTrack::isCrossLink());
+        strip.crossInSlider()->setValue(0.0);
+        QCOMPARE(strip.crossOutSlider()->volume(), 1.0);
+        strip.linkButton()->setChecked(true);
+        strip.crossInSlider()->setValue(0.0);
+    }
+
+    void widthHasAFloor()
+    {
+        MasterTrack strip;
+        strip.setLargeur(100);
+        QCOMPARE(strip.largeur(), 180);
+        strip.setLargeur(240);
+        QCOMPARE(strip.largeur(), 240);
+    }
+
+    void jsonRoundTripAndMissingKeys()
+    {
+        QJsonObject saved;
+        {
+            MasterTrack strip;
+            strip.audioSlider()->setValue(0.7);
+            strip.lightSlider()->setValue(0.4);
+            strip.linkButton()->setChecked(false);
+            strip.typeComboBox()->setCurrentIndex(4);
+            QCOMPARE(strip.save(saved), QString());
+        }
+        MasterTrack::setCrossFadeType(0);
+        MasterTrack strip;
+        QCOMPARE(strip.load(saved), QString());
+        QCOMPARE(strip.audioSlider()->volume(), 0.7);
+        QCOMPARE(strip.lightSlider()->volume(), 0.4);
+        QCOMPARE(MasterTrack::lightVolumeMaster(), 0.4);
+        QVERIFY(!strip.linkButton()->isChecked());
+        QCOMPARE(MasterTrack::crossFadeType(), 130);
+
+        QCOMPARE(strip.load(QJsonObject()),
+                 QStringLiteral("master audio volume is not definedmaster light value is not defined"
+                                "master link is not definedmaster link type is not defined"));
+        QCOMPARE(strip.audioSlider()->volume(), 0.7);
+        strip.linkButton()->setChecked(true);
+        strip.typeComboBox()->setCurrentIndex(0);
+        strip.audioSlider()->setValue(1.0);
+    }
+
+    void stripPointerIsGuarded()
+    {
+        {
+            MasterTrack strip;
+            QCOMPARE(MasterTrack::instance(), &strip);
+        }
+        QVERIFY(MasterTrack::instance() == nullptr);
+        // Setting the light master with no strip still reaches the engine.
+        m_engine.grandMasters.clear();
+        MasterTrack::setLightVolumeMaster(0.5);
+        QCOMPARE(m_engine.grandMasters, QList<double>{0.5});
+        MasterTrack::setLightVolumeMaster(1.0);
+    }
+};
+
+ORV_TEST_MAIN(TestMasterTrack)
+#include "tst_mastertrack.moc"
