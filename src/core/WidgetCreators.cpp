@@ -28,6 +28,8 @@
 #include "cues/ClipOsc.h"
 #include "cues/ClipStop.h"
 #include "cues/ClipVideo.h"
+#include "cues/TableMaster.h"
+#include "cues/TableauCue.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/MidiTrack.h"
@@ -64,6 +66,8 @@ void registerWidgetCreators()
     Factory::registerClass<ClipMidi>(QStringLiteral("ClipMidi"));
     Factory::registerClass<ClipMaster>(QStringLiteral("ClipMaster"));
     Factory::registerClass<ClipLightFx>(QStringLiteral("ClipLightFx"));
+    Factory::registerClass<TableauCue>(QStringLiteral("TableauCue"));
+    Factory::registerClass<TableMaster>(QStringLiteral("TableMaster"));
     Factory::registerClass<Mixer>(QStringLiteral("Mixer"));
     Factory::registerClass<AudioTrack>(QStringLiteral("AudioTrack"));
     Factory::registerClass<OscTrack>(QStringLiteral("OscTrack"));

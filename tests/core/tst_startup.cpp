@@ -85,7 +85,7 @@ private slots:
                                      "CheckBox", "ComboBox", "DoubleSpinBox", "MainBouton", "Radio", "ToolButton",
                                      "AnalogClock", "DigitalClock", "Clocks", "Label", "LineEdit", "Potentiometer",
                                      "Slider", "ClipAudio", "ClipAutom", "ClipLight", "ClipStop", "ClipVideo",
-                                     "ClipOsc", "ClipMidi", "ClipMaster", "ClipLightFx", "Mixer", "AudioTrack",
+                                     "ClipOsc", "ClipMidi", "ClipMaster", "ClipLightFx", "TableauCue", "TableMaster", "Mixer", "AudioTrack",
                                      "OscTrack", "MidiTrack", "MasterTrack"})
             QVERIFY2(keys.contains(QLatin1String(expected)), expected);
         Factory factory;

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "cues/ClipHost.h"
+#include "cues/DefaultTable.h"
+#include "cues/ManualCrossfadeTarget.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJsonArray>
+#include <QPointer>
+#include <QVariantHash>
+
+class CueTableServices;
+class Mixer;
+class QItemSelection;
+class TableMaster;
+class Track;
+
+Q_MOC_INCLUDE("tracks/Track.h")
+
+// The cue table of the show: rows are scenes, columns are the mixer's
+// tracks (column k shows the mixer's track k, both logical), each cell
+// holds at most one clip of its column's kind.
+//
+// GO plays the preset row: every playable clip of the row asks to play,
+// the table hands each payload on to the mixer (needPlay) and fades out
+// the column's other clips; the played row becomes active and the preset
+// moves to the row shown after it. Structural edits (scenes, tracks,
+// clips) are undo steps on the shared undo stack. In SHOW mode the
+// structural user commands do nothing; GO works in both modes.
+class TableauCue : public DefaultTable, public ClipHost
+{
+    Q_OBJECT
+public:
+    enum CueMode { EditMode = 0, ShowMode = 1 };
+
+    explicit TableauCue(QWidget *parent = nullptr);
+    ~TableauCue() override;
+
+    // Outside services (not owned); null: none.
+    void setServices(CueTableServices *services);
+    CueTableServices *services() const { return m_services; }
+
+    void setTableMaster(QPointer<TableMaster> master);
+    QPointer<TableMaster> tableMaster() const { return m_tableMaster; }
+    void setMixer(QPointer<Mixer> mixer);
+    QPointer<Mixer> mixer() const { return m_mixer; }
+
+    void setCueMode(int mode);
+    int cueMode() const { return m_cueMode; }
+    bool isCueEditMode() const { return m_cueMode == EditMode; }
+    bool isShowMode() const { return m_cueMode == ShowMode; }
+
+    ManualCrossfadeTarget rowClipIds(int row) const;
+    bool rowHasClip(int row) const;
+    QString horizontalHeaderText(int column) const;
+    int columnOfHeaderText(const QString &text) const;
+    // Cuts the connections between the table, its clips and its selection
+    // model and forgets the mixer and the scene table (main window shut-down).
+    void disconnectAll();
+
+    // Cell styling.
+    void refreshPresetHighlight();
+    void applyColumnStyle(int column, QColor trackColour);
+    void applySelectionStyle(const QModelIndex &index, bool selected);
+
+    // Track colours of the selected columns (and selected strips).
+    bool chooseSelectedTrackColor();
+    void resetSelectedTrackColor();
+    QList<int> selectedTrackColumns() const;
+
+    // Binds a clip that lost its track: by its saved track id, else the
+    // track of the column, else the first track of the clip's kind.
+    bool resolveClipTrack(Clip *clip, int row, int column);
+
+    // ClipHost.
+    OrvWidget *trackAtColumn(int column) const override;
+
+signals:
+    void needPlay(QVariantHash payload, int row, int column, bool withoutfade);
+    void needPlayrow(QJsonArray clips, bool withoutfade);
+    void needStop(int row, int column, qreal timeOut, qreal delayOut);
+    void cueEditModeChanged(bool isEditMode);
+    void oscStructureChanged();
+
+public slots:
+    // JSON form (see DefaultTable); a column carries its track.
+    QString load(const QJsonObject &object) override;
+    QString save(QJsonObject &object) override;
+    QString saveJsonColumn(QJsonObject &json, int column = -1) override;
+    QString chargerJsonRow(QJsonObject json, bool loadclip = true, int row = -1) override;
+    QString chargerJsonColumn(QJsonObject json, bool loadclip = true, int column = -1) override;
+    QJsonObject createClip(int row, int column, int type, QJsonObject json = QJsonObject()) override;
+
+    // GO.
+    virtual void play(QVariantHash map = QVariantHash(), int row = 0, int column = 0, bool withoutfade = false);
+    virtual void stop(int row, int column, qreal timeOut = -1, qreal delayOut = -1);
+    virtual void setIsPlayed(int row, int column, bool play);
+    void stopOtherClip(int row, int column, qreal timeout = -1, qreal delayout = -1);
+    void stopAllClipsOnColumn(int row, int column, qreal timeOut, qreal delayOut);
+    void goWithoutFade(int mastertype);
+    void goRow(int row, int type = -1, bool withoutfade = false);
+    void go(int type = -1);
+    bool isPresetRowEmpty();
+    int presetRow();
+    void goBack();
+    void goMoins();
+    void goNext();
+    void presetBack();
+    void presetNext();
+    void goReplay();
+    void setPressetAt(int logicalrow);
+    QJsonArray deleteAllScene();
+
+    // Structure editing.
+    void addSceneCmd(int logicalindex = -1, int visualindex = -1, QJsonObject json = QJsonObject());
+    void deleteSceneCmd(int index = -1);
+    void deleteSceneSelected();
+    void moveRowCmd(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void changeSceneHeight(int logicalIndex, int oldSize, int newSize);
+    void addTrackCmd(int type, int logicalindex = -1, int visualindex = -1, QJsonObject json = QJsonObject());
+    QPointer<Track> addTrack(int type, int logicalindex = -1, int visualindex = -1,
+                             QJsonObject json = QJsonObject());
+    void deleteTrackSelected();
+    QJsonObject deleteTrack(int index);
+    QJsonArray deleteAllTrack();
+    void moveTrack(int logicalindex, int oldvisualindex, int visualindex);
+    void changeTrackWidth(int logicalIndex, int oldSize, int newSize);
+    void createEmptyClip(int row, int column);
+    void deleteSelectedClip();
+    void trackNameChanged(QString name, int index);
+    void trackColorChanged(QColor color, int index);
+
+private slots:
+    void onCueSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void gridStructureChanged() override;
+
+private:
+    class RowOrder;
+
+    // Colour and GO rows a column was last styled with.
+    struct ColumnStyle
+    {
+        QColor colour;
+        int preset = -1;
+        int active = -1;
+    };
+
+    bool isManualCrossfadeRunning() const;
+    void connectSelectionModel();
+    void scrollToRow(int row, QAbstractItemView::ScrollHint hint);
+    // Styles one cell in its row colour (the column colour unless the row
+    // is active or preset).
+    void styleCell(int row, int column, const QColor &columnColour);
+    QColor columnColourOf(int column) const;
+    // The selection overlay of a clip: made when first shown selected;
+    // place also sets its geometry and stacking.
+    void updateOverlay(Clip *clip, bool selected, bool place);
+    // Adds scenes until the row exists (directly in SHOW mode).
+    void addScenesUpTo(int row, int visual);
+    // Moves the loaded tracks' columns to their saved visual indexes.
+    void restoreColumnOrder(QList<QPair<int, QPointer<Track>>> placed);
+
+    QPointer<Mixer> m_mixer;
+    QPointer<TableMaster> m_tableMaster;
+    QMetaObject::Connection m_selectionConnection;
+    int m_cueMode = EditMode;
+    CueTableServices *m_services = nullptr;
+    QHash<int, ColumnStyle> m_columnStyles;
+    QPointer<Track> m_lastLoadedTrack;
+    bool m_placingColumnsLater = false;
+    bool m_addingTrack = false;
+};
