@@ -45,6 +45,124 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
+    <name>AudioTrack</name>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="629"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="634"/>
+        <source>Direct</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="635"/>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="636"/>
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="137"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="641"/>
+        <source>Spat</source>
+        <translation>Spat</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="619"/>
+        <source>Audio Track</source>
+        <translation>Audio Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="736"/>
+        <source>Track %1 Pan</source>
+        <translation>Track %1 Pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="737"/>
+        <source>Average audio pan</source>
+        <translation>Average audio pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="751"/>
+        <source>Track %1 Pan Left</source>
+        <translation>Track %1 Pan Left</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="752"/>
+        <source>Left audio pan</source>
+        <translation>Left audio pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="762"/>
+        <source>Track %1 Pan Right</source>
+        <translation>Track %1 Pan Right</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="763"/>
+        <source>Right audio pan</source>
+        <translation>Right audio pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
+        <source>Track %1 Send %2</source>
+        <translation>Track %1 Send %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="776"/>
+        <source>Track send level</source>
+        <translation>Track send level</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <source>Track %1 Meter Left</source>
+        <translation>Track %1 Meter Left</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <source>Track %1 Meter Right</source>
+        <translation>Track %1 Meter Right</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <source>Left audio meter</source>
+        <translation>Left audio meter</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <source>Right audio meter</source>
+        <translation>Right audio meter</translation>
+    </message>
+</context>
+<context>
+    <name>BassEngine</name>
+    <message>
+        <location filename="../../src/audio/BassEngine.cpp" line="312"/>
+        <source>Vous avez perdu une sortie audio.
+Vérifiez vos périphériques audio et la configuration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/BassEngine.cpp" line="318"/>
+        <source>Plus aucune sortie audio valide n&apos;est active.
+Vérifiez vos périphériques audio et la configuration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/BassEngine.cpp" line="329"/>
+        <source>Problème audio Orvalis</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Clip</name>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="114"/>
@@ -231,6 +349,211 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
+    <name>DefaultTable</name>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="535"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="560"/>
+        <source>Create a clip</source>
+        <translation>Create a clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="551"/>
+        <source>Create Clips Stop</source>
+        <translation>Create Clips Stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="764"/>
+        <source>Change Clip Time</source>
+        <translation>Change Clip Time</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="769"/>
+        <source>change a clip time</source>
+        <translation>change a clip time</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <source>Error to save</source>
+        <translation>Error to save</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>row</source>
+        <translation>row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>at</source>
+        <translation>at</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <source>is out of range</source>
+        <translation>is out of range</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1210"/>
+        <source>column</source>
+        <translation>column</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
+        <source>name</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <source>item</source>
+        <translation>item</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>and at</source>
+        <translation>and at</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <source>not exist</source>
+        <translation>not exist</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>clip</source>
+        <translation>clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <source>Clip not exist.</source>
+        <translation>Clip not exist.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>Error to load</source>
+        <translation>Error to load</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <source>No infos.</source>
+        <translation>No infos.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <source>Error to move</source>
+        <translation>Error to move</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
+        <source>clips</source>
+        <translation>clips</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1096"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1105"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <source>is not defined</source>
+        <translation>is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <source>items</source>
+        <translation>items</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <source>width</source>
+        <translation>width</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1213"/>
+        <source>Cell not exist.</source>
+        <translation>Cell not exist.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
+        <source>Invalid clip entry.</source>
+        <translation>Invalid clip entry.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1222"/>
+        <source>Unknown clip type</source>
+        <translation>Unknown clip type</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteClipCommand</name>
+    <message>
+        <location filename="../../src/cues/DeleteClipCommand.cpp" line="16"/>
+        <source>Delete a clip</source>
+        <translation>Delete a clip</translation>
+    </message>
+</context>
+<context>
     <name>DigitalClock</name>
     <message>
         <location filename="../../src/core/DigitalClock.cpp" line="18"/>
@@ -300,6 +623,283 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
+    <name>MasterTrack</name>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <source>A+L+V</source>
+        <translation>A+L+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <source>Audio + Light + Video</source>
+        <translation>Audio + Light + Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="86"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="477"/>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <source>A+V</source>
+        <translation>A+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <source>Audio + Video</source>
+        <translation>Audio + Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <source>A+L</source>
+        <translation>A+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <source>Audio + Light</source>
+        <translation>Audio + Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <source>V+L</source>
+        <translation>V+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <source>Video + Light</source>
+        <translation>Video + Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Audio+Light+Video</source>
+        <translation>Audio+Light+Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <source>Audio+Video</source>
+        <translation>Audio+Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <source>Audio+Light</source>
+        <translation>Audio+Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <source>Video+Light</source>
+        <translation>Video+Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="87"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="222"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="478"/>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="212"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="471"/>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="472"/>
+        <source>MasterTrack</source>
+        <translation>MasterTrack</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="473"/>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="215"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="474"/>
+        <source>Master Audio On</source>
+        <translation>Master Audio On</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="216"/>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
+        <source>masterAudio</source>
+        <translation>masterAudio</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="218"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="475"/>
+        <source>B.O</source>
+        <translation>B.O</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="219"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="476"/>
+        <source>Master Black Out</source>
+        <translation>Master Black Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="220"/>
+        <source>blackout</source>
+        <translation>blackout</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="221"/>
+        <source>masterLight</source>
+        <translation>masterLight</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="223"/>
+        <source>link</source>
+        <translation>link</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="224"/>
+        <source>linkOption</source>
+        <translation>linkOption</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="225"/>
+        <source>crossIn</source>
+        <translation>crossIn</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="226"/>
+        <source>crossOut</source>
+        <translation>crossOut</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="235"/>
+        <source>Crossfade routing</source>
+        <translation>Crossfade routing</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="394"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="480"/>
+        <source>Master</source>
+        <translation>Master</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
+        <source>master audio volume is not defined</source>
+        <translation>master audio volume is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
+        <source>master light value is not defined</source>
+        <translation>master light value is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="461"/>
+        <source>master link is not defined</source>
+        <translation>master link is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="465"/>
+        <source>master link type is not defined</source>
+        <translation>master link type is not defined</translation>
+    </message>
+</context>
+<context>
+    <name>MidiTrack</name>
+    <message>
+        <location filename="../../src/tracks/MidiTrack.cpp" line="24"/>
+        <source>Midi Track</source>
+        <translation>Midi Track</translation>
+    </message>
+</context>
+<context>
+    <name>Mixer</name>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="106"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="107"/>
+        <source>Mixer</source>
+        <translation>Mixer</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="213"/>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="214"/>
+        <source>You have reached the maximum number of tracks. You cannot create a new track.</source>
+        <translation>You have reached the maximum number of tracks. You cannot create a new track.</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="597"/>
+        <source>mixer is not defined</source>
+        <translation>mixer is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="604"/>
+        <source>track %1 is not an object</source>
+        <translation>track %1 is not an object</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="618"/>
+        <source>track %1 does not exist</source>
+        <translation>track %1 does not exist</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="623"/>
+        <source>track %1 repeats the id of an earlier track</source>
+        <translation>track %1 repeats the id of an earlier track</translation>
+    </message>
+</context>
+<context>
+    <name>MoveSceneCommand</name>
+    <message>
+        <location filename="../../src/cues/MoveSceneCommand.cpp" line="44"/>
+        <source>Move scene</source>
+        <translation>Move scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/MoveSceneCommand.cpp" line="45"/>
+        <source> From </source>
+        <translation> From </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/MoveSceneCommand.cpp" line="46"/>
+        <source> To </source>
+        <translation> To </translation>
+    </message>
+</context>
+<context>
     <name>MultiSlider</name>
     <message>
         <location filename="../../src/core/Slider.cpp" line="176"/>
@@ -351,6 +951,14 @@ Use the right mouse button to open a context menu.</translation>
         <location filename="../../src/core/Slider.cpp" line="186"/>
         <source> %</source>
         <translation> %</translation>
+    </message>
+</context>
+<context>
+    <name>OscTrack</name>
+    <message>
+        <location filename="../../src/tracks/OscTrack.cpp" line="25"/>
+        <source>OSC Track</source>
+        <translation>OSC Track</translation>
     </message>
 </context>
 <context>
@@ -458,6 +1066,316 @@ Use the right mouse button to open a context menu.</translation>
         <location filename="../../src/core/Slider.cpp" line="442"/>
         <source>dB</source>
         <translation>dB</translation>
+    </message>
+</context>
+<context>
+    <name>TableMaster</name>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="148"/>
+        <source>Scene</source>
+        <translation>Scene</translation>
+    </message>
+</context>
+<context>
+    <name>TableauCue</name>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="928"/>
+        <source>Add Scene</source>
+        <translation>Add Scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="930"/>
+        <source>Add a Scene </source>
+        <translation>Add a Scene </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="940"/>
+        <source>Delete Scene</source>
+        <translation>Delete Scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="958"/>
+        <source>Move a Scene</source>
+        <translation>Move a Scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="965"/>
+        <source>Resize a Scene</source>
+        <translation>Resize a Scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="976"/>
+        <source>Add a Track </source>
+        <translation>Add a Track </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
+        <source>Delete a Track </source>
+        <translation>Delete a Track </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1119"/>
+        <source>Move a Track </source>
+        <translation>Move a Track </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
+        <source>Resize a Track</source>
+        <translation>Resize a Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1215"/>
+        <source>Track color</source>
+        <translation>Track color</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>Error to load</source>
+        <translation>Error to load</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>row</source>
+        <translation>row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <source>No infos.</source>
+        <translation>No infos.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>at</source>
+        <translation>at</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1399"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>is out of range</source>
+        <translation>is out of range</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
+        <source>Error to move</source>
+        <translation>Error to move</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <source>Error to create track</source>
+        <translation>Error to create track</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
+        <source>No type.</source>
+        <translation>No type.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <source>Invalid track.</source>
+        <translation>Invalid track.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <source>No track.</source>
+        <translation>No track.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
+        <source>column</source>
+        <translation>column</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
+        <source>is not defined</source>
+        <translation>is not defined</translation>
+    </message>
+</context>
+<context>
+    <name>Track</name>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="240"/>
+        <source>Piste</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="245"/>
+        <location filename="../../src/tracks/Track.cpp" line="246"/>
+        <source>Track</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="247"/>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="248"/>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="249"/>
+        <source>Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <source>solo</source>
+        <translation>solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <source>Rec</source>
+        <translation>Rec</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <source>rec</source>
+        <translation>rec</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <source>outPatch</source>
+        <translation>outPatch</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <source>Out</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <source>outButton</source>
+        <translation>outButton</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <source>insertButton</source>
+        <translation>insertButton</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <source>volume</source>
+        <translation>volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <source>name</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="547"/>
+        <source>on is not defined</source>
+        <translation>on is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="552"/>
+        <source>solo is not defined</source>
+        <translation>solo is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="557"/>
+        <source>rec is not defined</source>
+        <translation>rec is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="562"/>
+        <source>name is not defined</source>
+        <translation>name is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="567"/>
+        <source>volume is not defined</source>
+        <translation>volume is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="572"/>
+        <source>the patch is not defined</source>
+        <translation>the patch is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="607"/>
+        <source>Track %1 Volume</source>
+        <translation>Track %1 Volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="608"/>
+        <source>Track volume</source>
+        <translation>Track volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="620"/>
+        <source>Track %1 Mute</source>
+        <translation>Track %1 Mute</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="621"/>
+        <source>Track mute state</source>
+        <translation>Track mute state</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="631"/>
+        <source>Track %1 Solo</source>
+        <translation>Track %1 Solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="632"/>
+        <source>Track solo state</source>
+        <translation>Track solo state</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="642"/>
+        <source>Track %1 Name</source>
+        <translation>Track %1 Name</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="643"/>
+        <source>Track name</source>
+        <translation>Track name</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="647"/>
+        <source>Track %1 Type</source>
+        <translation>Track %1 Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <source>Track type</source>
+        <translation>Track type</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="652"/>
+        <source>Track %1 Status</source>
+        <translation>Track %1 Status</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <source>Track status</source>
+        <translation>Track status</translation>
     </message>
 </context>
 <context>

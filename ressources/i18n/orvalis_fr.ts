@@ -45,6 +45,124 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
+    <name>AudioTrack</name>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="629"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="634"/>
+        <source>Direct</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="635"/>
+        <source>Send</source>
+        <translation>Envoi</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="636"/>
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="137"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="641"/>
+        <source>Spat</source>
+        <translation>Spat</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="619"/>
+        <source>Audio Track</source>
+        <translation>Piste audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="736"/>
+        <source>Track %1 Pan</source>
+        <translation>Piste %1 panoramique</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="737"/>
+        <source>Average audio pan</source>
+        <translation>Panoramique audio moyen</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="751"/>
+        <source>Track %1 Pan Left</source>
+        <translation>Piste %1 panoramique gauche</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="752"/>
+        <source>Left audio pan</source>
+        <translation>Panoramique audio gauche</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="762"/>
+        <source>Track %1 Pan Right</source>
+        <translation>Piste %1 panoramique droit</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="763"/>
+        <source>Right audio pan</source>
+        <translation>Panoramique audio droit</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
+        <source>Track %1 Send %2</source>
+        <translation>Piste %1 envoi %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="776"/>
+        <source>Track send level</source>
+        <translation>Niveau d'envoi de la piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <source>Track %1 Meter Left</source>
+        <translation>Piste %1 vumètre gauche</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <source>Track %1 Meter Right</source>
+        <translation>Piste %1 vumètre droit</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <source>Left audio meter</source>
+        <translation>Vumètre audio gauche</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <source>Right audio meter</source>
+        <translation>Vumètre audio droit</translation>
+    </message>
+</context>
+<context>
+    <name>BassEngine</name>
+    <message>
+        <location filename="../../src/audio/BassEngine.cpp" line="312"/>
+        <source>Vous avez perdu une sortie audio.
+Vérifiez vos périphériques audio et la configuration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/BassEngine.cpp" line="318"/>
+        <source>Plus aucune sortie audio valide n&apos;est active.
+Vérifiez vos périphériques audio et la configuration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/BassEngine.cpp" line="329"/>
+        <source>Problème audio Orvalis</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Clip</name>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="114"/>
@@ -231,6 +349,211 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
+    <name>DefaultTable</name>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="535"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="560"/>
+        <source>Create a clip</source>
+        <translation>Créer un clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="551"/>
+        <source>Create Clips Stop</source>
+        <translation>Créer des clips Stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="764"/>
+        <source>Change Clip Time</source>
+        <translation>Changer le temps du clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="769"/>
+        <source>change a clip time</source>
+        <translation>changer le temps d'un clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <source>Error to save</source>
+        <translation>Erreur d'enregistrement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>row</source>
+        <translation>ligne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>at</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <source>is out of range</source>
+        <translation>est hors limites</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1210"/>
+        <source>column</source>
+        <translation>colonne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
+        <source>name</source>
+        <translation>nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <source>item</source>
+        <translation>élément</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>and at</source>
+        <translation>et à</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <source>not exist</source>
+        <translation>n'existe pas</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>clip</source>
+        <translation>clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <source>Clip not exist.</source>
+        <translation>Le clip n'existe pas.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <source>Error to load</source>
+        <translation>Erreur de chargement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <source>No infos.</source>
+        <translation>Pas d'informations.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <source>Error to move</source>
+        <translation>Erreur de déplacement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
+        <source>clips</source>
+        <translation>clips</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1096"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1105"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <source>is not defined</source>
+        <translation>n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <source>items</source>
+        <translation>éléments</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <source>width</source>
+        <translation>largeur</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1213"/>
+        <source>Cell not exist.</source>
+        <translation>La cellule n'existe pas.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
+        <source>Invalid clip entry.</source>
+        <translation>Entrée de clip invalide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1222"/>
+        <source>Unknown clip type</source>
+        <translation>Type de clip inconnu</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteClipCommand</name>
+    <message>
+        <location filename="../../src/cues/DeleteClipCommand.cpp" line="16"/>
+        <source>Delete a clip</source>
+        <translation>Supprimer un clip</translation>
+    </message>
+</context>
+<context>
     <name>DigitalClock</name>
     <message>
         <location filename="../../src/core/DigitalClock.cpp" line="18"/>
@@ -300,6 +623,283 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
+    <name>MasterTrack</name>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <source>A+L+V</source>
+        <translation>A+L+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <source>Audio + Light + Video</source>
+        <translation>Audio + Lumière + Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="86"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="477"/>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Light</source>
+        <translation>Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <source>V</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <source>A+V</source>
+        <translation>A+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <source>Audio + Video</source>
+        <translation>Audio + Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <source>A+L</source>
+        <translation>A+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <source>Audio + Light</source>
+        <translation>Audio + Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <source>V+L</source>
+        <translation>V+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <source>Video + Light</source>
+        <translation>Vidéo + Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <source>Audio+Light+Video</source>
+        <translation>Audio+Lumière+Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <source>Audio+Video</source>
+        <translation>Audio+Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <source>Audio+Light</source>
+        <translation>Audio+Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <source>Video+Light</source>
+        <translation>Vidéo+Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="87"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="222"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="478"/>
+        <source>Link</source>
+        <translation>Lien</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="212"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="471"/>
+        <source>Frame</source>
+        <translation>Cadre</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="472"/>
+        <source>MasterTrack</source>
+        <translation>MasterTrack</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="473"/>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="215"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="474"/>
+        <source>Master Audio On</source>
+        <translation>Master audio actif</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="216"/>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
+        <source>masterAudio</source>
+        <translation>masterAudio</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="218"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="475"/>
+        <source>B.O</source>
+        <translation>B.O</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="219"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="476"/>
+        <source>Master Black Out</source>
+        <translation>Black-out général</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="220"/>
+        <source>blackout</source>
+        <translation>blackout</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="221"/>
+        <source>masterLight</source>
+        <translation>masterLight</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="223"/>
+        <source>link</source>
+        <translation>link</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="224"/>
+        <source>linkOption</source>
+        <translation>linkOption</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="225"/>
+        <source>crossIn</source>
+        <translation>crossIn</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="226"/>
+        <source>crossOut</source>
+        <translation>crossOut</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="235"/>
+        <source>Crossfade routing</source>
+        <translation>Routage du fondu enchaîné</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="394"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="480"/>
+        <source>Master</source>
+        <translation>Master</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
+        <source>master audio volume is not defined</source>
+        <translation>le volume audio master n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
+        <source>master light value is not defined</source>
+        <translation>la valeur lumière master n'est pas définie</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="461"/>
+        <source>master link is not defined</source>
+        <translation>le lien master n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="465"/>
+        <source>master link type is not defined</source>
+        <translation>le type de lien master n'est pas défini</translation>
+    </message>
+</context>
+<context>
+    <name>MidiTrack</name>
+    <message>
+        <location filename="../../src/tracks/MidiTrack.cpp" line="24"/>
+        <source>Midi Track</source>
+        <translation>Piste MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>Mixer</name>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="106"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="107"/>
+        <source>Mixer</source>
+        <translation>Mixeur</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="213"/>
+        <source>Warning</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="214"/>
+        <source>You have reached the maximum number of tracks. You cannot create a new track.</source>
+        <translation>Vous avez atteint le nombre maximal de pistes. Vous ne pouvez pas créer de nouvelle piste.</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="597"/>
+        <source>mixer is not defined</source>
+        <translation>le mixeur n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="604"/>
+        <source>track %1 is not an object</source>
+        <translation>la piste %1 n'est pas un objet</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="618"/>
+        <source>track %1 does not exist</source>
+        <translation>la piste %1 n'existe pas</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="623"/>
+        <source>track %1 repeats the id of an earlier track</source>
+        <translation>la piste %1 reprend l'identifiant d'une piste précédente</translation>
+    </message>
+</context>
+<context>
+    <name>MoveSceneCommand</name>
+    <message>
+        <location filename="../../src/cues/MoveSceneCommand.cpp" line="44"/>
+        <source>Move scene</source>
+        <translation>Déplacer la scène</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/MoveSceneCommand.cpp" line="45"/>
+        <source> From </source>
+        <translation> De </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/MoveSceneCommand.cpp" line="46"/>
+        <source> To </source>
+        <translation> À </translation>
+    </message>
+</context>
+<context>
     <name>MultiSlider</name>
     <message>
         <location filename="../../src/core/Slider.cpp" line="176"/>
@@ -351,6 +951,14 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/core/Slider.cpp" line="186"/>
         <source> %</source>
         <translation> %</translation>
+    </message>
+</context>
+<context>
+    <name>OscTrack</name>
+    <message>
+        <location filename="../../src/tracks/OscTrack.cpp" line="25"/>
+        <source>OSC Track</source>
+        <translation>Piste OSC</translation>
     </message>
 </context>
 <context>
@@ -458,6 +1066,316 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/core/Slider.cpp" line="442"/>
         <source>dB</source>
         <translation>dB</translation>
+    </message>
+</context>
+<context>
+    <name>TableMaster</name>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="148"/>
+        <source>Scene</source>
+        <translation>Scène</translation>
+    </message>
+</context>
+<context>
+    <name>TableauCue</name>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="928"/>
+        <source>Add Scene</source>
+        <translation>Ajouter une scène</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="930"/>
+        <source>Add a Scene </source>
+        <translation>Ajouter une scène </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="940"/>
+        <source>Delete Scene</source>
+        <translation>Supprimer la scène</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="958"/>
+        <source>Move a Scene</source>
+        <translation>Déplacer une scène</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="965"/>
+        <source>Resize a Scene</source>
+        <translation>Redimensionner une scène</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="976"/>
+        <source>Add a Track </source>
+        <translation>Ajouter une piste </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
+        <source>Delete a Track </source>
+        <translation>Supprimer une piste </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1119"/>
+        <source>Move a Track </source>
+        <translation>Déplacer une piste </translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
+        <source>Resize a Track</source>
+        <translation>Redimensionner une piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1215"/>
+        <source>Track color</source>
+        <translation>Couleur de piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>Error to load</source>
+        <translation>Erreur de chargement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>row</source>
+        <translation>ligne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <source>No infos.</source>
+        <translation>Pas d'informations.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>at</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1399"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <source>is out of range</source>
+        <translation>est hors limites</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
+        <source>Error to move</source>
+        <translation>Erreur de déplacement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <source>Error to create track</source>
+        <translation>Erreur de création de piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
+        <source>No type.</source>
+        <translation>Pas de type.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <source>Invalid track.</source>
+        <translation>Piste invalide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <source>No track.</source>
+        <translation>Pas de piste.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
+        <source>column</source>
+        <translation>colonne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
+        <source>is not defined</source>
+        <translation>n'est pas défini</translation>
+    </message>
+</context>
+<context>
+    <name>Track</name>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="240"/>
+        <source>Piste</source>
+        <translation>Piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="245"/>
+        <location filename="../../src/tracks/Track.cpp" line="246"/>
+        <source>Track</source>
+        <translation>Piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="247"/>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="248"/>
+        <source>on</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="249"/>
+        <source>Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <source>solo</source>
+        <translation>solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <source>Rec</source>
+        <translation>Rec</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <source>rec</source>
+        <translation>rec</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <source>outPatch</source>
+        <translation>outPatch</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <source>Out</source>
+        <translation>Sortie</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <source>outButton</source>
+        <translation>outButton</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <source>insertButton</source>
+        <translation>insertButton</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <source>volume</source>
+        <translation>volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <source>name</source>
+        <translation>nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="547"/>
+        <source>on is not defined</source>
+        <translation>on n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="552"/>
+        <source>solo is not defined</source>
+        <translation>solo n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="557"/>
+        <source>rec is not defined</source>
+        <translation>rec n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="562"/>
+        <source>name is not defined</source>
+        <translation>le nom n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="567"/>
+        <source>volume is not defined</source>
+        <translation>le volume n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="572"/>
+        <source>the patch is not defined</source>
+        <translation>le patch n'est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="607"/>
+        <source>Track %1 Volume</source>
+        <translation>Piste %1 volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="608"/>
+        <source>Track volume</source>
+        <translation>Volume de piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="620"/>
+        <source>Track %1 Mute</source>
+        <translation>Piste %1 muet</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="621"/>
+        <source>Track mute state</source>
+        <translation>État muet de la piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="631"/>
+        <source>Track %1 Solo</source>
+        <translation>Piste %1 solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="632"/>
+        <source>Track solo state</source>
+        <translation>État solo de la piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="642"/>
+        <source>Track %1 Name</source>
+        <translation>Piste %1 nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="643"/>
+        <source>Track name</source>
+        <translation>Nom de piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="647"/>
+        <source>Track %1 Type</source>
+        <translation>Piste %1 type</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <source>Track type</source>
+        <translation>Type de piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="652"/>
+        <source>Track %1 Status</source>
+        <translation>Piste %1 état</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <source>Track status</source>
+        <translation>État de la piste</translation>
     </message>
 </context>
 <context>
