@@ -1210,6 +1210,64 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
 </context>
 <context>
+    <name>TimeWindows</name>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="111"/>
+        <source>Clip Time</source>
+        <translation>Clip Time</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="112"/>
+        <source>Time:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="113"/>
+        <source>Minutes, seconds and milliseconds</source>
+        <translation>Minutes, seconds and milliseconds</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="114"/>
+        <source>In</source>
+        <translation>In</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="115"/>
+        <source>Fade in time</source>
+        <translation>Fade in time</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="116"/>
+        <source>Out</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="117"/>
+        <source>Fade out time</source>
+        <translation>Fade out time</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="118"/>
+        <source>DIn</source>
+        <translation>DIn</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="119"/>
+        <source>Delay before the fade in</source>
+        <translation>Delay before the fade in</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="120"/>
+        <source>Dout</source>
+        <translation>Dout</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/TimeWindows.cpp" line="121"/>
+        <source>Delay before the fade out</source>
+        <translation>Delay before the fade out</translation>
+    </message>
+</context>
+<context>
     <name>Track</name>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="240"/>

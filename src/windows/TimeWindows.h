@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cues/ClipTimeInput.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QTimeEdit;
+
+// The clip time window: one time (minutes, seconds, milliseconds) and which
+// of the selected clips' times take it: fade in, fade out, delay in, delay
+// out. The cue table runs it through ClipTimeInput.
+class TimeWindows : public QDialog, public ClipTimeInput
+{
+    Q_OBJECT
+public:
+    explicit TimeWindows(QWidget *parent = nullptr);
+    ~TimeWindows() override;
+
+    // Makes the cue tables open this window (without parent, modal) when a
+    // clip's time caption is double-clicked.
+    static void installTimeInputMaker();
+
+    // 1 for OK, 0 for Cancel.
+    int exec() override;
+    bool isInChecked() const override;
+    bool isOutChecked() const override;
+    bool isDelayInChecked() const override;
+    bool isDelayOutChecked() const override;
+    double timeMs() const override;
+
+    QTimeEdit *timeEdit() const { return m_time; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
+
+    QLabel *m_timeLabel = nullptr;
+    QTimeEdit *m_time = nullptr;
+    QCheckBox *m_in = nullptr;
+    QCheckBox *m_out = nullptr;
+    QCheckBox *m_delayIn = nullptr;
+    QCheckBox *m_delayOut = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
+};
