@@ -9,6 +9,7 @@
 // blocks began after go() returned before that one (0 = the very next
 // block), and the time go() itself took.
 
+#include "TestPatchList.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "core/Factory.h"
@@ -45,30 +46,6 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kGos = 50;
 constexpr int kBlock = 256;
-
-class PatchList : public QObject, public AudioPatchSource
-{
-    Q_OBJECT
-public:
-    QList<AudioPatch *> patches;
-    int patchCount() const override { return int(patches.size()); }
-    AudioPatch *patchAt(int index) const override
-    {
-        return index >= 0 && index < patches.size() ? patches.at(index) : nullptr;
-    }
-    QStringList patchNames() const override
-    {
-        QStringList names;
-        for (AudioPatch *p : patches)
-            names << p->name;
-        return names;
-    }
-    QObject *patchSignals() override { return this; }
-
-signals:
-    void patchListChanged();
-    void patchUpdated(AudioPatch *patch);
-};
 
 int64_t nowNs()
 {
@@ -185,7 +162,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no null output device\n");
         return 1;
     }
-    PatchList patches;
+    TestPatchList patches;
     auto *patch = new AudioPatch(&patches);
     patch->name = QStringLiteral("Null");
     patch->engine = engine.get();
@@ -282,4 +259,3 @@ int main(int argc, char **argv)
     return result;
 }
 
-#include "bench_golatency.moc"

@@ -1058,14 +1058,8 @@ QString DefaultTable::chargerJsonRow(QJsonObject json, bool loadclip, int row)
         }
         if (row >= rowCount())
             return errorLine({tr("Error to load"), tr("row"), tr("at"), QString::number(row), tr("is out of range")});
-        if (loadclip) {
-            const QJsonArray clips = json.value(QStringLiteral("clips")).toArray();
-            for (int i = 0; i < clips.size(); ++i)
-                errors += chargerJsonClip(clips.at(i).toObject(), row, i);
-            const QJsonArray items = json.value(QStringLiteral("items")).toArray();
-            for (int i = 0; i < items.size(); ++i)
-                errors += chargerJsonItem(items.at(i).toObject(), row, i);
-        }
+        if (loadclip)
+            errors += loadLegacyRowCells(json, row);
         return errors;
     }
 
@@ -1166,6 +1160,18 @@ QString DefaultTable::chargerJsonColumn(QJsonObject json, bool loadclip, int col
         for (int i = 0; i < array.size(); ++i)
             errors += chargerJsonItem(array.at(i).toObject(), i, column);
     }
+    return errors;
+}
+
+QString DefaultTable::loadLegacyRowCells(const QJsonObject &json, int row)
+{
+    QString errors;
+    const QJsonArray clips = json.value(QStringLiteral("clips")).toArray();
+    for (int i = 0; i < clips.size(); ++i)
+        errors += chargerJsonClip(clips.at(i).toObject(), row, i);
+    const QJsonArray items = json.value(QStringLiteral("items")).toArray();
+    for (int i = 0; i < items.size(); ++i)
+        errors += chargerJsonItem(items.at(i).toObject(), row, i);
     return errors;
 }
 

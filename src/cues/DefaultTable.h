@@ -90,6 +90,8 @@ public slots:
     virtual QString saveJsonColumn(QJsonObject &json, int column = -1);
     virtual QString chargerJsonItem(QJsonObject json, int row, int column);
     virtual QString chargerJsonClip(QJsonObject json, int row, int column);
+    // The "clips" and "items" of one legacy row object, loaded into that row.
+    QString loadLegacyRowCells(const QJsonObject &json, int row);
     virtual QString chargerJsonRow(QJsonObject json, bool loadclip = true, int row = -1);
     virtual QString chargerJsonColumn(QJsonObject json, bool loadclip = true, int column = -1);
 

@@ -1333,14 +1333,8 @@ QString TableauCue::chargerJsonRow(QJsonObject json, bool loadclip, int row)
         addScenesUpTo(row, -1);
         if (row >= rowCount())
             return rangeError(row);
-        if (loadclip) {
-            const QJsonArray clips = json.value(QStringLiteral("clips")).toArray();
-            for (int i = 0; i < clips.size(); ++i)
-                errors += chargerJsonClip(clips.at(i).toObject(), row, i);
-            const QJsonArray items = json.value(QStringLiteral("items")).toArray();
-            for (int i = 0; i < items.size(); ++i)
-                errors += chargerJsonItem(items.at(i).toObject(), row, i);
-        }
+        if (loadclip)
+            errors += loadLegacyRowCells(json, row);
         return errors;
     }
 

@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "JackTestServer.h"
+
 #include "AudioTestFiles.h"
 #include "audio/engine/AudioLibrary.h"
 
@@ -17,61 +19,20 @@ class TestAudioLibDevice : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QProcess m_jackd;
-    QString m_server;
+    JackTestServer m_jack;
     QString m_dc;
-
-    bool jackReady(int timeoutSeconds)
-    {
-        QProcess wait;
-        wait.setProcessEnvironment(m_jackd.processEnvironment());
-        wait.start(QStandardPaths::findExecutable(QStringLiteral("jack_wait")),
-                   {QStringLiteral("-w"), QStringLiteral("-t"), QString::number(timeoutSeconds)});
-        return wait.waitForFinished((timeoutSeconds + 2) * 1000) && wait.exitCode() == 0;
-    }
 
 private slots:
     void initTestCase()
     {
-        const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
-        if (jackd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("jack_wait")).isEmpty())
-            QSKIP("jackd is not installed");
-        QVERIFY(m_dir.isValid());
-        m_server = QStringLiteral("orvtest%1").arg(QCoreApplication::applicationPid());
-        // Before the library's first look at the devices.
-        qputenv("JACK_DEFAULT_SERVER", m_server.toUtf8());
-        qputenv("JACK_NO_START_SERVER", "1");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), m_server);
-        env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
-        m_jackd.setProcessEnvironment(env);
-        m_jackd.setProcessChannelMode(QProcess::MergedChannels);
-        m_jackd.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-d"), QStringLiteral("dummy"),
-                              QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
-        QVERIFY(m_jackd.waitForStarted(5000));
-        if (!jackReady(10)) {
-            const QByteArray log = m_jackd.readAll();
-            if (log.contains("Too many servers"))
-                QSKIP("JACK's server registry is full of stale servers");
-            QFAIL(log.constData());
-        }
+        ORV_START_JACK(m_jack, "orvtest");
         m_dc = m_dir.filePath(QStringLiteral("dc.wav"));
         QVERIFY(writeShorts(m_dc, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, makeShorts(96000, 1, [](int, int) { return 0.5; })));
     }
 
     void cleanupTestCase()
     {
-        if (m_jackd.state() != QProcess::NotRunning) {
-            m_jackd.terminate();
-            if (!m_jackd.waitForFinished(5000)) {
-                m_jackd.kill();
-                m_jackd.waitForFinished(5000);
-            }
-        }
-        // Semaphores left by our own client of the private server.
-        QDir shm(QStringLiteral("/dev/shm"));
-        for (const QString &f : shm.entryList({QStringLiteral("jack_sem.*_%1_*").arg(m_server)}, QDir::Files))
-            shm.remove(f);
+        m_jack.stop();
     }
 
     void deviceListHasJackThenNull()
@@ -124,8 +85,7 @@ private slots:
 
         // The server goes away mid-play (terminated: a killed server would stay
         // in JACK's registry): the mixer stops, nothing crashes.
-        m_jackd.terminate();
-        QVERIFY(m_jackd.waitForFinished(5000));
+        QVERIFY(m_jack.terminate());
         QTRY_COMPARE_WITH_TIMEOUT(BASS_ChannelIsActive(mixer), DWORD(BASS_ACTIVE_STOPPED), 3000);
         QVERIFY(!BASS_ChannelPlay(mixer, FALSE));
         QCOMPARE(BASS_ErrorGetCode(), BASS_ERROR_START);

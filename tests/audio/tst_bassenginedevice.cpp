@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "JackTestServer.h"
+
 #include "AudioTestFiles.h"
 #include "audio/BassEngine.h"
 
@@ -22,17 +24,7 @@ class TestBassEngineDevice : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QProcess m_jackd;
-    QString m_server;
-
-    bool jackReady(int timeoutSeconds)
-    {
-        QProcess wait;
-        wait.setProcessEnvironment(m_jackd.processEnvironment());
-        wait.start(QStandardPaths::findExecutable(QStringLiteral("jack_wait")),
-                   {QStringLiteral("-w"), QStringLiteral("-t"), QString::number(timeoutSeconds)});
-        return wait.waitForFinished((timeoutSeconds + 2) * 1000) && wait.exitCode() == 0;
-    }
+    JackTestServer m_jack;
 
 private slots:
     void initTestCase()
@@ -40,41 +32,12 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Settings of this test alone, whatever else runs at the same time.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-        const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
-        if (jackd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("jack_wait")).isEmpty())
-            QSKIP("jackd is not installed");
-        m_server = QStringLiteral("orvengine%1").arg(QCoreApplication::applicationPid());
-        // Before the audio library's first look at the devices.
-        qputenv("JACK_DEFAULT_SERVER", m_server.toUtf8());
-        qputenv("JACK_NO_START_SERVER", "1");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), m_server);
-        env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
-        m_jackd.setProcessEnvironment(env);
-        m_jackd.setProcessChannelMode(QProcess::MergedChannels);
-        m_jackd.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-d"), QStringLiteral("dummy"),
-                              QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
-        QVERIFY(m_jackd.waitForStarted(5000));
-        if (!jackReady(10)) {
-            const QByteArray log = m_jackd.readAll();
-            if (log.contains("Too many servers"))
-                QSKIP("JACK's server registry is full of stale servers");
-            QFAIL(log.constData());
-        }
+        ORV_START_JACK(m_jack, "orvengine");
     }
 
     void cleanupTestCase()
     {
-        if (m_jackd.state() != QProcess::NotRunning) {
-            m_jackd.terminate();
-            if (!m_jackd.waitForFinished(5000)) {
-                m_jackd.kill();
-                m_jackd.waitForFinished(5000);
-            }
-        }
-        QDir shm(QStringLiteral("/dev/shm"));
-        for (const QString &f : shm.entryList({QStringLiteral("jack_sem.*_%1_*").arg(m_server)}, QDir::Files))
-            shm.remove(f);
+        m_jack.stop();
     }
 
     void vanishedDeviceIsReported()
@@ -119,8 +82,7 @@ private slots:
         QVERIFY(boxes.isEmpty());
 
         // The server goes away mid-play.
-        m_jackd.terminate();
-        QVERIFY(m_jackd.waitForFinished(5000));
+        QVERIFY(m_jack.terminate());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(jack)));
         QTRY_VERIFY_WITH_TIMEOUT((check(), lost.count() == 1), 5000);
         QCOMPARE(lost.first(), (QList<QVariant>{jack, false}));

@@ -1,4 +1,5 @@
 #include "OrvTest.h"
+#include "TestPatchList.h"
 
 #include "../audio/AudioTestFiles.h"
 
@@ -29,30 +30,6 @@
 // wires it, heard at the device mixer.
 
 namespace {
-
-class PatchList : public QObject, public AudioPatchSource
-{
-    Q_OBJECT
-public:
-    QList<AudioPatch *> patches;
-    int patchCount() const override { return int(patches.size()); }
-    AudioPatch *patchAt(int index) const override
-    {
-        return index >= 0 && index < patches.size() ? patches.at(index) : nullptr;
-    }
-    QStringList patchNames() const override
-    {
-        QStringList names;
-        for (AudioPatch *p : patches)
-            names << p->name;
-        return names;
-    }
-    QObject *patchSignals() override { return this; }
-
-signals:
-    void patchListChanged();
-    void patchUpdated(AudioPatch *patch);
-};
 
 constexpr int kRows = 3;
 constexpr int kColumns = 2;
@@ -152,7 +129,7 @@ class TestCueShow : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<BassEngine> m_engine;
-    PatchList m_patches;
+    TestPatchList m_patches;
     int m_null = 0;
     ToneMeter m_meter;
     HDSP m_dsp = 0;

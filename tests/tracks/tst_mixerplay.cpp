@@ -1,4 +1,5 @@
 #include "OrvTest.h"
+#include "TestPatchList.h"
 
 #include "../audio/AudioTestFiles.h"
 
@@ -20,31 +21,6 @@
 #include <memory>
 
 namespace {
-
-// The show's patch list as the audio strips see it.
-class PatchList : public QObject, public AudioPatchSource
-{
-    Q_OBJECT
-public:
-    QList<AudioPatch *> patches;
-    int patchCount() const override { return int(patches.size()); }
-    AudioPatch *patchAt(int index) const override
-    {
-        return index >= 0 && index < patches.size() ? patches.at(index) : nullptr;
-    }
-    QStringList patchNames() const override
-    {
-        QStringList names;
-        for (AudioPatch *p : patches)
-            names << p->name;
-        return names;
-    }
-    QObject *patchSignals() override { return this; }
-
-signals:
-    void patchListChanged();
-    void patchUpdated(AudioPatch *patch);
-};
 
 struct Levels
 {
@@ -77,7 +53,7 @@ class TestMixerPlay : public QObject
     QTemporaryDir m_dir;
     QString m_file;
     std::unique_ptr<BassEngine> m_engine;
-    PatchList m_patches;
+    TestPatchList m_patches;
     int m_null = 0;
 
     QVariantHash payloadFor(Track *savedOn = nullptr)
