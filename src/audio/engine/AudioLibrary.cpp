@@ -112,6 +112,16 @@ std::string utf16ToUtf8(const char16_t *s)
 }
 
 // Device check for creating a channel on the calling thread's device.
+// Rate and channel count a new stream may have.
+int streamFormatError(DWORD freq, DWORD chans)
+{
+    if (freq < 1000 || freq > 384000)
+        return BASS_ERROR_FREQ;
+    if (chans < 1 || chans > DWORD(kMaxChannels))
+        return BASS_ERROR_FORMAT;
+    return BASS_OK;
+}
+
 bool deviceUsable(DWORD flags, int *device, int *error)
 {
     *device = ThreadContext::device();
@@ -351,14 +361,13 @@ HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC *proc
     (void)user;
     if (proc != STREAMPROC_DUMMY)
         return fail(BASS_ERROR_NOTAVAIL, HSTREAM(0));
-    if (freq < 1000 || freq > 384000)
-        return fail(BASS_ERROR_FREQ, HSTREAM(0));
-    if (chans < 1 || chans > DWORD(kMaxChannels))
-        return fail(BASS_ERROR_FORMAT, HSTREAM(0));
+    int error = streamFormatError(freq, chans);
+    if (error != BASS_OK)
+        return fail(error, HSTREAM(0));
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, HSTREAM(0));
-    int device = 0, error = BASS_OK;
+    int device = 0;
     if (!deviceUsable(flags, &device, &error))
         return fail(error, HSTREAM(0));
     return registerChannel(new DummyStream(int(freq), int(chans), flags, device));
@@ -379,14 +388,13 @@ BOOL BASS_StreamFree(HSTREAM handle)
 
 HSTREAM BASS_Mixer_StreamCreate(DWORD freq, DWORD chans, DWORD flags)
 {
-    if (freq < 1000 || freq > 384000)
-        return fail(BASS_ERROR_FREQ, HSTREAM(0));
-    if (chans < 1 || chans > DWORD(kMaxChannels))
-        return fail(BASS_ERROR_FORMAT, HSTREAM(0));
+    int error = streamFormatError(freq, chans);
+    if (error != BASS_OK)
+        return fail(error, HSTREAM(0));
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, HSTREAM(0));
-    int device = 0, error = BASS_OK;
+    int device = 0;
     if (!deviceUsable(flags, &device, &error))
         return fail(error, HSTREAM(0));
     return registerChannel(new MixerStream(int(freq), int(chans), flags, device, false));

@@ -176,7 +176,9 @@ bool Channel::removeSync(HSYNC sync)
     return true;
 }
 
-DWORD Channel::addDsp(DSPPROC *proc, void *user, int priority)
+// Claims a free slot of the DSP/effect chain. A DSP gets a handle made from
+// its slot; an effect comes with its own. Returns the handle, 0 when full.
+uint32_t Channel::claimChainSlot(int priority, DSPPROC *proc, void *user, BiquadEffect *fx, uint32_t handle)
 {
     for (int i = 0; i < kChain; ++i) {
         uint32_t expected = 0;
@@ -187,8 +189,9 @@ DWORD Channel::addDsp(DSPPROC *proc, void *user, int priority)
         s.order = m_chainOrder.fetch_add(1);
         s.proc = proc;
         s.user = user;
-        s.fx = nullptr;
-        const uint32_t h = ((g_subHandleCounter.fetch_add(1) & 0x3FFFFFFu) << 5 | uint32_t(i)) | 0x80000000u;
+        s.fx = fx;
+        const uint32_t h = handle ? handle
+                                  : (((g_subHandleCounter.fetch_add(1) & 0x3FFFFFFu) << 5 | uint32_t(i)) | 0x80000000u);
         s.handle.store(h, std::memory_order_release);
         m_chainVersion.fetch_add(1, std::memory_order_release);
         return h;
@@ -196,23 +199,14 @@ DWORD Channel::addDsp(DSPPROC *proc, void *user, int priority)
     return 0;
 }
 
+DWORD Channel::addDsp(DSPPROC *proc, void *user, int priority)
+{
+    return claimChainSlot(priority, proc, user, nullptr, 0);
+}
+
 bool Channel::addFx(HFX handle, BiquadEffect *fx, int priority)
 {
-    for (int i = 0; i < kChain; ++i) {
-        uint32_t expected = 0;
-        if (!m_chain[i].handle.compare_exchange_strong(expected, 1))
-            continue;
-        ChainSlot &s = m_chain[i];
-        s.priority = priority;
-        s.order = m_chainOrder.fetch_add(1);
-        s.proc = nullptr;
-        s.user = nullptr;
-        s.fx = fx;
-        s.handle.store(handle, std::memory_order_release);
-        m_chainVersion.fetch_add(1, std::memory_order_release);
-        return true;
-    }
-    return false;
+    return claimChainSlot(priority, nullptr, nullptr, fx, handle) != 0;
 }
 
 bool Channel::removeChainEntry(DWORD handle, BiquadEffect **fx)

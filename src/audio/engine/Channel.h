@@ -130,6 +130,8 @@ protected:
     bool m_stalled = false;
 
 private:
+    uint32_t claimChainSlot(int priority, DSPPROC *proc, void *user, BiquadEffect *fx, uint32_t handle);
+
     struct SyncSlot
     {
         std::atomic<uint32_t> handle{0}; // 0 free, 1 being written
