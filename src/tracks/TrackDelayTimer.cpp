@@ -5,24 +5,11 @@
 #include <algorithm>
 
 TrackDelayTimer::TrackDelayTimer(QObject *parent, TrackClock *clock)
-    : QObject(parent), m_clock(clock ? clock : TrackClock::system())
+    : TrackClockUser(parent, clock)
 {
 }
 
-TrackDelayTimer::~TrackDelayTimer()
-{
-    hold(false);
-}
-
-void TrackDelayTimer::setClock(TrackClock *clock)
-{
-    if (!clock)
-        clock = TrackClock::system();
-    if (clock == m_clock)
-        return;
-    stop();
-    m_clock = clock;
-}
+TrackDelayTimer::~TrackDelayTimer() = default;
 
 qint64 TrackDelayTimer::remainingTime() const
 {
@@ -55,18 +42,4 @@ void TrackDelayTimer::onTick()
         return;
     stop();
     emit timeout();
-}
-
-void TrackDelayTimer::hold(bool on)
-{
-    if (on == m_held || !m_clock)
-        return;
-    m_held = on;
-    if (on) {
-        connect(m_clock, &TrackClock::tick, this, &TrackDelayTimer::onTick, Qt::UniqueConnection);
-        m_clock->acquire();
-    } else {
-        disconnect(m_clock, &TrackClock::tick, this, &TrackDelayTimer::onTick);
-        m_clock->release();
-    }
 }

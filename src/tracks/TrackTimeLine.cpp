@@ -7,29 +7,11 @@
 #include <algorithm>
 
 TrackTimeLine::TrackTimeLine(QObject *parent, TrackClock *clock)
-    : QObject(parent), m_clock(clock ? clock : TrackClock::system())
+    : TrackClockUser(parent, clock)
 {
 }
 
-TrackTimeLine::~TrackTimeLine()
-{
-    hold(false);
-}
-
-void TrackTimeLine::setClock(TrackClock *clock)
-{
-    if (!clock)
-        clock = TrackClock::system();
-    if (clock == m_clock)
-        return;
-    stop();
-    m_clock = clock;
-}
-
-TrackClock *TrackTimeLine::clock() const
-{
-    return m_clock;
-}
+TrackTimeLine::~TrackTimeLine() = default;
 
 void TrackTimeLine::setDuration(int ms)
 {
@@ -123,18 +105,4 @@ void TrackTimeLine::setState(State state)
         return;
     m_state = state;
     emit stateChanged(state);
-}
-
-void TrackTimeLine::hold(bool on)
-{
-    if (on == m_held || !m_clock)
-        return;
-    m_held = on;
-    if (on) {
-        connect(m_clock, &TrackClock::tick, this, &TrackTimeLine::onTick, Qt::UniqueConnection);
-        m_clock->acquire();
-    } else {
-        disconnect(m_clock, &TrackClock::tick, this, &TrackTimeLine::onTick);
-        m_clock->release();
-    }
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-
-class TrackClock;
+#include "tracks/TrackClockUser.h"
 
 // A fade time line on a track clock: runs from 0 to its duration and
 // reports the eased progress (in-out sine, as a toolkit time line does)
 // whenever it changes, then `finished`. Pausable; restartable.
-class TrackTimeLine : public QObject
+class TrackTimeLine : public TrackClockUser
 {
     Q_OBJECT
 public:
@@ -16,10 +13,6 @@ public:
 
     explicit TrackTimeLine(QObject *parent = nullptr, TrackClock *clock = nullptr);
     ~TrackTimeLine() override;
-
-    // Changing the clock stops a running time line first.
-    void setClock(TrackClock *clock);
-    TrackClock *clock() const;
 
     int duration() const { return m_duration; }
     // Negative durations count as 0 (a fade of no length ends at once).
@@ -39,22 +32,17 @@ signals:
 public slots:
     // From 0; a running time line is left as it is.
     void start();
-    void stop();
+    void stop() override;
     void setPaused(bool paused);
     void setCurrentTime(int ms);
 
-private slots:
-    void onTick();
-
 private:
+    void onTick() override;
     void setState(State state);
-    void hold(bool on);
 
-    QPointer<TrackClock> m_clock;
     int m_duration = 1000;
     int m_currentTime = 0;
     int m_startTime = 0;
     qint64 m_startClock = 0;
     State m_state = NotRunning;
-    bool m_held = false;
 };
