@@ -103,6 +103,8 @@ AudioTrack::AudioTrack(QWidget *parent) : Track(parent)
         connect(m_surroundPannerObject, SIGNAL(sendMatrixToPlayer(float*,int,int)), this,
                 SLOT(onSurroundMatrix(float*,int,int)));
         connect(m_surroundPannerObject, SIGNAL(moved(float,float)), this, SLOT(onSurroundMoved(float,float)));
+        // Closing the panner's window releases the "Spat" button.
+        connect(m_surroundPannerObject, SIGNAL(signalClose(bool)), m_surroundButton, SLOT(setChecked(bool)));
     }
     connect(volumeSlider(), &Slider::valueChanged, this, &AudioTrack::setLevel);
 
@@ -197,8 +199,6 @@ void AudioTrack::buildRouting()
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->addWidget(m_panRightSlider);
     box->addLayout(rightRow);
-    if (m_surroundPanner && m_surroundPanner->pannerWidget())
-        box->addWidget(m_surroundPanner->pannerWidget());
 
     if (QVBoxLayout *top = stripLayout())
         top->insertLayout(2, box);
@@ -259,6 +259,32 @@ PlayerAudio *AudioTrack::audioPlayer() const
     return qobject_cast<PlayerAudio *>(player().data());
 }
 
+// The strip follows its patch object, not its place in the list: when another
+// patch is removed, the strip's patch is found again at its new index. A strip
+// whose own patch was removed falls back to the first patch. When the whole
+// list was replaced (a show loaded), the remembered index holds.
+int AudioTrack::patchIndexAfterListChange(int remembered, int count) const
+{
+    AudioPatchSource *owner = patchWindows();
+    const int fallback = remembered >= 0 && remembered < count ? remembered : 0;
+    if (!owner || !m_hadSelectedPatch)
+        return fallback;
+    bool listSurvived = false;
+    for (int i = 0; i < owner->patchCount(); ++i) {
+        AudioPatch *patch = owner->patchAt(i);
+        if (!patch)
+            continue;
+        if (m_selectedPatch && patch == m_selectedPatch.data())
+            return i;
+        for (const QPointer<AudioPatch> &known : m_knownPatches)
+            listSurvived = listSurvived || (known && known.data() == patch);
+    }
+    if (!listSurvived)
+        return fallback;
+    qWarning().noquote() << "[AudioTrack] patch removed: track" << name() << "falls back to the first patch";
+    return 0;
+}
+
 void AudioTrack::updatePatchCombo()
 {
     ComboBox *combo = patchCombo();
@@ -271,9 +297,19 @@ void AudioTrack::updatePatchCombo()
         if (AudioPatchSource *owner = patchWindows())
             combo->addItems(owner->patchNames());
         if (combo->count() > 0)
-            combo->setCurrentIndex(remembered >= 0 && remembered < combo->count() ? remembered : 0);
+            combo->setCurrentIndex(patchIndexAfterListChange(remembered, combo->count()));
     }
+    rememberPatchList();
     onPatchSelectionChanged(combo->currentIndex());
+}
+
+void AudioTrack::rememberPatchList()
+{
+    m_knownPatches.clear();
+    if (AudioPatchSource *owner = patchWindows()) {
+        for (int i = 0; i < owner->patchCount(); ++i)
+            m_knownPatches.append(QPointer<AudioPatch>(owner->patchAt(i)));
+    }
 }
 
 void AudioTrack::onPatchSelectionChanged(int)
@@ -287,6 +323,8 @@ void AudioTrack::onPatchSelectionChanged(int)
         audio->setLevelSansFade(volumeSlider() ? volumeSlider()->volume() : 1.0);
     }
     m_lastPatch = patch;
+    m_selectedPatch = patch;
+    m_hadSelectedPatch = true;
     m_lastDevice = patch->deviceIndex;
     m_lastInputs = patch->numInputs;
     m_lastOutputs = patch->numOutputs;

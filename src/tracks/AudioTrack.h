@@ -113,6 +113,8 @@ private:
     void pushSends();
     void pushSurroundMatrix();
     void pushRoutingOfMode();
+    int patchIndexAfterListChange(int remembered, int count) const;
+    void rememberPatchList();
 
     AudioPatchSource *m_patchOwner = nullptr;
     QPointer<QObject> m_patchOwnerObject;
@@ -127,6 +129,11 @@ private:
     QGridLayout *m_outputGrid = nullptr;
     int m_panMode = 0;
     QPointer<AudioPatch> m_lastPatch;
+    // The selected patch object and the list it was chosen from (memory only;
+    // the show file keeps the selector index).
+    QPointer<AudioPatch> m_selectedPatch;
+    bool m_hadSelectedPatch = false;
+    QList<QPointer<AudioPatch>> m_knownPatches;
     int m_lastDevice = -1;
     int m_lastInputs = -1;
     int m_lastOutputs = -1;

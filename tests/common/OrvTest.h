@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -16,12 +17,23 @@ namespace OrvTest {
 // close it and say so, so the test fails on its checks instead of hanging.
 inline void closeStrayModalDialogs(QApplication &app)
 {
+    // Only a dialog left open for several seconds counts: on a loaded
+    // machine a test may take a while to answer its own dialog.
     auto *timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, []() {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            qWarning("[OrvTest] closing unexpected modal dialog \"%s\"", qPrintable(dialog->windowTitle()));
-            dialog->reject();
+    auto *seen = new QPointer<QDialog>;
+    auto *ticks = new int(0);
+    QObject::connect(timer, &QTimer::timeout, &app, [seen, ticks]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog != seen->data()) {
+            *seen = dialog;
+            *ticks = 0;
+            return;
         }
+        if (++*ticks < 10)
+            return;
+        qWarning("[OrvTest] closing unexpected modal dialog \"%s\"", qPrintable(dialog->windowTitle()));
+        *ticks = 0;
+        dialog->reject();
     });
     timer->start(500);
 }

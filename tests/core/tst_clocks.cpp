@@ -12,33 +12,48 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 namespace {
 // Answers the next file dialog: selects path, or cancels when it is empty.
 void answerFileDialog(const QString &path)
 {
+    // One answer at a time: a new question drops an unanswered old one.
+    static QPointer<QTimer> pending;
+    delete pending.data();
     auto *timer = new QTimer;
+    pending = timer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, path]() {
+    // A dialog answered while exec() is still showing it (showing may process
+    // events) hides and never leaves its loop: answer from inside its loop.
+    const int callerLoopLevel = QThread::currentThread()->loopLevel();
+    QObject::connect(timer, &QTimer::timeout, [timer, path, callerLoopLevel]() {
+        if (QThread::currentThread()->loopLevel() <= callerLoopLevel)
+            return;
         const auto widgets = QApplication::topLevelWidgets();
         for (QWidget *widget : widgets) {
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || !dialog->isVisible())
                 continue;
-            timer->stop();
-            timer->deleteLater();
-            if (path.isEmpty()) {
-                dialog->reject();
-            } else {
+            if (!path.isEmpty()) {
                 // selectFile() leaves a focused name field alone: type the path.
                 auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                 if (nameField)
                     nameField->setText(path);
                 else
                     dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept");
+                // The dialog may still select what it loads from its folder:
+                // answer once it reports our file.
+                if (dialog->selectedFiles().value(0) != path)
+                    return;
             }
+            timer->stop();
+            timer->deleteLater();
+            if (path.isEmpty())
+                dialog->reject();
+            else
+                QMetaObject::invokeMethod(dialog, "accept");
             return;
         }
     });

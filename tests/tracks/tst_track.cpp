@@ -1,6 +1,9 @@
 #include "OrvTest.h"
+#include "TestPatchList.h"
 
+#include "audio/AudioPatch.h"
 #include "audio/Player.h"
+#include "core/ComboBox.h"
 #include "core/MainBouton.h"
 #include "core/Potentiometer.h"
 #include "core/Slider.h"
@@ -13,6 +16,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -205,6 +209,54 @@ private slots:
         QVERIFY(strip.surroundButton()->isVisibleTo(&strip));
         strip.load(QJsonObject{{"panMode", -3}});
         QCOMPARE(strip.panMode(), 0);
+    }
+
+    // Strips follow their patch object when other patches leave the list;
+    // a strip whose own patch left falls back to the first one.
+    void stripsKeepTheirPatchWhenAnotherIsRemoved()
+    {
+        TestPatchList list;
+        for (const char *name : {"A", "B", "C"}) {
+            auto *patch = new AudioPatch(&list);
+            patch->name = QLatin1String(name);
+            list.patches.append(patch);
+        }
+        AudioTrack onA, onB, onC;
+        AudioTrack *strips[] = {&onA, &onB, &onC};
+        for (int i = 0; i < 3; ++i) {
+            strips[i]->setAudioPatchWindows(&list);
+            strips[i]->patchCombo()->setCurrentIndex(i);
+        }
+        QCOMPARE(onC.currentPatch()->name, QStringLiteral("C"));
+
+        delete list.patches.takeAt(0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("patch removed: track")));
+        emit list.patchListChanged();
+        QCOMPARE(onA.currentPatch()->name, QStringLiteral("B"));
+        QCOMPARE(onB.currentPatch()->name, QStringLiteral("B"));
+        QCOMPARE(onC.currentPatch()->name, QStringLiteral("C"));
+        QCOMPARE(onC.patchCombo()->currentIndex(), 1);
+
+        // A new patch in front moves nobody either.
+        auto *front = new AudioPatch(&list);
+        front->name = QStringLiteral("F");
+        list.patches.prepend(front);
+        emit list.patchListChanged();
+        QCOMPARE(onB.currentPatch()->name, QStringLiteral("B"));
+        QCOMPARE(onC.currentPatch()->name, QStringLiteral("C"));
+
+        // A whole new list (a show loaded) keeps each strip's index.
+        const int indexOfC = onC.patchCombo()->currentIndex();
+        qDeleteAll(list.patches);
+        list.patches.clear();
+        for (const char *name : {"P", "Q", "R"}) {
+            auto *patch = new AudioPatch(&list);
+            patch->name = QLatin1String(name);
+            list.patches.append(patch);
+        }
+        emit list.patchListChanged();
+        QCOMPARE(onC.patchCombo()->currentIndex(), indexOfC);
+        QCOMPARE(onC.currentPatch()->name, QStringLiteral("R"));
     }
 
     void midiAndOscStrips()
