@@ -4,6 +4,7 @@
 #include "core/ProtectedWheelEventFilter.h"
 #include "core/UiPreferences.h"
 #include "core/WidgetCreators.h"
+#include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     app.installEventFilter(wheelFilter);
 
     registerWidgetCreators();
+    installAudioStripServices();
 
     MainWindow window;
     window.show();

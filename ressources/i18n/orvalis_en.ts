@@ -45,99 +45,285 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
-    <name>AudioTrack</name>
+    <name>AudioInsertCompressorWidget</name>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="629"/>
+        <location filename="../../src/audio/windows/AudioInsertCompressorWidget.cpp" line="54"/>
+        <location filename="../../src/audio/windows/AudioInsertCompressorWidget.cpp" line="106"/>
+        <source>Compressor</source>
+        <translation>Compressor</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertEQWidget</name>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertEQWidget.cpp" line="78"/>
+        <location filename="../../src/audio/windows/AudioInsertEQWidget.cpp" line="143"/>
+        <source>Bands</source>
+        <translation>Bands</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertRackWidget</name>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="25"/>
+        <source>Insert Rack</source>
+        <translation>Insert Rack</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="39"/>
+        <source>+ Add Insert</source>
+        <translation>+ Add Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="77"/>
+        <source>Insert Rack - %1</source>
+        <translation>Insert Rack - %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="131"/>
+        <source>EQ8</source>
+        <translation>EQ8</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="132"/>
+        <source>Compressor</source>
+        <translation>Compressor</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="133"/>
+        <source>VST Plugin...</source>
+        <translation>VST Plugin...</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="165"/>
+        <source>Editor for: %1</source>
+        <translation>Editor for: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertWidget</name>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="68"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="69"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="634"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="70"/>
+        <source>insertControlScroll</source>
+        <translation>insertControlScroll</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="71"/>
+        <source>insertControl</source>
+        <translation>insertControl</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="72"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="73"/>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="74"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="75"/>
+        <source>Up</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="76"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="77"/>
+        <source>Down</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="78"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="79"/>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertsWindow</name>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="67"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="68"/>
+        <source>InsertWindow</source>
+        <translation>InsertWindow</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="69"/>
+        <source>InsertList</source>
+        <translation>InsertList</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="70"/>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="71"/>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="72"/>
+        <source>InsertScrool</source>
+        <translation>InsertScrool</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="73"/>
+        <source>Inserts</source>
+        <translation>Inserts</translation>
+    </message>
+</context>
+<context>
+    <name>AudioPatchWindows</name>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
+        <source>Stéréo par défaut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
+        <source>–</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
+        <source>Patches :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
+        <source>Nom :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
+        <source>Device :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
+        <source>Nombre d&apos;entrées du patch :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
+        <source>Par défaut</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AudioTrack</name>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="667"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="672"/>
         <source>Direct</source>
         <translation>Direct</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="635"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="673"/>
         <source>Send</source>
         <translation>Send</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="636"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="674"/>
         <source>Surround</source>
         <translation>Surround</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="137"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="641"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="139"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="679"/>
         <source>Spat</source>
         <translation>Spat</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="619"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="657"/>
         <source>Audio Track</source>
         <translation>Audio Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="736"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="774"/>
         <source>Track %1 Pan</source>
         <translation>Track %1 Pan</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="737"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
         <source>Average audio pan</source>
         <translation>Average audio pan</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="751"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="789"/>
         <source>Track %1 Pan Left</source>
         <translation>Track %1 Pan Left</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="752"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
         <source>Left audio pan</source>
         <translation>Left audio pan</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="762"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="800"/>
         <source>Track %1 Pan Right</source>
         <translation>Track %1 Pan Right</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="763"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="801"/>
         <source>Right audio pan</source>
         <translation>Right audio pan</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="813"/>
         <source>Track %1 Send %2</source>
         <translation>Track %1 Send %2</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="776"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="814"/>
         <source>Track send level</source>
         <translation>Track send level</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="828"/>
         <source>Track %1 Meter Left</source>
         <translation>Track %1 Meter Left</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="828"/>
         <source>Track %1 Meter Right</source>
         <translation>Track %1 Meter Right</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="830"/>
         <source>Left audio meter</source>
         <translation>Left audio meter</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="830"/>
         <source>Right audio meter</source>
         <translation>Right audio meter</translation>
     </message>
@@ -385,11 +571,11 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>row</source>
         <translation>row</translation>
     </message>
@@ -399,16 +585,16 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>at</source>
         <translation>at</translation>
     </message>
@@ -416,9 +602,9 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
@@ -427,20 +613,20 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1210"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
         <source>name</source>
         <translation>name</translation>
     </message>
@@ -452,7 +638,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>and at</source>
         <translation>and at</translation>
     </message>
@@ -463,7 +649,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
@@ -475,72 +661,72 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1096"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1105"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
         <source>items</source>
         <translation>items</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
         <source>width</source>
         <translation>width</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1213"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
         <source>Cell not exist.</source>
         <translation>Cell not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
         <source>Invalid clip entry.</source>
         <translation>Invalid clip entry.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1222"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1228"/>
         <source>Unknown clip type</source>
         <translation>Unknown clip type</translation>
     </message>
@@ -612,6 +798,34 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/core/FadeCurve.cpp" line="29"/>
         <source>S-Curve Cubic (S-Cubic)</source>
         <translation>S-Curve Cubic (S-Cubic)</translation>
+    </message>
+</context>
+<context>
+    <name>InsertSlotWidget</name>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="21"/>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="29"/>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="33"/>
+        <source>▲</source>
+        <translation>▲</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="37"/>
+        <source>▼</source>
+        <translation>▼</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="41"/>
+        <source>✖</source>
+        <translation>✖</translation>
     </message>
 </context>
 <context>
@@ -962,6 +1176,40 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
 </context>
 <context>
+    <name>OutsWindow</name>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="50"/>
+        <source>Out</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="51"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="53"/>
+        <source>Outs</source>
+        <translation>Outs</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="52"/>
+        <source>OutScrool</source>
+        <translation>OutScrool</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="109"/>
+        <source>out is not defined</source>
+        <translation>out is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="121"/>
+        <source>no value defined for send</source>
+        <translation>no value defined for send</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="128"/>
+        <source>no on defined for send</source>
+        <translation>no on defined for send</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
@@ -1050,6 +1298,14 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
 </context>
 <context>
+    <name>SendsWindow</name>
+    <message>
+        <location filename="../../src/tracks/SendsWindow.cpp" line="48"/>
+        <source>Sends</source>
+        <translation>Sends</translation>
+    </message>
+</context>
+<context>
     <name>Slider</name>
     <message>
         <location filename="../../src/core/Slider.cpp" line="195"/>
@@ -1066,6 +1322,104 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/core/Slider.cpp" line="442"/>
         <source>dB</source>
         <translation>dB</translation>
+    </message>
+</context>
+<context>
+    <name>SurroundPanWindows</name>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="104"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="321"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="489"/>
+        <source>Track name</source>
+        <translation>Track name</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="303"/>
+        <source>Inputs %1</source>
+        <translation>Inputs %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="315"/>
+        <source>Outputs %1</source>
+        <translation>Outputs %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="486"/>
+        <source>Surround Pan</source>
+        <translation>Surround Pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="487"/>
+        <source>Move Speakers</source>
+        <translation>Move Speakers</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="490"/>
+        <source>Input link</source>
+        <translation>Input link</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <source>2in/2out</source>
+        <translation>2in/2out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <source>2in/4out</source>
+        <translation>2in/4out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <source>2in/5out</source>
+        <translation>2in/5out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <source>2in/8out</source>
+        <translation>2in/8out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <source>2in/8outrounded</source>
+        <translation>2in/8outrounded</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="501"/>
+        <source>%1: Area</source>
+        <translation>%1: Area</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="502"/>
+        <source>%1 X:</source>
+        <translation>%1 X:</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="503"/>
+        <source>%1 Y:</source>
+        <translation>%1 Y:</translation>
+    </message>
+</context>
+<context>
+    <name>SurroundWindow</name>
+    <message>
+        <location filename="../../src/tracks/SurroundWindow.cpp" line="36"/>
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/SurroundWindow.cpp" line="37"/>
+        <source>InLink</source>
+        <translation>InLink</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/SurroundWindow.cpp" line="38"/>
+        <source>InIink</source>
+        <translation>InIink</translation>
     </message>
 </context>
 <context>
@@ -1131,80 +1485,80 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1399"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1393"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>

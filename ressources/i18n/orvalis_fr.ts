@@ -35,7 +35,7 @@
         <location filename="../../src/core/AnalogClock.cpp" line="28"/>
         <source>Drag the clock with the left mouse button.
 Use the right mouse button to open a context menu.</source>
-        <translation>Déplacez l'horloge avec le bouton gauche de la souris.
+        <translation>Déplacez l&apos;horloge avec le bouton gauche de la souris.
 Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
     <message>
@@ -45,99 +45,285 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
-    <name>AudioTrack</name>
+    <name>AudioInsertCompressorWidget</name>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="629"/>
+        <location filename="../../src/audio/windows/AudioInsertCompressorWidget.cpp" line="54"/>
+        <location filename="../../src/audio/windows/AudioInsertCompressorWidget.cpp" line="106"/>
+        <source>Compressor</source>
+        <translation>Compresseur</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertEQWidget</name>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertEQWidget.cpp" line="78"/>
+        <location filename="../../src/audio/windows/AudioInsertEQWidget.cpp" line="143"/>
+        <source>Bands</source>
+        <translation>Bandes</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertRackWidget</name>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="25"/>
+        <source>Insert Rack</source>
+        <translation>Rack d&apos;inserts</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="39"/>
+        <source>+ Add Insert</source>
+        <translation>+ Ajouter un insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="77"/>
+        <source>Insert Rack - %1</source>
+        <translation>Rack d&apos;inserts - %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="131"/>
+        <source>EQ8</source>
+        <translation>EQ8</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="132"/>
+        <source>Compressor</source>
+        <translation>Compresseur</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="133"/>
+        <source>VST Plugin...</source>
+        <translation>Plug-in VST...</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioInsertRackWidget.cpp" line="165"/>
+        <source>Editor for: %1</source>
+        <translation>Éditeur de : %1</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertWidget</name>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="68"/>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="69"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="634"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="70"/>
+        <source>insertControlScroll</source>
+        <translation>insertControlScroll</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="71"/>
+        <source>insertControl</source>
+        <translation>insertControl</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="72"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="73"/>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="74"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="75"/>
+        <source>Up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="76"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="77"/>
+        <source>Down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="78"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="79"/>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>AudioInsertsWindow</name>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="67"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="68"/>
+        <source>InsertWindow</source>
+        <translation>InsertWindow</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="69"/>
+        <source>InsertList</source>
+        <translation>InsertList</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="70"/>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="71"/>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="72"/>
+        <source>InsertScrool</source>
+        <translation>InsertScrool</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioInsertsWindow.cpp" line="73"/>
+        <source>Inserts</source>
+        <translation>Inserts</translation>
+    </message>
+</context>
+<context>
+    <name>AudioPatchWindows</name>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
+        <source>Stéréo par défaut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
+        <source>–</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
+        <source>Patches :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
+        <source>Nom :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
+        <source>Device :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
+        <source>Nombre d&apos;entrées du patch :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
+        <source>Par défaut</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AudioTrack</name>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="667"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="672"/>
         <source>Direct</source>
         <translation>Direct</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="635"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="673"/>
         <source>Send</source>
         <translation>Envoi</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="134"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="636"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="674"/>
         <source>Surround</source>
         <translation>Surround</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="137"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="641"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="139"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="679"/>
         <source>Spat</source>
         <translation>Spat</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="619"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="657"/>
         <source>Audio Track</source>
         <translation>Piste audio</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="736"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="774"/>
         <source>Track %1 Pan</source>
         <translation>Piste %1 panoramique</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="737"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
         <source>Average audio pan</source>
         <translation>Panoramique audio moyen</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="751"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="789"/>
         <source>Track %1 Pan Left</source>
         <translation>Piste %1 panoramique gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="752"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
         <source>Left audio pan</source>
         <translation>Panoramique audio gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="762"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="800"/>
         <source>Track %1 Pan Right</source>
         <translation>Piste %1 panoramique droit</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="763"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="801"/>
         <source>Right audio pan</source>
         <translation>Panoramique audio droit</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="813"/>
         <source>Track %1 Send %2</source>
         <translation>Piste %1 envoi %2</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="776"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="814"/>
         <source>Track send level</source>
-        <translation>Niveau d'envoi de la piste</translation>
+        <translation>Niveau d&apos;envoi de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="828"/>
         <source>Track %1 Meter Left</source>
         <translation>Piste %1 vumètre gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="828"/>
         <source>Track %1 Meter Right</source>
         <translation>Piste %1 vumètre droit</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="830"/>
         <source>Left audio meter</source>
         <translation>Vumètre audio gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="792"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="830"/>
         <source>Right audio meter</source>
         <translation>Vumètre audio droit</translation>
     </message>
@@ -197,7 +383,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="621"/>
         <source>Unable to restore clip id</source>
-        <translation>Impossible de restaurer l'identifiant du clip</translation>
+        <translation>Impossible de restaurer l&apos;identifiant du clip</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="627"/>
@@ -271,7 +457,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="719"/>
         <source>Unable to restore fade in time</source>
-        <translation>Impossible de restaurer le temps d'entrée</translation>
+        <translation>Impossible de restaurer le temps d&apos;entrée</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="720"/>
@@ -283,7 +469,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/Clip.cpp" line="725"/>
         <location filename="../../src/cues/Clip.cpp" line="727"/>
         <source>Unable to restore fade in delay</source>
-        <translation>Impossible de restaurer le délai d'entrée</translation>
+        <translation>Impossible de restaurer le délai d&apos;entrée</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="729"/>
@@ -295,12 +481,12 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="735"/>
         <source>Unable to restore follow time</source>
-        <translation>Impossible de restaurer le temps d'enchaînement</translation>
+        <translation>Impossible de restaurer le temps d&apos;enchaînement</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="750"/>
         <source>Unable to restore fade in curve</source>
-        <translation>Impossible de restaurer la courbe d'entrée</translation>
+        <translation>Impossible de restaurer la courbe d&apos;entrée</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="752"/>
@@ -310,7 +496,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="757"/>
         <source>Unable to restore track id</source>
-        <translation>Impossible de restaurer l'identifiant de piste</translation>
+        <translation>Impossible de restaurer l&apos;identifiant de piste</translation>
     </message>
 </context>
 <context>
@@ -323,12 +509,12 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="86"/>
         <source>Switch between the analog and digital view</source>
-        <translation>Basculer entre l'affichage analogique et numérique</translation>
+        <translation>Basculer entre l&apos;affichage analogique et numérique</translation>
     </message>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="89"/>
         <source>Change Analog Background</source>
-        <translation>Changer le fond de l'horloge analogique</translation>
+        <translation>Changer le fond de l&apos;horloge analogique</translation>
     </message>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="90"/>
@@ -339,7 +525,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="93"/>
         <source>Change Digital Background</source>
-        <translation>Changer le fond de l'horloge numérique</translation>
+        <translation>Changer le fond de l&apos;horloge numérique</translation>
     </message>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="149"/>
@@ -369,7 +555,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="769"/>
         <source>change a clip time</source>
-        <translation>changer le temps d'un clip</translation>
+        <translation>changer le temps d&apos;un clip</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
@@ -377,7 +563,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
         <source>Error to save</source>
-        <translation>Erreur d'enregistrement</translation>
+        <translation>Erreur d&apos;enregistrement</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
@@ -385,11 +571,11 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
@@ -399,16 +585,16 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>at</source>
         <translation>à</translation>
     </message>
@@ -416,9 +602,9 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
@@ -427,20 +613,20 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1210"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
@@ -452,95 +638,95 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>and at</source>
         <translation>et à</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <source>not exist</source>
-        <translation>n'existe pas</translation>
+        <translation>n&apos;existe pas</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
         <source>Clip not exist.</source>
-        <translation>Le clip n'existe pas.</translation>
+        <translation>Le clip n&apos;existe pas.</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1080"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1138"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1209"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
         <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1117"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
         <source>No infos.</source>
-        <translation>Pas d'informations.</translation>
+        <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1095"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1096"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1105"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1139"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1154"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
         <source>is not defined</source>
-        <translation>n'est pas défini</translation>
+        <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1104"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1162"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1163"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
         <source>items</source>
         <translation>éléments</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1131"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
         <source>width</source>
         <translation>largeur</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1213"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
         <source>Cell not exist.</source>
-        <translation>La cellule n'existe pas.</translation>
+        <translation>La cellule n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
         <source>Invalid clip entry.</source>
         <translation>Entrée de clip invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1222"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1228"/>
         <source>Unknown clip type</source>
         <translation>Type de clip inconnu</translation>
     </message>
@@ -612,6 +798,34 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/core/FadeCurve.cpp" line="29"/>
         <source>S-Curve Cubic (S-Cubic)</source>
         <translation>Courbe en S cubique (S-Cubic)</translation>
+    </message>
+</context>
+<context>
+    <name>InsertSlotWidget</name>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="21"/>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="29"/>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="33"/>
+        <source>▲</source>
+        <translation>▲</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="37"/>
+        <source>▼</source>
+        <translation>▼</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="41"/>
+        <source>✖</source>
+        <translation>✖</translation>
     </message>
 </context>
 <context>
@@ -816,22 +1030,22 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
         <source>master audio volume is not defined</source>
-        <translation>le volume audio master n'est pas défini</translation>
+        <translation>le volume audio master n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
         <source>master light value is not defined</source>
-        <translation>la valeur lumière master n'est pas définie</translation>
+        <translation>la valeur lumière master n&apos;est pas définie</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="461"/>
         <source>master link is not defined</source>
-        <translation>le lien master n'est pas défini</translation>
+        <translation>le lien master n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="465"/>
         <source>master link type is not defined</source>
-        <translation>le type de lien master n'est pas défini</translation>
+        <translation>le type de lien master n&apos;est pas défini</translation>
     </message>
 </context>
 <context>
@@ -863,22 +1077,22 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/tracks/Mixer.cpp" line="597"/>
         <source>mixer is not defined</source>
-        <translation>le mixeur n'est pas défini</translation>
+        <translation>le mixeur n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Mixer.cpp" line="604"/>
         <source>track %1 is not an object</source>
-        <translation>la piste %1 n'est pas un objet</translation>
+        <translation>la piste %1 n&apos;est pas un objet</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Mixer.cpp" line="618"/>
         <source>track %1 does not exist</source>
-        <translation>la piste %1 n'existe pas</translation>
+        <translation>la piste %1 n&apos;existe pas</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Mixer.cpp" line="623"/>
         <source>track %1 repeats the id of an earlier track</source>
-        <translation>la piste %1 reprend l'identifiant d'une piste précédente</translation>
+        <translation>la piste %1 reprend l&apos;identifiant d&apos;une piste précédente</translation>
     </message>
 </context>
 <context>
@@ -962,6 +1176,40 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
 </context>
 <context>
+    <name>OutsWindow</name>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="50"/>
+        <source>Out</source>
+        <translation>Sortie</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="51"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="53"/>
+        <source>Outs</source>
+        <translation>Sorties</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="52"/>
+        <source>OutScrool</source>
+        <translation>OutScrool</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="109"/>
+        <source>out is not defined</source>
+        <translation>la sortie n&apos;est pas définie</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="121"/>
+        <source>no value defined for send</source>
+        <translation>aucune valeur définie pour l&apos;envoi</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="128"/>
+        <source>no on defined for send</source>
+        <translation>aucun état actif défini pour l&apos;envoi</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
@@ -971,7 +1219,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
         <source>is not defined.</source>
-        <translation>n'est pas défini.</translation>
+        <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="52"/>
@@ -1050,6 +1298,14 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
 </context>
 <context>
+    <name>SendsWindow</name>
+    <message>
+        <location filename="../../src/tracks/SendsWindow.cpp" line="48"/>
+        <source>Sends</source>
+        <translation>Envois</translation>
+    </message>
+</context>
+<context>
     <name>Slider</name>
     <message>
         <location filename="../../src/core/Slider.cpp" line="195"/>
@@ -1060,12 +1316,110 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/core/Slider.cpp" line="196"/>
         <source>Switch between the value and % display</source>
-        <translation>Basculer entre l'affichage en valeur et en %</translation>
+        <translation>Basculer entre l&apos;affichage en valeur et en %</translation>
     </message>
     <message>
         <location filename="../../src/core/Slider.cpp" line="442"/>
         <source>dB</source>
         <translation>dB</translation>
+    </message>
+</context>
+<context>
+    <name>SurroundPanWindows</name>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="104"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="321"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="489"/>
+        <source>Track name</source>
+        <translation>Nom de la piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="303"/>
+        <source>Inputs %1</source>
+        <translation>Entrées %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="315"/>
+        <source>Outputs %1</source>
+        <translation>Sorties %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="486"/>
+        <source>Surround Pan</source>
+        <translation>Panoramique surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="487"/>
+        <source>Move Speakers</source>
+        <translation>Déplacer les enceintes</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="490"/>
+        <source>Input link</source>
+        <translation>Lien d&apos;entrée</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <source>2in/2out</source>
+        <translation>2in/2out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <source>2in/4out</source>
+        <translation>2in/4out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <source>2in/5out</source>
+        <translation>2in/5out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <source>2in/8out</source>
+        <translation>2in/8out</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <source>2in/8outrounded</source>
+        <translation>2in/8outrounded</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="501"/>
+        <source>%1: Area</source>
+        <translation>%1 : Zone</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="502"/>
+        <source>%1 X:</source>
+        <translation>%1 X :</translation>
+    </message>
+    <message>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="503"/>
+        <source>%1 Y:</source>
+        <translation>%1 Y :</translation>
+    </message>
+</context>
+<context>
+    <name>SurroundWindow</name>
+    <message>
+        <location filename="../../src/tracks/SurroundWindow.cpp" line="36"/>
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/SurroundWindow.cpp" line="37"/>
+        <source>InLink</source>
+        <translation>InLink</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/SurroundWindow.cpp" line="38"/>
+        <source>InIink</source>
+        <translation>InIink</translation>
     </message>
 </context>
 <context>
@@ -1131,82 +1485,82 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
         <source>No infos.</source>
-        <translation>Pas d'informations.</translation>
+        <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1399"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1430"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1393"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1360"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1370"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1380"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1398"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1419"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1421"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
         <source>is not defined</source>
-        <translation>n'est pas défini</translation>
+        <translation>n&apos;est pas défini</translation>
     </message>
 </context>
 <context>
@@ -1234,7 +1588,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/windows/TimeWindows.cpp" line="115"/>
         <source>Fade in time</source>
-        <translation>Temps d'entrée en fondu</translation>
+        <translation>Temps d&apos;entrée en fondu</translation>
     </message>
     <message>
         <location filename="../../src/windows/TimeWindows.cpp" line="116"/>
@@ -1254,7 +1608,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/windows/TimeWindows.cpp" line="119"/>
         <source>Delay before the fade in</source>
-        <translation>Délai avant l'entrée en fondu</translation>
+        <translation>Délai avant l&apos;entrée en fondu</translation>
     </message>
     <message>
         <location filename="../../src/windows/TimeWindows.cpp" line="120"/>
@@ -1348,32 +1702,32 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="547"/>
         <source>on is not defined</source>
-        <translation>on n'est pas défini</translation>
+        <translation>on n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="552"/>
         <source>solo is not defined</source>
-        <translation>solo n'est pas défini</translation>
+        <translation>solo n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="557"/>
         <source>rec is not defined</source>
-        <translation>rec n'est pas défini</translation>
+        <translation>rec n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="562"/>
         <source>name is not defined</source>
-        <translation>le nom n'est pas défini</translation>
+        <translation>le nom n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="567"/>
         <source>volume is not defined</source>
-        <translation>le volume n'est pas défini</translation>
+        <translation>le volume n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="572"/>
         <source>the patch is not defined</source>
-        <translation>le patch n'est pas défini</translation>
+        <translation>le patch n&apos;est pas défini</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="607"/>
@@ -1448,21 +1802,21 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/core/Utility.cpp" line="150"/>
         <source>Failed to open %1
 %2</source>
-        <translation>Impossible d'ouvrir %1
+        <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="181"/>
         <source>Failed to save %1
 %2</source>
-        <translation>Impossible d'enregistrer %1
+        <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="189"/>
         <source>Error writing to %1
 %2</source>
-        <translation>Erreur d'écriture dans %1
+        <translation>Erreur d&apos;écriture dans %1
 %2</translation>
     </message>
 </context>

@@ -1,5 +1,8 @@
 #include "audio/AudioInsertRack.h"
 
+#include "audio/AudioInsertCompressor.h"
+#include "audio/AudioInsertEQ.h"
+#include "audio/AudioInsertVST.h"
 #include "core/Logging.h"
 
 #include <QDebug>
@@ -23,9 +26,18 @@ AudioInsertRack::~AudioInsertRack()
 AudioInsert *AudioInsertRack::createInsert(AudioInsert::InsertType type, QObject *parent)
 {
     const int k = int(type);
-    if (k < 0 || k > 2 || !g_creators[k])
+    if (k >= 0 && k <= 2 && g_creators[k])
+        return g_creators[k](parent);
+    switch (type) {
+    case AudioInsert::EQ8:
+        return new AudioInsertEQ(parent);
+    case AudioInsert::Compressor:
+        return new AudioInsertCompressor(parent);
+    case AudioInsert::VST:
+        return new AudioInsertVST(parent);
+    default:
         return nullptr;
-    return g_creators[k](parent);
+    }
 }
 
 void AudioInsertRack::setCreator(AudioInsert::InsertType type, Creator creator)

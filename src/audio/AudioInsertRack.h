@@ -22,7 +22,7 @@ public:
 
     // The insert class of a kind; null for a kind without a class.
     static AudioInsert *createInsert(AudioInsert::InsertType type, QObject *parent);
-    // Registers the class that createInsert makes for a kind (null removes it).
+    // Replaces the class that createInsert makes for a kind (null: the built-in one).
     static void setCreator(AudioInsert::InsertType type, Creator creator);
 
     AudioInsert *addInsert(AudioInsert::InsertType type, int index = -1);

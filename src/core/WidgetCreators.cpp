@@ -30,11 +30,16 @@
 #include "cues/ClipVideo.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
+#include "tracks/AudioInsertWidget.h"
+#include "tracks/AudioInsertsWindow.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/MidiTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/OscTrack.h"
+#include "tracks/OutsWindow.h"
+#include "tracks/SendsWindow.h"
+#include "tracks/SurroundWindow.h"
 
 // The only place that lists the classes created by name, in registry order.
 void registerWidgetCreators()
@@ -73,4 +78,9 @@ void registerWidgetCreators()
     Factory::registerClass<OscTrack>(QStringLiteral("OscTrack"));
     Factory::registerClass<MidiTrack>(QStringLiteral("MidiTrack"));
     Factory::registerClass<MasterTrack>(QStringLiteral("MasterTrack"));
+    Factory::registerClass<AudioInsertsWindow>(QStringLiteral("AudioInsertsWindow"));
+    Factory::registerClass<AudioInsertWidget>(QStringLiteral("AudioInsertWidget"));
+    Factory::registerClass<OutsWindow>(QStringLiteral("OutsWindow"));
+    Factory::registerClass<SendsWindow>(QStringLiteral("SendsWindow"));
+    Factory::registerClass<SurroundWindow>(QStringLiteral("SurroundWindow"));
 }

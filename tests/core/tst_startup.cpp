@@ -86,7 +86,8 @@ private slots:
                                      "AnalogClock", "DigitalClock", "Clocks", "Label", "LineEdit", "Potentiometer",
                                      "Slider", "ClipAudio", "ClipAutom", "ClipLight", "ClipStop", "ClipVideo",
                                      "ClipOsc", "ClipMidi", "ClipMaster", "ClipLightFx", "TableauCue", "TableMaster", "Mixer", "AudioTrack",
-                                     "OscTrack", "MidiTrack", "MasterTrack"})
+                                     "OscTrack", "MidiTrack", "MasterTrack", "AudioInsertsWindow",
+                                     "AudioInsertWidget", "OutsWindow", "SendsWindow", "SurroundWindow"})
             QVERIFY2(keys.contains(QLatin1String(expected)), expected);
         Factory factory;
         QWidget parent;
