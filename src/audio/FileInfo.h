@@ -4,13 +4,16 @@
 // loop settings, the places of its sync handles and its fade-out time. It is
 // the user data of the player's syncs, which read it on the mixing thread:
 // every member is atomic, and the sync handles and the active flag it points
-// to are atomics of the player.
+// to are atomics of the player. Reports made on a mixing thread reach the
+// GUI thread through the clip report queue, never as a queued signal (which
+// would allocate and lock there).
 
 #include "audio/engine/AudioLibrary.h"
 
 #include <QObject>
 
 #include <atomic>
+#include <thread>
 
 class FileInfo : public QObject
 {
@@ -18,6 +21,7 @@ class FileInfo : public QObject
 
 public:
     FileInfo(QObject *parent, std::atomic<bool> *activeFlag);
+    ~FileInfo() override;
 
     int chanelNumber() const { return m_chanelNumber.load(); }
     int numberLoop() const { return m_numberLoop.load(); }
@@ -48,12 +52,20 @@ public slots:
     void setSyncLoop(std::atomic<HSYNC> *sync) { m_syncLoop.store(sync); }
     void setSyncStop(std::atomic<HSYNC> *sync) { m_syncStop.store(sync); }
     void setTimeOut(qulonglong ms) { m_timeOut.store(ms); }
-    // Relays; callable from the mixing thread (the signals are then queued
-    // to the receivers on the GUI thread).
+    // Relays; callable from the mixing thread (the signal is then emitted
+    // on the GUI thread when the report queue is drained).
     void needEmitSetTimelineOut(qulonglong time);
     void needSendIsPlaying();
 
+public:
+    // GUI thread: a report handed over by the queue.
+    void deliver(int kind, int channel, bool playing, quint64 value);
+
 private:
+    bool onOwnThread() const;
+
+    const std::thread::id m_ownThread;
+    quint64 m_reportId = 0;
     std::atomic<int> m_chanelNumber{0};
     std::atomic<int> m_numberLoop{0};
     std::atomic<int> m_loopCount{0};

@@ -5,6 +5,7 @@
 #include "audio/engine/BiquadEffect.h"
 #include "audio/engine/Channel.h"
 #include "audio/engine/ChannelTable.h"
+#include "audio/engine/Config.h"
 #include "audio/engine/DeviceManager.h"
 #include "audio/engine/DummyStream.h"
 #include "audio/engine/FileDecoder.h"
@@ -29,6 +30,8 @@ constexpr QWORD kBadPos = ~QWORD(0);
 constexpr DWORD kBadDword = ~DWORD(0);
 
 std::atomic<DWORD> g_config[64] = {};
+// The global stream volume is 10000 (full) until it is set.
+std::atomic<DWORD> g_streamVolume{10000};
 
 int configIndex(DWORD option)
 {
@@ -204,6 +207,8 @@ BOOL BASS_SetConfig(DWORD option, DWORD value)
     if (i < 0)
         return fail(BASS_ERROR_ILLTYPE, FALSE);
     g_config[i].store(value);
+    if (option == BASS_CONFIG_GVOL_STREAM)
+        g_streamVolume.store(std::min<DWORD>(value, 10000));
     if (option == BASS_CONFIG_SRC)
         table().setSrcQuality(int(value));
     return ok(TRUE);
@@ -984,4 +989,9 @@ BOOL BASS_WASAPI_GetDeviceInfo(DWORD device, BASS_WASAPI_DEVICEINFO *info)
     (void)device;
     (void)info;
     return fail(BASS_ERROR_DEVICE, FALSE);
+}
+
+float AudioEngine::globalStreamVolume()
+{
+    return float(g_streamVolume.load(std::memory_order_relaxed)) / 10000.0f;
 }

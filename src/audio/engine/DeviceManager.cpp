@@ -35,8 +35,11 @@ DeviceManager::~DeviceManager()
             m_paTainted = true;
         delete d;
     }
-    // An abandoned JACK stream makes Pa_Terminate hang: leave PortAudio to the OS.
-    if (m_paInit && !m_paTainted && m_abandoned.empty())
+    // An abandoned JACK stream makes Pa_Terminate hang, and PortAudio's JACK
+    // layer aborts the process when its server went away before the exit:
+    // with JACK in the list, leave PortAudio to the OS.
+    const bool jackListed = std::any_of(m_list.begin(), m_list.end(), [](const OutputDevice::Info &i) { return i.jack; });
+    if (m_paInit && !m_paTainted && m_abandoned.empty() && !jackListed)
         Pa_Terminate();
     for (auto &d : m_abandoned)
         (void)d.release();

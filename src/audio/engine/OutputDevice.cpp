@@ -2,6 +2,7 @@
 
 #include "audio/engine/AudioLibrary.h"
 #include "audio/engine/ChannelTable.h"
+#include "audio/engine/Config.h"
 #include "audio/engine/MixerStream.h"
 #include "audio/engine/Reclaimer.h"
 #include "audio/engine/ThreadContext.h"
@@ -144,6 +145,18 @@ void OutputDevice::renderInto(float *out, unsigned long frames)
         }
         done += unsigned(n);
     }
+    finishOutput(out, size_t(frames) * size_t(ch), globalStreamVolume());
+}
+
+// The global stream volume, then every sample held within full scale: a
+// device that takes integers would otherwise wrap a sum above 1.0 round to
+// the other rail. The bound is the float just below 1.0, since 1.0 itself
+// scaled to a 32-bit integer in single precision already overflows.
+void OutputDevice::finishOutput(float *out, size_t samples, float volume)
+{
+    constexpr float kTop = 0.99999994f;
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = std::clamp(out[i] * volume, -kTop, kTop);
 }
 
 void OutputDevice::nullLoop()

@@ -5,6 +5,7 @@
 // 256-frame blocks at real-time pace without hardware.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +46,8 @@ public:
     int chans() const { return m_info.chans; }
     int latencyMs() const { return m_latencyMs; }
     MixerStream *output() const { return m_output; }
+    // Applies the global stream volume and clips to [-1, 1] in place.
+    static void finishOutput(float *out, size_t samples, float volume);
     // False once the output stopped by itself (device or server gone).
     // Caller threads ask PortAudio; mixing threads see the last known state.
     bool alive(bool mayQuery) const;
