@@ -195,6 +195,11 @@ void PlayerAudio::setLoop(bool on, int chanelnum)
     record->setSyncLoop(&syncLoop[c]);
     const bool remain = loopsRemain(record);
     if (h && remain && loopStartPoint[c] < loopEndPoint[c]) {
+        // The loop start of a streamed file is read ahead now: no jump back
+        // ever waits for the disk.
+        const QWORD back = BASS_ChannelSeconds2Bytes(h, loopStartPoint[c]);
+        if (back != QWORD(-1))
+            BASS_ChannelPreload(h, back, BASS_POS_BYTE);
         const QWORD at = BASS_ChannelSeconds2Bytes(h, loopEndPoint[c]);
         const HSYNC s = at == QWORD(-1)
                             ? 0

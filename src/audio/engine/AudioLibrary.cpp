@@ -633,6 +633,25 @@ BOOL BASS_ChannelPause(DWORD handle)
     return ok(TRUE);
 }
 
+BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode)
+{
+    if (ThreadContext::isMixing())
+        return fail(BASS_ERROR_BUSY, FALSE);
+    Reclaimer::Guard guard;
+    Channel *c = table().lookup(handle);
+    if (!c)
+        return fail(BASS_ERROR_HANDLE, FALSE);
+    if ((mode & 0xFFFF) != BASS_POS_BYTE)
+        return fail(BASS_ERROR_NOTAVAIL, FALSE);
+    const int64_t frame = int64_t(pos / QWORD(c->bytesPerFrame()));
+    const int64_t length = c->lengthFrames();
+    if (pos == kBadPos || (length >= 0 && frame > length))
+        return fail(BASS_ERROR_POSITION, FALSE);
+    if (c->kind() == Channel::FileKind)
+        static_cast<FileStream *>(c)->prepareSeek(frame);
+    return ok(TRUE);
+}
+
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
 {
     Reclaimer::Guard guard;
@@ -649,7 +668,11 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
         static_cast<FileStream *>(c)->prepareSeek(frame);
     if (!c->postPosition(frame, mode))
         return fail(BASS_ERROR_BUSY, FALSE);
-    if (mode & BASS_POS_MIXER_RESET) {
+    // A jump made by a sync inside the channel's own render (a loop) is
+    // already in the data the mixer is taking: the converter goes on through
+    // the seam without losing or repeating a frame. Other jumps drop what the
+    // mixer buffered from the old position.
+    if ((mode & BASS_POS_MIXER_RESET) && ThreadContext::renderingChannel() != c) {
         if (MixerLink *l = c->activeLink.load())
             l->resetRequest.store(true);
     }

@@ -250,6 +250,11 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority);
 BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx);
 BOOL BASS_FXSetParameters(HFX handle, const void *params);
 
+// Our own addition: keeps the audio at pos (BASS_POS_BYTE) of a streamed file
+// read ahead, so that a later jump there (a loop start) never waits for the
+// disk. Caller threads; nothing to do for files decoded whole.
+BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode);
+
 // Other driver families: listed for the preferences, none on this platform.
 BOOL BASS_ASIO_SetDevice(DWORD device);
 DWORD BASS_ASIO_GetDevice();

@@ -508,6 +508,7 @@ int Channel::render(float *out, int frames)
     if (timed)
         clock_gettime(CLOCK_MONOTONIC, &t0);
 
+    const ThreadContext::RenderScope rendering(this);
     drainCommands();
     refreshSyncs();
     refreshChain();

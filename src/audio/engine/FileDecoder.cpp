@@ -123,6 +123,7 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
         a.data.assign(size_t(anchorFrames) * size_t(info.channels), 0.0f);
     // The start is ready before the stream is handed out.
     d->fillAnchor(d->m_anchors[0], 0);
+    d->m_cueStamps[0] = ++d->m_cueCounter;
     for (int i = 0; i < 8 && d->service(); ++i) {
     }
     return d;
@@ -176,8 +177,14 @@ void FileDecoder::prepareCue(int64_t frame)
         if (p >= 0 && frame >= p && frame < p + a.len.load() - m_rate / 10)
             return; // already cached with room to spare
     }
-    if (!fillAnchor(m_anchors[0], frame))
-        fillAnchor(m_anchors[1], frame);
+    // The older of the two cue anchors goes first; one being read is kept.
+    const int older = m_cueStamps[0] <= m_cueStamps[1] ? 0 : 1;
+    for (int i : {older, 1 - older}) {
+        if (fillAnchor(m_anchors[i], frame)) {
+            m_cueStamps[i] = ++m_cueCounter;
+            return;
+        }
+    }
 }
 
 bool FileDecoder::service()
@@ -201,7 +208,7 @@ bool FileDecoder::service()
     }
     const int64_t learn = learnReq.exchange(-1);
     if (learn >= 0) {
-        fillAnchor(m_anchors[1], learn);
+        fillAnchor(m_anchors[2], learn);
         worked = true;
     }
     if (m_writeFrame < std::min(m_frames, eofAt.load())) {

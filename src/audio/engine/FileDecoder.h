@@ -2,9 +2,9 @@
 
 // Decoded audio of one file. Short prescanned files are decoded whole when
 // opened; longer ones are read ahead by the decoder thread into a ring buffer,
-// with two "anchor" caches (the last cue position asked by a caller and the
-// last position a mixing thread jumped to without data) so that a jump back
-// there resumes without waiting for the disk.
+// with "anchor" caches so that a jump there resumes without waiting for the
+// disk: two for the positions callers cue (the in point, the loop start) and
+// one for the last position a mixing thread jumped to without data.
 
 #include "audio/engine/RingBuffer.h"
 
@@ -51,6 +51,7 @@ public:
         std::atomic<bool> inUse{false};
     };
     RingBuffer *ring() { return m_ring.get(); }
+    static constexpr int kAnchors = 3;
     Anchor &anchor(int i) { return m_anchors[i]; }
     // Seek requests from the reader and the decoder's answers.
     std::atomic<uint32_t> seekReqSeq{0};
@@ -75,7 +76,9 @@ private:
     std::mutex m_fileMutex; // the file handle: decoder thread and caller threads
     SNDFILE *m_sf = nullptr;
     std::unique_ptr<RingBuffer> m_ring;
-    Anchor m_anchors[2];
+    Anchor m_anchors[kAnchors];
+    uint64_t m_cueStamps[2] = {0, 0};
+    uint64_t m_cueCounter = 0;
     int64_t m_writeFrame = 0;
     uint32_t m_handledSeq = 0;
 };

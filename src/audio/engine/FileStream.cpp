@@ -155,7 +155,7 @@ void FileStream::seekFrame(int64_t frame, DWORD mode)
     }
     releaseAnchor();
     m_pos = frame;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < FileDecoder::kAnchors; ++i) {
         FileDecoder::Anchor &a = d.anchor(i);
         a.inUse.store(true, std::memory_order_seq_cst);
         const int64_t p = a.pos.load(std::memory_order_seq_cst);

@@ -7,6 +7,7 @@ thread_local int t_error = 0;
 thread_local int t_device = 0;
 thread_local int t_mixingDepth = 0;
 thread_local bool t_mayBlock = false;
+thread_local const void *t_rendering = nullptr;
 }
 
 void ThreadContext::setError(int code) { t_error = code; }
@@ -16,6 +17,9 @@ int ThreadContext::device() { return t_device; }
 bool ThreadContext::isMixing() { return t_mixingDepth > 0; }
 ThreadContext::MixingScope::MixingScope() { ++t_mixingDepth; }
 ThreadContext::MixingScope::~MixingScope() { --t_mixingDepth; }
+const void *ThreadContext::renderingChannel() { return t_rendering; }
+ThreadContext::RenderScope::RenderScope(const void *channel) : m_previous(t_rendering) { t_rendering = channel; }
+ThreadContext::RenderScope::~RenderScope() { t_rendering = m_previous; }
 bool ThreadContext::mayBlock() { return t_mayBlock; }
 void ThreadContext::setMayBlock(bool on) { t_mayBlock = on; }
 

@@ -22,6 +22,19 @@ public:
         MixingScope(const MixingScope &) = delete;
         MixingScope &operator=(const MixingScope &) = delete;
     };
+    // The channel whose render (and syncs) the mixing thread is inside, the
+    // innermost one while mixers render their sources; null outside.
+    static const void *renderingChannel();
+    class RenderScope
+    {
+    public:
+        explicit RenderScope(const void *channel);
+        ~RenderScope();
+        RenderScope(const RenderScope &) = delete;
+        RenderScope &operator=(const RenderScope &) = delete;
+    private:
+        const void *m_previous;
+    };
     // Whether a starved file stream may wait for its decoder (get-data callers).
     static bool mayBlock();
     static void setMayBlock(bool on);
