@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string_view>
+#include <tuple>
 
 namespace AudioEngine {
 
@@ -30,6 +34,67 @@ int bitsOf(int format)
 void FileDecoder::setPredecodeLimitSeconds(double seconds) { g_predecodeLimit.store(seconds); }
 double FileDecoder::predecodeLimitSeconds() { return g_predecodeLimit.load(); }
 
+namespace {
+
+// Files decoded whole, by path and identity, shared while a stream uses them.
+struct WholeKey
+{
+    std::string path;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    int64_t mtimeNs;
+    bool operator<(const WholeKey &o) const
+    {
+        return std::tie(path, dev, ino, size, mtimeNs) < std::tie(o.path, o.dev, o.ino, o.size, o.mtimeNs);
+    }
+};
+std::mutex g_wholeMutex;
+std::map<WholeKey, std::weak_ptr<const FileDecoder::WholeAudio>> g_wholeCache;
+
+// Whether an MPEG audio file carries a length tag (Xing, Info or VBRI) in its
+// first frame, from which the decoder takes its exact length; without one
+// the length is only estimated from the bit rate.
+bool mpegHasLengthTag(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char head[10];
+    long skip = 0;
+    if (std::fread(head, 1, 10, f) == 10 && std::memcmp(head, "ID3", 3) == 0)
+        skip = 10 + ((long(head[6] & 0x7F) << 21) | (long(head[7] & 0x7F) << 14) | (long(head[8] & 0x7F) << 7)
+                     | long(head[9] & 0x7F));
+    std::vector<char> buf(8192);
+    bool found = false;
+    if (std::fseek(f, skip, SEEK_SET) == 0) {
+        const size_t n = std::fread(buf.data(), 1, buf.size(), f);
+        // The tag sits in the first frame, after its side information.
+        size_t sync = 0;
+        while (sync + 1 < n && !(uint8_t(buf[sync]) == 0xFF && (uint8_t(buf[sync + 1]) & 0xE0) == 0xE0))
+            ++sync;
+        const std::string_view frame(buf.data() + std::min(sync, n), std::min<size_t>(n - std::min(sync, n), 200));
+        found = frame.find("Xing") != std::string_view::npos || frame.find("Info") != std::string_view::npos
+                || frame.find("VBRI") != std::string_view::npos;
+    }
+    std::fclose(f);
+    return found;
+}
+
+// Ring and anchor sizes: a few seconds of audio, never more frames than the
+// file can hold, and never more than a fixed number of samples, whatever
+// rate and channel count the header claims.
+int64_t bufferFrames(int64_t wanted, int64_t fileFrames, int chans, int64_t maxSamples)
+{
+    int64_t n = wanted;
+    if (fileFrames > 0)
+        n = std::min(n, fileFrames + kChunk);
+    n = std::min(n, std::max<int64_t>(kChunk, maxSamples / chans));
+    return std::max<int64_t>(n, kChunk);
+}
+
+} // namespace
+
 std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool prescan, int *error)
 {
     struct stat st;
@@ -41,6 +106,8 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
         *error = BASS_ERROR_EMPTY;
         return nullptr;
     }
+    const WholeKey key{path, st.st_dev, st.st_ino, st.st_size,
+                       int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
     SNDFILE *sf = sf_open(path.c_str(), SFM_READ, &info);
@@ -69,56 +136,59 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
     d->m_rate = info.samplerate;
     d->m_chans = info.channels;
     d->m_bits = bitsOf(info.format);
-    int64_t frames = info.frames;
+    const bool unknown = info.frames < 0 || info.frames == SF_COUNT_MAX;
     const bool mpeg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-    const bool estimated = frames < 0 || frames == SF_COUNT_MAX || mpeg;
+    const bool exact = !unknown && (!mpeg || mpegHasLengthTag(path));
+    const int64_t frames = unknown ? 0 : int64_t(info.frames);
     const int64_t limit = int64_t(g_predecodeLimit.load() * info.samplerate);
 
-    if (prescan && (!estimated ? frames <= limit : true)) {
-        // Decode whole; a compressed file whose length is only estimated is
-        // decoded as long as it stays short, else counted and streamed.
-        std::vector<float> buf;
-        buf.reserve(size_t(std::max<int64_t>(0, std::min(frames, limit)) + kChunk) * size_t(info.channels));
-        int64_t total = 0;
-        bool tooLong = false;
-        for (;;) {
-            buf.resize(size_t(total + kChunk) * size_t(info.channels));
-            const sf_count_t n = sf_readf_float(sf, buf.data() + total * info.channels, kChunk);
-            if (n <= 0)
-                break;
-            total += n;
-            if (total > limit) {
-                tooLong = true;
-                break;
+    // Decoded whole: only a file whose header gives an exact, short length.
+    if (prescan && exact && frames <= limit) {
+        {
+            std::lock_guard<std::mutex> lock(g_wholeMutex);
+            if (std::shared_ptr<const WholeAudio> shared = g_wholeCache[key].lock()) {
+                sf_close(sf);
+                d->m_whole = std::move(shared);
+                d->m_frames.store(d->m_whole->frames);
+                return d;
             }
         }
-        if (!tooLong) {
-            buf.resize(size_t(total) * size_t(info.channels));
-            buf.shrink_to_fit();
-            sf_close(sf);
-            d->m_full = std::move(buf);
-            d->m_frames = total;
-            return d;
-        }
-        // Long compressed file: count its exact length, then stream it.
-        std::vector<float> scratch(size_t(kChunk) * size_t(info.channels));
-        for (;;) {
-            const sf_count_t n = sf_readf_float(sf, scratch.data(), kChunk);
+        auto audio = std::make_shared<WholeAudio>();
+        // Exactly the frames the header gives; no zero fill.
+        audio->data.reset(new float[size_t(std::max<int64_t>(frames, 1)) * size_t(info.channels)]);
+        int64_t total = 0;
+        while (total < frames) {
+            const sf_count_t n = sf_readf_float(sf, audio->data.get() + total * info.channels,
+                                                std::min<int64_t>(kChunk * 16, frames - total));
             if (n <= 0)
                 break;
             total += n;
         }
-        frames = total;
-        sf_seek(sf, 0, SEEK_SET);
-    } else if (frames < 0 || frames == SF_COUNT_MAX) {
-        frames = 0;
+        sf_close(sf);
+        audio->frames = total;
+        d->m_frames.store(total);
+        {
+            std::lock_guard<std::mutex> lock(g_wholeMutex);
+            for (auto it = g_wholeCache.begin(); it != g_wholeCache.end();)
+                it = it->second.expired() ? g_wholeCache.erase(it) : std::next(it);
+            g_wholeCache[key] = audio;
+        }
+        d->m_whole = std::move(audio);
+        return d;
     }
 
-    d->m_frames = frames;
+    // Streamed; an estimated length is counted exactly by the decoder thread.
+    d->m_frames.store(frames);
+    d->m_exact.store(exact);
     d->m_sf = sf;
-    const int64_t ringFrames = std::max<int64_t>(int64_t(info.samplerate) * 2, 65536);
-    d->m_ring.reset(new RingBuffer(info.channels, ringFrames));
-    const int64_t anchorFrames = std::max<int64_t>(info.samplerate / 2, 16384);
+    constexpr int64_t kRingSamples = int64_t(1) << 21;   // 8 MB of floats
+    constexpr int64_t kAnchorSamples = int64_t(1) << 19; // 2 MB of floats
+    const int64_t known = exact ? frames : 0;
+    d->m_ring.reset(new RingBuffer(info.channels,
+                                   bufferFrames(std::max<int64_t>(int64_t(info.samplerate) * 2, 65536), known,
+                                                info.channels, kRingSamples)));
+    const int64_t anchorFrames =
+        bufferFrames(std::max<int64_t>(info.samplerate / 2, 16384), known, info.channels, kAnchorSamples);
     for (Anchor &a : d->m_anchors)
         a.data.assign(size_t(anchorFrames) * size_t(info.channels), 0.0f);
     // The start is ready before the stream is handed out.
@@ -133,6 +203,8 @@ FileDecoder::~FileDecoder()
 {
     if (m_sf)
         sf_close(m_sf);
+    if (m_countSf)
+        sf_close(m_countSf);
 }
 
 int64_t FileDecoder::readAt(int64_t frame, float *out, int64_t frames)
@@ -187,15 +259,47 @@ void FileDecoder::prepareCue(int64_t frame)
     }
 }
 
+// Decodes a second handle of the file chunk by chunk to its end: the exact
+// length of a file whose header only estimated it.
+bool FileDecoder::countStep()
+{
+    if (m_exact.load(std::memory_order_relaxed))
+        return false;
+    if (!m_countSf) {
+        SF_INFO info;
+        std::memset(&info, 0, sizeof info);
+        m_countSf = sf_open(m_path.c_str(), SFM_READ, &info);
+        if (!m_countSf) {
+            m_exact.store(true); // keep the estimate
+            return false;
+        }
+        m_countScratch.resize(size_t(kChunk) * size_t(m_chans));
+    }
+    for (int i = 0; i < 16; ++i) {
+        const sf_count_t n = sf_readf_float(m_countSf, m_countScratch.data(), kChunk);
+        if (n <= 0) {
+            sf_close(m_countSf);
+            m_countSf = nullptr;
+            std::vector<float>().swap(m_countScratch);
+            m_frames.store(m_counted, std::memory_order_release);
+            m_exact.store(true, std::memory_order_release);
+            return true;
+        }
+        m_counted += n;
+    }
+    return true;
+}
+
 bool FileDecoder::service()
 {
     if (!m_sf || !m_ring)
         return false;
+    const bool counted = countStep();
     std::lock_guard<std::mutex> lock(m_fileMutex);
-    bool worked = false;
+    bool worked = counted;
     const uint32_t req = seekReqSeq.load(std::memory_order_acquire);
     if (req != m_handledSeq) {
-        int64_t frame = std::clamp<int64_t>(seekReqFrame.load(std::memory_order_relaxed), 0, m_frames);
+        int64_t frame = std::clamp<int64_t>(seekReqFrame.load(std::memory_order_relaxed), 0, m_frames.load());
         if (sf_seek(m_sf, frame, SEEK_SET) < 0) {
             frame = 0;
             sf_seek(m_sf, 0, SEEK_SET);
@@ -211,7 +315,7 @@ bool FileDecoder::service()
         fillAnchor(m_anchors[2], learn);
         worked = true;
     }
-    if (m_writeFrame < std::min(m_frames, eofAt.load())) {
+    if (m_writeFrame < std::min(m_frames.load(), eofAt.load())) {
         int64_t room = 0;
         float *p = m_ring->writeRegion(kChunk, &room);
         if (room > 0) {

@@ -32,11 +32,14 @@ public:
 
     int rate() const { return m_rate; }
     int chans() const { return m_chans; }
-    int64_t frames() const { return m_frames; }
+    // The length in frames. For a compressed file whose header gives no
+    // exact length it is an estimate until the decoder thread has counted it.
+    int64_t frames() const { return m_frames.load(std::memory_order_acquire); }
+    bool lengthExact() const { return m_exact.load(std::memory_order_acquire); }
     int originalBits() const { return m_bits; }
     const std::string &path() const { return m_path; }
-    bool whole() const { return !m_full.empty() || m_frames == 0; }
-    const float *wholeData() const { return m_full.data(); }
+    bool whole() const { return m_whole != nullptr || (m_exact.load() && frames() == 0); }
+    const float *wholeData() const { return m_whole ? m_whole->data.get() : nullptr; }
 
     // Ring mode. Caller thread: make the audio at frame ready for a jump.
     void prepareCue(int64_t frame);
@@ -50,8 +53,8 @@ public:
         std::atomic<int64_t> len{0};
         std::atomic<bool> inUse{false};
     };
-    RingBuffer *ring() { return m_ring.get(); }
     static constexpr int kAnchors = 3;
+    RingBuffer *ring() { return m_ring.get(); }
     Anchor &anchor(int i) { return m_anchors[i]; }
     // Seek requests from the reader and the decoder's answers.
     std::atomic<uint32_t> seekReqSeq{0};
@@ -61,17 +64,26 @@ public:
     std::atomic<int64_t> segStartIndex{0};
     std::atomic<int64_t> eofAt{INT64_MAX};
 
+    // A file decoded whole, shared by every stream of the same file.
+    struct WholeAudio
+    {
+        std::unique_ptr<float[]> data;
+        int64_t frames = 0;
+    };
+
 private:
     FileDecoder() = default;
     bool fillAnchor(Anchor &a, int64_t frame);
     int64_t readAt(int64_t frame, float *out, int64_t frames);
+    bool countStep();
 
     std::string m_path;
     int m_rate = 0;
     int m_chans = 0;
-    int64_t m_frames = 0;
+    std::atomic<int64_t> m_frames{0};
+    std::atomic<bool> m_exact{true};
     int m_bits = 0;
-    std::vector<float> m_full;
+    std::shared_ptr<const WholeAudio> m_whole;
 
     std::mutex m_fileMutex; // the file handle: decoder thread and caller threads
     SNDFILE *m_sf = nullptr;
@@ -81,6 +93,11 @@ private:
     uint64_t m_cueCounter = 0;
     int64_t m_writeFrame = 0;
     uint32_t m_handledSeq = 0;
+
+    // Decoder thread: the exact length of a file whose header only estimates it.
+    SNDFILE *m_countSf = nullptr;
+    std::vector<float> m_countScratch;
+    int64_t m_counted = 0;
 };
 
 } // namespace AudioEngine
