@@ -25,6 +25,9 @@ void AudioInsertWidget::setupForm()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("AudioInsertWidget"));
     resize(887, 352);
+    // The form has no layout: a row squeezed below its size would hide its
+    // buttons, so the inserts window scrolls instead.
+    setMinimumSize(887, 352);
 
     m_insertScrollArea = new ScrollArea(this);
     m_insertScrollArea->setObjectName(QStringLiteral("insertScrollArea"));

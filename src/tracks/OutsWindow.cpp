@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 OutsWindow::OutsWindow(QWidget *parent)
     : OrvWindow(parent)
 {
@@ -80,7 +82,8 @@ void OutsWindow::setNbSends(int nbSpeakers)
     m_nbSends = nbSpeakers;
     while (m_faders->count() < nbSpeakers)
         addSends(-1);
-    while (m_faders->count() > nbSpeakers)
+    // A negative count empties the list.
+    while (m_faders->count() > std::max(nbSpeakers, 0))
         delete m_faders->takeLast().data();
 }
 

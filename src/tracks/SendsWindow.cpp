@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SendsWindow::SendsWindow(QWidget *parent)
     : OrvWindow(parent)
 {
@@ -75,8 +77,9 @@ void SendsWindow::setNbSends(int nbSpeakers)
     m_nbSends = nbSpeakers;
     while (m_faders->count() < nbSpeakers)
         addSends(-1);
-    // Dropped knobs stay on the grid; setSend no longer finds them.
-    while (m_faders->count() > nbSpeakers)
+    // Dropped knobs stay on the grid; setSend no longer finds them. A
+    // negative count empties the list.
+    while (m_faders->count() > std::max(nbSpeakers, 0))
         m_faders->takeLast();
 }
 

@@ -324,6 +324,25 @@ private slots:
         QCOMPARE(w.grid()->count(), 6);
     }
 
+    void negativeCountEmptiesTheList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("outs") << QStringLiteral("OutsWindow");
+        QTest::newRow("sends") << QStringLiteral("SendsWindow");
+    }
+
+    void negativeCountEmptiesTheList()
+    {
+        QFETCH(QString, kind);
+        Factory factory;
+        FaderWindow w = makeFaderWindow(factory, kind, 3);
+        QVERIFY(w.window);
+        w.setNbSends(-1);
+        QCOMPARE(w.count(), 0);
+        w.setNbSends(2);
+        QCOMPARE(w.count(), 2);
+    }
+
     void addSendsInsertsIntoTheList()
     {
         Factory factory;
@@ -730,6 +749,24 @@ private slots:
             QVERIFY(row);
             QVERIFY(row->isVisibleTo(w.get()));
             QCOMPARE(row->parentWidget()->objectName(), QStringLiteral("insertContents"));
+        }
+    }
+
+    void insertRowButtonsStayReachable()
+    {
+        Factory factory;
+        auto w = createByName<AudioInsertsWindow>(factory, "AudioInsertsWindow");
+        w->addInsert();
+        w->addInsert();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        for (int i = 0; i < w->insertCount(); ++i) {
+            AudioInsertWidget *row = w->insertAt(i);
+            for (const char *name : {"OnButton", "upButton", "downButton", "deleteButton"}) {
+                auto *button = row->findChild<MainBouton *>(QLatin1String(name));
+                const QRect inRow(button->mapTo(row, QPoint(0, 0)), button->size());
+                QVERIFY2(row->rect().contains(inRow), name);
+            }
         }
     }
 
