@@ -12,7 +12,7 @@ PACKAGES=(
   portaudio19-dev libsndfile1-dev libsamplerate0-dev libasound2-dev
   librtmidi-dev libftdi1-dev libusb-1.0-0-dev
   libbenchmark-dev
-  ffmpeg jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux
+  ffmpeg sox jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux
 )
 
 missing=()
