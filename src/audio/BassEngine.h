@@ -49,6 +49,9 @@ public:
     // The running mixer of a device, created on first use; 0 on failure.
     DWORD deviceMixer(int device);
     int deviceChannelCount(int device);
+    // The health check found the device's output stopped, and it has not
+    // come back since.
+    bool isDeviceLost(int device) const { return !m_deviceHealth.value(device, true); }
     bool masterLevel(float *left, float *right);
     QList<OutputDevice> outputDevices() const { return m_outputDevices; }
     QMap<QString, int> outputDeviceIndexes() const { return m_outputDeviceIndexes; }

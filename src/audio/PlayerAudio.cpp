@@ -3,6 +3,7 @@
 
 #include "audio/PlayerAudio.h"
 
+#include "audio/AudioErrorText.h"
 #include "audio/AudioInsertRack.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
@@ -176,21 +177,24 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
     // 2-5. Refusals that leave every channel as it was.
     if (filepath.isEmpty()) {
         Error(QStringLiteral("PlayerAudio::play -> filepath vide"));
-        return false;
+        return refuseClip(row, filepath, QStringLiteral("no file given"));
     }
     if (!m_currentPatch) {
         Error(QStringLiteral("PlayerAudio::play -> patch audio nul"));
-        return false;
+        return refuseClip(row, filepath, QStringLiteral("the track has no audio patch"));
     }
+    if (m_currentPatch->engine && m_currentPatch->engine->isDeviceLost(m_currentPatch->deviceIndex))
+        return refuseClip(row, filepath,
+                          QStringLiteral("output device %1 is lost").arg(m_currentPatch->deviceIndex));
     if (!BASS_SetDevice(DWORD(std::max(0, m_currentPatch->deviceIndex)))) {
         Error(QStringLiteral("PlayerAudio::play -> BASS_SetDevice failed"));
-        return false;
+        return refuseClip(row, filepath, audioErrorText(BASS_ErrorGetCode()));
     }
     if (!mixchanel) {
         createMixers();
         if (!mixchanel) {
             Error(QStringLiteral("PlayerAudio::play -> echec creation mixer"));
-            return false;
+            return refuseClip(row, filepath, QStringLiteral("its track mixer could not be made"));
         }
     }
 
@@ -235,7 +239,7 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
     if (!h) {
         Error(QStringLiteral("PlayerAudio::play -> stream source nul"));
         isplaying[c].store(false);
-        return false;
+        return refuseClip(row, filepath, audioErrorText(m_openError));
     }
     // The replaced stream (and its syncs) is gone: the channel is this clip's.
     isplaying[c].store(true);
@@ -248,7 +252,7 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
         BASS_StreamFree(h);
         mychanel[c] = 0;
         isplaying[c].store(false);
-        return false;
+        return refuseClip(row, filepath, QStringLiteral("the file holds no audio"));
     }
 
     // 11. Points: 0 <= in < out <= length and in <= loop start < loop end <= out.
@@ -315,7 +319,7 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
     if (!BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, v)) {
         Error(QStringLiteral("PlayerAudio::play -> BASS_ChannelSetAttribute(BASS_ATTRIB_VOL) failed"));
         isplaying[c].store(false);
-        return false;
+        return refuseClip(row, filepath, audioErrorText(BASS_ErrorGetCode()));
     }
 
     // 15.
@@ -328,7 +332,7 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
         && !BASS_Mixer_StreamAddChannel(mixchanel, h, kSourceLinkFlags | BASS_MIXER_CHAN_PAUSE)) {
         Error(QStringLiteral("PlayerAudio::play -> addChannel failed"));
         isplaying[c].store(false);
-        return false;
+        return refuseClip(row, filepath, audioErrorText(BASS_ErrorGetCode()));
     }
 
     // 17. Syncs.
@@ -392,6 +396,7 @@ void PlayerAudio::openNewchanelFilestream(const QString &filepath)
     syncLoop[c].store(0);
     syncStop[c].store(0);
 
+    m_openError = BASS_ERROR_FILEOPEN;
     if (QFile::exists(filepath)) {
         if (!BASS_SetDevice(device)) {
             Error(QStringLiteral("openNewchanelFilestream: BASS_SetDevice failed before create"));
@@ -401,6 +406,7 @@ void PlayerAudio::openNewchanelFilestream(const QString &filepath)
         mychanel[c] = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
                                             BASS_UNICODE | BASS_STREAM_DECODE | BASS_STREAM_PRESCAN
                                                 | BASS_SAMPLE_FLOAT);
+        m_openError = mychanel[c] ? BASS_OK : BASS_ErrorGetCode();
         if (mychanel[c]) {
             BASS_ChannelSetSync(mychanel[c], BASS_SYNC_SLIDE | BASS_SYNC_MIXTIME, 0, &PlayerAudio::slideSync,
                                 fileInfos[c]);
@@ -421,4 +427,31 @@ void PlayerAudio::openNewchanelFilestream(const QString &filepath)
         }
     }
     debugMixerState();
+}
+
+bool PlayerAudio::refuseClip(int row, const QString &file, const QString &reason)
+{
+    qWarning().noquote() << QStringLiteral("[PlayerAudio] cannot play \"%1\" on track %2: %3")
+                                .arg(file)
+                                .arg(numerTrack)
+                                .arg(reason);
+    emit isPlayed(row, trackColumn, false);
+    return false;
+}
+
+void PlayerAudio::onDeviceHealthChanged(int device, bool ok)
+{
+    if (ok || !m_currentPatch || device != m_currentPatch->deviceIndex)
+        return;
+    for (int c = 0; c < 2; ++c) {
+        if (!isplaying[c].exchange(false))
+            continue;
+        if (mychanel[c])
+            BASS_ChannelStop(mychanel[c]);
+        qWarning().noquote() << QStringLiteral("[PlayerAudio] output device %1 lost: cue of row %2 on track %3 ended")
+                                    .arg(device)
+                                    .arg(clipRows[c])
+                                    .arg(numerTrack);
+        emit isPlayed(clipRows[c], trackColumn, false);
+    }
 }

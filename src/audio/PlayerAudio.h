@@ -15,6 +15,8 @@
 #include "audio/Player.h"
 #include "audio/engine/AudioLibrary.h"
 
+#include <QPointer>
+
 #include <atomic>
 #include <memory>
 
@@ -83,6 +85,8 @@ public:
     void setNumerTrack(int num) { numerTrack = num; }
     void Error(const QString &mes);
     void openNewchanelFilestream(const QString &filepath);
+    // The audio library's error of the last failed file opening.
+    int openError() const { return m_openError; }
 
     // Read-only views of the channel state.
     HSTREAM channelMixHandle() const { return mixchanel; }
@@ -118,6 +122,8 @@ public slots:
     virtual void applyFadeOut(double value);
     void sendIsPlaying(int chanelnum, bool on);
     void setVolumeMaster(bool on);
+    // The engine lost an output: cues playing on it end.
+    void onDeviceHealthChanged(int device, bool ok);
 
 protected:
     // Sync callbacks (mixing thread); user data is the channel's FileInfo.
@@ -128,6 +134,9 @@ protected:
     static void installEndSync(DWORD stream, std::atomic<HSYNC> *syncStopEntry, FileInfo *record);
 
     float channelMixVolume() const;
+    // A clip that cannot play: warns, naming the file and the reason, and
+    // reports the cell as not playing.
+    bool refuseClip(int row, const QString &file, const QString &reason);
     void copyChannelToRecord(int c);
     void silenceAndPause(int c);
 
@@ -174,4 +183,6 @@ protected:
     int surroundRows = 0;
     int surroundColumns = 0;
     AudioInsertRack *m_insertRack = nullptr;
+    int m_openError = 0;
+    QPointer<QObject> m_healthSource;
 };

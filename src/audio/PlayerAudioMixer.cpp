@@ -54,6 +54,15 @@ void PlayerAudio::applyPatch(AudioPatch *patch)
         return;
     }
     m_currentPatch = patch;
+    // Cues on an output the engine reports lost end with it.
+    if (m_healthSource != patch->engine) {
+        if (m_healthSource)
+            disconnect(m_healthSource, nullptr, this, nullptr);
+        m_healthSource = patch->engine;
+        if (patch->engine)
+            connect(patch->engine, &BassEngine::deviceHealthChanged, this, &PlayerAudio::onDeviceHealthChanged,
+                    Qt::UniqueConnection);
+    }
     qCDebug(lcAudio) << "[PlayerAudio] applyPatch"
                      << "device=" << patch->deviceIndex << "inputs=" << patch->numInputs << "outputs="
                      << patch->numOutputs;

@@ -168,10 +168,13 @@ private slots:
         QCOMPARE(levels[0], 0.0f);
         QCOMPARE(levels[1], 0.0f);
         QCOMPARE(p.channelPositionSeconds(2), -1.0);
-        // No patch yet: refused, nothing reported.
+        // No patch yet: refused, with a warning, and the cell reported as not
+        // playing (the cue table marked it playing before the player ran).
         QSignalSpy played(&p, &Player::isPlayed);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot play .*tone.wav.*no audio patch")));
         QVERIFY(!p.play(clip(m_tonePath, 1)));
-        QCOMPARE(played.count(), 0);
+        QCOMPARE(played.count(), 1);
+        QCOMPARE(played.first(), (QVariantList{1, 0, false}));
         // The first alternation chose A.
         QCOMPARE(p.newChannel(), 0);
     }
@@ -698,8 +701,13 @@ private slots:
         QSignalSpy played(&p, &Player::isPlayed);
         if (!warning.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[PlayerAudio\\] cannot play \"%1\" on track 7: ")
+                                                                      .arg(QRegularExpression::escape(payload.value(QStringLiteral("filepath")).toString()))));
         QCOMPARE(p.play(payload), accepted);
-        QCOMPARE(played.count(), accepted ? 1 : 0);
+        // A refused clip is reported as not playing.
+        QCOMPARE(played.count(), 1);
+        QCOMPARE(played.first().at(2).toBool(), accepted);
         QVERIFY(p.isChannelPlaying(0));
         QCOMPARE(p.isChannelPlaying(1), accepted);
         const auto mixed = render(*rig, 2000);

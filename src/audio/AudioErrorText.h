@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// A short English description of an audio library error code, for logs.
+QString audioErrorText(int code);
