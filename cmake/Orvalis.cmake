@@ -7,6 +7,12 @@ if(ORVALIS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+option(ORVALIS_ASAN "Build with AddressSanitizer (leak detection included)" OFF)
+if(ORVALIS_ASAN)
+  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
+
 # One precompiled header, reused by every library, test and tool.
 # Only a few single Qt headers: an umbrella header makes a huge PCH.
 add_library(orvalis_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)

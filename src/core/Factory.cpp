@@ -7,10 +7,17 @@
 #include <QWidget>
 
 namespace {
+// Owns its creators.
+struct Registry
+{
+    QMap<QString, Creator *> creators;
+    ~Registry() { qDeleteAll(creators); }
+};
+
 QMap<QString, Creator *> &registry()
 {
-    static QMap<QString, Creator *> creators;
-    return creators;
+    static Registry r;
+    return r.creators;
 }
 } // namespace
 

@@ -33,6 +33,13 @@ inline void noteAllocation()
 }
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer owns the allocator: count through its allocation hook.
+extern "C" void __sanitizer_malloc_hook(const volatile void *, size_t)
+{
+    noteAllocation();
+}
+#else
 extern "C" {
 void *__libc_malloc(size_t);
 void *__libc_calloc(size_t, size_t);
@@ -82,6 +89,7 @@ void operator delete[](void *p, size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 using namespace AudioTestFiles;
 

@@ -20,19 +20,17 @@ inline void closeStrayModalDialogs(QApplication &app)
     // Only a dialog left open for several seconds counts: on a loaded
     // machine a test may take a while to answer its own dialog.
     auto *timer = new QTimer(&app);
-    auto *seen = new QPointer<QDialog>;
-    auto *ticks = new int(0);
-    QObject::connect(timer, &QTimer::timeout, &app, [seen, ticks]() {
+    QObject::connect(timer, &QTimer::timeout, &app, [seen = QPointer<QDialog>(), ticks = 0]() mutable {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog != seen->data()) {
-            *seen = dialog;
-            *ticks = 0;
+        if (!dialog || dialog != seen.data()) {
+            seen = dialog;
+            ticks = 0;
             return;
         }
-        if (++*ticks < 10)
+        if (++ticks < 10)
             return;
         qWarning("[OrvTest] closing unexpected modal dialog \"%s\"", qPrintable(dialog->windowTitle()));
-        *ticks = 0;
+        ticks = 0;
         dialog->reject();
     });
     timer->start(500);

@@ -2,6 +2,7 @@
 
 #include "audio/engine/BiquadEffect.h"
 #include "audio/engine/Channel.h"
+#include "audio/engine/DecoderThread.h"
 #include "audio/engine/MixerLink.h"
 #include "audio/engine/Reclaimer.h"
 
@@ -16,6 +17,30 @@ ChannelTable &ChannelTable::instance()
 ChannelTable::ChannelTable()
     : m_slots(kSlots), m_fx(kSlots)
 {
+    // Statics are destroyed in reverse order: both must outlive the table,
+    // whose destruction deletes channels through them.
+    Reclaimer::instance();
+    DecoderThread::instance();
+}
+
+ChannelTable::~ChannelTable()
+{
+    // Process exit: the device manager went first and stopped every mixing
+    // thread. Free what is still open; deleting a mixer lets its sources go,
+    // one level per round.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Slot &s : m_slots) {
+        Channel *c = s.channel.exchange(nullptr);
+        if (!c)
+            continue;
+        c->freed.store(true);
+        MixerLink *l = c->activeLink.exchange(nullptr);
+        if (l && !l->detached.exchange(true))
+            pushGarbage(l);
+        release(c);
+    }
+    for (int i = 0; i < 64 && (!m_waiting.empty() || m_garbage.load() || Reclaimer::instance().pending() > 0); ++i)
+        collect();
 }
 
 DWORD ChannelTable::add(Channel *channel)

@@ -3,6 +3,8 @@
 // Handles of channels and effects, the API mutex, the garbage of dropped
 // mixer links and the release of channels. Lookups are lock-free (safe inside
 // a Reclaimer guard); adding, removing and collecting need the mutex.
+// At process exit the table frees the channels still open and deletes what
+// is retired or waiting, once the devices (and their mixing threads) are gone.
 
 #include "audio/engine/AudioLibrary.h"
 
@@ -45,6 +47,7 @@ public:
 
 private:
     ChannelTable();
+    ~ChannelTable();
     static constexpr int kSlots = 65536;
     struct Slot
     {

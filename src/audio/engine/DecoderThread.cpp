@@ -31,7 +31,6 @@ DecoderThread::DecoderThread()
     : d(new Private)
 {
     sem_init(&d->sem, 0, 0);
-    d->thread = std::thread([this] { run(); });
 }
 
 DecoderThread::~DecoderThread()
@@ -48,6 +47,8 @@ void DecoderThread::add(const std::shared_ptr<FileDecoder> &decoder)
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->decoders.push_back(decoder);
+        if (!d->thread.joinable())
+            d->thread = std::thread([this] { run(); });
     }
     wake();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The thread that reads long files ahead for every open ring-mode decoder.
+// The thread that reads long files ahead for every open ring-mode decoder,
+// started with the first one.
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "audio/engine/DeviceManager.h"
 
 #include "audio/engine/AudioLibrary.h"
+#include "audio/engine/ChannelTable.h"
 
 #include <portaudio.h>
 
@@ -25,7 +26,12 @@ DeviceManager &DeviceManager::instance()
     return m;
 }
 
-DeviceManager::DeviceManager() = default;
+DeviceManager::DeviceManager()
+{
+    // Closing a device hands its output stage to the table: the table is
+    // made first, so it is destroyed after this.
+    ChannelTable::instance();
+}
 
 DeviceManager::~DeviceManager()
 {
