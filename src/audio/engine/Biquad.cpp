@@ -125,4 +125,190 @@ double Biquad::magnitude(double freq, double rate) const
     return std::abs(num / den);
 }
 
+namespace {
+
+constexpr int kMaxStages = 32;
+
+inline double flushTiny(double v)
+{
+    return std::fabs(v) < 1e-30 ? 0.0 : v;
+}
+
+// Two lanes of doubles with plain operators, so that the compiler may fuse
+// multiply-adds where the target has them.
+typedef double v2d __attribute__((vector_size(16)));
+
+struct Lanes
+{
+    v2d b0, b1, b2, a1, a2;
+};
+
+// Two channels of interleaved data at a time (channel c and c + 1), for a
+// group of N stages. In a cascade the input history of a stage is the output
+// history of the one before, so N stages need N + 1 histories (h[2i] the
+// last value of signal i, h[2i + 1] the one before), which stay in registers
+// for the whole block. Inlined into one wrapper per target, each compiled for
+// its own instruction set.
+template <int N>
+__attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *hist, float *data, int frames, int stride)
+{
+    v2d h[2 * (N + 1)];
+#pragma GCC unroll 16
+    for (int i = 0; i < 2 * (N + 1); ++i)
+        h[i] = hist[i];
+    for (int f = 0; f < frames; ++f) {
+        float *p = data + size_t(f) * size_t(stride);
+        v2d x = {p[0], p[1]};
+#pragma GCC unroll 8
+        for (int s = 0; s < N; ++s) {
+            const v2d y = k[s].b0 * x + k[s].b1 * h[2 * s] + k[s].b2 * h[2 * s + 1] - k[s].a2 * h[2 * s + 3]
+                          - k[s].a1 * h[2 * s + 2];
+            h[2 * s + 1] = h[2 * s];
+            h[2 * s] = x;
+            x = y;
+        }
+        h[2 * N + 1] = h[2 * N];
+        h[2 * N] = x;
+        p[0] = float(x[0]);
+        p[1] = float(x[1]);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 2 * (N + 1); ++i)
+        hist[i] = h[i];
+}
+
+__attribute__((always_inline)) inline void cascadePair(const Lanes *k, v2d *hist, int count, float *data, int frames,
+                                                        int stride)
+{
+    // Groups of two stages: their histories and coefficients fit the
+    // registers, and the two recursions overlap.
+    for (; count > 0; k += 2, hist += 4, count -= 2) {
+        if (count == 1)
+            cascadeGroup<1>(k, hist, data, frames, stride);
+        else
+            cascadeGroup<2>(k, hist, data, frames, stride);
+    }
+}
+
+__attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], double *x1, double *x2, double *y1,
+                                                       double *y2, int count, float *data, int frames, int stride)
+{
+    for (int f = 0; f < frames; ++f) {
+        float *p = data + size_t(f) * size_t(stride);
+        double x = *p;
+        for (int s = 0; s < count; ++s) {
+            const double y = k[s][0] * x + k[s][1] * x1[s] + k[s][2] * x2[s] - k[s][4] * y2[s] - k[s][3] * y1[s];
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+            x = y;
+        }
+        *p = float(x);
+    }
+}
+
+using PairKernel = void (*)(const Lanes *, v2d *, int, float *, int, int);
+using OneKernel = void (*)(const double (*)[5], double *, double *, double *, double *, int, float *, int, int);
+
+__attribute__((target("fma"))) void pairFma(const Lanes *k, v2d *hist, int count, float *data, int frames,
+                                            int stride)
+{
+    cascadePair(k, hist, count, data, frames, stride);
+}
+void pairPlain(const Lanes *k, v2d *hist, int count, float *data, int frames, int stride)
+{
+    cascadePair(k, hist, count, data, frames, stride);
+}
+__attribute__((target("fma"))) void oneFma(const double (*k)[5], double *x1, double *x2, double *y1, double *y2,
+                                           int count, float *data, int frames, int stride)
+{
+    cascadeOne(k, x1, x2, y1, y2, count, data, frames, stride);
+}
+void onePlain(const double (*k)[5], double *x1, double *x2, double *y1, double *y2, int count, float *data,
+              int frames, int stride)
+{
+    cascadeOne(k, x1, x2, y1, y2, count, data, frames, stride);
+}
+
+// Chosen once for the processor the program runs on.
+const bool g_fma = __builtin_cpu_supports("fma");
+const PairKernel g_pair = g_fma ? &pairFma : &pairPlain;
+const OneKernel g_one = g_fma ? &oneFma : &onePlain;
+
+} // namespace
+
+void Biquad::processCascade(Biquad *const *filters, int count, float *data, int frames, int channels)
+{
+    channels = std::min(channels, kMaxChannels);
+    while (count > kMaxStages) {
+        processCascade(filters, kMaxStages, data, frames, channels);
+        filters += kMaxStages;
+        count -= kMaxStages;
+    }
+    if (count <= 0 || frames <= 0)
+        return;
+    int c = 0;
+    for (; c + 1 < channels; c += 2) {
+        Lanes k[kMaxStages];
+        // Group g's histories start at 4g and hold its input's and every
+        // stage output's; a group's input history is the output history of
+        // the group before, copied in before it runs.
+        v2d hist[kMaxStages * 2 + 16];
+        for (int s = 0; s < count; ++s) {
+            const Biquad &b = *filters[s];
+            k[s] = {v2d{b.m_b0, b.m_b0}, v2d{b.m_b1, b.m_b1}, v2d{b.m_b2, b.m_b2}, v2d{b.m_a1, b.m_a1},
+                    v2d{b.m_a2, b.m_a2}};
+        }
+        for (int g = 0; g * 2 < count; ++g) {
+            v2d *h = hist + 4 * g;
+            const int n = std::min(2, count - 2 * g);
+            const State &first = filters[2 * g]->m_state[c], &firstR = filters[2 * g]->m_state[c + 1];
+            h[0] = v2d{first.x1, firstR.x1};
+            h[1] = v2d{first.x2, firstR.x2};
+            for (int s = 0; s < n; ++s) {
+                const State &l = filters[2 * g + s]->m_state[c], &r = filters[2 * g + s]->m_state[c + 1];
+                h[2 * s + 2] = v2d{l.y1, r.y1};
+                h[2 * s + 3] = v2d{l.y2, r.y2};
+            }
+            g_pair(k + 2 * g, h, n, data + c, frames, channels);
+            for (int s = 0; s < n; ++s) {
+                State &l = filters[2 * g + s]->m_state[c], &r = filters[2 * g + s]->m_state[c + 1];
+                l.x1 = h[2 * s][0];
+                r.x1 = h[2 * s][1];
+                l.x2 = h[2 * s + 1][0];
+                r.x2 = h[2 * s + 1][1];
+                l.y1 = flushTiny(h[2 * s + 2][0]);
+                r.y1 = flushTiny(h[2 * s + 2][1]);
+                l.y2 = flushTiny(h[2 * s + 3][0]);
+                r.y2 = flushTiny(h[2 * s + 3][1]);
+            }
+        }
+    }
+    if (c < channels) {
+        double k[kMaxStages][5], x1[kMaxStages], x2[kMaxStages], y1[kMaxStages], y2[kMaxStages];
+        for (int s = 0; s < count; ++s) {
+            const Biquad &b = *filters[s];
+            k[s][0] = b.m_b0;
+            k[s][1] = b.m_b1;
+            k[s][2] = b.m_b2;
+            k[s][3] = b.m_a1;
+            k[s][4] = b.m_a2;
+            const State &st = b.m_state[c];
+            x1[s] = st.x1;
+            x2[s] = st.x2;
+            y1[s] = st.y1;
+            y2[s] = st.y2;
+        }
+        g_one(k, x1, x2, y1, y2, count, data + c, frames, channels);
+        for (int s = 0; s < count; ++s) {
+            State &st = filters[s]->m_state[c];
+            st.x1 = x1[s];
+            st.x2 = x2[s];
+            st.y1 = flushTiny(y1[s]);
+            st.y2 = flushTiny(y2[s]);
+        }
+    }
+}
+
 } // namespace AudioEngine

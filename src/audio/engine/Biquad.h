@@ -22,6 +22,14 @@ public:
     // Magnitude response at a frequency (for tests and curves).
     double magnitude(double freq, double rate) const;
 
+    // Runs interleaved frames through a chain of filters in one pass: every
+    // stage of a frame is computed before the next frame, so the stages'
+    // recursions overlap instead of each stage waiting on its own. Every
+    // filter acts on all channels. Same results as processing the filters
+    // one after another (to the rounding of fused multiply-adds where the
+    // processor has them).
+    static void processCascade(Biquad *const *filters, int count, float *data, int frames, int channels);
+
 private:
     double m_b0 = 1, m_b1 = 0, m_b2 = 0, m_a1 = 0, m_a2 = 0;
     struct State { double x1 = 0, x2 = 0, y1 = 0, y2 = 0; };

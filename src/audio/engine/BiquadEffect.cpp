@@ -39,21 +39,26 @@ BASS_BFX_BQF BiquadEffect::parameters() const
     return p;
 }
 
-void BiquadEffect::process(float *data, int frames)
+void BiquadEffect::refresh()
 {
     const uint32_t seq = m_seq.load(std::memory_order_acquire);
-    if (seq != m_seenSeq && !(seq & 1u)) {
-        const BASS_BFX_BQF p = parameters();
-        if (m_seq.load(std::memory_order_acquire) == seq) {
-            m_seenSeq = seq;
-            m_mask = p.lChannel == BASS_BFX_CHANALL ? ~0u : unsigned(p.lChannel);
-            m_filter.design(p.lFilter, m_rate, p.fCenter, p.fGain, p.fQ, p.fBandwidth, p.fS);
-            // A peaking or shelving filter at 0 dB passes the signal unchanged.
-            m_identity = (p.lFilter == BASS_BFX_BQF_PEAKINGEQ || p.lFilter == BASS_BFX_BQF_LOWSHELF
-                          || p.lFilter == BASS_BFX_BQF_HIGHSHELF)
-                         && std::fabs(p.fGain) < 1e-6f;
-        }
-    }
+    if (seq == m_seenSeq || (seq & 1u))
+        return;
+    const BASS_BFX_BQF p = parameters();
+    if (m_seq.load(std::memory_order_acquire) != seq)
+        return;
+    m_seenSeq = seq;
+    m_mask = p.lChannel == BASS_BFX_CHANALL ? ~0u : unsigned(p.lChannel);
+    m_filter.design(p.lFilter, m_rate, p.fCenter, p.fGain, p.fQ, p.fBandwidth, p.fS);
+    // A peaking or shelving filter at 0 dB passes the signal unchanged.
+    m_identity = (p.lFilter == BASS_BFX_BQF_PEAKINGEQ || p.lFilter == BASS_BFX_BQF_LOWSHELF
+                  || p.lFilter == BASS_BFX_BQF_HIGHSHELF)
+                 && std::fabs(p.fGain) < 1e-6f;
+}
+
+void BiquadEffect::process(float *data, int frames)
+{
+    refresh();
     if (m_identity)
         return;
     m_filter.process(data, frames, m_chans, m_mask);

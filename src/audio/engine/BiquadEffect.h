@@ -22,6 +22,12 @@ public:
 
     // Mixing thread.
     void process(float *data, int frames);
+    // Takes new parameters (if any); then whether the filter acts on every
+    // channel and whether it changes nothing at all.
+    void refresh();
+    bool allChannels() const { return m_mask == ~0u; }
+    bool identity() const { return m_identity; }
+    Biquad *filter() { return &m_filter; }
 
 private:
     int m_rate;

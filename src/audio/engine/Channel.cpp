@@ -1,5 +1,6 @@
 #include "audio/engine/Channel.h"
 
+#include "audio/engine/Biquad.h"
 #include "audio/engine/BiquadEffect.h"
 #include "audio/engine/ThreadContext.h"
 
@@ -24,6 +25,25 @@ int64_t coarseMs()
 }
 
 bool before(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
+
+// The clock read once per outermost render of a mixing thread, for the
+// meter stamps of every channel that render reaches.
+thread_local int64_t t_renderMs = 0;
+
+struct RenderClock
+{
+    explicit RenderClock(bool outermost) : outer(outermost)
+    {
+        if (outer)
+            t_renderMs = coarseMs();
+    }
+    ~RenderClock()
+    {
+        if (outer)
+            t_renderMs = 0;
+    }
+    const bool outer;
+};
 }
 
 Channel::Channel(Kind kind, int rate, int chans, DWORD flags, int device)
@@ -305,13 +325,19 @@ void Channel::meter(const float *data, int frames)
                 r = std::max(r, std::fabs(p[c]));
         }
     }
-    auto word = [](float v) { return uint32_t(std::lround(std::min(1.0f, v) * 32768.0f)); };
+    storePeaks(l, r, frames);
+}
+
+void Channel::storePeaks(float l, float r, int frames)
+{
+    auto word = [](float v) { return uint32_t(std::min(1.0f, v) * 32768.0f + 0.5f); };
     const uint32_t i = m_meterCount.load(std::memory_order_relaxed);
     MeterEntry &e = m_meter[i % kMeter];
     e.frames.store(uint32_t(frames), std::memory_order_relaxed);
     e.peaks.store(word(l) | (word(r) << 16), std::memory_order_relaxed);
-    e.stampMs.store(coarseMs(), std::memory_order_relaxed);
+    e.stampMs.store(t_renderMs ? t_renderMs : coarseMs(), std::memory_order_relaxed);
     m_meterCount.store(i + 1, std::memory_order_release);
+    m_meterPending = false;
 }
 
 void Channel::meterSilence(int frames)
@@ -320,7 +346,7 @@ void Channel::meterSilence(int frames)
     MeterEntry &e = m_meter[i % kMeter];
     e.frames.store(uint32_t(frames), std::memory_order_relaxed);
     e.peaks.store(0, std::memory_order_relaxed);
-    e.stampMs.store(coarseMs(), std::memory_order_relaxed);
+    e.stampMs.store(t_renderMs ? t_renderMs : coarseMs(), std::memory_order_relaxed);
     m_meterCount.store(i + 1, std::memory_order_release);
 }
 
@@ -490,15 +516,34 @@ void Channel::refreshChain()
 void Channel::applyChain(float *out, int frames)
 {
     refreshChain();
+    // Consecutive filters acting on every channel run as one cascade.
+    Biquad *cascade[kChain];
+    int pending = 0;
+    auto flush = [&] {
+        if (pending > 0)
+            Biquad::processCascade(cascade, pending, out, frames, m_chans);
+        pending = 0;
+    };
     for (int k = 0; k < m_chainCount; ++k) {
         ChainSlot &s = m_chain[m_chainOrderIdx[k]];
         if (s.handle.load(std::memory_order_acquire) != m_chainHandles[k])
             continue;
-        if (s.fx)
+        if (s.fx) {
+            s.fx->refresh();
+            if (s.fx->identity())
+                continue;
+            if (s.fx->allChannels()) {
+                cascade[pending++] = s.fx->filter();
+                continue;
+            }
+            flush();
             s.fx->process(out, frames);
-        else if (s.proc)
+        } else if (s.proc) {
+            flush();
             s.proc(m_chainHandles[k], m_handle, out, DWORD(frames * m_chans * sizeof(float)), s.user);
+        }
     }
+    flush();
 }
 
 int Channel::render(float *out, int frames)
@@ -508,7 +553,9 @@ int Channel::render(float *out, int frames)
     if (timed)
         clock_gettime(CLOCK_MONOTONIC, &t0);
 
+    const RenderClock clock(ThreadContext::renderingChannel() == nullptr);
     const ThreadContext::RenderScope rendering(this);
+    m_meterPending = false;
     drainCommands();
     refreshSyncs();
     refreshChain();
@@ -528,7 +575,18 @@ int Channel::render(float *out, int frames)
         if (direct) {
             m_data = direct;
             m_pos += frames;
-            meter(direct, frames);
+            // What comes a few blocks later is read from memory while this
+            // one is mixed: with many sources at once the processor's own
+            // prefetching loses track of them.
+            constexpr size_t kAhead = 8192;
+            const size_t bytes = size_t(frames) * size_t(m_chans) * sizeof(float);
+            const char *next = reinterpret_cast<const char *>(direct) + std::max(bytes, kAhead);
+            for (size_t b = 0; b < bytes; b += 64)
+                _mm_prefetch(next + b, _MM_HINT_T0);
+            if (m_meterDeferred)
+                m_meterPending = true;
+            else
+                meter(direct, frames);
             publish();
             return frames;
         }
@@ -585,7 +643,10 @@ int Channel::render(float *out, int frames)
     }
     if (produced > 0 || m_kind == MixerKind || m_kind == OutputKind) {
         applyChain(out, frames);
-        meter(out, frames);
+        if (m_meterDeferred)
+            m_meterPending = true;
+        else
+            meter(out, frames);
     } else {
         meterSilence(frames);
     }

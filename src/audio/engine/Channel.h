@@ -110,6 +110,14 @@ public:
     void drainCommands();
     void meterSilence(int frames);
     bool running() const { return m_run == Running; }
+    // The mixer that takes this channel's data reads it anyway: it measures
+    // the peaks on the way and hands them over (storePeaks), instead of the
+    // channel reading its data a second time. Set before render.
+    void setMeterDeferred(bool deferred) { m_meterDeferred = deferred; }
+    // Whether the last render left its peaks to the caller.
+    bool meterPending() const { return m_meterPending; }
+    void storePeaks(float left, float right, int frames);
+    void meter(const float *data, int frames);
 
 protected:
     enum RunState { Running, Stopped, Ended };
@@ -161,7 +169,6 @@ private:
     bool firePos();
     void fireType(DWORD type, DWORD data);
     void applyChain(float *out, int frames);
-    void meter(const float *data, int frames);
     void publish();
 
     Kind m_kind;
@@ -223,6 +230,8 @@ private:
     uint32_t m_chainHandles[kChain];
     int m_chainCount = 0;
     double m_cpuAvg = 0;
+    bool m_meterDeferred = false;
+    bool m_meterPending = false;
 };
 
 } // namespace AudioEngine

@@ -3,11 +3,14 @@
 #include "audio/engine/AudioLibrary.h"
 
 #include <sndfile.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -93,7 +96,70 @@ int64_t bufferFrames(int64_t wanted, int64_t fileFrames, int chans, int64_t maxS
     return std::max<int64_t>(n, kChunk);
 }
 
+// Room for n samples, uninitialised. Large buffers are aligned for huge
+// pages, so that filling them costs few page faults.
+float *allocateSamples(size_t n)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = n * sizeof(float);
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    // Huge pages only where rounding up wastes little.
+    if (bytes < kHuge || rounded - bytes > bytes / 8)
+        return static_cast<float *>(std::malloc(bytes));
+    void *p = std::aligned_alloc(kHuge, rounded);
+    if (p)
+        ::madvise(p, rounded, MADV_HUGEPAGE);
+    return static_cast<float *>(p);
+}
+
+// Reads up to frames frames of the file as floats. 16-bit files are read as
+// integers and scaled here, which is several times faster than the general
+// conversion; the values are the same (s / 32768).
+int64_t decodeWhole(SNDFILE *sf, const SF_INFO &info, float *out, int64_t frames)
+{
+    const int chans = info.channels;
+    int64_t total = 0;
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+        constexpr int64_t kBlock = 16384;
+        std::vector<short> buf(size_t(kBlock) * size_t(chans));
+        while (total < frames) {
+            const sf_count_t n = sf_readf_short(sf, buf.data(), std::min(kBlock, frames - total));
+            if (n <= 0)
+                break;
+            float *o = out + total * chans;
+            const size_t count = size_t(n) * size_t(chans);
+            const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+            size_t i = 0;
+            for (; i + 8 <= count; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf.data() + i));
+                // Each short into the top half of a 32-bit lane, then shifted
+                // down with its sign.
+                const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), v), 16);
+                const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), v), 16);
+                _mm_storeu_ps(o + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+                _mm_storeu_ps(o + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+            }
+            for (; i < count; ++i)
+                o[i] = float(buf[i]) * (1.0f / 32768.0f);
+            total += n;
+        }
+        return total;
+    }
+    while (total < frames) {
+        const sf_count_t n = sf_readf_float(sf, out + total * chans, std::min<int64_t>(kChunk * 16, frames - total));
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
 } // namespace
+
+void FileDecoder::WholeAudio::Free::operator()(float *p) const
+{
+    std::free(p);
+}
 
 std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool prescan, int *error)
 {
@@ -155,15 +221,13 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
         }
         auto audio = std::make_shared<WholeAudio>();
         // Exactly the frames the header gives; no zero fill.
-        audio->data.reset(new float[size_t(std::max<int64_t>(frames, 1)) * size_t(info.channels)]);
-        int64_t total = 0;
-        while (total < frames) {
-            const sf_count_t n = sf_readf_float(sf, audio->data.get() + total * info.channels,
-                                                std::min<int64_t>(kChunk * 16, frames - total));
-            if (n <= 0)
-                break;
-            total += n;
+        audio->data.reset(allocateSamples(size_t(std::max<int64_t>(frames, 1)) * size_t(info.channels)));
+        if (!audio->data) {
+            sf_close(sf);
+            *error = BASS_ERROR_MEM;
+            return nullptr;
         }
+        const int64_t total = decodeWhole(sf, info, audio->data.get(), frames);
         sf_close(sf);
         audio->frames = total;
         d->m_frames.store(total);

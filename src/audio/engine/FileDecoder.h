@@ -67,7 +67,11 @@ public:
     // A file decoded whole, shared by every stream of the same file.
     struct WholeAudio
     {
-        std::unique_ptr<float[]> data;
+        struct Free
+        {
+            void operator()(float *p) const;
+        };
+        std::unique_ptr<float, Free> data;
         int64_t frames = 0;
     };
 

@@ -86,7 +86,21 @@ void MixerLink::pullMatrix()
     }
 }
 
-void MixerLink::accumulate(float *out, const float *in, const float *gains, bool constant, int frames)
+namespace {
+
+// Left (even samples) and right (odd samples) peaks of interleaved stereo.
+inline void stereoPeaks(__m128 acc, float *left, float *right)
+{
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, acc);
+    *left = std::max(*left, std::max(lanes[0], lanes[2]));
+    *right = std::max(*right, std::max(lanes[1], lanes[3]));
+}
+
+} // namespace
+
+bool MixerLink::accumulate(float *out, const float *in, const float *gains, bool constant, int frames, float *peakL,
+                           float *peakR)
 {
     float ramp[kMaxBlock];
     const float *g = gains;
@@ -101,8 +115,72 @@ void MixerLink::accumulate(float *out, const float *in, const float *gains, bool
         constant = false;
     }
     if (constant && g[0] == 0.0f)
-        return;
+        return false;
     const int co = m_out, ci = m_in;
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    if (constant && ci == 2 && m_tapCount <= 2 * co) {
+        // A stereo source, the common case: the matrix as two columns, and
+        // the source's peaks measured on the way.
+        float kl[kMaxChannels] = {}, kr[kMaxChannels] = {};
+        for (int t = 0; t < m_tapCount; ++t) {
+            const Tap &tap = m_taps[size_t(t)];
+            (tap.in == 0 ? kl : kr)[tap.out] = tap.gain * g[0];
+        }
+        __m128 pk = _mm_setzero_ps();
+        int f = 0;
+        if (co == 2) {
+            // Stereo to stereo: two frames per step.
+            const __m128 direct = _mm_setr_ps(kl[0], kr[1], kl[0], kr[1]);
+            const __m128 cross = _mm_setr_ps(kr[0], kl[1], kr[0], kl[1]);
+            for (; f + 2 <= frames; f += 2) {
+                const __m128 x = _mm_loadu_ps(in + 2 * f);
+                pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
+                const __m128 swapped = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
+                const __m128 sum = _mm_add_ps(_mm_mul_ps(x, direct), _mm_mul_ps(swapped, cross));
+                _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), sum));
+            }
+        } else if (co % 4 == 0) {
+            // Stereo to a multiple of four outputs: each output row of four
+            // takes left x its column plus right x its column.
+            for (; f + 2 <= frames; f += 2) {
+                const __m128 x = _mm_loadu_ps(in + 2 * f);
+                pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
+                for (int h = 0; h < 2; ++h) {
+                    const __m128 xl = _mm_set1_ps(in[2 * (f + h)]), xr = _mm_set1_ps(in[2 * (f + h) + 1]);
+                    float *o = out + size_t(f + h) * size_t(co);
+                    for (int c = 0; c < co; c += 4) {
+                        const __m128 sum = _mm_add_ps(_mm_mul_ps(xl, _mm_loadu_ps(kl + c)),
+                                                      _mm_mul_ps(xr, _mm_loadu_ps(kr + c)));
+                        _mm_storeu_ps(o + c, _mm_add_ps(_mm_loadu_ps(o + c), sum));
+                    }
+                }
+            }
+        } else {
+            for (; f + 2 <= frames; f += 2) {
+                const __m128 x = _mm_loadu_ps(in + 2 * f);
+                pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
+                for (int h = 0; h < 2; ++h) {
+                    const float xl = in[2 * (f + h)], xr = in[2 * (f + h) + 1];
+                    float *o = out + size_t(f + h) * size_t(co);
+                    for (int c = 0; c < co; ++c)
+                        o[c] += kl[c] * xl + kr[c] * xr;
+                }
+            }
+        }
+        float l = 0, r = 0;
+        stereoPeaks(pk, &l, &r);
+        for (; f < frames; ++f) {
+            const float xl = in[2 * f], xr = in[2 * f + 1];
+            l = std::max(l, std::fabs(xl));
+            r = std::max(r, std::fabs(xr));
+            float *o = out + size_t(f) * size_t(co);
+            for (int c = 0; c < co; ++c)
+                o[c] += kl[c] * xl + kr[c] * xr;
+        }
+        *peakL = l;
+        *peakR = r;
+        return true;
+    }
     if (constant && m_tapCount <= 8) {
         // Few taps: one pass over the frames with every tap in registers.
         int to[8], ti[8];
@@ -113,47 +191,13 @@ void MixerLink::accumulate(float *out, const float *in, const float *gains, bool
             ti[t] = m_taps[size_t(t)].in;
             tk[t] = m_taps[size_t(t)].gain * g[0];
         }
-        if (ci == 2 && co == 2) {
-            // Stereo to stereo: two frames per step, the full 2 x 2 matrix.
-            float k00 = 0, k01 = 0, k10 = 0, k11 = 0;
-            for (int t = 0; t < n; ++t) {
-                float &k = to[t] == 0 ? (ti[t] == 0 ? k00 : k01) : (ti[t] == 0 ? k10 : k11);
-                k = tk[t];
-            }
-            const __m128 direct = _mm_setr_ps(k00, k11, k00, k11);
-            const __m128 cross = _mm_setr_ps(k01, k10, k01, k10);
-            int f = 0;
-            for (; f + 2 <= frames; f += 2) {
-                const __m128 x = _mm_loadu_ps(in + 2 * f);
-                const __m128 swapped = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
-                const __m128 sum = _mm_add_ps(_mm_mul_ps(x, direct), _mm_mul_ps(swapped, cross));
-                _mm_storeu_ps(out + 2 * f, _mm_add_ps(_mm_loadu_ps(out + 2 * f), sum));
-            }
-            for (; f < frames; ++f) {
-                const float xl = in[2 * f], xr = in[2 * f + 1];
-                out[2 * f] += k00 * xl + k01 * xr;
-                out[2 * f + 1] += k10 * xl + k11 * xr;
-            }
-            return;
-        }
-        if (n == 4 && ci == 2) {
-            for (int f = 0; f < frames; ++f) {
-                const float *x = in + f * 2;
-                float *o = out + f * co;
-                o[to[0]] += tk[0] * x[ti[0]];
-                o[to[1]] += tk[1] * x[ti[1]];
-                o[to[2]] += tk[2] * x[ti[2]];
-                o[to[3]] += tk[3] * x[ti[3]];
-            }
-            return;
-        }
         for (int f = 0; f < frames; ++f) {
             const float *x = in + f * ci;
             float *o = out + f * co;
             for (int t = 0; t < n; ++t)
                 o[to[t]] += tk[t] * x[ti[t]];
         }
-        return;
+        return false;
     }
     for (int t = 0; t < m_tapCount; ++t) {
         const Tap tap = m_taps[size_t(t)];
@@ -168,6 +212,7 @@ void MixerLink::accumulate(float *out, const float *in, const float *gains, bool
                 o[f * co] += tap.gain * g[f] * x[f * ci];
         }
     }
+    return false;
 }
 
 void MixerLink::idle(int frames)
@@ -207,12 +252,20 @@ void MixerLink::mix(float *out, int frames)
     }
     pullMatrix();
     if (!m_resampler) {
+        c->setMeterDeferred(true);
         const int got = c->render(m_src.get(), frames);
+        c->setMeterDeferred(false);
         mixedPos.store(c->position(), std::memory_order_relaxed);
-        if (got > 0)
-            accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames);
-        else if (!c->running())
+        float left = 0, right = 0;
+        const bool measured = got > 0 && accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
+        if (!got && !c->running())
             m_active = false;
+        if (c->meterPending()) {
+            if (measured)
+                c->storePeaks(left, right, frames);
+            else
+                c->meter(c->data(), frames);
+        }
         c->release();
         return;
     }
@@ -251,8 +304,8 @@ void MixerLink::mix(float *out, int frames)
     mixedPos.store(c->position(), std::memory_order_relaxed);
     c->release();
     if (done > 0) {
-        float one = 1.0f;
-        accumulate(out, m_resampled.get(), &one, true, done);
+        float one = 1.0f, left, right;
+        accumulate(out, m_resampled.get(), &one, true, done, &left, &right);
     }
 }
 

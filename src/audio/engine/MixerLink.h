@@ -47,7 +47,10 @@ public:
 
 private:
     void pullMatrix();
-    void accumulate(float *out, const float *in, const float *gains, bool constant, int frames);
+    // Adds the source's frames through the matrix; true when it also measured
+    // the source's left and right peaks on the way.
+    bool accumulate(float *out, const float *in, const float *gains, bool constant, int frames, float *peakL,
+                    float *peakR);
 
     MixerStream *m_mixer;
     Channel *m_child;
