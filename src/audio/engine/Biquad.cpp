@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <immintrin.h>
 
 namespace AudioEngine {
 
@@ -208,6 +209,108 @@ __attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], doub
     }
 }
 
+// Four stages on a stereo pair with 256-bit vectors: vector 0 holds stages 0
+// and 1 (left and right of each), vector 1 stages 2 and 3, and stage s works
+// on frame t - 2s while stage 0 works on frame t. A stage's input is then
+// what the stage before gave two iterations earlier, which is already in its
+// history: no stage waits for the one before, and each vector's recursions
+// run alongside the other's. The first and last six frames of a block only
+// run the stages whose frame lies inside it.
+// c[field][v][lane]: b0, b1, b2, a1, a2 of vector v's lanes.
+// h[field][stage][channel]: x1, x2, y1, y2.
+__attribute__((target("avx,fma"), always_inline)) inline __m256d quadStage(const double (*c)[2][4], int v, __m256d x,
+                                                                         __m256d x1, __m256d x2, __m256d y1,
+                                                                         __m256d y2)
+{
+    __m256d t = _mm256_mul_pd(_mm256_loadu_pd(c[1][v]), x1);
+    t = _mm256_fmadd_pd(_mm256_loadu_pd(c[2][v]), x2, t);
+    t = _mm256_fnmadd_pd(_mm256_loadu_pd(c[4][v]), y2, t);
+    t = _mm256_fmadd_pd(_mm256_loadu_pd(c[0][v]), x, t);
+    return _mm256_fnmadd_pd(_mm256_loadu_pd(c[3][v]), y1, t);
+}
+
+__attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double (*h)[4][2], float *data, int frames,
+                                                 int stride)
+{
+    constexpr int kLag = 6; // of the last stage
+    __m256d x1[2], x2[2], y1[2], y2[2];
+    for (int v = 0; v < 2; ++v) {
+        x1[v] = _mm256_loadu_pd(&h[0][2 * v][0]);
+        x2[v] = _mm256_loadu_pd(&h[1][2 * v][0]);
+        y1[v] = _mm256_loadu_pd(&h[2][2 * v][0]);
+        y2[v] = _mm256_loadu_pd(&h[3][2 * v][0]);
+    }
+    // The outputs of the last two iterations, for the next stages' inputs.
+    // Equal to the histories while every stage runs; kept apart where some
+    // stages rest (a resting stage's history stands still).
+    __m256d d1[2] = {y1[0], y1[1]}, d2[2] = {y2[0], y2[1]};
+    const int last = frames + kLag;
+    int t = 0;
+    while (t < last) {
+        if (t >= kLag && t < frames) {
+            // Every stage runs: inputs straight from the histories.
+            for (; t < frames; ++t) {
+                const float *p = data + size_t(t) * size_t(stride);
+                const __m128d x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(p))));
+                const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
+                const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
+                const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
+                const __m256d out1 = quadStage(c, 1, in1, x1[1], x2[1], y1[1], y2[1]);
+                x2[0] = x1[0];
+                x1[0] = in0;
+                y2[0] = y1[0];
+                y1[0] = out0;
+                x2[1] = x1[1];
+                x1[1] = in1;
+                y2[1] = y1[1];
+                y1[1] = out1;
+                float *o = data + size_t(t - kLag) * size_t(stride);
+                _mm_store_sd(reinterpret_cast<double *>(o), _mm_castps_pd(_mm_cvtpd_ps(_mm256_extractf128_pd(out1, 1))));
+            }
+            d1[0] = y1[0];
+            d1[1] = y1[1];
+            d2[0] = y2[0];
+            d2[1] = y2[1];
+            continue;
+        }
+        __m128d x = _mm_setzero_pd();
+        if (t < frames)
+            x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(data + size_t(t) * size_t(stride)))));
+        const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(d2[0]), 1);
+        const __m256d in1 = _mm256_permute2f128_pd(d2[0], d2[1], 0x21);
+        const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
+        const __m256d out1 = quadStage(c, 1, in1, x1[1], x2[1], y1[1], y2[1]);
+        long long on[4];
+        for (int stage = 0; stage < 4; ++stage)
+            on[stage] = t - 2 * stage >= 0 && t - 2 * stage < frames ? -1LL : 0LL;
+        const __m256d m0 = _mm256_castsi256_pd(_mm256_set_epi64x(on[1], on[1], on[0], on[0]));
+        const __m256d m1 = _mm256_castsi256_pd(_mm256_set_epi64x(on[3], on[3], on[2], on[2]));
+        x2[0] = _mm256_blendv_pd(x2[0], x1[0], m0);
+        x1[0] = _mm256_blendv_pd(x1[0], in0, m0);
+        y2[0] = _mm256_blendv_pd(y2[0], y1[0], m0);
+        y1[0] = _mm256_blendv_pd(y1[0], out0, m0);
+        x2[1] = _mm256_blendv_pd(x2[1], x1[1], m1);
+        x1[1] = _mm256_blendv_pd(x1[1], in1, m1);
+        y2[1] = _mm256_blendv_pd(y2[1], y1[1], m1);
+        y1[1] = _mm256_blendv_pd(y1[1], out1, m1);
+        d2[0] = d1[0];
+        d1[0] = out0;
+        d2[1] = d1[1];
+        d1[1] = out1;
+        if (on[3]) {
+            float *o = data + size_t(t - kLag) * size_t(stride);
+            _mm_store_sd(reinterpret_cast<double *>(o), _mm_castps_pd(_mm_cvtpd_ps(_mm256_extractf128_pd(out1, 1))));
+        }
+        ++t;
+    }
+    for (int v = 0; v < 2; ++v) {
+        _mm256_storeu_pd(&h[0][2 * v][0], x1[v]);
+        _mm256_storeu_pd(&h[1][2 * v][0], x2[v]);
+        _mm256_storeu_pd(&h[2][2 * v][0], y1[v]);
+        _mm256_storeu_pd(&h[3][2 * v][0], y2[v]);
+    }
+}
+
 using PairKernel = void (*)(const Lanes *, v2d *, int, float *, int, int);
 using OneKernel = void (*)(const double (*)[5], double *, double *, double *, double *, int, float *, int, int);
 
@@ -233,6 +336,7 @@ void onePlain(const double (*k)[5], double *x1, double *x2, double *y1, double *
 
 // Chosen once for the processor the program runs on.
 const bool g_fma = __builtin_cpu_supports("fma");
+const bool g_avx = g_fma && __builtin_cpu_supports("avx");
 const PairKernel g_pair = g_fma ? &pairFma : &pairPlain;
 const OneKernel g_one = g_fma ? &oneFma : &onePlain;
 
@@ -250,30 +354,73 @@ void Biquad::processCascade(Biquad *const *filters, int count, float *data, int 
         return;
     int c = 0;
     for (; c + 1 < channels; c += 2) {
+        // Whole groups of four stages with wide vectors where the processor
+        // has them. The wide path starts and ends each block with six frames
+        // of partial work: short blocks are faster without it.
+        int done = 0;
+        if (g_avx && frames >= 128) {
+            for (; done + 4 <= count; done += 4) {
+                double coef[5][2][4];
+                double h[4][4][2];
+                for (int s = 0; s < 4; ++s) {
+                    const Biquad &b = *filters[done + s];
+                    const double k5[5] = {b.m_b0, b.m_b1, b.m_b2, b.m_a1, b.m_a2};
+                    for (int field = 0; field < 5; ++field) {
+                        coef[field][s / 2][2 * (s % 2)] = k5[field];
+                        coef[field][s / 2][2 * (s % 2) + 1] = k5[field];
+                    }
+                    const State &l = b.m_state[c], &r = b.m_state[c + 1];
+                    h[0][s][0] = l.x1;
+                    h[0][s][1] = r.x1;
+                    h[1][s][0] = l.x2;
+                    h[1][s][1] = r.x2;
+                    h[2][s][0] = l.y1;
+                    h[2][s][1] = r.y1;
+                    h[3][s][0] = l.y2;
+                    h[3][s][1] = r.y2;
+                }
+                quadAvx(coef, h, data + c, frames, channels);
+                for (int s = 0; s < 4; ++s) {
+                    State &l = filters[done + s]->m_state[c], &r = filters[done + s]->m_state[c + 1];
+                    l.x1 = h[0][s][0];
+                    r.x1 = h[0][s][1];
+                    l.x2 = h[1][s][0];
+                    r.x2 = h[1][s][1];
+                    l.y1 = flushTiny(h[2][s][0]);
+                    r.y1 = flushTiny(h[2][s][1]);
+                    l.y2 = flushTiny(h[3][s][0]);
+                    r.y2 = flushTiny(h[3][s][1]);
+                }
+            }
+        }
+        if (done == count)
+            continue;
+        Biquad *const *rest = filters + done;
+        const int restCount = count - done;
         Lanes k[kMaxStages];
         // Group g's histories start at 4g and hold its input's and every
         // stage output's; a group's input history is the output history of
         // the group before, copied in before it runs.
         v2d hist[kMaxStages * 2 + 16];
-        for (int s = 0; s < count; ++s) {
-            const Biquad &b = *filters[s];
+        for (int s = 0; s < restCount; ++s) {
+            const Biquad &b = *rest[s];
             k[s] = {v2d{b.m_b0, b.m_b0}, v2d{b.m_b1, b.m_b1}, v2d{b.m_b2, b.m_b2}, v2d{b.m_a1, b.m_a1},
                     v2d{b.m_a2, b.m_a2}};
         }
-        for (int g = 0; g * 2 < count; ++g) {
+        for (int g = 0; g * 2 < restCount; ++g) {
             v2d *h = hist + 4 * g;
-            const int n = std::min(2, count - 2 * g);
-            const State &first = filters[2 * g]->m_state[c], &firstR = filters[2 * g]->m_state[c + 1];
+            const int n = std::min(2, restCount - 2 * g);
+            const State &first = rest[2 * g]->m_state[c], &firstR = rest[2 * g]->m_state[c + 1];
             h[0] = v2d{first.x1, firstR.x1};
             h[1] = v2d{first.x2, firstR.x2};
             for (int s = 0; s < n; ++s) {
-                const State &l = filters[2 * g + s]->m_state[c], &r = filters[2 * g + s]->m_state[c + 1];
+                const State &l = rest[2 * g + s]->m_state[c], &r = rest[2 * g + s]->m_state[c + 1];
                 h[2 * s + 2] = v2d{l.y1, r.y1};
                 h[2 * s + 3] = v2d{l.y2, r.y2};
             }
             g_pair(k + 2 * g, h, n, data + c, frames, channels);
             for (int s = 0; s < n; ++s) {
-                State &l = filters[2 * g + s]->m_state[c], &r = filters[2 * g + s]->m_state[c + 1];
+                State &l = rest[2 * g + s]->m_state[c], &r = rest[2 * g + s]->m_state[c + 1];
                 l.x1 = h[2 * s][0];
                 r.x1 = h[2 * s][1];
                 l.x2 = h[2 * s + 1][0];

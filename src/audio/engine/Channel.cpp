@@ -578,7 +578,7 @@ int Channel::render(float *out, int frames)
             // What comes a few blocks later is read from memory while this
             // one is mixed: with many sources at once the processor's own
             // prefetching loses track of them.
-            constexpr size_t kAhead = 8192;
+            constexpr size_t kAhead = 32768;
             const size_t bytes = size_t(frames) * size_t(m_chans) * sizeof(float);
             const char *next = reinterpret_cast<const char *>(direct) + std::max(bytes, kAhead);
             for (size_t b = 0; b < bytes; b += 64)

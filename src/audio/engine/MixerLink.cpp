@@ -99,6 +99,33 @@ inline void stereoPeaks(__m128 acc, float *left, float *right)
 
 } // namespace
 
+// A stereo source reaching a few of many outputs (a track on its patch's
+// outputs): each tap on its own, with the source's peaks.
+bool MixerLink::accumulateStereoTaps(float *out, const float *in, float gain, int frames, float *peakL, float *peakR)
+{
+    int to[4] = {}, ti[4] = {};
+    float tk[4] = {};
+    const int n = m_tapCount;
+    for (int t = 0; t < n; ++t) {
+        to[t] = m_taps[size_t(t)].out;
+        ti[t] = m_taps[size_t(t)].in;
+        tk[t] = m_taps[size_t(t)].gain * gain;
+    }
+    const int co = m_out;
+    float l = 0, r = 0;
+    for (int f = 0; f < frames; ++f) {
+        const float *x = in + 2 * f;
+        l = std::max(l, std::fabs(x[0]));
+        r = std::max(r, std::fabs(x[1]));
+        float *o = out + size_t(f) * size_t(co);
+        for (int t = 0; t < n; ++t)
+            o[to[t]] += tk[t] * x[ti[t]];
+    }
+    *peakL = l;
+    *peakR = r;
+    return true;
+}
+
 bool MixerLink::accumulate(float *out, const float *in, const float *gains, bool constant, int frames, float *peakL,
                            float *peakR)
 {
@@ -121,7 +148,11 @@ bool MixerLink::accumulate(float *out, const float *in, const float *gains, bool
     if (constant && ci == 2 && m_tapCount <= 2 * co) {
         // A stereo source, the common case: the matrix as two columns, and
         // the source's peaks measured on the way.
-        float kl[kMaxChannels] = {}, kr[kMaxChannels] = {};
+        if (co > 2 && m_tapCount <= 4)
+            return accumulateStereoTaps(out, in, g[0], frames, peakL, peakR);
+        float kl[kMaxChannels], kr[kMaxChannels];
+        std::fill_n(kl, co, 0.0f);
+        std::fill_n(kr, co, 0.0f);
         for (int t = 0; t < m_tapCount; ++t) {
             const Tap &tap = m_taps[size_t(t)];
             (tap.in == 0 ? kl : kr)[tap.out] = tap.gain * g[0];
@@ -244,7 +275,8 @@ void MixerLink::mix(float *out, int frames)
         m_active = true;
         m_ramp = (f & BASS_MIXER_CHAN_NORAMPIN) ? kRampFrames : 0;
     }
-    if (resetRequest.exchange(false, std::memory_order_acq_rel)) {
+    // A plain load first: the exchange is a full barrier, costly every block.
+    if (resetRequest.load(std::memory_order_relaxed) && resetRequest.exchange(false, std::memory_order_acq_rel)) {
         if (m_resampler)
             m_resampler->reset();
         m_fifoCount = 0;

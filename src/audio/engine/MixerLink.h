@@ -51,6 +51,7 @@ private:
     // the source's left and right peaks on the way.
     bool accumulate(float *out, const float *in, const float *gains, bool constant, int frames, float *peakL,
                     float *peakR);
+    bool accumulateStereoTaps(float *out, const float *in, float gain, int frames, float *peakL, float *peakR);
 
     MixerStream *m_mixer;
     Channel *m_child;
