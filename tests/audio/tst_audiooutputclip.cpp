@@ -66,10 +66,12 @@ private slots:
     {
         QVERIFY(BASS_Init(m_device, 48000, 0, nullptr, nullptr));
         QVERIFY(BASS_SetDevice(DWORD(m_device)));
+        // The device offers many channels; its stream carries the two that
+        // the stereo mixer reaches.
         BASS_INFO device{};
         QVERIFY(BASS_GetInfo(&device));
-        const int chans = int(device.speakers);
-        QVERIFY(chans >= 2);
+        QVERIFY(device.speakers > 2);
+        const int chans = 2;
         const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 2, BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
         QVERIFY(mixer);
         const std::u16string p = m_sine.toStdU16String();

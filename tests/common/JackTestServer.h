@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 
 class JackTestServer
 {
@@ -17,7 +18,8 @@ public:
     ~JackTestServer() { stop(); }
 
     // Call before the audio library first looks at its devices.
-    Result start(const QString &prefix, QByteArray *log)
+    // playbackPorts: output channels of the server's (dummy) device.
+    Result start(const QString &prefix, QByteArray *log, int playbackPorts = 2)
     {
         const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
         if (jackd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("jack_wait")).isEmpty())
@@ -31,7 +33,8 @@ public:
         m_jackd.setProcessEnvironment(env);
         m_jackd.setProcessChannelMode(QProcess::MergedChannels);
         m_jackd.start(jackd, {QStringLiteral("--no-realtime"), QStringLiteral("-d"), QStringLiteral("dummy"),
-                              QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
+                              QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256"),
+                              QStringLiteral("-P"), QString::number(playbackPorts)});
         if (!m_jackd.waitForStarted(5000))
             return Failed;
         if (ready(10))
@@ -40,6 +43,22 @@ public:
         if (log)
             *log = output;
         return output.contains("Too many servers") ? RegistryFull : Failed;
+    }
+
+    // The ports of the server whose names contain what, as jack_lsp lists them.
+    QStringList ports(const QString &what)
+    {
+        QProcess lsp;
+        lsp.setProcessEnvironment(m_jackd.processEnvironment());
+        lsp.start(QStandardPaths::findExecutable(QStringLiteral("jack_lsp")), {});
+        if (!lsp.waitForFinished(5000))
+            return {};
+        QStringList found;
+        for (const QByteArray &line : lsp.readAllStandardOutput().split('\n')) {
+            if (line.contains(what.toUtf8()))
+                found << QString::fromUtf8(line.trimmed());
+        }
+        return found;
     }
 
     // The server goes away, as a device that disappears mid-show.

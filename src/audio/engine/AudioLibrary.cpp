@@ -176,6 +176,31 @@ void detachStale(Channel *c)
         detach(c);
 }
 
+// The stream of a device carries only the channels that reach it: grows it
+// when what feeds a mixer played on the device reaches further. Caller
+// threads, under the API mutex.
+void fitDeviceStream(Channel *mixer, int used)
+{
+    MixerLink *up = mixer->activeLink.load();
+    if (used <= 0 || !up || !up->mixer()->isDeviceOutput())
+        return;
+    OutputDevice *d = DeviceManager::instance().openDevice(up->mixer()->device());
+    if (d && used > d->openChans())
+        d->ensureChannels(used);
+}
+
+// The outputs of a mixer that its sources reach.
+int usedOutputsOf(Channel *mixer)
+{
+    int used = 0;
+    table().forEach([&](Channel *c) {
+        MixerLink *l = c->activeLink.load();
+        if (l && l->mixer() == mixer)
+            used = std::max(used, l->usedOutputs());
+    });
+    return used;
+}
+
 bool deviceAlive(int device)
 {
     OutputDevice *d = DeviceManager::instance().openDevice(device);
@@ -439,6 +464,7 @@ BOOL BASS_Mixer_StreamAddChannel(HSTREAM mixer, DWORD channel, DWORD flags)
         delete link;
         return fail(BASS_ERROR_BUSY, FALSE);
     }
+    fitDeviceStream(m, link->usedOutputs());
     return ok(TRUE);
 }
 
@@ -457,6 +483,18 @@ BOOL BASS_Mixer_ChannelSetMatrix(DWORD handle, const void *matrix)
         return fail(BASS_ERROR_ILLPARAM, FALSE);
     if (!l->setMatrix(static_cast<const float *>(matrix)))
         return fail(BASS_ERROR_BUSY, FALSE);
+    if (!ThreadContext::isMixing()) {
+        // Reaching outputs the device's stream does not carry yet: it grows.
+        const int used = l->usedOutputs();
+        MixerLink *up = l->mixer()->activeLink.load();
+        OutputDevice *d = up && up->mixer()->isDeviceOutput() ? DeviceManager::instance().openDevice(up->mixer()->device())
+                                                               : nullptr;
+        if (d && used > d->openChans()) {
+            Exclusive ex;
+            if (ex.ok())
+                fitDeviceStream(l->mixer(), used);
+        }
+    }
     return ok(TRUE);
 }
 
@@ -590,6 +628,9 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart)
     }
     auto *link = new MixerLink(d->output(), c, 0, table().srcQuality());
     c->activeLink.store(link, std::memory_order_release);
+    // The device's stream carries what this channel reaches: a mixer's
+    // sources' outputs, or every channel of a stream.
+    d->ensureChannels(c->kind() == Channel::MixerKind ? usedOutputsOf(c) : c->chans());
     if (!d->output()->postAddLink(link)) {
         c->activeLink.store(nullptr);
         delete link;

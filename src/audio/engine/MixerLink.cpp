@@ -65,6 +65,17 @@ bool MixerLink::setMatrix(const float *matrix)
     return true;
 }
 
+int MixerLink::usedOutputs() const
+{
+    for (int o = m_out - 1; o >= 0; --o) {
+        for (int i = 0; i < m_in; ++i) {
+            if (std::atomic_ref<float>(m_apiMatrix[size_t(o * m_in + i)]).load(std::memory_order_relaxed) != 0.0f)
+                return o + 1;
+        }
+    }
+    return 0;
+}
+
 void MixerLink::pullMatrix()
 {
     const uint32_t seq = m_matrixSeq.load(std::memory_order_acquire);

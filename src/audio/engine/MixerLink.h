@@ -37,6 +37,9 @@ public:
 
     // Caller threads (any, lock-free for readers).
     bool setMatrix(const float *matrix);
+    // The mixer outputs that the matrix reaches: the last row with a gain,
+    // plus one (0 when every gain is 0).
+    int usedOutputs() const;
     // Position of the source in the mixer's output, in source frames.
     std::atomic<int64_t> mixedPos{0};
 

@@ -44,6 +44,11 @@ public:
     const Info &info() const { return m_info; }
     int rate() const { return m_rate; }
     int chans() const { return m_info.chans; }
+    // Channels the stream carries: those the device's patches use, at most
+    // chans(). Caller threads, under the library's lock: grows the stream
+    // (reopening it) to carry at least wanted channels.
+    int openChans() const { return m_openChans.load(); }
+    bool ensureChannels(int wanted);
     int latencyMs() const { return m_latencyMs; }
     MixerStream *output() const { return m_output; }
     // Applies the global stream volume and clips to [-1, 1] in place.
@@ -55,7 +60,8 @@ public:
 private:
     static int paCallback(const void *input, void *output, unsigned long frames, const void *timeInfo,
                           unsigned long statusFlags, void *user);
-    void renderInto(float *out, unsigned long frames);
+    void renderInto(float *out, unsigned long frames, int outChans);
+    bool startStream(int *error);
     void nullLoop();
 
     int m_number;
@@ -68,6 +74,8 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::atomic<bool> m_lost{false};
     std::atomic<uint64_t> m_callbacks{0};
+    std::atomic<int> m_openChans{0};
+    std::unique_ptr<float[]> m_scratch;
 };
 
 } // namespace AudioEngine
