@@ -125,8 +125,9 @@ protected:
     // when nothing more will come.
     virtual int produce(float *out, int frames) = 0;
     virtual void seekFrame(int64_t frame, DWORD mode) { m_pos = frame; (void)mode; }
-    // Frames at m_pos readable in place (a whole decoded file), else null.
-    virtual const float *peek(int frames) const { (void)frames; return nullptr; }
+    // Frames at m_pos readable in place (a whole decoded file, or read-ahead
+    // data in one piece), else null. The caller advances m_pos past them.
+    virtual const float *peek(int frames) { (void)frames; return nullptr; }
     virtual void applyLink(MixerLink *link) { (void)link; }
     virtual bool measuresCpu() const { return false; }
     // Destruction: pops every queued command, handing queued links to applyLink.

@@ -112,43 +112,36 @@ float *allocateSamples(size_t n)
     return static_cast<float *>(p);
 }
 
-// Reads up to frames frames of the file as floats. 16-bit files are read as
-// integers and scaled here, which is several times faster than the general
-// conversion; the values are the same (s / 32768).
-int64_t decodeWhole(SNDFILE *sf, const SF_INFO &info, float *out, int64_t frames)
+// Reads up to frames frames at the file's position as floats. 16-bit files
+// are read as integers and scaled here, several times faster than the
+// general conversion, to the same values (s / 32768).
+int64_t readFloats(SNDFILE *sf, int format, int chans, float *out, int64_t frames, std::vector<short> &scratch)
 {
-    const int chans = info.channels;
+    if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+        return std::max<sf_count_t>(0, sf_readf_float(sf, out, frames));
+    constexpr int64_t kBlock = 16384;
+    scratch.resize(size_t(kBlock) * size_t(chans));
+    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
     int64_t total = 0;
-    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
-        constexpr int64_t kBlock = 16384;
-        std::vector<short> buf(size_t(kBlock) * size_t(chans));
-        while (total < frames) {
-            const sf_count_t n = sf_readf_short(sf, buf.data(), std::min(kBlock, frames - total));
-            if (n <= 0)
-                break;
-            float *o = out + total * chans;
-            const size_t count = size_t(n) * size_t(chans);
-            const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
-            size_t i = 0;
-            for (; i + 8 <= count; i += 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf.data() + i));
-                // Each short into the top half of a 32-bit lane, then shifted
-                // down with its sign.
-                const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), v), 16);
-                const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), v), 16);
-                _mm_storeu_ps(o + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
-                _mm_storeu_ps(o + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
-            }
-            for (; i < count; ++i)
-                o[i] = float(buf[i]) * (1.0f / 32768.0f);
-            total += n;
-        }
-        return total;
-    }
     while (total < frames) {
-        const sf_count_t n = sf_readf_float(sf, out + total * chans, std::min<int64_t>(kChunk * 16, frames - total));
+        const sf_count_t n = sf_readf_short(sf, scratch.data(), std::min(kBlock, frames - total));
         if (n <= 0)
             break;
+        float *o = out + total * chans;
+        const short *in = scratch.data();
+        const size_t count = size_t(n) * size_t(chans);
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            // Each short into the top half of a 32-bit lane, then shifted
+            // down with its sign.
+            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), v), 16);
+            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), v), 16);
+            _mm_storeu_ps(o + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+            _mm_storeu_ps(o + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+        }
+        for (; i < count; ++i)
+            o[i] = float(in[i]) * (1.0f / 32768.0f);
         total += n;
     }
     return total;
@@ -202,6 +195,7 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
     d->m_rate = info.samplerate;
     d->m_chans = info.channels;
     d->m_bits = bitsOf(info.format);
+    d->m_format = info.format;
     const bool unknown = info.frames < 0 || info.frames == SF_COUNT_MAX;
     const bool mpeg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
     const bool exact = !unknown && (!mpeg || mpegHasLengthTag(path));
@@ -227,7 +221,8 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
             *error = BASS_ERROR_MEM;
             return nullptr;
         }
-        const int64_t total = decodeWhole(sf, info, audio->data.get(), frames);
+        std::vector<short> scratch;
+        const int64_t total = readFloats(sf, info.format, info.channels, audio->data.get(), frames, scratch);
         sf_close(sf);
         audio->frames = total;
         d->m_frames.store(total);
@@ -383,7 +378,7 @@ bool FileDecoder::service()
         int64_t room = 0;
         float *p = m_ring->writeRegion(kChunk, &room);
         if (room > 0) {
-            const sf_count_t n = sf_readf_float(m_sf, p, room);
+            const sf_count_t n = readFloats(m_sf, m_format, m_chans, p, room, m_scratch);
             if (n > 0) {
                 m_ring->commitWrite(n);
                 m_writeFrame += n;

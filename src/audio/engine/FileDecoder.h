@@ -87,6 +87,7 @@ private:
     std::atomic<int64_t> m_frames{0};
     std::atomic<bool> m_exact{true};
     int m_bits = 0;
+    int m_format = 0;
     std::shared_ptr<const WholeAudio> m_whole;
 
     std::mutex m_fileMutex; // the file handle: decoder thread and caller threads
@@ -96,6 +97,7 @@ private:
     uint64_t m_cueStamps[2] = {0, 0};
     uint64_t m_cueCounter = 0;
     int64_t m_writeFrame = 0;
+    std::vector<short> m_scratch; // decoder thread
     uint32_t m_handledSeq = 0;
 
     // Decoder thread: the exact length of a file whose header only estimates it.

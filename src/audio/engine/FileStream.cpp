@@ -33,11 +33,29 @@ void FileStream::prepareSeek(int64_t frame)
     m_decoder->prepareCue(frame);
 }
 
-const float *FileStream::peek(int frames) const
+const float *FileStream::peek(int frames)
 {
-    if (!m_decoder->whole() || m_pos + frames > m_decoder->frames())
+    if (m_decoder->whole()) {
+        if (m_pos + frames > m_decoder->frames())
+            return nullptr;
+        return m_decoder->wholeData() + m_pos * chans();
+    }
+    releaseHeld();
+    FileDecoder &d = *m_decoder;
+    if (m_mode != RingMode || m_pos + frames > std::min(d.frames(), d.eofAt.load(std::memory_order_acquire)))
         return nullptr;
-    return m_decoder->wholeData() + m_pos * chans();
+    const float *p = d.ring()->peek(frames);
+    if (p)
+        m_held = frames;
+    return p;
+}
+
+void FileStream::releaseHeld()
+{
+    if (m_held > 0) {
+        m_decoder->ring()->skip(m_held);
+        m_held = 0;
+    }
 }
 
 int FileStream::produce(float *out, int frames)
@@ -76,6 +94,7 @@ bool FileStream::checkSegment()
 
 int FileStream::produceRing(float *out, int frames)
 {
+    releaseHeld();
     FileDecoder &d = *m_decoder;
     const int64_t end = std::min(d.frames(), d.eofAt.load(std::memory_order_acquire));
     int done = 0;
@@ -141,6 +160,7 @@ void FileStream::request(int64_t frame)
 void FileStream::seekFrame(int64_t frame, DWORD mode)
 {
     (void)mode;
+    releaseHeld();
     const int64_t total = m_decoder->frames();
     frame = std::clamp<int64_t>(frame, 0, total);
     if (m_decoder->whole()) {

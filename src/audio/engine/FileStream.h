@@ -27,12 +27,15 @@ public:
 protected:
     int produce(float *out, int frames) override;
     void seekFrame(int64_t frame, DWORD mode) override;
-    const float *peek(int frames) const override;
+    const float *peek(int frames) override;
 
 private:
     enum Mode { RingMode, AnchorMode, WaitMode };
     int produceRing(float *out, int frames);
     void releaseAnchor();
+    // Read-ahead frames handed out in place by peek: freed for the decoder
+    // at the next read, when the mixer is done with them.
+    void releaseHeld();
     void request(int64_t frame);
     bool checkSegment();
 
@@ -41,6 +44,7 @@ private:
     int m_anchor = -1;
     uint32_t m_wantSeq = 0;
     uint32_t m_reqCounter = 0;
+    int64_t m_held = 0;
 };
 
 } // namespace AudioEngine

@@ -41,4 +41,14 @@ int64_t RingBuffer::read(float *out, int64_t frames)
     return n;
 }
 
+const float *RingBuffer::peek(int64_t frames) const
+{
+    const int64_t r = m_read.load(std::memory_order_relaxed);
+    const int64_t w = m_write.load(std::memory_order_acquire);
+    const int64_t at = r % m_cap;
+    if (w - r < frames || at + frames > m_cap)
+        return nullptr;
+    return m_data.data() + at * m_chans;
+}
+
 } // namespace AudioEngine

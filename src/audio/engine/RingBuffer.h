@@ -26,6 +26,10 @@ public:
 
     // Consumer: copies up to frames frames; returns the count.
     int64_t read(float *out, int64_t frames);
+    // Consumer: the next frames frames in place when they are all there in
+    // one piece, else null. They stay the consumer's until it skips them.
+    const float *peek(int64_t frames) const;
+    void skip(int64_t frames) { m_read.store(readIndex() + frames, std::memory_order_release); }
     int64_t readable() const { return writeIndex() - readIndex(); }
     void setReadIndex(int64_t index) { m_read.store(index, std::memory_order_release); }
 
