@@ -674,20 +674,32 @@ BOOL BASS_ChannelPause(DWORD handle)
     return ok(TRUE);
 }
 
+namespace {
+// The frame of a byte position on a channel; a library error code when the
+// channel, the mode or the position is not valid.
+int positionFrame(Channel *c, QWORD pos, DWORD mode, int64_t *frame)
+{
+    if (!c)
+        return BASS_ERROR_HANDLE;
+    if ((mode & 0xFFFF) != BASS_POS_BYTE)
+        return BASS_ERROR_NOTAVAIL;
+    *frame = int64_t(pos / QWORD(c->bytesPerFrame()));
+    const int64_t length = c->lengthFrames();
+    if (pos == kBadPos || (length >= 0 && *frame > length))
+        return BASS_ERROR_POSITION;
+    return BASS_OK;
+}
+} // namespace
+
 BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode)
 {
     if (ThreadContext::isMixing())
         return fail(BASS_ERROR_BUSY, FALSE);
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
-    if (!c)
-        return fail(BASS_ERROR_HANDLE, FALSE);
-    if ((mode & 0xFFFF) != BASS_POS_BYTE)
-        return fail(BASS_ERROR_NOTAVAIL, FALSE);
-    const int64_t frame = int64_t(pos / QWORD(c->bytesPerFrame()));
-    const int64_t length = c->lengthFrames();
-    if (pos == kBadPos || (length >= 0 && frame > length))
-        return fail(BASS_ERROR_POSITION, FALSE);
+    int64_t frame = 0;
+    if (const int error = positionFrame(c, pos, mode, &frame))
+        return fail(error, FALSE);
     if (c->kind() == Channel::FileKind)
         static_cast<FileStream *>(c)->prepareSeek(frame);
     return ok(TRUE);
@@ -697,14 +709,9 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
 {
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
-    if (!c)
-        return fail(BASS_ERROR_HANDLE, FALSE);
-    if ((mode & 0xFFFF) != BASS_POS_BYTE)
-        return fail(BASS_ERROR_NOTAVAIL, FALSE);
-    const int64_t frame = int64_t(pos / QWORD(c->bytesPerFrame()));
-    const int64_t length = c->lengthFrames();
-    if (pos == kBadPos || (length >= 0 && frame > length))
-        return fail(BASS_ERROR_POSITION, FALSE);
+    int64_t frame = 0;
+    if (const int error = positionFrame(c, pos, mode, &frame))
+        return fail(error, FALSE);
     if (c->kind() == Channel::FileKind && !ThreadContext::isMixing())
         static_cast<FileStream *>(c)->prepareSeek(frame);
     if (!c->postPosition(frame, mode))
