@@ -153,7 +153,9 @@ SurroundPanWindows::SurroundPanWindows(QWidget *parent)
         m_inYLabels[k]->hide();
         m_inXSpins[k] = makeSpin(this, QStringLiteral("doublespinboxsurrX ") + n, 1.0);
         m_inYSpins[k] = makeSpin(this, QStringLiteral("doublespinboxsurrY ") + n, 1.0);
-        const int row = 7 + k / 2;
+        // Below the rows of all 32 speakers' areas, so that no control sits
+        // on another whatever the number of outputs.
+        const int row = 3 + MaxPoints / 4 + k / 2;
         const int c = k % 2 == 0 ? 0 : 5;
         grid->addWidget(m_inXLabels[k], row, c);
         grid->addWidget(m_inXSpins[k], row, c + 1);

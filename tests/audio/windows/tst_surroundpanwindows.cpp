@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include <QDoubleSpinBox>
+
 #include "audio/SurroundGains.h"
 #include "audio/windows/PanSurround.h"
 #include "audio/windows/SurroundPanWindows.h"
@@ -99,6 +101,7 @@ private slots:
     void clickReports();
     void linkSpinLinksInputs();
     void moreOutputsThanMaximum();
+    void noControlCoversAnother();
     void closeReportsOnce();
     void saveLoadRoundTrip();
     void loadClampsBadInput_data();
@@ -611,6 +614,31 @@ void TestSurroundPanWindows::moreOutputsThanMaximum()
     QCOMPARE(w.getNbEntree(), 0);
     QVERIFY(!spin(w, "doublespinboxsurrarea 32")->isHidden());
     QCOMPARE(w.volumeSendMatrix().size(), 0);
+}
+
+// With every speaker and every input shown, the area boxes and the X and Y
+// boxes each have a place of their own.
+void TestSurroundPanWindows::noControlCoversAnother()
+{
+    SurroundPanWindows w;
+    w.setNbSortieMax(32);
+    w.setNbSortie(32);
+    w.setNbEntreeeMax(32);
+    w.setNbEntree(32);
+    w.resize(900, 1400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QList<QDoubleSpinBox *> boxes;
+    for (QDoubleSpinBox *box : w.findChildren<QDoubleSpinBox *>()) {
+        if (box->isVisible())
+            boxes << box;
+    }
+    QCOMPARE(boxes.size(), 32 * 3);
+    for (int a = 0; a < boxes.size(); ++a) {
+        for (int b = a + 1; b < boxes.size(); ++b)
+            QVERIFY2(!boxes[a]->geometry().intersects(boxes[b]->geometry()),
+                     qPrintable(boxes[a]->objectName() + QStringLiteral(" covers ") + boxes[b]->objectName()));
+    }
 }
 
 void TestSurroundPanWindows::closeReportsOnce()
