@@ -508,6 +508,31 @@ int usage()
 
 } // namespace
 
+// Opening a ten-minute MP3 (made by ffmpeg when it is there): what a GO on
+// such a cell waits for, and the length the stream reports.
+void measureMp3Open(const std::string &dir)
+{
+    const std::string mp3 = dir + "/ten.mp3";
+    const std::string cmd = "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 "
+                            "-ac 2 -c:a libmp3lame -b:a 128k '" + mp3 + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) {
+        std::printf("ten-minute MP3: ffmpeg not available, skipped\n");
+        return;
+    }
+    std::vector<double> ms;
+    QWORD length = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const HSTREAM h = BASS_StreamCreateFile(FALSE, mp3.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        length = BASS_ChannelGetLength(h, BASS_POS_BYTE);
+        BASS_StreamFree(h);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("ten-minute MP3: opened in %.2f ms (median of 5, min %.2f, max %.2f; goal < 50 ms), length %llu frames\n",
+                ms[2], ms.front(), ms.back(), static_cast<unsigned long long>(length / 8));
+}
+
 int main(int argc, char **argv)
 {
     std::string dirArg, writePath;
@@ -634,6 +659,7 @@ int main(int argc, char **argv)
     AudioEngine::FileDecoder::setPredecodeLimitSeconds(1.0);
     measureLatency(latencyFile, 0.0, "long file (ring), at 0:");
     measureLatency(latencyFile, 42.0, "long file (ring), in point 42 s:");
+    measureMp3Open(dir.string());
     cleanup();
     return ok ? 0 : 1;
 }
