@@ -13,6 +13,7 @@ PACKAGES=(
   librtmidi-dev libftdi1-dev libusb-1.0-0-dev
   libbenchmark-dev
   ffmpeg sox jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux
+  tshark  # an independent Art-Net dissector for the DMX output tests
 )
 
 missing=()
