@@ -1,5 +1,9 @@
 #include "light/DmxUniverse.h"
 
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
 #include "core/Logging.h"
 
 #include <QDebug>
@@ -47,20 +51,30 @@ bool DmxUniverse::setChannel(int channel, quint8 value)
     if (level == value)
         return true;
     level = value;
-    m_changed.insert(channel);
+    m_changed[(channel - 1) >> 6] |= quint64(1) << ((channel - 1) & 63);
     return true;
+}
+
+QSet<int> DmxUniverse::changedChannels() const
+{
+    QSet<int> changed;
+    for (int word = 0; word < ChannelCount / 64; ++word) {
+        for (quint64 bits = m_changed[word]; bits; bits &= bits - 1)
+            changed.insert(word * 64 + std::countr_zero(bits) + 1);
+    }
+    return changed;
 }
 
 void DmxUniverse::clearChangedChannels()
 {
-    m_changed = QSet<int>();
+    std::fill(std::begin(m_changed), std::end(m_changed), quint64(0));
 }
 
 void DmxUniverse::clear()
 {
     for (int i = 0; i < ChannelCount; ++i) {
         if (m_levels[i] != 0) {
-            m_changed.insert(i + 1);
+            m_changed[i >> 6] |= quint64(1) << (i & 63);
             m_levels[i] = 0;
         }
     }

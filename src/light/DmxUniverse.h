@@ -34,7 +34,7 @@ public:
     bool setChannel(int channel, quint8 value);
     static bool isValidChannel(int channel) { return channel >= 1 && channel <= ChannelCount; }
 
-    QSet<int> changedChannels() const { return m_changed; }
+    QSet<int> changedChannels() const;
     void clearChangedChannels();
 
     // All levels to 0, recording the channels that were not 0.
@@ -47,7 +47,8 @@ public:
 private:
     int m_universe = MinUniverse;
     std::array<quint8, ChannelCount> m_levels{};
-    QSet<int> m_changed;
+    // Changed channels as bits (bit c - 1): writing stays cheap.
+    quint64 m_changed[ChannelCount / 64] = {};
 };
 
 } // namespace Orvalis::Light

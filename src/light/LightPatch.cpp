@@ -45,6 +45,21 @@ LightPatch::~LightPatch() = default;
 
 qsizetype LightPatch::indexOf(const QString &uuid) const
 {
+    if (m_indexGeneration != m_layoutGeneration) {
+        m_indexByUuid.clear();
+        m_indexByUuid.reserve(m_fixtures.size());
+        for (qsizetype i = m_fixtures.size() - 1; i >= 0; --i)
+            m_indexByUuid.insert(m_fixtures.at(i).uuid, i);
+        m_indexGeneration = m_layoutGeneration;
+    }
+    // Built from the end, the index holds the first fixture of a uuid, as
+    // the scan below finds it.
+    const auto found = m_indexByUuid.constFind(uuid);
+    if (found != m_indexByUuid.cend() && found.value() < m_fixtures.size()
+        && m_fixtures.at(found.value()).uuid == uuid)
+        return found.value();
+    if (m_indexGeneration == m_layoutGeneration && found == m_indexByUuid.cend())
+        return -1;
     for (qsizetype i = 0; i < m_fixtures.size(); ++i) {
         if (m_fixtures.at(i).uuid == uuid)
             return i;
@@ -61,7 +76,12 @@ const FixtureInstance *LightPatch::findFixture(const QString &uuid) const
 FixtureInstance *LightPatch::mutableFixture(const QString &uuid)
 {
     const qsizetype i = indexOf(uuid);
-    return i >= 0 ? &m_fixtures[i] : nullptr;
+    if (i < 0)
+        return nullptr;
+    // The caller may change anything of the fixture: the write plan is
+    // worked out again.
+    ++m_layoutGeneration;
+    return &m_fixtures[i];
 }
 
 FixtureInstance LightPatch::fixture(const QString &uuid) const
@@ -212,6 +232,8 @@ void LightPatch::clearResolveCache()
 {
     m_resolveCache.clear();
     m_resolveWarned.clear();
+    m_resolveAnswers.clear();
+    ++m_layoutGeneration;
 }
 
 void LightPatch::finishEdit()
@@ -464,6 +486,18 @@ bool LightPatch::resolveParameter(const QString &fixtureUuid, const QString &par
     if (!result)
         return false;
 
+    const ResolveRequest request{fixtureUuid, parameterName};
+    if (const auto answered = m_resolveAnswers.constFind(request); answered != m_resolveAnswers.cend()) {
+        *result = *answered;
+        return result->error.isEmpty();
+    }
+    const bool ok = resolveUncached(fixtureUuid, parameterName, result);
+    m_resolveAnswers.insert(request, *result);
+    return ok;
+}
+
+bool LightPatch::resolveUncached(const QString &fixtureUuid, const QString &parameterName, ResolvedParameter *result)
+{
     const QString canonical = canonicalParameterName(parameterName);
     const QString key = resolveKey(fixtureUuid, canonical);
     if (const auto cached = m_resolveCache.constFind(key); cached != m_resolveCache.cend()) {
@@ -528,32 +562,76 @@ bool LightPatch::resolveParameter(const QString &fixtureUuid, const QString &par
     return true;
 }
 
+void LightPatch::buildWritePlan() const
+{
+    m_writePlan.clear();
+    for (qsizetype i = 0; i < m_fixtures.size(); ++i) {
+        const FixtureInstance &fixture = m_fixtures.at(i);
+        if (!fixture.enabled)
+            continue;
+        PlannedFixture planned;
+        planned.index = i;
+        const FixtureMode *mode = fixture.selectedMode();
+        planned.noMode = mode == nullptr;
+        if (mode) {
+            for (const FixtureParameter &parameter : mode->parameters) {
+                if (parameter.coarseChannel < 1)
+                    continue;
+                PlannedWrite write;
+                write.coarse = fixture.dmxAddress + parameter.coarseChannel - 1;
+                write.is16Bit = parameter.is16Bit();
+                if (write.is16Bit) {
+                    write.fine = parameter.fineChannel > 0 ? fixture.dmxAddress + parameter.fineChannel - 1 : -1;
+                    write.missingFine = write.fine == -1;
+                    if (write.missingFine)
+                        write.name = parameter.name;
+                }
+                const QString key = parameter.name.trimmed().toLower();
+                write.value = int(planned.keys.indexOf(key));
+                if (write.value < 0) {
+                    write.value = int(planned.keys.size());
+                    planned.keys.append(key);
+                }
+                planned.writes.append(write);
+            }
+        }
+        m_writePlan[fixture.universe].append(planned);
+    }
+    m_planGeneration = m_layoutGeneration;
+}
+
 void LightPatch::applyToUniverse(DmxUniverse &universe) const
 {
-    const int number = universe.universe();
-    for (const FixtureInstance &fixture : m_fixtures) {
-        if (!fixture.enabled || fixture.universe != number)
-            continue;
-        const FixtureMode *mode = fixture.selectedMode();
-        if (!mode) {
+    if (m_planGeneration != m_layoutGeneration)
+        buildWritePlan();
+    const auto found = m_writePlan.find(universe.universe());
+    if (found == m_writePlan.end())
+        return;
+    for (PlannedFixture &planned : found.value()) {
+        const FixtureInstance &fixture = m_fixtures.at(planned.index);
+        if (planned.noMode) {
             qWarning() << "LightPatch: fixture has no selected mode" << fixture.name;
             continue;
         }
-        const QHash<QString, double> values = fixture.parameterValues;
-        for (const FixtureParameter &parameter : mode->parameters) {
-            if (parameter.coarseChannel < 1)
-                continue;
-            const double value = values.value(parameter.name.trimmed().toLower(), 0.0);
-            const int coarse = fixture.dmxAddress + parameter.coarseChannel - 1;
-            if (parameter.is16Bit()) {
-                const int fine = parameter.fineChannel > 0 ? fixture.dmxAddress + parameter.fineChannel - 1 : -1;
-                if (fine == -1) {
-                    qWarning() << "LightPatch: parameter" << parameter.name
+        // The stored values are read again only when the fixture's value
+        // table changed since (a change detaches it from the copy kept).
+        if (!planned.valuesKnown || !fixture.parameterValues.isSharedWith(planned.valuesRead)) {
+            planned.valuesRead = fixture.parameterValues;
+            planned.values.resize(planned.keys.size());
+            for (qsizetype k = 0; k < planned.keys.size(); ++k)
+                planned.values[k] = planned.valuesRead.value(planned.keys.at(k), 0.0);
+            planned.valuesKnown = true;
+        }
+        for (const PlannedWrite &write : std::as_const(planned.writes)) {
+            const double value = planned.values.at(write.value);
+            if (write.is16Bit) {
+                if (write.missingFine) {
+                    qWarning() << "LightPatch: parameter" << write.name
                                << "is 16-bit but has no fine channel in fixture" << fixture.name;
                 }
-                DmxValueMapper::apply16Bit(universe, coarse, fine, value);
+                DmxValueMapper::apply16Bit(universe, write.coarse, write.fine, value);
             } else {
-                DmxValueMapper::apply8Bit(universe, coarse, value);
+                DmxValueMapper::apply8Bit(universe, write.coarse, value);
             }
         }
     }
@@ -561,7 +639,9 @@ void LightPatch::applyToUniverse(DmxUniverse &universe) const
 
 bool LightPatch::setFixtureParameterValue(const QString &uuid, const QString &parameterName, double value)
 {
-    FixtureInstance *fixture = mutableFixture(uuid);
+    // Only a stored value changes: the write plan stays as it is.
+    const qsizetype i = indexOf(uuid);
+    FixtureInstance *fixture = i >= 0 ? &m_fixtures[i] : nullptr;
     if (!fixture) {
         qWarning() << "LightPatch: cannot set parameter on unknown fixture" << uuid;
         return false;

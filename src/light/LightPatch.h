@@ -17,6 +17,13 @@ namespace Orvalis::Light {
 class DmxUniverse;
 class FixtureLibraryManager;
 
+// Records of the fixture checks and the bulk patch.
+struct BulkPatchPreview;
+struct BulkPatchRequest;
+struct BulkPatchResult;
+struct MultiPatchOptions;
+struct PatchPlacementPreview;
+
 // The show's patch: the patched fixtures in patch order, their groups, the
 // result of the last validation and a cache of resolved parameters. Every
 // successful edit empties the cache, revalidates and emits patchChanged()
@@ -108,6 +115,42 @@ signals:
     void patchChanged();
     void groupsChanged();
 
+    // ---- Single-fixture checks, guarded edits, multi and bulk patch ----
+public:
+    // True when the record could be stored as it is; otherwise the first
+    // problem goes to the error text. Changes nothing.
+    bool validateFixture(const FixtureInstance &fixture, QString *error = nullptr) const;
+    // Overlap messages, then user number messages, against the other
+    // patched fixtures.
+    QStringList conflictsForFixture(const FixtureInstance &fixture) const;
+    bool setUserNumber(const QString &uuid, int userNumber, QString *error = nullptr);
+    // Overwrites the patched fixture with the same uuid.
+    bool replaceFixture(const FixtureInstance &fixture);
+    // Appends a copy; refused when its uuid is already patched.
+    bool insertFixture(const FixtureInstance &fixture);
+    PatchPlacementPreview previewPatchPlacement(const FixtureDefinition &definition, int modeIndex,
+                                                const MultiPatchOptions &options) const;
+
+    // All or nothing: every record replaces the patched one with its uuid,
+    // and the whole patch must then validate.
+    bool updateFixtures(const QList<FixtureInstance> &fixtures, QStringList *errors = nullptr);
+    BulkPatchPreview previewBulkPatch(const BulkPatchRequest &request) const;
+    bool validateBulkPatch(const BulkPatchRequest &request, QStringList *errors = nullptr) const;
+    // Previews again, then inserts every planned fixture that passes.
+    BulkPatchResult applyBulkPatch(const BulkPatchRequest &request);
+    // Uuids added, in order; stops at the first refused add.
+    QStringList addFixtures(const FixtureDefinition &definition, int modeIndex, const MultiPatchOptions &options);
+
+private:
+    // "stem index", the name of the index-th fixture (from 1) of a placement.
+    static QString placementName(const QString &stem, int index);
+    // Steps the address on; past 512 it carries into the following
+    // universes, keeping its excess.
+    static void advancePlacement(int &universe, int &address, int step);
+    // Keys of the channels 1 to 512 occupied by enabled fixtures.
+    QSet<QString> occupiedChannelKeys() const;
+    // ---- end of checks and bulk patch ----
+
 private:
     qsizetype indexOf(const QString &uuid) const;
     void clearResolveCache();
@@ -121,6 +164,51 @@ private:
     FixtureLibraryManager *m_libraryManager = nullptr;
     QHash<QString, ResolvedParameter> m_resolveCache;
     QSet<QString> m_resolveWarned;
+
+    // What applyToUniverse writes, worked out once per patch layout: per
+    // universe its fixtures' channels and value keys, and each fixture's
+    // values as last read (refreshed when its value table changes).
+    struct PlannedWrite
+    {
+        int coarse = -1;
+        int fine = -1;
+        bool is16Bit = false;
+        bool missingFine = false;
+        int value = 0; // index into PlannedFixture::values
+        QString name;  // for the warning of a 16-bit parameter without fine channel
+    };
+    struct PlannedFixture
+    {
+        qsizetype index = 0;
+        bool noMode = false;
+        QStringList keys;
+        QList<PlannedWrite> writes;
+        QHash<QString, double> valuesRead;
+        QList<double> values;
+        bool valuesKnown = false;
+    };
+    void buildWritePlan() const;
+    bool resolveUncached(const QString &fixtureUuid, const QString &parameterName, ResolvedParameter *result);
+    quint64 m_layoutGeneration = 1;
+    mutable quint64 m_planGeneration = 0;
+    mutable QHash<int, QList<PlannedFixture>> m_writePlan;
+
+    // Fixture positions by uuid, rebuilt after layout changes; a stale entry
+    // is noticed (another uuid there) and the list is scanned instead.
+    mutable QHash<QString, qsizetype> m_indexByUuid;
+    mutable quint64 m_indexGeneration = 0;
+
+    // The answers of resolveParameter by the caller's own uuid and name:
+    // the render asks the same pairs at every pass. Emptied with the
+    // resolve cache, whose answers these are.
+    struct ResolveRequest
+    {
+        QString uuid;
+        QString name;
+        bool operator==(const ResolveRequest &o) const { return uuid == o.uuid && name == o.name; }
+    };
+    friend size_t qHash(const ResolveRequest &r, size_t seed) { return qHashMulti(seed, r.uuid, r.name); }
+    QHash<ResolveRequest, ResolvedParameter> m_resolveAnswers;
 };
 
 } // namespace Orvalis::Light
