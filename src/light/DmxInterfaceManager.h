@@ -1,0 +1,201 @@
+#pragma once
+
+#include "light/ArtNetAddress.h"
+#include "light/DmxFrame.h"
+#include "light/DmxInterfaceConfig.h"
+#include "light/DmxInterfaceDescriptor.h"
+#include "light/DmxRouteTable.h"
+#include "light/DmxUniverse.h"
+#include "light/DmxUniverseRoute.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+class DmxInterface;
+class QTimer;
+
+// The single owner of DMX output: the known interfaces with their settings
+// and live back ends, the universe routing table, the change-filtered send
+// pipeline with its caches of what was last sent, and the reconnection
+// timer. Every call comes from the GUI thread; the mutex guards the runtime
+// list, the settings and the route table while they are copied, searched or
+// changed, never across output, opening or signals.
+class DmxInterfaceManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DmxInterfaceManager(QObject *parent = nullptr);
+    ~DmxInterfaceManager() override;
+
+    // --- Back ends, lookups and storage -----------------------------------
+
+    // A new back end for the descriptor's protocol, child of the manager;
+    // null for a protocol outside 0..4.
+    DmxInterface *createInterface(const DmxInterfaceDescriptor &descriptor);
+    // The live back end with exactly this id; null for a blank id.
+    DmxInterface *interfaceForId(const QString &id) const;
+    // The known descriptor with exactly this id, changeable in place; valid
+    // until the descriptor list next changes.
+    DmxInterfaceDescriptor *findDescriptor(const QString &id);
+    // The stored settings, or the default record for that id.
+    DmxInterfaceConfig interfaceConfig(const QString &id) const;
+    // Row of (universe, trimmed id) in the route table, or -1.
+    int indexOfRoute(int universe, const QString &interfaceId) const;
+    // True while a USB interface that should come back is not present,
+    // connected and open.
+    bool hasReconnectableInterfaces() const;
+    QList<DmxInterface *> runtimeInterfaces() const;
+    // The known descriptors as stored, without the back ends' status.
+    QList<DmxInterfaceDescriptor> descriptors() const;
+    // The known descriptors with each live back end's descriptor merged in;
+    // back ends without a known descriptor follow in registration order.
+    QList<DmxInterfaceDescriptor> interfaces() const;
+    void registerRuntimeInterface(DmxInterface *interface, bool configured);
+    // Drops the back end from the lists; the caller closes and deletes it.
+    void removeRuntimeInterface(const QString &id);
+    void storeDescriptor(const DmxInterfaceDescriptor &descriptor);
+    void storeConfigFromDescriptor(const DmxInterfaceDescriptor &descriptor);
+    void refreshInterfaceStatus(const QString &id);
+    // Settings changed in memory; they reach disk with the show.
+    void notifySettingsChanged();
+
+    // --- Interface lifecycle ----------------------------------------------
+
+    // Registers a back end built by the caller (a duplicate id is refused and
+    // the offered object deleted later). It is not opened.
+    void addInterface(DmxInterface *interface);
+    void openEnabledInterfaces();
+    // Closes the back end, keeps its settings enabled for reconnection and
+    // starts the reconnection scan.
+    void handleCommunicationFailure(DmxInterface *interface, const QString &message);
+
+    // --- Discovery and reconnection ---------------------------------------
+
+    QList<DmxInterfaceDescriptor> rescan();
+    void startReconnectMonitoring();
+    void updateReconnectMonitoring();
+    void applyConfigToDescriptor(DmxInterfaceDescriptor *descriptor) const;
+    void applyConfigToInterface(DmxInterface *interface);
+
+    // --- Universe routing -------------------------------------------------
+
+    // Removes the row (oldUniverse, oldInterfaceId) and writes the given one;
+    // an empty new id only removes. Refused for a universe outside
+    // 1..32768 or an interface that is not running.
+    void setRoute(int oldUniverse, const QString &oldInterfaceId, const DmxUniverseRoute &route);
+    void setRouteWithOutputIndex(int universe, const QString &interfaceId, int outputIndex, const QString &mode,
+                                 bool enabled);
+    void setRouteWithArtNetAddress(int universe, const QString &interfaceId, int net, int subnet, int artNetUniverse,
+                                   const QString &mode, bool enabled);
+    void removeRoute(int universe, const QString &interfaceId);
+    // Sorted by universe, then interface id.
+    QList<DmxUniverseRoute> routes() const;
+    // Universes of the enabled configured rows, ascending.
+    QList<int> routedUniverses() const;
+    // The configured rows of the universe, or else implicit rows for the
+    // present interfaces whose own universe it is.
+    QList<DmxUniverseRoute> routesForUniverse(int universe) const;
+    QList<DmxUniverseRoute> configuredRoutesForUniverse(int universe) const;
+    QList<DmxUniverseRoute> routesForInterface(const QString &interfaceId) const;
+    DmxUniverseRoute routeForUniverse(int universe) const;
+    QString interfaceIdForUniverse(int universe) const;
+    int outputIndexForUniverse(int universe) const;
+    // Keeps the interface's rows in step with it and gives it a row on its
+    // own universe.
+    void ensureDefaultRoute(const DmxInterfaceDescriptor &descriptor);
+    void ensureDefaultRoutes();
+    // Removes rows of interfaces that are neither running nor known; returns
+    // whether any went.
+    bool pruneStaleRoutes(bool logRemovals);
+
+    // --- Send pipeline ----------------------------------------------------
+
+    // Sends every universe whose 512 values changed, once per routed
+    // interface, and one zero frame to each universe no longer rendered.
+    void sendAllFrames(const QHash<int, Orvalis::Light::DmxFrame> &frames);
+    void sendFrame(const Orvalis::Light::DmxFrame &frame);
+    void sendUniverse(int universe, const Orvalis::Light::DmxUniverse &values);
+    // Replays the last sent universes of the interface's routes.
+    void primeInterface(DmxInterface *interface);
+    void blackoutAll();
+    void testInterface(const QString &interfaceId);
+    void testUniverse(int universe);
+    void sendAllUniverses(const QHash<int, Orvalis::Light::DmxUniverse> &universes);
+
+    Orvalis::Light::DmxFrame lastFrame(int universe) const;
+    Orvalis::Light::DmxUniverse lastSentUniverse(int universe) const;
+    Orvalis::Light::DmxUniverse lastSentForInterface(const QString &interfaceId) const;
+    Orvalis::Light::DmxFrame lastFrameForInterface(const QString &interfaceId) const;
+    QMap<int, Orvalis::Light::DmxUniverse> lastSentUniverses() const;
+    QMap<int, Orvalis::Light::DmxFrame> lastFrames() const;
+    QMap<QString, Orvalis::Light::DmxUniverse> lastSentByInterface() const;
+    QMap<QString, Orvalis::Light::DmxFrame> lastFramesByInterface() const;
+
+    // Clock of the rate-limited warnings (milliseconds since the epoch);
+    // tests install their own.
+    void setThrottleClock(std::function<qint64()> nowMs);
+
+signals:
+    void interfacesChanged();
+    void interfaceStatusChanged(const QString &id);
+    void universeSent(int universe);
+    void interfaceUniverseSent(const QString &interfaceId, int universe);
+    void dmxOutputChanged();
+    void routingChanged();
+    void settingsSaved();
+    void sendFailed(const QString &interfaceId, const QString &error);
+    void errorOccurred(const QString &message);
+
+private slots:
+    void onRuntimeInterfaceStatusChanged();
+    void onRuntimeInterfaceErrorOccurred(const QString &message);
+    void checkReconnectableInterfaces();
+
+private:
+    friend class TestDmxPipeline;
+
+    // Searches for callers that hold m_mutex.
+    DmxInterface *interfaceForIdLocked(const QString &id) const;
+    int indexOfRouteLocked(int universe, const QString &trimmedId) const;
+    bool throttleAllows(const QString &key, int intervalMs) const;
+
+    mutable QMutex m_mutex;
+    QList<DmxInterfaceDescriptor> m_descriptors;
+    QHash<QString, DmxInterfaceConfig> m_configs;
+    QList<QPointer<DmxInterface>> m_runtimeInterfaces;
+    QStringList m_configuredInterfaceIds;
+    QMap<int, Orvalis::Light::DmxUniverse> m_lastSentUniverses;
+    QMap<int, Orvalis::Light::DmxFrame> m_lastFrames;
+    QMap<QString, Orvalis::Light::DmxUniverse> m_lastSentByInterface;
+    QMap<QString, Orvalis::Light::DmxFrame> m_lastFramesByInterface;
+    DmxRouteTable m_routes;
+    QSet<QString> m_deletedInterfaceIds;
+    QTimer *m_reconnectTimer = nullptr;
+    bool m_activationInProgress = false;
+    std::function<qint64()> m_throttleClock;
+};
+
+// Route mode text: "Disabled", "Input", "Input+Output" (also for
+// "InputOutput"), anything else "Output".
+QString normalizedRouteMode(const QString &mode);
+// True for "Output" and "Input+Output".
+bool routeModeAllowsOutput(const QString &mode);
+// The row's own address when its subnet and universe are not negative, else
+// the address derived from its universe.
+ArtNetAddress artNetAddressForRoute(const DmxUniverseRoute &route);
+// Program universe u to net (u-1)>>8, subnet ((u-1)>>4)&15, universe (u-1)&15.
+ArtNetAddress artNetAddressForUniverse(int universe);
+
+// Descriptor of the built-in virtual test interface "virtual:test".
+DmxInterfaceDescriptor virtualTestDescriptor();
+// Model text and supported directions from the protocol.
+void applyProtocolDefaults(DmxInterfaceDescriptor *descriptor);
+QList<int> supportedDirectionsFor(int protocol);

@@ -1,0 +1,183 @@
+#include "light/EnttecOpenDmxInterface.h"
+
+#include "light/DmxInterfaceTypes.h"
+#include "light/DmxUniverse.h"
+#include "light/EnttecOpenDmxWorker.h"
+#include "light/SerialPortAccess.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+using Orvalis::Light::DmxUniverse;
+
+EnttecOpenDmxInterface::EnttecOpenDmxInterface(const DmxInterfaceDescriptor &descriptor, QObject *parent)
+    : DmxInterface(descriptor, parent)
+{
+}
+
+EnttecOpenDmxInterface::~EnttecOpenDmxInterface()
+{
+    close();
+    if (m_thread.isRunning()) {
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+QString EnttecOpenDmxInterface::portName() const
+{
+    const QString target = m_descriptor.targetSerialPort.trimmed();
+    return target.isEmpty() ? m_descriptor.location.trimmed() : target;
+}
+
+void EnttecOpenDmxInterface::ensureWorker()
+{
+    if (m_worker)
+        return;
+    auto *worker = new EnttecOpenDmxWorker;
+    // The report crosses back to the GUI thread; a report still queued when
+    // the interface goes is dropped with it.
+    worker->setFailureHandler([this](const QString &error, quint64 session) {
+        QMetaObject::invokeMethod(
+            this, [this, error, session] { onWorkerFailure(error, session); }, Qt::QueuedConnection);
+    });
+    worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    m_worker = worker;
+    m_thread.start(QThread::TimeCriticalPriority);
+}
+
+void EnttecOpenDmxInterface::runInWorker(const std::function<void()> &fn)
+{
+    if (QThread::currentThread() == &m_thread)
+        fn();
+    else
+        QMetaObject::invokeMethod(m_worker, fn, Qt::BlockingQueuedConnection);
+}
+
+bool EnttecOpenDmxInterface::open()
+{
+    const QString name = portName();
+    qInfo().noquote() << QStringLiteral("[DMX Serial] opening port=%1 direction=%2")
+                             .arg(name, dmxDirectionToString(m_descriptor.directionMode));
+
+    const auto fail = [this](const QString &error) {
+        setError(error);
+        qInfo().noquote() << QStringLiteral("[DMX Serial] opened=false error=%1").arg(lastError());
+        return false;
+    };
+
+    if (name.isEmpty())
+        return fail(QStringLiteral("Serial port missing"));
+    if (!isSerialPortAllowed(name))
+        return fail(serialPortRefusedText(name));
+
+    ensureWorker();
+
+    bool ok = false;
+    QString error;
+    const int rate = m_descriptor.refreshRate;
+    const quint64 session = ++m_session;
+    EnttecOpenDmxWorker *worker = m_worker;
+    runInWorker([&] {
+        if (!worker) {
+            error = QStringLiteral("Open DMX worker unavailable");
+            return;
+        }
+        ok = worker->openPort(name, rate, session, &error);
+    });
+
+    if (!ok)
+        return fail(error.isEmpty() ? QStringLiteral("Open DMX port open failed") : error);
+
+    setOpen(true);
+    setError(QString());
+    qInfo().noquote() << "[DMX Serial] opened=true error=";
+    return true;
+}
+
+void EnttecOpenDmxInterface::close()
+{
+    if (m_worker) {
+        EnttecOpenDmxWorker *worker = m_worker;
+        runInWorker([worker] { worker->closePort(); });
+    }
+    m_firstFrameLogged = false;
+    m_firstWriteLogged = false;
+    setOpen(false);
+}
+
+bool EnttecOpenDmxInterface::send(const DmxUniverse &universe)
+{
+    if (!isEnabled()) {
+        setError(QStringLiteral("Interface disabled"));
+        return false;
+    }
+    if (m_descriptor.directionMode == int(DmxDirection::Input)) {
+        setError(QStringLiteral("Interface configured for input only"));
+        qInfo().noquote() << QStringLiteral("[DMX Direction] output blocked id=%1 direction=Input").arg(id());
+        return false;
+    }
+    if (!isOpen() && !open())
+        return false;
+
+    const QByteArray frame = buildFrame(universe);
+    if (!m_firstFrameLogged) {
+        qInfo().noquote() << QStringLiteral("[DMX Output] first frame bytes=%1").arg(frame.size());
+        m_firstFrameLogged = true;
+    }
+
+    bool accepted = false;
+    if (m_worker) {
+        EnttecOpenDmxWorker *worker = m_worker;
+        runInWorker([&] { accepted = worker->setFrame(frame); });
+    }
+    if (!accepted) {
+        setError(QStringLiteral("Open DMX worker rejected frame"));
+        return false;
+    }
+
+    if (!m_firstWriteLogged) {
+        qInfo().noquote() << QStringLiteral("[DMX Output] first write bytes=%1 expected=%1").arg(frame.size());
+        m_firstWriteLogged = true;
+    }
+    setError(QString());
+    emit dataSent(universe.universe());
+    return true;
+}
+
+void EnttecOpenDmxInterface::setRefreshRate(int hz)
+{
+    DmxInterface::setRefreshRate(hz);
+    if (!m_worker)
+        return;
+    EnttecOpenDmxWorker *worker = m_worker;
+    const int rate = m_descriptor.refreshRate;
+    QMetaObject::invokeMethod(worker, [worker, rate] { worker->setRefreshRate(rate); }, Qt::QueuedConnection);
+}
+
+void EnttecOpenDmxInterface::setTargetSerialPort(const QString &port)
+{
+    DmxInterface::setTargetSerialPort(port);
+}
+
+void EnttecOpenDmxInterface::onWorkerFailure(const QString &error, quint64 session)
+{
+    // A report from a session that was closed or replaced since is stale.
+    if (!isOpen() || session != m_session)
+        return;
+    setError(error);
+    // The worker closed its port: mark the interface closed too, so the next
+    // send reopens the device (unless a listener closed it already).
+    if (isOpen())
+        close();
+}
+
+QByteArray EnttecOpenDmxInterface::buildFrame(const DmxUniverse &universe)
+{
+    QByteArray frame;
+    frame.reserve(FrameSize);
+    frame.append(char(0x00)); // DMX start code
+    frame.append(reinterpret_cast<const char *>(universe.data()), DmxUniverse::ChannelCount);
+    return frame;
+}

@@ -1,0 +1,65 @@
+#include "light/SerialPortAccess.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSerialPortInfo>
+#include <QStringList>
+
+namespace {
+
+QMutex &allowListMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QStringList &allowList()
+{
+    static QStringList names;
+    return names;
+}
+
+constexpr Qt::CaseSensitivity PortNameCase =
+#ifdef Q_OS_WIN
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
+} // namespace
+
+bool isSerialPortAllowed(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    {
+        QMutexLocker lock(&allowListMutex());
+        if (allowList().contains(name, PortNameCase))
+            return true;
+    }
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (info.portName().compare(name, PortNameCase) == 0
+            || (!info.systemLocation().isEmpty() && info.systemLocation().compare(name, PortNameCase) == 0))
+            return true;
+    }
+    return false;
+}
+
+QString serialPortRefusedText(const QString &name)
+{
+    return QStringLiteral("Serial port refused: %1 is not a serial port known to the system").arg(name);
+}
+
+void allowSerialPortForTesting(const QString &name)
+{
+    QMutexLocker lock(&allowListMutex());
+    if (!name.isEmpty() && !allowList().contains(name))
+        allowList().append(name);
+}
+
+void clearSerialPortsAllowedForTesting()
+{
+    QMutexLocker lock(&allowListMutex());
+    allowList().clear();
+}
