@@ -3,6 +3,9 @@
 #include <QDebug>
 #include <QUuid>
 
+#include <algorithm>
+#include <limits>
+
 namespace Orvalis::Light {
 
 namespace {
@@ -57,7 +60,8 @@ int FixtureInstance::parameterAddress(const QString &parameterName) const
     const FixtureParameter *parameter = mode ? mode->findParameter(parameterName) : nullptr;
     if (!parameter || parameter->coarseChannel <= 0)
         return -1;
-    return parameter->coarseChannel + dmxAddress - 1;
+    // In 64 bits and held within the int range: never wraps.
+    return int(std::min<qint64>(qint64(parameter->coarseChannel) + dmxAddress - 1, std::numeric_limits<int>::max()));
 }
 
 bool FixtureInstance::isParameter16Bit(const QString &parameterName) const

@@ -9,6 +9,9 @@
 #include <QDebug>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <limits>
+
 namespace Orvalis::Light {
 
 namespace {
@@ -26,6 +29,15 @@ bool isValidUniverse(int universe)
 quint64 channelSlot(int universe, int channel)
 {
     return (quint64(quint32(universe)) << 32) | quint32(channel);
+}
+
+// Absolute channel of a fixture's channel number, in 64 bits and held
+// within the int range: huge addresses read from a file never wrap.
+int absoluteChannel(int dmxAddress, int channel)
+{
+    const qint64 channelInUniverse = qint64(dmxAddress) + channel - 1;
+    return int(std::clamp<qint64>(channelInUniverse, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
 }
 
 QString resolveKey(const QString &uuid, const QString &canonicalName)
@@ -192,7 +204,7 @@ QString LightPatch::addressRangeText(const FixtureInstance &fixture)
     const int footprint = fixture.effectiveFootprint();
     if (footprint <= 0)
         return QString();
-    return QStringLiteral("%1-%2").arg(fixture.dmxAddress).arg(fixture.dmxAddress + footprint - 1);
+    return QStringLiteral("%1-%2").arg(fixture.dmxAddress).arg(qint64(fixture.dmxAddress) + footprint - 1);
 }
 
 bool LightPatch::hasConflict(const FixtureInstance &fixture) const
@@ -256,7 +268,7 @@ bool LightPatch::validatePatch()
         const QString &name = fixture.name;
         const int universe = fixture.universe;
         const int address = fixture.dmxAddress;
-        const int end = address + footprint - 1;
+        const qint64 end = qint64(address) + footprint - 1;
 
         if (fixture.userNumber < 1) {
             m_validationErrors.append(QStringLiteral("%1: userNumber manquant").arg(name));
@@ -293,7 +305,7 @@ bool LightPatch::validatePatch()
 
         if (!fixture.enabled || !universeValid || !addressValid || footprint < 1)
             continue;
-        const int last = qMin(end, ChannelCount);
+        const int last = int(std::min<qint64>(end, ChannelCount));
         for (int channel = address; channel <= last; ++channel) {
             const quint64 slot = channelSlot(universe, channel);
             const auto holder = channelHolders.constFind(slot);
@@ -547,8 +559,9 @@ bool LightPatch::resolveUncached(const QString &fixtureUuid, const QString &para
     result->parameterType = typeText;
 
     if (parameter->coarseChannel >= 1) {
-        result->coarseChannel = fixture->dmxAddress + parameter->coarseChannel - 1;
-        result->fineChannel = parameter->fineChannel >= 1 ? fixture->dmxAddress + parameter->fineChannel - 1 : -1;
+        result->coarseChannel = absoluteChannel(fixture->dmxAddress, parameter->coarseChannel);
+        result->fineChannel
+            = parameter->fineChannel >= 1 ? absoluteChannel(fixture->dmxAddress, parameter->fineChannel) : -1;
         result->is16Bit = parameter->is16Bit() && result->fineChannel > 0;
     }
 
@@ -578,10 +591,11 @@ void LightPatch::buildWritePlan() const
                 if (parameter.coarseChannel < 1)
                     continue;
                 PlannedWrite write;
-                write.coarse = fixture.dmxAddress + parameter.coarseChannel - 1;
+                write.coarse = absoluteChannel(fixture.dmxAddress, parameter.coarseChannel);
                 write.is16Bit = parameter.is16Bit();
                 if (write.is16Bit) {
-                    write.fine = parameter.fineChannel > 0 ? fixture.dmxAddress + parameter.fineChannel - 1 : -1;
+                    write.fine = parameter.fineChannel > 0 ? absoluteChannel(fixture.dmxAddress, parameter.fineChannel)
+                                                           : -1;
                     write.missingFine = write.fine == -1;
                     if (write.missingFine)
                         write.name = parameter.name;

@@ -181,15 +181,15 @@ bool LightPatch::replaceFixture(const FixtureInstance &fixture)
 
 bool LightPatch::insertFixture(const FixtureInstance &fixture)
 {
+    QString error;
+    if (!validateFixture(fixture, &error)) {
+        qWarning() << "Patch validation failed:" << error;
+        return false;
+    }
     // validateFixture only compares with fixtures of another uuid: a record
     // already patched would otherwise go in a second time.
     if (indexOf(fixture.uuid) >= 0) {
         qWarning() << "LightPatch: cannot insert fixture, uuid already patched" << fixture.uuid;
-        return false;
-    }
-    QString error;
-    if (!validateFixture(fixture, &error)) {
-        qWarning() << "Patch validation failed:" << error;
         return false;
     }
     m_fixtures.append(fixture);

@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "light/BulkPatch.h"
+#include "light/DmxUniverse.h"
 #include "light/FixtureLibraryManager.h"
 #include "light/LightPatch.h"
 #include "light/PatchPlacement.h"
@@ -57,6 +58,19 @@ int dimmerChannel(LightPatch &patch, const QString &uuid)
 {
     ResolvedParameter resolved;
     return patch.resolveParameter(uuid, QStringLiteral("Dimmer"), &resolved) ? resolved.coarseChannel : -1;
+}
+
+// Channels of the universe that applyToUniverse leaves above 0.
+QList<int> litChannels(const LightPatch &patch, int number)
+{
+    DmxUniverse universe(number);
+    patch.applyToUniverse(universe);
+    QList<int> lit;
+    for (int channel = 1; channel <= DmxUniverse::ChannelCount; ++channel) {
+        if (universe.channel(channel) > 0)
+            lit.append(channel);
+    }
+    return lit;
 }
 
 // One record of a batch: a patched fixture (by name) moved and renumbered.
@@ -151,6 +165,38 @@ private slots:
         for (qsizetype i = 0; i < 3; ++i)
             QCOMPARE(patch.fixtures().at(i).uuid, before.at(i).uuid); // in place
         QCOMPARE(dimmerChannel(patch, uuids.value(QStringLiteral("B"))), patch.fixture(uuids.value("B")).dmxAddress);
+    }
+
+    // The universe writes follow every guarded edit, also after a refused batch.
+    void universeWritesFollowEdits()
+    {
+        LightPatch patch;
+        const QString a = patch.addFixture(parDefinition(), 0, 1, 1, QStringLiteral("A"));
+        QVERIFY(patch.setFixtureParameterValue(a, QStringLiteral("Dimmer"), 1.0));
+        QCOMPARE(litChannels(patch, 1), QList<int>{1});
+
+        FixtureInstance moved = patch.fixture(a);
+        moved.dmxAddress = 50;
+        QVERIFY(patch.replaceFixture(moved));
+        QCOMPARE(litChannels(patch, 1), QList<int>{50});
+
+        FixtureInstance x = patch.fixture(a);
+        x.uuid = QStringLiteral("x");
+        x.userNumber = 2;
+        x.dmxAddress = 100;
+        QVERIFY(patch.insertFixture(x));
+        QCOMPARE(litChannels(patch, 1), QList<int>({50, 100}));
+
+        x.dmxAddress = 200;
+        QVERIFY(patch.updateFixtures({x}));
+        QCOMPARE(litChannels(patch, 1), QList<int>({50, 200}));
+
+        moved.dmxAddress = 199; // onto X: refused, nothing moves
+        QVERIFY(!patch.updateFixtures({moved}));
+        QCOMPARE(litChannels(patch, 1), QList<int>({50, 200}));
+
+        QVERIFY(patch.setUserNumber(a, 7));
+        QCOMPARE(litChannels(patch, 1), QList<int>({50, 200}));
     }
 
     void previewBulkPatch_data()

@@ -226,11 +226,18 @@ private slots:
         QVERIFY(writeFile(dir.filePath("nomodel.json"), R"({"name": "X", "model": "", "modes": [{}]})"));
         QVERIFY(writeFile(dir.filePath("truncated.json"), R"({"model": "T", "modes": [)"));
         QVERIFY(writeFile(dir.filePath("empty.json"), ""));
+        // No id: manufacturer "::" model. A mode of footprint 0 does not make
+        // the definition invalid.
+        QVERIFY(writeFile(dir.filePath("noid.json"),
+                          R"({"manufacturer": "Acme", "model": "Wash", "modes": [{"name": "m", "footprint": 0}]})"));
 
         FixtureLibraryManager manager;
         LogCapture log;
         manager.loadLibrary(dir.path());
-        QCOMPARE(describe(manager.definitions()), QStringList({"good|Acme|Good"}));
+        QStringList loaded = describe(manager.definitions());
+        loaded.sort();
+        QCOMPARE(loaded, QStringList({"Acme::Wash|Acme|Wash", "good|Acme|Good"}));
+        QVERIFY(!manager.definitionById("Acme::Wash").modes.constFirst().isValid());
         QStringList warnings = log.warnings();
         warnings.sort();
         QCOMPARE(warnings, QStringList({

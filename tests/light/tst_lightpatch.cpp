@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <limits>
+
 using namespace Orvalis::Light;
 
 namespace {
@@ -224,6 +226,10 @@ private slots:
 
         QCOMPARE(LightPatch::addressRangeText(patch.fixture(two)), QStringLiteral("11-16"));
         QVERIFY(LightPatch::addressRangeText(FixtureInstance()).isEmpty());
+        FixtureInstance wide;
+        wide.dmxAddress = 3;
+        wide.footprint = std::numeric_limits<int>::max();
+        QCOMPARE(LightPatch::addressRangeText(wide), QStringLiteral("3-2147483649"));
         QCOMPARE(LightPatch::channelKey(3, 17), QStringLiteral("3:17"));
     }
 
@@ -523,6 +529,13 @@ private slots:
             << QList<Row>{{"A", 1, 1, 1, 600}, {"B", 2, 1, 300, 1}}
             << QStringList{"A: footprint invalide 600", "A: depasse le canal 512",
                            "Conflit univers 1 canal 300 entre B et une autre fixture"}
+            << QStringList{"A", "B"};
+        // The end lies past the int range; still one overflow and every
+        // channel up to 512 occupied.
+        QTest::newRow("largest footprint at address 2")
+            << QList<Row>{{"A", 1, 1, 2, std::numeric_limits<int>::max()}, {"B", 2, 1, 512, 1}}
+            << QStringList{QStringLiteral("A: footprint invalide %1").arg(std::numeric_limits<int>::max()),
+                           "A: depasse le canal 512", "Conflit univers 1 canal 512 entre B et une autre fixture"}
             << QStringList{"A", "B"};
         QTest::newRow("several problems of one fixture")
             << QList<Row>{{"%2", 0, 0, 0, 0}}

@@ -304,6 +304,8 @@ private slots:
         QTest::newRow("overlaps A") << 2 << 4 << false << "Patch validation failed: \"Conflit univers 1 entre X et A\"";
         QTest::newRow("uuid already patched") << 9 << 100 << true
                                               << "LightPatch: cannot insert fixture, uuid already patched \"A\"";
+        QTest::newRow("uuid already patched, checks first") << 0 << 100 << true
+                                                            << "Patch validation failed: \"X: userNumber manquant\"";
     }
     void insertFixture()
     {
