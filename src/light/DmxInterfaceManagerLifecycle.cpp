@@ -134,8 +134,8 @@ void DmxInterfaceManager::handleCommunicationFailure(DmxInterface *interface, co
     refreshInterfaceStatus(id);
     emit interfacesChanged();
     qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Device] reconnect scheduled id=%1").arg(id);
-    emit errorOccurred(tr("Perte de communication DMX") + QLatin1Char('\n')
-                       + tr("La communication avec l'interface DMX USB active a echoue.") + QLatin1Char('\n')
-                       + tr("Orvalis l'a placee en echec propre et va tenter une reconnexion automatique."));
+    emit errorOccurred(tr("Perte de communication DMX\n"
+                          "La communication avec l'interface DMX USB active a echoue.\n"
+                          "Orvalis l'a placee en echec propre et va tenter une reconnexion automatique."));
     startReconnectMonitoring();
 }

@@ -254,11 +254,12 @@ void DmxInterfaceManager::primeInterface(DmxInterface *interface)
         if (cached == m_lastSentUniverses.cend())
             continue;
         qCInfo(dmxDefaultCategory).noquote()
-            << QStringLiteral("[DMX Prime] replay cached universe interfaceId=%1 universe=%2").arg(id).arg(row.universe);
+            << QStringLiteral("[DMX Prime] replay cached universe interfaceId=%1 universe=%2")
+                   .arg(id, QString::number(row.universe));
         const DmxUniverse values = cached.value();
         sendUniverse(row.universe, values);
         qCInfo(dmxDefaultCategory).noquote()
-            << QStringLiteral("[DMX Prime] first frame resent id=%1 bytes=%2").arg(id).arg(518);
+            << QStringLiteral("[DMX Prime] first frame resent id=%1 bytes=%2").arg(id, QString::number(518));
     }
 }
 

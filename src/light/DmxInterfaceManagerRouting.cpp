@@ -250,7 +250,7 @@ void DmxInterfaceManager::ensureDefaultRoute(const DmxInterfaceDescriptor &descr
         ? QStringLiteral("[DMX Routing] routes synced interfaceId=%1 universe=%2 mode=%3 enabled=%4")
         : QStringLiteral("[DMX Routing] default route ensured interfaceId=%1 universe=%2 mode=%3 enabled=%4");
     qCInfo(dmxDefaultCategory).noquote()
-        << format.arg(id).arg(descriptor.universe).arg(modeText, boolText(active));
+        << format.arg(id, QString::number(descriptor.universe), modeText, boolText(active));
 }
 
 void DmxInterfaceManager::ensureDefaultRoutes()

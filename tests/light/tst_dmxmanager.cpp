@@ -78,6 +78,64 @@ private slots:
         QVERIFY(created != manager.createInterface(d));
     }
 
+    void protocolDefaults_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<bool>("confirmation");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("confirmationAfter");
+        QTest::addColumn<QList<int>>("directions");
+        QTest::newRow("usb pro") << 2 << true << "Enttec DMX USB Pro" << false << QList<int>{1, 0};
+        QTest::newRow("open dmx") << 1 << true << "Enttec Open DMX USB" << false << QList<int>{0};
+        QTest::newRow("unconfirmed candidate") << 5 << true << "OpenDmxCandidate" << true << QList<int>{0};
+        QTest::newRow("protocol 5 without confirmation") << 5 << false << "kept" << false << QList<int>{0};
+        QTest::newRow("art-net") << 3 << true << "kept" << true << QList<int>{0};
+    }
+    void protocolDefaults()
+    {
+        QFETCH(int, protocol);
+        QFETCH(bool, confirmation);
+        QFETCH(QString, model);
+        QFETCH(bool, confirmationAfter);
+        QFETCH(QList<int>, directions);
+        DmxInterfaceDescriptor d;
+        d.protocolType = protocol;
+        d.requiresConfirmation = confirmation;
+        d.model = QStringLiteral("kept");
+        applyProtocolDefaults(&d);
+        QCOMPARE(d.model, model);
+        QCOMPARE(d.requiresConfirmation, confirmationAfter);
+        QCOMPARE(d.supportedDirections, directions);
+        applyProtocolDefaults(nullptr);
+    }
+
+    // A rescan gives the virtual test interface its stored settings, opens
+    // it when they enable it and keeps its rows in step.
+    void rescanAppliesStoredSettingsToTheVirtualInterface()
+    {
+        DmxInterfaceManager manager;
+        DmxInterfaceDescriptor saved = virtualTestDescriptor();
+        saved.enabled = true;
+        saved.universe = 4;
+        saved.name = QStringLiteral("Bench");
+        manager.storeConfigFromDescriptor(saved);
+
+        manager.rescan();
+        DmxInterface *backEnd = manager.interfaceForId(QStringLiteral("virtual:test"));
+        QVERIFY(backEnd);
+        QVERIFY(backEnd->isEnabled());
+        QVERIFY(backEnd->isOpen());
+        QCOMPARE(backEnd->universe(), 4);
+        QCOMPARE(backEnd->name(), QStringLiteral("Bench"));
+        const DmxInterfaceDescriptor listed = manager.interfaces().first();
+        QCOMPARE(listed.id, QStringLiteral("virtual:test"));
+        QCOMPARE(listed.location, QStringLiteral("internal://dmx-virtual"));
+        QCOMPARE(listed.supportedDirections, QList<int>{0});
+        const int row = manager.indexOfRoute(4, QStringLiteral("virtual:test"));
+        QVERIFY(row >= 0);
+        QVERIFY(manager.routes().at(row).enabled);
+    }
+
     void lookupsByExactId()
     {
         DmxInterfaceManager manager;
@@ -159,7 +217,7 @@ private slots:
         d.universe = 0;
         d.refreshRate = 0;
         d.directionMode = int(DmxDirection::InputOutput);
-        d.targetAddress = QStringLiteral("10.0.0.9");
+        d.targetAddress = QStringLiteral("127.0.0.1");
         d.targetPort = 7000;
         manager.storeConfigFromDescriptor(d);
         DmxInterfaceConfig config = manager.interfaceConfig(QStringLiteral("dev"));
@@ -167,7 +225,7 @@ private slots:
         QCOMPARE(config.refreshRate, 40);
         QVERIFY(config.inputEnabled);
         QVERIFY(config.outputEnabled);
-        QCOMPARE(config.targetAddress, QStringLiteral("10.0.0.9"));
+        QCOMPARE(config.targetAddress, QStringLiteral("127.0.0.1"));
         QCOMPARE(config.targetPort, quint16(7000));
 
         d.directionMode = int(DmxDirection::Input);
@@ -225,6 +283,24 @@ private slots:
         const QList<DmxInterfaceDescriptor> list = manager.interfaces();
         QCOMPARE(list.at(1).lastError, QStringLiteral("write error"));
         QVERIFY(!list.at(1).connected);
+
+        // The next tick rescans, which reopens the interface; then nothing
+        // waits and monitoring stops.
+        LogCapture log;
+        QVERIFY(QMetaObject::invokeMethod(&manager, "checkReconnectableInterfaces"));
+        QVERIFY(usb->isOpen());
+        QVERIFY(!reconnectTimer(manager)->isActive());
+        const QStringList info = log.lines(QtInfoMsg);
+        QVERIFY(info.contains(QStringLiteral("[DMX Scan] periodic reconnect scan requested")));
+        QVERIFY(info.contains(QStringLiteral("[DMX Device] opened=true id=serial:opendmxusb:y")));
+        QCOMPARE(info.filter(QStringLiteral("[DMX Reconnect] monitoring stopped")).size(), 1);
+
+        // A tick with nothing waiting only stops the timer.
+        reconnectTimer(manager)->start();
+        log.clear();
+        QVERIFY(QMetaObject::invokeMethod(&manager, "checkReconnectableInterfaces"));
+        QVERIFY(!reconnectTimer(manager)->isActive());
+        QVERIFY(log.lines(QtInfoMsg).filter(QStringLiteral("[DMX Rescan] requested")).isEmpty());
     }
 
     void addInterfaceRefusesDuplicateAndSurvivesRescan()
@@ -266,6 +342,18 @@ private slots:
         QCOMPARE(backEnd->name(), QStringLiteral("Balcony"));
         QCOMPARE(backEnd->descriptor().refreshRate, 25);
         QVERIFY(backEnd->isEnabled());
+
+        // Without a stored record the back end keeps what its creator gave it.
+        DmxInterfaceDescriptor fresh = FakeDmxInterface::descriptorFor(QStringLiteral("fake:n"), 9, DmxProtocol::ArtNet);
+        fresh.targetAddress = QStringLiteral("127.0.0.1");
+        fresh.targetPort = 7000;
+        auto *added = new FakeDmxInterface(fresh, &manager);
+        manager.addInterface(added);
+        QCOMPARE(added->universe(), 9);
+        QVERIFY(added->isEnabled());
+        QCOMPARE(added->descriptor().targetAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(added->descriptor().targetPort, quint16(7000));
+        QCOMPARE(manager.interfaceConfig(QStringLiteral("fake:n")).targetPort, quint16(7000));
     }
 };
 

@@ -289,6 +289,38 @@ private slots:
         QCOMPARE(log.warnings().size(), 4);
     }
 
+    // A universe sent before whose rows are gone keeps taking each new frame
+    // as its stored one (with the info line), though nothing goes out;
+    // unchanged values write nothing at all.
+    void unroutedUniverseKeepsItsStoredFrame()
+    {
+        qint64 now = 5'000'000'000'000;
+        m_manager->setThrottleClock([&now] { return now; });
+        VirtualDmxInterface *a = addVirtual(QStringLiteral("a"));
+        route(8, QStringLiteral("a"));
+        m_manager->sendAllFrames(framesOf({frameOf(8, {{1, 1}}, 1)}));
+        m_manager->removeRoute(8, QStringLiteral("a"));
+        QSignalSpy data(a, &DmxInterface::dataSent);
+
+        LogCapture log;
+        m_manager->sendAllFrames(framesOf({frameOf(8, {{1, 2}}, 2)}));
+        QVERIFY(data.isEmpty());
+        QCOMPARE(log.lines(QtInfoMsg).filter(QStringLiteral("sendUniverse no routing universe=8")).size(), 1);
+        QCOMPARE(log.warnings(), QStringList{"[DmxInterfaceManager] no routing for universe 8"});
+        QCOMPARE(m_manager->lastFrame(8).data, frameOf(8, {{1, 2}}).data);
+        QCOMPARE(m_manager->lastFrame(8).sequence, quint64(2));
+
+        log.clear();
+        m_manager->sendAllFrames(framesOf({frameOf(8, {{1, 2}}, 3)}));
+        QCOMPARE(log.lines(QtInfoMsg), QStringList{"[DMX Pipeline] sendAllFrames frames=1 changedUniverses=0"});
+        QVERIFY(log.warnings().isEmpty());
+
+        // Routed again, the unchanged values are not resent.
+        route(8, QStringLiteral("a"));
+        m_manager->sendAllFrames(framesOf({frameOf(8, {{1, 2}}, 4)}));
+        QVERIFY(data.isEmpty());
+    }
+
     void skippedRows_data()
     {
         QTest::addColumn<QString>("mode");

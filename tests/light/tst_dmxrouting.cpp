@@ -358,7 +358,9 @@ private slots:
                 ++reads;
             }
         });
-        for (int i = 0; i < 2000; ++i) {
+        // Edits go on until the reader has overlapped them for a while, even
+        // when it is scheduled late on a busy machine.
+        for (int i = 0; i < 2000 || reads.load() < 100; ++i) {
             const QString id = i % 2 ? QStringLiteral("a") : QStringLiteral("b");
             manager.setRoute(0, QString(), routeOf(1 + i % 40, id));
             if (i % 3 == 0)
@@ -368,7 +370,7 @@ private slots:
         }
         stop = true;
         reader.join();
-        QVERIFY(reads.load() > 0);
+        QVERIFY(reads.load() >= 100);
         QCOMPARE(badSnapshots.load(), 0);
     }
 };
