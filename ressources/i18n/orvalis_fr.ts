@@ -103,46 +103,46 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
 <context>
     <name>AudioInsertWidget</name>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="68"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="71"/>
         <source>Form</source>
         <translation>Formulaire</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="69"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="72"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="70"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="73"/>
         <source>insertControlScroll</source>
         <translation>insertControlScroll</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="71"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="74"/>
         <source>insertControl</source>
         <translation>insertControl</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="72"/>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="73"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="75"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="76"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="74"/>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="75"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="77"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="78"/>
         <source>Up</source>
         <translation>Monter</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="76"/>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="77"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="79"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="80"/>
         <source>Down</source>
         <translation>Descendre</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="78"/>
-        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="79"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="81"/>
+        <location filename="../../src/tracks/AudioInsertWidget.cpp" line="82"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
@@ -187,47 +187,47 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
         <source>Stéréo par défaut</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo par défaut</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
         <source>–</source>
-        <translation type="unfinished"></translation>
+        <translation>–</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
         <source>Patches :</source>
-        <translation type="unfinished"></translation>
+        <translation>Patches :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
         <source>Nom :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
         <source>Device :</source>
-        <translation type="unfinished"></translation>
+        <translation>Device :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
         <source>Nombre d&apos;entrées du patch :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre d&apos;entrées du patch :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
         <source>Par défaut</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut</translation>
     </message>
 </context>
 <context>
@@ -334,18 +334,20 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/audio/BassEngine.cpp" line="312"/>
         <source>Vous avez perdu une sortie audio.
 Vérifiez vos périphériques audio et la configuration.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vous avez perdu une sortie audio.
+Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="318"/>
         <source>Plus aucune sortie audio valide n&apos;est active.
 Vérifiez vos périphériques audio et la configuration.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus aucune sortie audio valide n&apos;est active.
+Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="329"/>
         <source>Problème audio Orvalis</source>
-        <translation type="unfinished"></translation>
+        <translation>Problème audio Orvalis</translation>
     </message>
 </context>
 <context>
@@ -745,6 +747,33 @@ Vérifiez vos périphériques audio et la configuration.</source>
         <location filename="../../src/core/DigitalClock.cpp" line="18"/>
         <source>Digital Clock</source>
         <translation>Horloge numérique</translation>
+    </message>
+</context>
+<context>
+    <name>DmxInterfaceManager</name>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="24"/>
+        <source>Interface DMX virtuelle</source>
+        <translation>Interface DMX virtuelle</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="25"/>
+        <source>Virtuelle</source>
+        <translation>Virtuelle</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="32"/>
+        <source>Pret</source>
+        <translation>Pret</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="137"/>
+        <source>Perte de communication DMX
+La communication avec l&apos;interface DMX USB active a echoue.
+Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
+        <translation>Perte de communication DMX
+La communication avec l&apos;interface DMX USB active a echoue.
+Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</translation>
     </message>
 </context>
 <context>
@@ -1168,6 +1197,14 @@ Vérifiez vos périphériques audio et la configuration.</source>
     </message>
 </context>
 <context>
+    <name>Orvalis::Light::LightPaletteManager</name>
+    <message>
+        <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
+        <source>Nouvelle palette</source>
+        <translation>Nouvelle palette</translation>
+    </message>
+</context>
+<context>
     <name>OscTrack</name>
     <message>
         <location filename="../../src/tracks/OscTrack.cpp" line="25"/>
@@ -1178,33 +1215,33 @@ Vérifiez vos périphériques audio et la configuration.</source>
 <context>
     <name>OutsWindow</name>
     <message>
-        <location filename="../../src/tracks/OutsWindow.cpp" line="50"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="52"/>
         <source>Out</source>
         <translation>Sortie</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/OutsWindow.cpp" line="51"/>
         <location filename="../../src/tracks/OutsWindow.cpp" line="53"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="55"/>
         <source>Outs</source>
         <translation>Sorties</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/OutsWindow.cpp" line="52"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="54"/>
         <source>OutScrool</source>
         <translation>OutScrool</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/OutsWindow.cpp" line="109"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="112"/>
         <source>out is not defined</source>
         <translation>la sortie n&apos;est pas définie</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/OutsWindow.cpp" line="121"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="124"/>
         <source>no value defined for send</source>
         <translation>aucune valeur définie pour l&apos;envoi</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/OutsWindow.cpp" line="128"/>
+        <location filename="../../src/tracks/OutsWindow.cpp" line="131"/>
         <source>no on defined for send</source>
         <translation>aucun état actif défini pour l&apos;envoi</translation>
     </message>
@@ -1300,7 +1337,7 @@ Vérifiez vos périphériques audio et la configuration.</source>
 <context>
     <name>SendsWindow</name>
     <message>
-        <location filename="../../src/tracks/SendsWindow.cpp" line="48"/>
+        <location filename="../../src/tracks/SendsWindow.cpp" line="50"/>
         <source>Sends</source>
         <translation>Envois</translation>
     </message>
@@ -1328,78 +1365,78 @@ Vérifiez vos périphériques audio et la configuration.</source>
     <name>SurroundPanWindows</name>
     <message>
         <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="104"/>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="321"/>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="489"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="323"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="491"/>
         <source>Track name</source>
         <translation>Nom de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="303"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="305"/>
         <source>Inputs %1</source>
         <translation>Entrées %1</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="315"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="317"/>
         <source>Outputs %1</source>
         <translation>Sorties %1</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="486"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="488"/>
         <source>Surround Pan</source>
         <translation>Panoramique surround</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="487"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="489"/>
         <source>Move Speakers</source>
         <translation>Déplacer les enceintes</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="490"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="492"/>
         <source>Input link</source>
         <translation>Lien d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="496"/>
         <source>Custom</source>
         <translation>Personnalisé</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="496"/>
         <source>2in/2out</source>
         <translation>2in/2out</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="494"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="496"/>
         <source>2in/4out</source>
         <translation>2in/4out</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="497"/>
         <source>2in/5out</source>
         <translation>2in/5out</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="497"/>
         <source>2in/8out</source>
         <translation>2in/8out</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="495"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="497"/>
         <source>2in/8outrounded</source>
         <translation>2in/8outrounded</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="501"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="503"/>
         <source>%1: Area</source>
         <translation>%1 : Zone</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="502"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="504"/>
         <source>%1 X:</source>
         <translation>%1 X :</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="503"/>
+        <location filename="../../src/audio/windows/SurroundPanWindows.cpp" line="505"/>
         <source>%1 Y:</source>
         <translation>%1 Y :</translation>
     </message>
