@@ -8,7 +8,72 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <utility>
+
 using Orvalis::Light::DmxUniverse;
+
+#if defined(__SANITIZE_THREAD__)
+#define ORV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORV_THREAD_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// The Qt libraries are not built for ThreadSanitizer, so it cannot see the
+// locking inside Qt's event queue. A call handed to the other thread marks
+// the hand-over itself; outside such a build the marks are empty.
+#ifdef ORV_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+char handOverTag;
+void markHandedOver() { __tsan_release(&handOverTag); }
+void markTakenOver() { __tsan_acquire(&handOverTag); }
+#else
+void markHandedOver() {}
+void markTakenOver() {}
+#endif
+
+// A call queued for another thread. Qt moves it into its queued call last,
+// so everything this thread wrote before is marked as handed over; the
+// other thread takes it over before running it and hands back after. The
+// thread that destroys it takes over first.
+template<typename Fn>
+class HandedOverCall
+{
+public:
+    explicit HandedOverCall(Fn fn)
+        : m_fn(std::move(fn))
+    {
+    }
+    HandedOverCall(HandedOverCall &&other)
+        : m_fn(std::move(other.m_fn))
+    {
+        markHandedOver();
+    }
+    ~HandedOverCall() { markTakenOver(); }
+    void operator()()
+    {
+        markTakenOver();
+        m_fn();
+        markHandedOver();
+    }
+
+private:
+    Fn m_fn;
+};
+
+template<typename Fn>
+void queueCall(QObject *context, Fn fn, Qt::ConnectionType type)
+{
+    QMetaObject::invokeMethod(context, HandedOverCall<Fn>(std::move(fn)), type);
+    if (type == Qt::BlockingQueuedConnection)
+        markTakenOver();
+}
+
+} // namespace
 
 EnttecOpenDmxInterface::EnttecOpenDmxInterface(const DmxInterfaceDescriptor &descriptor, QObject *parent)
     : DmxInterface(descriptor, parent)
@@ -38,8 +103,7 @@ void EnttecOpenDmxInterface::ensureWorker()
     // The report crosses back to the GUI thread; a report still queued when
     // the interface goes is dropped with it.
     worker->setFailureHandler([this](const QString &error, quint64 session) {
-        QMetaObject::invokeMethod(
-            this, [this, error, session] { onWorkerFailure(error, session); }, Qt::QueuedConnection);
+        queueCall(this, [this, error, session] { onWorkerFailure(error, session); }, Qt::QueuedConnection);
     });
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -52,7 +116,7 @@ void EnttecOpenDmxInterface::runInWorker(const std::function<void()> &fn)
     if (QThread::currentThread() == &m_thread)
         fn();
     else
-        QMetaObject::invokeMethod(m_worker, fn, Qt::BlockingQueuedConnection);
+        queueCall(m_worker, fn, Qt::BlockingQueuedConnection);
 }
 
 bool EnttecOpenDmxInterface::open()
@@ -153,7 +217,7 @@ void EnttecOpenDmxInterface::setRefreshRate(int hz)
         return;
     EnttecOpenDmxWorker *worker = m_worker;
     const int rate = m_descriptor.refreshRate;
-    QMetaObject::invokeMethod(worker, [worker, rate] { worker->setRefreshRate(rate); }, Qt::QueuedConnection);
+    queueCall(worker, [worker, rate] { worker->setRefreshRate(rate); }, Qt::QueuedConnection);
 }
 
 void EnttecOpenDmxInterface::setTargetSerialPort(const QString &port)

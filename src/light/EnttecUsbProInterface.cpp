@@ -51,6 +51,8 @@ bool EnttecUsbProInterface::open()
         m_port.setParity(QSerialPort::NoParity);
         m_port.setStopBits(QSerialPort::TwoStop);
         m_port.setFlowControl(QSerialPort::NoFlowControl);
+        // Nothing reads what the widget sends: keep it from piling up.
+        m_port.setReadBufferSize(4096);
         if (!m_port.open(QIODevice::ReadWrite))
             return fail(m_port.errorString());
     }

@@ -19,6 +19,14 @@ QStringList &allowList()
     return names;
 }
 
+// Names once found among the system's serial ports: a device that is being
+// reopened frame after frame is not looked up again each time.
+QStringList &listedNames()
+{
+    static QStringList names;
+    return names;
+}
+
 constexpr Qt::CaseSensitivity PortNameCase =
 #ifdef Q_OS_WIN
     Qt::CaseInsensitive;
@@ -34,14 +42,18 @@ bool isSerialPortAllowed(const QString &name)
         return false;
     {
         QMutexLocker lock(&allowListMutex());
-        if (allowList().contains(name, PortNameCase))
+        if (allowList().contains(name, PortNameCase) || listedNames().contains(name, PortNameCase))
             return true;
     }
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
         if (info.portName().compare(name, PortNameCase) == 0
-            || (!info.systemLocation().isEmpty() && info.systemLocation().compare(name, PortNameCase) == 0))
+            || (!info.systemLocation().isEmpty() && info.systemLocation().compare(name, PortNameCase) == 0)) {
+            QMutexLocker lock(&allowListMutex());
+            if (!listedNames().contains(name, PortNameCase))
+                listedNames().append(name);
             return true;
+        }
     }
     return false;
 }

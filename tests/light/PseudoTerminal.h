@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -77,7 +79,9 @@ public:
         clock.start();
         while (clock.elapsed() < ms) {
             const qsizetype before = data.size();
-            if (!readSome(&data, int(ms - clock.elapsed())))
+            // Never negative: poll() would wait without end.
+            const int left = std::max(0, int(ms - clock.elapsed()));
+            if (!readSome(&data, left))
                 continue;
             if (chunkSize > 0 && chunkTimes) {
                 for (qsizetype n = before / chunkSize + 1; n <= data.size() / chunkSize; ++n)

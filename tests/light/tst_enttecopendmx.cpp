@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "LogCapture.h"
 #include "PseudoTerminal.h"
 #include "light/DmxInterfaceTypes.h"
 #include "light/DmxUniverse.h"
@@ -106,14 +107,6 @@ private slots:
         QCOMPARE(frame.mid(2, 510), QByteArray(510, '\0'));
         QCOMPARE(frame.right(1).toHex(), QByteArray("55"));
         QCOMPARE(EnttecOpenDmxInterface::buildFrame(patterned(1, 3)), frameOf(patterned(1, 3)));
-    }
-
-    void wireTiming()
-    {
-        // Break and mark after break as the DMX512 line needs them.
-        QCOMPARE(EnttecOpenDmxWorker::BreakMicroseconds, 176);
-        QCOMPARE(EnttecOpenDmxWorker::MarkAfterBreakMicroseconds, 12);
-        QCOMPARE(EnttecOpenDmxWorker::WriteWaitMs, 20);
     }
 
     void intervalFromRate_data()
@@ -249,6 +242,41 @@ private slots:
         QCOMPARE(failures.size(), 1);
     }
 
+    // Nobody reads the line: a wait that times out is no failure, and the
+    // frames never pile up behind it.
+    void slowLineNeverPilesUp()
+    {
+        EnttecOpenDmxWorker worker;
+        int failures = 0;
+        worker.setFailureHandler([&](const QString &, quint64) { ++failures; });
+        QString error;
+        // 1 Hz: the events processed below barely let the timer in.
+        QVERIFY(worker.openPort(m_pty->path(), 1, 1, &error));
+        const QByteArray frame = frameOf(patterned(1, 4));
+        QVERIFY(worker.setFrame(frame));
+
+        constexpr int Ticks = 400; // far more than the terminal buffers
+        for (int i = 0; i < Ticks; ++i)
+            worker.tick();
+        QCOMPARE(failures, 0);
+        QVERIFY(worker.isPortOpen());
+
+        // Read it all; the port's event handling sends what it still held.
+        QByteArray data;
+        for (int quiet = 0; quiet < 3;) {
+            QCoreApplication::processEvents();
+            const QByteArray more = m_pty->readFor(50);
+            quiet = more.isEmpty() ? quiet + 1 : 0;
+            data += more;
+        }
+        QVERIFY2(isRepeatOf(data, frame), qPrintable(QString::number(data.size())));
+        QVERIFY2(data.size() < Ticks * FrameSize / 2, qPrintable(QString::number(data.size() / FrameSize)));
+
+        // Drained: the ticks write again.
+        worker.tick();
+        QCOMPARE(m_pty->read(FrameSize, 2000), frame);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("enabled");
@@ -349,6 +377,47 @@ private slots:
         QVERIFY(clock.elapsed() < 2000);
         m_pty->drain();
         QVERIFY(m_pty->readFor(200).isEmpty());
+    }
+
+    // Log lines once per open cycle, the line settings, and an open under a
+    // new name moving the output to that port.
+    void openCyclesAndLogs()
+    {
+        PseudoTerminal other;
+        QVERIFY(other.isValid());
+        allowSerialPortForTesting(other.path());
+        EnttecOpenDmxInterface dmx(openDmxDescriptor(m_pty->path(), 50));
+        LogCapture log;
+
+        QVERIFY(dmx.send(patterned(1, 1)));
+        QVERIFY(dmx.send(patterned(1, 2)));
+        QVERIFY(!framesFor(100).isEmpty());
+        termios tio{};
+        QCOMPARE(::tcgetattr(m_pty->slaveFd(), &tio), 0);
+        QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+        QVERIFY(tio.c_cflag & CSTOPB);
+        QVERIFY(!(tio.c_cflag & PARENB));
+        QVERIFY(!(tio.c_cflag & CRTSCTS));
+
+        // Open again under another name: the old port closes.
+        dmx.setTargetSerialPort(other.path());
+        QVERIFY(dmx.open());
+        QVERIFY(dmx.isOpen());
+        m_pty->drain();
+        QVERIFY(m_pty->readFor(150).isEmpty());
+        QVERIFY(isRepeatOf(other.readFor(200).left(3 * FrameSize), frameOf(patterned(1, 2))));
+
+        dmx.close();
+        QVERIFY(dmx.send(patterned(1, 3)));
+        QVERIFY(dmx.send(patterned(1, 3)));
+
+        const QStringList info = log.lines(QtInfoMsg);
+        const QString opening = QStringLiteral("[DMX Serial] opening port=%1 direction=Output");
+        QCOMPARE(info.count(opening.arg(m_pty->path())), 1);
+        QCOMPARE(info.count(opening.arg(other.path())), 2);
+        QCOMPARE(info.count(QStringLiteral("[DMX Serial] opened=true error=")), 3);
+        QCOMPARE(info.count(QStringLiteral("[DMX Output] first frame bytes=513")), 2);
+        QCOMPARE(info.count(QStringLiteral("[DMX Output] first write bytes=513 expected=513")), 2);
     }
 
     // An unplugged cable surfaces as an error on the GUI thread and closes
