@@ -6,14 +6,27 @@
 #include <QString>
 
 #include <cmath>
+#include <utility>
 
 namespace Orvalis::Light {
 
 // One rendered value of one fixture parameter with its origin. Values are
 // matched by their merge key: trimmed fixture uuid, "::", trimmed lower-cased
-// parameter name.
+// parameter name. Copies share the texts; a moved-from value keeps no text.
 struct RenderedLightValue
 {
+    RenderedLightValue() = default;
+    RenderedLightValue(const RenderedLightValue &) = default;
+    RenderedLightValue(RenderedLightValue &&) noexcept = default;
+    RenderedLightValue &operator=(const RenderedLightValue &) = default;
+    RenderedLightValue &operator=(RenderedLightValue &&other) noexcept
+    {
+        // Qt's texts swap on move assignment; take them out of other instead.
+        const RenderedLightValue taken(std::move(other));
+        return *this = taken;
+    }
+    ~RenderedLightValue() = default;
+
     QString fixtureUuid;
     int fixtureNumber = 0;
     QString fixtureName;
@@ -79,3 +92,4 @@ inline bool fuzzyDiffers(double a, double b, double epsilon)
 } // namespace Orvalis::Light
 
 Q_DECLARE_METATYPE(Orvalis::Light::RenderedLightValue)
+Q_DECLARE_METATYPE(QList<Orvalis::Light::RenderedLightValue>)
