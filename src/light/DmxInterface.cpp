@@ -1,5 +1,6 @@
 #include "light/DmxInterface.h"
 
+#include "light/DmxInterfaceTypes.h"
 #include "light/DmxUniverse.h"
 
 #include <QDebug>
@@ -123,4 +124,18 @@ void DmxInterface::setError(const QString &text)
     emit statusChanged();
     if (!message.isEmpty())
         emit errorOccurred(message);
+}
+
+bool DmxInterface::readyToSendSerial()
+{
+    if (!isEnabled()) {
+        setError(QStringLiteral("Interface disabled"));
+        return false;
+    }
+    if (m_descriptor.directionMode == int(DmxDirection::Input)) {
+        setError(QStringLiteral("Interface configured for input only"));
+        qInfo().noquote() << QStringLiteral("[DMX Direction] output blocked id=%1 direction=Input").arg(id());
+        return false;
+    }
+    return isOpen() || open();
 }

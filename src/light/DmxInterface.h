@@ -63,6 +63,9 @@ protected:
     void setOpen(bool open);
     // An empty text clears the error; a new non-empty one emits errorOccurred.
     void setError(const QString &message);
+    // The serial back ends' gate before a frame: enabled, not input-only, and
+    // open (opening it when needed). False with the error set otherwise.
+    bool readyToSendSerial();
 
     DmxInterfaceDescriptor m_descriptor;
     bool m_open = false;

@@ -173,16 +173,7 @@ void EnttecOpenDmxInterface::close()
 
 bool EnttecOpenDmxInterface::send(const DmxUniverse &universe)
 {
-    if (!isEnabled()) {
-        setError(QStringLiteral("Interface disabled"));
-        return false;
-    }
-    if (m_descriptor.directionMode == int(DmxDirection::Input)) {
-        setError(QStringLiteral("Interface configured for input only"));
-        qInfo().noquote() << QStringLiteral("[DMX Direction] output blocked id=%1 direction=Input").arg(id());
-        return false;
-    }
-    if (!isOpen() && !open())
+    if (!readyToSendSerial())
         return false;
 
     const QByteArray frame = buildFrame(universe);

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "ParFixture.h"
 #include "LogCapture.h"
 #include "light/BulkPatch.h"
 #include "light/DmxUniverse.h"
@@ -13,22 +14,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-// Modes of 4, 2 and 6 channels, and a broken one without channels.
-FixtureDefinition parDefinition()
-{
-    QByteArray text = R"({
-      'id': 'acme::par', 'manufacturer': 'Acme', 'model': 'Par',
-      'modes': [
-        {'name': '4ch', 'footprint': 4,
-         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]},
-        {'name': '2ch', 'footprint': 2,
-         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]},
-        {'name': '6ch', 'footprint': 6,
-         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]},
-        {'name': 'broken', 'footprint': 0}]})";
-    return FixtureDefinition::fromJson(QJsonDocument::fromJson(text.replace('\'', '"')).object());
-}
 
 // The par of the library unless the row names another definition.
 BulkPatchRequest par(BulkPatchRequest request)
@@ -52,12 +37,6 @@ QStringList describe(const QList<BulkPatchItem> &items)
                          .arg(item.conflict ? QStringLiteral(" ! ") + item.problem : QString()));
     }
     return lines;
-}
-
-int dimmerChannel(LightPatch &patch, const QString &uuid)
-{
-    ResolvedParameter resolved;
-    return patch.resolveParameter(uuid, QStringLiteral("Dimmer"), &resolved) ? resolved.coarseChannel : -1;
 }
 
 // Channels of the universe that applyToUniverse leaves above 0.

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "RelaxedJson.h"
 #include "LogCapture.h"
 #include "light/FixtureGroupManager.h"
 
@@ -16,12 +17,6 @@ bool isBracelessUuid(const QString &text)
     static const QRegularExpression re(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     return re.match(text).hasMatch();
-}
-
-// JSON written with single quotes, for readable test tables.
-QJsonObject parse(QByteArray text)
-{
-    return QJsonDocument::fromJson(text.replace('\'', '"')).object();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "RelaxedJson.h"
 #include "LogCapture.h"
 #include "light/LightCue.h"
 #include "light/LightPaletteManager.h"
@@ -10,12 +11,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-// JSON written with single quotes, for readable test tables.
-QJsonObject parse(QByteArray text)
-{
-    return QJsonDocument::fromJson(text.replace('\'', '"')).object();
-}
 
 ProgrammerEntry stored(const QString &fixture, const QString &parameter, double value)
 {

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "RelaxedJson.h"
 #include "LogCapture.h"
 #include "light/LightPalette.h"
 
@@ -17,12 +18,6 @@ bool isBracelessUuid(const QString &text)
     static const QRegularExpression re(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     return re.match(text).hasMatch();
-}
-
-// JSON written with single quotes, for readable test tables.
-QJsonObject parse(QByteArray text)
-{
-    return QJsonDocument::fromJson(text.replace('\'', '"')).object();
 }
 
 LightPaletteEntry entry(const QString &uuid, const QString &parameter, double value, int fixtureId = 0,

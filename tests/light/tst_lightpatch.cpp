@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "RelaxedJson.h"
 #include "LogCapture.h"
 #include "light/FixtureLibraryManager.h"
 #include "light/LightPatch.h"
@@ -14,16 +15,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-// JSON written with single quotes, for readable tables.
-QJsonObject parse(QByteArray text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.replace('\'', '"'), &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad test JSON: %s", qPrintable(error.errorString()));
-    return document.object();
-}
 
 // Three modes of 4, 1 and 6 channels.
 FixtureDefinition parDefinition()

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "RelaxedJson.h"
 #include "LogCapture.h"
 #include "light/FixtureGroupManager.h"
 #include "light/LightCueState.h"
@@ -19,15 +20,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-QJsonObject parse(QByteArray text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.replace('\'', '"'), &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad test JSON: %s", qPrintable(error.errorString()));
-    return document.object();
-}
 
 // Dimmer 1, 16-bit Pan 3/4, Red 6.
 FixtureDefinition spotDefinition()

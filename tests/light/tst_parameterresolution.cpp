@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "RelaxedJson.h"
 #include "LogCapture.h"
 #include "light/DmxUniverse.h"
 #include "light/LightPatch.h"
@@ -12,15 +13,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-QJsonObject parse(QByteArray text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.replace('\'', '"'), &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad test JSON: %s", qPrintable(error.errorString()));
-    return document.object();
-}
 
 // Dimmer 1, 16-bit Pan 3/4, Tilt 5 marked 16-bit without a fine channel,
 // Red 6 and a virtual dimmer without a channel.

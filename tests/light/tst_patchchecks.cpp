@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "ParFixture.h"
 #include "LogCapture.h"
 #include "light/FixtureLibraryManager.h"
 #include "light/LightPatch.h"
@@ -11,22 +12,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-// Modes of 4, 2 and 6 channels, and a broken one without channels.
-FixtureDefinition parDefinition()
-{
-    QByteArray text = R"({
-      'id': 'acme::par', 'manufacturer': 'Acme', 'model': 'Par',
-      'modes': [
-        {'name': '4ch', 'footprint': 4,
-         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]},
-        {'name': '2ch', 'footprint': 2,
-         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]},
-        {'name': '6ch', 'footprint': 6,
-         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]},
-        {'name': 'broken', 'footprint': 0}]})";
-    return FixtureDefinition::fromJson(QJsonDocument::fromJson(text.replace('\'', '"')).object());
-}
 
 // A record ready to be patched, as the patch window builds one.
 FixtureInstance record(const QString &name, int modeIndex, int userNumber, int universe, int address)
@@ -56,12 +41,6 @@ struct ChangeWatch
     }
     QList<QStringList> seen;
 };
-
-int dimmerChannel(LightPatch &patch, const QString &uuid)
-{
-    ResolvedParameter resolved;
-    return patch.resolveParameter(uuid, QStringLiteral("Dimmer"), &resolved) ? resolved.coarseChannel : -1;
-}
 
 const char kValidateCaller[] = "bool Orvalis::Light::LightPatch::validateFixture(const "
                                "Orvalis::Light::FixtureInstance&, QString*) const";
