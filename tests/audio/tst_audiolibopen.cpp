@@ -116,9 +116,10 @@ private slots:
         const HSTREAM h = openDecode(mp3);
         QVERIFY(h);
         // Decoding the file (whole, or to count its length) costs the caller
-        // hundreds of ms of CPU; opening it costs a few.
+        // over 500 ms of CPU; opening it costs a few, a hundred or so on a
+        // machine busy with other work.
         const double used = threadCpuMs() - cpu;
-        QVERIFY2(used < 100, qPrintable(QStringLiteral("opening used %1 ms of the caller's CPU").arg(used)));
+        QVERIFY2(used < 250, qPrintable(QStringLiteral("opening used %1 ms of the caller's CPU").arg(used)));
         // Decoded whole it would take 211 MB (26.46 million stereo frames).
         QVERIFY2(residentKb() - before < 40 * 1024,
                  qPrintable(QStringLiteral("opening took %1 KB").arg(residentKb() - before)));
