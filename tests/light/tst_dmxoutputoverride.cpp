@@ -244,6 +244,39 @@ private slots:
         QVERIFY(store()->isEmpty());
     }
 
+    // Per-channel signals go out before the store-wide one, and a channel's
+    // value is already the new effective one when its signal arrives.
+    void signalOrder()
+    {
+        store()->setChannel(6, 1, 40, QStringLiteral("fx"));
+        store()->setChannel(6, 2, 41, QStringLiteral("fx"));
+        QStringList events;
+        QObject context;
+        connect(store(), &DmxOutputOverride::overrideChanged, &context, [&] { events.append(QStringLiteral("all")); });
+        connect(store(), &DmxOutputOverride::channelOverrideChanged, &context,
+                [&](int u, int c, uint8_t v) {
+                    QCOMPARE(store()->effectiveValue(u, c), v);
+                    events.append(QStringLiteral("set %1/%2=%3").arg(u).arg(c).arg(v));
+                });
+        connect(store(), &DmxOutputOverride::channelOverrideCleared, &context,
+                [&](int u, int c) {
+                    QVERIFY(!store()->hasChannelOverride(u, c));
+                    events.append(QStringLiteral("cleared %1/%2").arg(u).arg(c));
+                });
+
+        store()->setChannel(6, 1, 90, Highlight);
+        store()->clearChannel(6, 1, Highlight);
+        store()->clearChannel(6, 1);
+        store()->clearSource(QStringLiteral("fx"));
+        QCOMPARE(events, (QStringList{"set 6/1=90", "all", "set 6/1=40", "all", "cleared 6/1", "all",
+                                      "set 6/2=0", "all"}));
+
+        events.clear();
+        store()->setChannel(7, 3, 1, QString());
+        store()->clearUniverse(7);
+        QCOMPARE(events, (QStringList{"set 7/3=1", "all", "cleared 7/3", "all"}));
+    }
+
     void outOfRangeIsRefused_data()
     {
         QTest::addColumn<QString>("operation");
