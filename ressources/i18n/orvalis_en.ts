@@ -187,47 +187,47 @@ Use the right mouse button to open a context menu.</translation>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
         <source>Stéréo par défaut</source>
-        <translation>Default stereo</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
         <source>+</source>
-        <translation>+</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
         <source>–</source>
-        <translation>–</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
         <source>Patches :</source>
-        <translation>Patches:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
         <source>Reset</source>
-        <translation>Reset</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
         <source>Nom :</source>
-        <translation>Name:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
         <source>Device :</source>
-        <translation>Device:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
         <source>Nombre d&apos;entrées du patch :</source>
-        <translation>Number of patch inputs:</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
         <source>Par défaut</source>
-        <translation>Default</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1201,7 +1201,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     <message>
         <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
         <source>Nouvelle palette</source>
-        <translation>New palette</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -187,47 +187,47 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
         <source>Stéréo par défaut</source>
-        <translation>Stéréo par défaut</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
         <source>+</source>
-        <translation>+</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
         <source>–</source>
-        <translation>–</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
         <source>Patches :</source>
-        <translation>Patches :</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
         <source>Reset</source>
-        <translation>Reset</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
         <source>Nom :</source>
-        <translation>Nom :</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
         <source>Device :</source>
-        <translation>Device :</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
         <source>Nombre d&apos;entrées du patch :</source>
-        <translation>Nombre d&apos;entrées du patch :</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
         <source>Par défaut</source>
-        <translation>Par défaut</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1201,7 +1201,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
         <source>Nouvelle palette</source>
-        <translation>Nouvelle palette</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -106,6 +106,29 @@ private slots:
         QVERIFY(translator.load(path));
     }
 
+    // Texts that read the same in both languages: the catalogs carry nothing
+    // else for them.
+    void textsKeptInFrench_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("palette name") << "Orvalis::Light::LightPaletteManager" << "Nouvelle palette";
+        QTest::newRow("patch window") << "AudioPatchWindows" << "Stéréo par défaut";
+        QTest::newRow("patch inputs") << "AudioPatchWindows" << "Nombre d'entrées du patch :";
+    }
+    void textsKeptInFrench()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        for (const QString &path : {QStringLiteral(":/i18n/orvalis_en.qm"), QStringLiteral(":/i18n/orvalis_fr.qm")}) {
+            QTranslator translator;
+            QVERIFY(translator.load(path));
+            const QString translated =
+                translator.translate(context.toUtf8().constData(), source.toUtf8().constData());
+            QVERIFY2(translated.isEmpty() || translated == source, qPrintable(path + ": " + translated));
+        }
+    }
+
     // Runs before any language is applied to this application.
     void currentFollowsSettingUntilApplied()
     {
