@@ -139,3 +139,16 @@ bool DmxInterface::readyToSendSerial()
     }
     return isOpen() || open();
 }
+
+QString DmxInterface::portName() const
+{
+    const QString target = m_descriptor.targetSerialPort.trimmed();
+    return target.isEmpty() ? m_descriptor.location.trimmed() : target;
+}
+
+bool DmxInterface::failSerialOpen(const QString &error)
+{
+    setError(error);
+    qInfo().noquote() << QStringLiteral("[DMX Serial] opened=false error=%1").arg(lastError());
+    return false;
+}

@@ -25,6 +25,9 @@ public:
     QString model() const { return m_descriptor.model; }
     bool isOpen() const { return m_open; }
     bool isEnabled() const { return m_descriptor.enabled; }
+    // Serial back ends: the trimmed target serial port, else the trimmed
+    // location.
+    QString portName() const;
     int universe() const { return m_descriptor.universe; }
     QString lastError() const { return m_lastError; }
     const DmxInterfaceDescriptor &descriptor() const { return m_descriptor; }
@@ -66,6 +69,8 @@ protected:
     // The serial back ends' gate before a frame: enabled, not input-only, and
     // open (opening it when needed). False with the error set otherwise.
     bool readyToSendSerial();
+    // Logs the serial open attempt's failure, sets the error; false.
+    bool failSerialOpen(const QString &error);
 
     DmxInterfaceDescriptor m_descriptor;
     bool m_open = false;

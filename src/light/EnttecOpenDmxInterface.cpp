@@ -89,12 +89,6 @@ EnttecOpenDmxInterface::~EnttecOpenDmxInterface()
     }
 }
 
-QString EnttecOpenDmxInterface::portName() const
-{
-    const QString target = m_descriptor.targetSerialPort.trimmed();
-    return target.isEmpty() ? m_descriptor.location.trimmed() : target;
-}
-
 void EnttecOpenDmxInterface::ensureWorker()
 {
     if (m_worker)
@@ -125,16 +119,10 @@ bool EnttecOpenDmxInterface::open()
     qInfo().noquote() << QStringLiteral("[DMX Serial] opening port=%1 direction=%2")
                              .arg(name, dmxDirectionToString(m_descriptor.directionMode));
 
-    const auto fail = [this](const QString &error) {
-        setError(error);
-        qInfo().noquote() << QStringLiteral("[DMX Serial] opened=false error=%1").arg(lastError());
-        return false;
-    };
-
     if (name.isEmpty())
-        return fail(QStringLiteral("Serial port missing"));
+        return failSerialOpen(QStringLiteral("Serial port missing"));
     if (!isSerialPortAllowed(name))
-        return fail(serialPortRefusedText(name));
+        return failSerialOpen(serialPortRefusedText(name));
 
     ensureWorker();
 
@@ -152,7 +140,7 @@ bool EnttecOpenDmxInterface::open()
     });
 
     if (!ok)
-        return fail(error.isEmpty() ? QStringLiteral("Open DMX port open failed") : error);
+        return failSerialOpen(error.isEmpty() ? QStringLiteral("Open DMX port open failed") : error);
 
     setOpen(true);
     setError(QString());

@@ -29,9 +29,6 @@ public:
     // Used by the next open.
     void setTargetSerialPort(const QString &port) override;
 
-    // The trimmed target serial port, else the trimmed location.
-    QString portName() const;
-
     bool open() override;
     // The worker and its thread stay alive and keep the last frame.
     void close() override;

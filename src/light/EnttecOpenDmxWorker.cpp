@@ -1,5 +1,7 @@
 #include "light/EnttecOpenDmxWorker.h"
 
+#include "light/SerialPortAccess.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -55,12 +57,7 @@ bool EnttecOpenDmxWorker::openPort(const QString &name, int refreshRate, quint64
     }
 
     m_portName = name;
-    m_port.setPortName(name);
-    m_port.setBaudRate(250000);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::TwoStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    setDmxLine(m_port, name);
     if (!m_port.open(QIODevice::WriteOnly)) {
         if (error)
             *error = m_port.errorString();

@@ -21,40 +21,23 @@ void EnttecUsbProInterface::setTargetSerialPort(const QString &port)
     DmxInterface::setTargetSerialPort(port);
 }
 
-QString EnttecUsbProInterface::portName() const
-{
-    const QString target = m_descriptor.targetSerialPort.trimmed();
-    return target.isEmpty() ? m_descriptor.location.trimmed() : target;
-}
-
 bool EnttecUsbProInterface::open()
 {
     const QString name = portName();
     qInfo().noquote() << QStringLiteral("[DMX Serial] opening port=%1 direction=%2")
                              .arg(name, dmxDirectionToString(m_descriptor.directionMode));
 
-    const auto fail = [this](const QString &error) {
-        setError(error);
-        qInfo().noquote() << QStringLiteral("[DMX Serial] opened=false error=%1").arg(lastError());
-        return false;
-    };
-
     if (name.isEmpty())
-        return fail(QStringLiteral("Serial port missing"));
+        return failSerialOpen(QStringLiteral("Serial port missing"));
 
     if (!m_port.isOpen()) {
         if (!isSerialPortAllowed(name))
-            return fail(serialPortRefusedText(name));
-        m_port.setPortName(name);
-        m_port.setBaudRate(250000);
-        m_port.setDataBits(QSerialPort::Data8);
-        m_port.setParity(QSerialPort::NoParity);
-        m_port.setStopBits(QSerialPort::TwoStop);
-        m_port.setFlowControl(QSerialPort::NoFlowControl);
+            return failSerialOpen(serialPortRefusedText(name));
+        setDmxLine(m_port, name);
         // Nothing reads what the widget sends: keep it from piling up.
         m_port.setReadBufferSize(4096);
         if (!m_port.open(QIODevice::ReadWrite))
-            return fail(m_port.errorString());
+            return failSerialOpen(m_port.errorString());
     }
 
     setOpen(true);

@@ -21,9 +21,6 @@ public:
     // Used by the next open that finds the port closed.
     void setTargetSerialPort(const QString &port) override;
 
-    // The trimmed target serial port, else the trimmed location.
-    QString portName() const;
-
     bool open() override;
     void close() override;
     bool send(const Orvalis::Light::DmxUniverse &universe) override;

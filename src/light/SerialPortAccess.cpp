@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QStringList>
 
@@ -74,4 +75,14 @@ void clearSerialPortsAllowedForTesting()
 {
     QMutexLocker lock(&allowListMutex());
     allowList().clear();
+}
+
+void setDmxLine(QSerialPort &port, const QString &name)
+{
+    port.setPortName(name);
+    port.setBaudRate(250000);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::TwoStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
 }
