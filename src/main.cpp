@@ -4,6 +4,7 @@
 #include "core/ProtectedWheelEventFilter.h"
 #include "core/UiPreferences.h"
 #include "core/WidgetCreators.h"
+#include "light/LightRenderEngine.h"
 #include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char *argv[])
 
     registerWidgetCreators();
     installAudioStripServices();
+    // The tracks reach the light render engine for grand master, blackout
+    // and GO; it installs itself when first made.
+    Orvalis::Light::LightRenderEngine::instance();
 
     MainWindow window;
     window.show();

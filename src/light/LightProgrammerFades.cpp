@@ -53,7 +53,7 @@ bool LightProgrammer::startFade(const QString &fixtureUuid, const QString &param
     const QString key = entryKey(id, name);
 
     // From what the output shows now, else the entry's level, else no fade.
-    double start = LightOutputSnapshot::value(LightRenderEngine::instance()->renderedValues(), id, name);
+    double start = LightRenderEngine::instance()->renderedValues().value(id, name);
     if (!(start >= 0.0)) {
         const auto it = m_entries.constFind(key);
         start = (it != m_entries.cend() && it->normalizedValue >= 0.0) ? it->normalizedValue : targetValue;

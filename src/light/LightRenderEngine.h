@@ -1,47 +1,321 @@
 #pragma once
 
-#include "light/RenderedLightValue.h"
+#include "light/DmxFrame.h"
+#include "light/DmxUniverse.h"
+#include "light/LightClipState.h"
+#include "light/LightTrackContribution.h"
+#include "light/RenderedLightState.h"
+#include "light/ResolvedParameter.h"
+#include "tracks/TrackLightEngine.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+
+class DmxInterfaceManager;
+class LightTrack;
+class QTimer;
 
 namespace Orvalis::Light {
 
-// The process-wide light render engine. So far it holds the values of the
-// last render and the global output settings; the render cycle fills them.
-class LightRenderEngine : public QObject
+class DmxOutputOverride;
+class LightClock;
+class LightPaletteManager;
+class LightPatch;
+class LightProgrammer;
+
+// The latest value of one fixture parameter that a clip of a light track
+// drove; it stays on stage between the track's clips.
+struct TrackLtpValue
+{
+    int trackIndex = -1;
+    QString fixtureId;
+    QString parameter;
+    double currentValue = 0.0;
+    double targetValue = 0.0;
+    bool active = false;
+    bool intensityClass = false; // fixed at creation
+    quint64 playOrder = 0; // highest of the clips that wrote it
+    QString ownerClipId; // empty once that clip was released
+};
+
+// A light track's move from its previous LTP value to a new one.
+struct LtpTransition
+{
+    int trackIndex = -1;
+    QString fixtureId;
+    QString parameter;
+    double startValue = 0.0;
+    double targetValue = 0.0;
+    int durationMs = 0;
+    int delayMs = 0;
+    qint64 startTimeMs = 0; // light clock; 0 for slider-driven transitions
+    int sliderDriven = 0;
+    double progress = 0.0;
+    bool done = false;
+};
+
+// Key of a track's LTP tables: fixture id and parameter, the parameter
+// compared ignoring case.
+QString trackLtpKey(const QString &fixtureId, const QString &parameter);
+
+struct LtpTransitionKey
+{
+    int trackIndex = -1;
+    QString key; // trackLtpKey
+    bool operator==(const LtpTransitionKey &other) const = default;
+};
+size_t qHash(const LtpTransitionKey &key, size_t seed = 0) noexcept;
+
+// Computes what the stage lights show: merges the playing light clips, the
+// light tracks' remembered LTP values and the programmer into one value per
+// fixture parameter (highest for intensity, latest for the rest, programmer
+// on top), applies virtual dimmers, grand master, blackout and manual DMX
+// overrides, and builds one universe and one frame per output universe.
+// Change notifications are coalesced into one cycle 16 ms after the first;
+// the setters that change global output render at once. GUI thread only.
+class LightRenderEngine : public QObject, public TrackLightEngine
 {
     Q_OBJECT
 
 public:
-    // Created without a parent on first use; never deleted.
+    enum CrossfadeMode : int { AutoMode = 0, ManualMode = 1 };
+    enum ManualCrossfadeState : int { ArmedAtZero = 0, RunningUp = 1, FinishedAtOne = 2, ReturningToZero = 3 };
+
+    explicit LightRenderEngine(QObject *parent = nullptr);
+    ~LightRenderEngine() override;
+
+    // The process-wide engine: created on first use, never deleted; it is
+    // the one the tracks reach through TrackLightEngine.
     static LightRenderEngine *instance();
 
-    // Final values of the last render, after the output stage.
-    QList<RenderedLightValue> renderedValues() const { return m_finalValues; }
-    // The parameter's value among the last render's playback values (the
-    // playing cues, before the programmer); 0.0 when absent.
-    double playbackValue(const QString &fixtureId, const QString &parameter) const;
+    // Time of fades and LTP transitions; the system's steady clock unless
+    // set. The light player and clips read the same clock.
+    LightClock *clock() const { return m_clock; }
+    void setClock(LightClock *clock);
 
+    LightProgrammer *programmer() const;
+    LightPatch *patch() const;
+    LightPaletteManager *paletteManager() const;
+    ::DmxInterfaceManager *dmxInterfaceManager() const;
+    DmxOutputOverride *outputOverride() const;
+
+    QHash<int, DmxUniverse> universes() const { return m_universes; }
+    QHash<int, DmxFrame> frames() const { return m_frames; }
+    DmxUniverse universe(int universe) const;
+    DmxFrame frame(int universe) const;
+    RenderedLightState renderedValues() const { return m_finalState; }
+    RenderedLightState mergedValues() const { return m_mergedState; }
+    quint64 frameSequence() const { return m_frameSequence; }
+    quint64 nextPlayOrder() { return m_nextPlayOrder++; }
+
+    double trackMasterLevel(int trackIndex) const;
+    bool isTrackOn(int trackIndex) const;
+    bool isTrackLtp(int trackIndex) const;
+    qint64 longestAutoFadeMs() const;
+    double autoFadeProgress() const;
+    int activeTransitionCount() const;
+    const QHash<int, QHash<QString, TrackLtpValue>> &trackLtpValues() const { return m_trackLtpValues; }
+    const QHash<LtpTransitionKey, LtpTransition> &ltpTransitions() const { return m_ltpTransitions; }
+
+    void setPatch(LightPatch *patch);
+    void setProgrammer(LightProgrammer *programmer);
+    void setOutputOverride(DmxOutputOverride *outputOverride);
+    void setPaletteManager(LightPaletteManager *manager);
+    void setDmxInterfaceManager(::DmxInterfaceManager *manager);
+    void setLightTracks(const QList<LightTrack *> &tracks);
     double grandMaster() const { return m_grandMaster; }
     bool isBlackout() const { return m_blackout; }
-    void setGrandMaster(double level);
-    void setBlackout(bool on);
+    void setBlackout(bool on) override;
+    void setGrandMaster(double value) override;
+    void setTrackMaster(int trackIndex, double level);
+    void setTrackPaused(int trackIndex, bool paused);
 
-    // Runs one render cycle.
-    void render();
+    // Manual crossfade mode and state, as the master track reads them.
+    void setManualCrossfadeEnabled(bool enabled);
+    void setCrossfadeMode(int mode);
+    int crossfadeMode() const { return m_crossfadeMode; }
+    int crossfadeState() const { return m_crossfadeState; }
+    bool isManualCrossfadeMode() const { return m_crossfadeMode == ManualMode; }
+    double lastProgress() const { return m_lastProgress; }
+    void clearLaunchCancelled();
+    void resetManualCrossfade() override;
+    void prepareGo() override;
 
+    // Requests a cycle 16 ms after the first pending request.
+    void requestRender();
+    void scheduleRender();
+    void renderNow();
+    bool isRenderPending() const;
+
+    void clearLightData();
+    void shutdown();
+    bool isShutDown() const { return m_shutdown; }
+
+    // Clip-state table.
+    void publishClipState(const LightClipState &state);
+    void registerManualClip(const LightClipState &state);
+    void removeClip(const QString &clipId);
+    void releaseLightClipSourceCompletely(const QString &clipId);
+    void releaseTrack(int trackIndex);
+    void markTrackForCleanup(int trackIndex);
+    int activeFadeCount() const;
+    QList<LightClipState> clipStates() const;
+    void setLightTrack(LightTrack *track);
+    void removeLightTrack(const QString &trackId);
+
+    // Fades and LTP state.
+    double ltpStartValue(const QString &fixtureId, const QString &parameter, double defaultValue,
+                         QString *source) const;
+    double ltpStartValue(const QString &fixtureId, const QString &parameter, double defaultValue) const
+    {
+        return ltpStartValue(fixtureId, parameter, defaultValue, nullptr);
+    }
+    double dmxOutputValue(const QString &fixtureId, const QString &parameter) const;
+    // The last render's playback value (before the programmer); 0 when absent.
+    double playbackValue(const QString &fixtureId, const QString &parameter) const;
+    double ltpTransitionValue(int trackIndex, const QString &fixtureId, const QString &parameter,
+                              double position) const;
+    void advanceLtpTransitions();
+    void updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
+                             const QString &parameter, double currentValue, double targetValue, quint64 playOrder,
+                             bool intensityClass);
+    void registerLtpTransition(const LtpTransition &transition);
+    void releaseClipLtpState(const QString &clipId);
+    void releaseTrackLtpState(int trackIndex);
+
+    // What is on stage for a clip or a track.
+    double underlyingValue(const QString &fixtureId, const QString &parameter, const QString &excludedClipId) const;
+    QList<LightTrackContribution> trackValues(int trackIndex) const;
+    QList<LightTrackContribution> trackContributions(int trackIndex) const { return trackValues(trackIndex); }
+    static double interpolateFade(double start, double target, double progress, int curve);
+
+    const QHash<QString, LightAutoFade> &autoFades() const { return m_autoFades; }
+    const QHash<QString, LightAutoFade> &manualFades() const { return m_manualFades; }
+
+    // Puts the engine into (or out of) a manual stroke as the crossfade
+    // does: for tests of the cycle while a stroke runs.
+    void setManualStrokeForTesting(bool runningUp, double inPosition, double outPosition,
+                                   const QHash<QString, LightAutoFade> &manualFades,
+                                   const QSet<QString> &outgoingClipIds);
     // Stores a render result as the cycle would; for tests of the readers.
     void setLastRenderForTesting(const QList<RenderedLightValue> &playback, const QList<RenderedLightValue> &final);
 
-private:
-    LightRenderEngine() = default;
+public slots:
+    void render();
+    void onInputChanged();
 
-    QList<RenderedLightValue> m_playbackValues;
-    QList<RenderedLightValue> m_finalValues;
-    double m_grandMaster = 1.0;
+signals:
+    void renderStarted();
+    void renderFinished();
+    void outputChanged();
+    void universeChanged(int universe);
+    void renderError(const QString &message);
+    void rendered();
+    void clipStateChanged(const Orvalis::Light::LightClipState &state);
+    void clipReleased(const QString &clipId);
+
+private:
+    // What a cue key resolves to with the current patch; kept until the
+    // patch changes.
+    struct KeyPlan
+    {
+        bool split = false;
+        QString fixtureId; // as split from the key
+        QString parameter;
+        bool resolved = false;
+        ResolvedParameter resolution;
+        QString mergeKey; // of the resolved value
+        QString ltpKey; // trackLtpKey of the split parts
+        bool intensityByName = false; // by the split parameter name
+        bool intensityClass = false; // by the resolved type
+        bool panOrTilt = false;
+    };
+    const KeyPlan &keyPlan(const QString &cueKey);
+    const KeyPlan &ltpPlan(const TrackLtpValue &value, const QString &ltpKey);
+    void resolveInto(KeyPlan &plan);
+    void forgetPlans();
+
+    void onTrackDestroyed(QObject *track);
+    bool isManualRunningUp() const { return m_crossfadeMode == ManualMode && m_crossfadeState == RunningUp; }
+    bool isAlive(const LightClipState &state) const;
+    bool isStale(const LightClipState &state) const;
+    void releaseState(LightClipState &state) const;
+    int removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId);
+    void registerAutoTransition(int trackIndex, const LightAutoFade &fade);
+    void updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
+                             const QString &parameter, const QString &key, double currentValue, double targetValue,
+                             quint64 playOrder, bool intensityClass);
+    LightTrack *trackAt(int trackIndex) const;
+
+    // Stages of the cycle.
+    void purgeFinishedFades();
+    void resolveClipValues(RenderedLightState &merged, MergeKeyIndex &index);
+    QHash<QString, double> clipValues(const LightClipState &state);
+    void applyTrackLtpValues(RenderedLightState &merged, MergeKeyIndex &index);
+    void endOutgoingClips(RenderedLightState &merged, MergeKeyIndex &index);
+    void applyProgrammer(RenderedLightState &merged, MergeKeyIndex &index);
+    // Returns the number of changed universes.
+    int buildOutput(const QHash<int, DmxUniverse> &previous, const MergeKeyIndex &mergedIndex);
+    void logAfterOutput(qint64 cycleStart, qint64 cycleDelta, int changedUniverses);
+    RenderedLightValue buildValue(const LightClipState &state, const ResolvedParameter &resolution, double target,
+                                  const LightAutoFade *fade, const QString &sourceType, const QString &sourceLabel,
+                                  const QString &clipId, const QString &trackText) const;
+
+    QPointer<QTimer> m_renderTimer;
+    QPointer<LightPatch> m_patch;
+    QPointer<LightProgrammer> m_programmer;
+    QPointer<LightPaletteManager> m_paletteManager;
+    QPointer<::DmxInterfaceManager> m_dmxInterfaceManager;
+    QPointer<DmxOutputOverride> m_outputOverride;
+    QList<QPointer<LightTrack>> m_lightTracks;
+    QHash<QString, LightClipState> m_clipStates;
+    QHash<int, DmxUniverse> m_universes;
+    QHash<int, DmxFrame> m_frames;
+    RenderedLightState m_finalState;
+    RenderedLightState m_mergedState;
+    RenderedLightState m_playbackState;
     bool m_blackout = false;
-    bool m_shuttingDown = false;
+    bool m_shutdown = false;
+    double m_grandMaster = 1.0;
+    int m_crossfadeMode = AutoMode;
+    int m_crossfadeState = ArmedAtZero;
+    bool m_strokeStarted = false;
+    bool m_launchCancelled = false;
+    double m_lastProgress = 0.0;
+    double m_position = 0.0;
+    double m_inPosition = 0.0;
+    double m_outPosition = 0.0;
+    QHash<QString, LightAutoFade> m_autoFades;
+    QHash<QString, LightAutoFade> m_manualFades;
+    QSet<QString> m_outgoingClipIds;
+    QSet<QString> m_manualRegisteredClipIds;
+    QSet<int> m_tracksToRelease;
+    quint64 m_nextPlayOrder = 1;
+    quint64 m_frameSequence = 0;
+    QHash<int, QHash<QString, TrackLtpValue>> m_trackLtpValues;
+    QHash<LtpTransitionKey, LtpTransition> m_ltpTransitions;
+
+    LightClock *m_clock = nullptr;
+    QHash<QString, KeyPlan> m_keyPlans; // by cue key
+    QHash<QString, KeyPlan> m_ltpPlans; // by trackLtpKey
+    // Per fixture uuid: the virtual dimmer's parameter and the canonical
+    // lower-case names it controls; empty name when the mode has none.
+    struct DimmerPlan
+    {
+        QString dimmerName;
+        QString dimmerCanonical;
+        QString dimmerKey; // merge key of the dimmer parameter
+        QStringList controlled;
+    };
+    const DimmerPlan &dimmerPlan(const QString &fixtureId);
+    QHash<QString, DimmerPlan> m_dimmerPlans;
+    qint64 m_lastCycleStart = 0;
+    QDateTime m_cycleUtc; // stamped on the values of one cycle
+    QDateTime m_cycleLocal;
 };
 
 } // namespace Orvalis::Light

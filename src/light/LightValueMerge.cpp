@@ -48,46 +48,41 @@ bool isHtpMergeType(const QString &parameterType)
         || parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0;
 }
 
-void mergeValue(RenderedLightState &state, const RenderedLightValue &contribution)
+namespace {
+// Merges copy (finalValue already clamped) into the element of its key.
+void mergeInto(RenderedLightValue &element, RenderedLightValue &&copy, bool htp)
 {
-    const QString key = contribution.mergeKey();
-    RenderedLightValue copy = contribution;
-    copy.finalValue = clampUnit(copy.finalValue);
-    const bool htp = isHtpMergeType(copy.parameterType);
-
-    for (RenderedLightValue &element : state.values) {
-        if (element.mergeKey() != key)
-            continue;
-        if (htp) {
-            element.mergeMode = QStringLiteral("HTP");
-            if (copy.finalValue > element.finalValue) {
-                element.finalValue = copy.finalValue;
-                element.ltpOrder = copy.ltpOrder;
-                takeOrigin(element, copy);
-                element.htp = true;
-                element.ltp = false;
-                element.htpReplaced = true;
-            }
-            if (mergeLogging())
-                qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << contribution.fixtureUuid << "parameter="
-                                 << contribution.parameterName << "mode=HTP" << "contrib=" << copy.finalValue
-                                 << "keep=" << element.finalValue;
-            return;
+    if (htp) {
+        element.mergeMode = QStringLiteral("HTP");
+        const double contributed = copy.finalValue;
+        if (copy.finalValue > element.finalValue) {
+            element.finalValue = copy.finalValue;
+            element.ltpOrder = copy.ltpOrder;
+            takeOrigin(element, copy);
+            element.htp = true;
+            element.ltp = false;
+            element.htpReplaced = true;
         }
-        if (element.ltpOrder > copy.ltpOrder || (element.ltpOrder == copy.ltpOrder && element.clipId != copy.clipId))
-            return;
-        copy.mergeMode = QStringLiteral("LTP");
-        copy.htp = false;
-        copy.ltp = true;
-        copy.htpReplaced = false;
-        element = std::move(copy);
         if (mergeLogging())
-            qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << element.fixtureUuid << "parameter="
-                             << element.parameterName << "mode=LTP" << "newValue=" << element.finalValue << "owner="
-                             << element.clipId;
+            qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << copy.fixtureUuid << "parameter=" << copy.parameterName
+                             << "mode=HTP" << "contrib=" << contributed << "keep=" << element.finalValue;
         return;
     }
+    if (element.ltpOrder > copy.ltpOrder || (element.ltpOrder == copy.ltpOrder && element.clipId != copy.clipId))
+        return;
+    copy.mergeMode = QStringLiteral("LTP");
+    copy.htp = false;
+    copy.ltp = true;
+    copy.htpReplaced = false;
+    element = std::move(copy);
+    if (mergeLogging())
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << element.fixtureUuid << "parameter="
+                         << element.parameterName << "mode=LTP" << "newValue=" << element.finalValue << "owner="
+                         << element.clipId;
+}
 
+void appendNew(RenderedLightState &state, RenderedLightValue &&copy, bool htp)
+{
     copy.mergeMode = htp ? QStringLiteral("HTP") : QStringLiteral("LTP");
     copy.htp = htp;
     copy.ltp = !htp;
@@ -96,6 +91,42 @@ void mergeValue(RenderedLightState &state, const RenderedLightValue &contributio
         qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << copy.fixtureUuid << "parameter=" << copy.parameterName
                          << "mode=" << copy.mergeMode << "firstValue=" << copy.finalValue << "owner=" << copy.clipId;
     state.values.append(std::move(copy));
+}
+} // namespace
+
+void appendMergedValue(RenderedLightState &state, RenderedLightValue value)
+{
+    value.finalValue = clampUnit(value.finalValue);
+    const bool htp = isHtpMergeType(value.parameterType);
+    appendNew(state, std::move(value), htp);
+}
+
+void mergeValue(RenderedLightState &state, const RenderedLightValue &contribution)
+{
+    const QString key = contribution.mergeKey();
+    RenderedLightValue copy = contribution;
+    copy.finalValue = clampUnit(copy.finalValue);
+    const bool htp = isHtpMergeType(copy.parameterType);
+    for (RenderedLightValue &element : state.values) {
+        if (element.mergeKey() == key) {
+            mergeInto(element, std::move(copy), htp);
+            return;
+        }
+    }
+    appendNew(state, std::move(copy), htp);
+}
+
+void mergeValue(RenderedLightState &state, RenderedLightValue contribution, const QString &key, MergeKeyIndex &index)
+{
+    contribution.finalValue = clampUnit(contribution.finalValue);
+    const bool htp = isHtpMergeType(contribution.parameterType);
+    const auto found = index.constFind(key);
+    if (found != index.constEnd()) {
+        mergeInto(state.values[*found], std::move(contribution), htp);
+        return;
+    }
+    index.insert(key, state.values.size());
+    appendNew(state, std::move(contribution), htp);
 }
 
 } // namespace Orvalis::Light

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "light/RenderedLightState.h"
+
 #include <QString>
 
 namespace Orvalis::Light {
 
-struct RenderedLightState;
-struct RenderedLightValue;
 
 // True for the highest-takes-precedence types of the merge: "Intensity",
 // "Dimmer" and "Virtual Dimmer", ignoring case. Everything else is LTP.
@@ -17,5 +17,11 @@ bool isHtpMergeType(const QString &parameterType);
 // wins; on equal orders the element stays unless the owner (clipId) is the
 // same. A new key is appended.
 void mergeValue(RenderedLightState &state, const RenderedLightValue &contribution);
+// The same with the list's key index, which it keeps up to date; key is the
+// contribution's merge key.
+void mergeValue(RenderedLightState &state, RenderedLightValue contribution, const QString &key,
+                MergeKeyIndex &index);
+// Appends a value whose key the list does not hold, as mergeValue does.
+void appendMergedValue(RenderedLightState &state, RenderedLightValue value);
 
 } // namespace Orvalis::Light

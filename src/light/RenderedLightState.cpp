@@ -7,9 +7,9 @@ double RenderedLightState::value(const QString &fixtureUuid, const QString &para
     return LightOutputSnapshot::value(values, fixtureUuid, parameterName);
 }
 
-void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value)
+namespace {
+RenderedLightValue programmerOverride(const RenderedLightValue &value)
 {
-    const QString key = value.mergeKey();
     RenderedLightValue copy = value;
     // Not above 0 (NaN included) gives 0.
     copy.finalValue = copy.finalValue > 1.0 ? 1.0 : (copy.finalValue > 0.0 ? copy.finalValue : 0.0);
@@ -17,7 +17,14 @@ void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value
     copy.htp = false;
     copy.ltp = true;
     copy.htpReplaced = false;
+    return copy;
+}
+} // namespace
 
+void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value)
+{
+    const QString key = value.mergeKey();
+    RenderedLightValue copy = programmerOverride(value);
     for (RenderedLightValue &existing : values) {
         if (existing.mergeKey() == key) {
             existing = std::move(copy);
@@ -25,6 +32,18 @@ void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value
         }
     }
     values.append(std::move(copy));
+}
+
+void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value, MergeKeyIndex &index)
+{
+    const QString key = value.mergeKey();
+    const auto found = index.constFind(key);
+    if (found != index.constEnd()) {
+        values[*found] = programmerOverride(value);
+        return;
+    }
+    index.insert(key, values.size());
+    values.append(programmerOverride(value));
 }
 
 void RenderedLightState::removeClipValues(const QString &clipId)

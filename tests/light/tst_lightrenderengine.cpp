@@ -58,8 +58,8 @@ private slots:
         QCOMPARE(engine->playbackValue(QStringLiteral("f1"), QStringLiteral("dimmer")), 0.4);
         QCOMPARE(engine->playbackValue(QStringLiteral("f2"), QStringLiteral("Dimmer")), 0.0); // never negative
         QCOMPARE(engine->playbackValue(QStringLiteral("f3"), QStringLiteral("Dimmer")), 0.0);
-        QCOMPARE(engine->renderedValues().size(), 1);
-        QCOMPARE(engine->renderedValues().first().finalValue, 0.2);
+        QCOMPARE(engine->renderedValues().values.size(), 1);
+        QCOMPARE(engine->renderedValues().values.first().finalValue, 0.2);
         engine->setLastRenderForTesting({}, {});
     }
 

@@ -1,0 +1,386 @@
+// Fade bookkeeping of the render engine: cue keys, LTP start values and the
+// per-track LTP values and transitions.
+#include "light/LightRenderEngine.h"
+
+#include "core/FadeCurve.h"
+#include "core/Logging.h"
+#include "light/LightClock.h"
+#include "light/LightPatch.h"
+#include "light/LightRenderKeys.h"
+#include "light/ParameterType.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Orvalis::Light {
+
+namespace RenderKeys {
+
+bool splitCueKey(const QString &key, QString *fixtureId, QString *parameter)
+{
+    const QString trimmed = key.trimmed();
+    qsizetype at = trimmed.indexOf(QLatin1String("::"));
+    qsizetype length = 2;
+    if (at < 0) {
+        length = 1;
+        at = trimmed.indexOf(QLatin1Char('/'));
+        if (at < 0)
+            at = trimmed.indexOf(QLatin1Char('.'));
+    }
+    if (at <= 0 || at + length >= trimmed.size())
+        return false;
+    if (fixtureId)
+        *fixtureId = trimmed.left(at);
+    if (parameter)
+        *parameter = trimmed.mid(at + length);
+    return true;
+}
+
+QString normalizeCueKey(const QString &key)
+{
+    const QString trimmed = key.trimmed();
+    const qsizetype at = trimmed.indexOf(QLatin1String("::"));
+    if (at <= 0 || at + 2 >= trimmed.size())
+        return trimmed;
+    return trimmed.left(at).trimmed() + QLatin1String("::") + canonicalParameterName(trimmed.mid(at + 2)).toLower();
+}
+
+int cueTimingValue(const QHash<QString, int> &table, const QString &cueKey)
+{
+    const auto exact = table.constFind(cueKey);
+    if (exact != table.constEnd())
+        return *exact;
+    return table.value(normalizeCueKey(cueKey), 0);
+}
+
+bool cueTimingFlag(const QHash<QString, bool> &table, const QString &cueKey)
+{
+    const auto exact = table.constFind(cueKey);
+    if (exact != table.constEnd())
+        return *exact;
+    return table.value(normalizeCueKey(cueKey), false);
+}
+
+qint64 cueDelayMs(const LightClipState &state, const QString &cueKey, bool fadeIn)
+{
+    if (cueTimingFlag(state.hasCustomDelay, cueKey))
+        return std::max(0, cueTimingValue(fadeIn ? state.delayInByKey : state.delayOutByKey, cueKey));
+    const double raw = fadeIn ? state.delayInMs : state.delayOutMs;
+    if (!(raw > 0.0))
+        return 0;
+    return raw >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                             : qint64(std::round(raw));
+}
+
+qint64 resolveManualFadeTime(double rawMs, const QString &clipId, const QString &fixtureId, const QString &parameter,
+                             const char *direction)
+{
+    if (std::isfinite(rawMs) && rawMs > 0.0) {
+        if (rawMs >= double(std::numeric_limits<qint64>::max()))
+            return std::numeric_limits<qint64>::max();
+        return std::max<qint64>(1, qint64(rawMs + 0.5));
+    }
+    if (lcCrossfadeManual().isDebugEnabled())
+        qCDebug(lcCrossfadeManual) << "[ManualFadeTimeFallback]" << "clip=" << clipId << "fixture=" << fixtureId
+                                   << "parameter=" << parameter << "direction=" << direction << "rawMs=" << rawMs
+                                   << "fallbackMs=" << 1000;
+    return 1000;
+}
+
+bool isIntensityRelatedParameterName(const QString &parameter)
+{
+    const QString name = parameter.trimmed().toLower();
+    return name == QLatin1String("dimmer") || name == QLatin1String("intensity")
+        || name == QLatin1String("virtual dimmer") || name == QLatin1String("shutter")
+        || name == QLatin1String("strobe");
+}
+
+} // namespace RenderKeys
+
+using namespace RenderKeys;
+
+QString trackLtpKey(const QString &fixtureId, const QString &parameter)
+{
+    // The length keeps a fixture id holding the separator apart.
+    return QString::number(fixtureId.size()) + QLatin1Char(':') + fixtureId + QLatin1Char(':')
+        + parameter.toCaseFolded();
+}
+
+size_t qHash(const LtpTransitionKey &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.trackIndex, key.key);
+}
+
+namespace {
+
+bool fadeLogging()
+{
+    return lcLight().isDebugEnabled() && qEnvironmentVariableIsSet("ORVALIS_DEBUG_FADE");
+}
+
+int narrowToInt(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool sameParameter(const LightAutoFade &fade, const QString &fixture, const QString &canonical)
+{
+    return fade.fixtureId.trimmed() == fixture && canonicalParameterName(fade.parameter) == canonical;
+}
+
+} // namespace
+
+double LightRenderEngine::interpolateFade(double start, double target, double progress, int curve)
+{
+    const double p = progress > 1.0 ? 1.0 : (progress > 0.0 ? progress : 0.0);
+    return clampUnit(start + FadeCurve::apply(p, FadeCurve(curve)) * (target - start));
+}
+
+double LightRenderEngine::ltpStartValue(const QString &fixtureId, const QString &parameter, double defaultValue,
+                                        QString *source) const
+{
+    const QString fixture = fixtureId.trimmed();
+    const QString canonical = canonicalParameterName(parameter);
+    auto answer = [&](double value, const char *name, bool log) {
+        if (source)
+            *source = QString::fromLatin1(name);
+        if (log && fadeLogging())
+            qCDebug(lcLight) << "[LTP Start] fixture=" << fixture << "[LTP Start] parameter=" << canonical
+                             << "[LTP Start] value=" << value
+                             << qPrintable(QStringLiteral("[LTP Start] source=") + QLatin1String(name));
+        return value;
+    };
+
+    for (const LightAutoFade &fade : m_manualFades) {
+        if (!fade.done && sameParameter(fade, fixture, canonical))
+            return answer(clampUnit(fade.currentValue), "manualFade", false);
+    }
+    for (const LightAutoFade &fade : m_autoFades) {
+        if (!fade.done && fade.currentValue >= 0.0 && sameParameter(fade, fixture, canonical))
+            return answer(clampUnit(fade.currentValue), "activeFade", false);
+    }
+    const double rendered = m_mergedState.value(fixture, canonical);
+    if (rendered >= 0.0)
+        return answer(clampUnit(rendered), "rendered", true);
+    for (const LightClipState &state : m_clipStates) {
+        for (auto it = state.startValues.constBegin(); it != state.startValues.constEnd(); ++it) {
+            QString keyFixture;
+            QString keyParameter;
+            if (splitCueKey(it.key(), &keyFixture, &keyParameter) && keyFixture.trimmed() == fixture
+                && canonicalParameterName(keyParameter) == canonical)
+                return answer(clampUnit(it.value()), "tracking", true);
+        }
+    }
+    const double dmx = dmxOutputValue(fixture, canonical);
+    if (dmx >= 0.0)
+        return answer(clampUnit(dmx), "dmx", true);
+    if (defaultValue >= 0.0)
+        return answer(clampUnit(defaultValue), "default", true);
+    return answer(0.0, "zero", true);
+}
+
+double LightRenderEngine::dmxOutputValue(const QString &fixtureId, const QString &parameter) const
+{
+    const double final = m_finalState.value(fixtureId, parameter);
+    if (final >= 0.0)
+        return final;
+    ResolvedParameter resolution;
+    if (m_patch && m_patch->resolveParameter(fixtureId, parameter, &resolution)) {
+        const DmxUniverse rendered = universe(resolution.universe);
+        const int coarse = rendered.channel(resolution.coarseChannel);
+        if (resolution.is16Bit && resolution.fineChannel > 0)
+            return (coarse * 256 + rendered.channel(resolution.fineChannel)) / 65535.0;
+        return coarse / 255.0;
+    }
+    qCWarning(lcLight).noquote() << "[LIGHT WARNING] dmxOutputValue: no prior value for" << fixtureId << parameter
+                                 << "- caller must handle missing LTP gracefully";
+    return -1.0;
+}
+
+double LightRenderEngine::playbackValue(const QString &fixtureId, const QString &parameter) const
+{
+    return std::max(0.0, m_playbackState.value(fixtureId, parameter));
+}
+
+double LightRenderEngine::ltpTransitionValue(int trackIndex, const QString &fixtureId, const QString &parameter,
+                                             double position) const
+{
+    const auto found = m_ltpTransitions.constFind(LtpTransitionKey{trackIndex, trackLtpKey(fixtureId, parameter)});
+    if (found == m_ltpTransitions.constEnd() || found->done)
+        return -1.0;
+    const LtpTransition &t = *found;
+    double progress = 1.0;
+    if (t.sliderDriven) {
+        progress = position > 1.0 ? 1.0 : (position > 0.0 ? position : 0.0);
+    } else if (t.durationMs >= 1) {
+        qint64 elapsed = m_clock->nowMs() - t.startTimeMs;
+        if (t.delayMs >= 1)
+            elapsed -= t.delayMs;
+        progress = std::clamp(double(std::max<qint64>(0, elapsed)) / t.durationMs, 0.0, 1.0);
+    }
+    return interpolateFade(t.startValue, t.targetValue, progress, FadeCurve::Linear);
+}
+
+void LightRenderEngine::advanceLtpTransitions()
+{
+    for (const LightClipState &state : std::as_const(m_clipStates)) {
+        if (!state.isPlaying || state.phase == LightClipState::NotStarted || state.phase == LightClipState::Released
+            || state.trackIndex < 0)
+            continue;
+        for (auto it = state.cueValues.constBegin(); it != state.cueValues.constEnd(); ++it) {
+            const KeyPlan &plan = keyPlan(it.key());
+            if (!plan.split)
+                continue;
+            const QString key = fadeKey(state.clipId, it.key());
+            const LightAutoFade *fade = nullptr;
+            auto found = m_autoFades.constFind(key);
+            if (found != m_autoFades.constEnd()) {
+                fade = &*found;
+            } else {
+                found = m_manualFades.constFind(key);
+                if (found != m_manualFades.constEnd())
+                    fade = &*found;
+            }
+            const double current = fade ? fade->currentValue : it.value();
+            const double p = fade ? fade->progress : -1.0;
+            updateTrackLtpValue(state.clipId, state.trackIndex, plan.fixtureId, plan.parameter, plan.ltpKey,
+                                current, it.value(), state.playOrder, plan.intensityByName);
+            if (p >= 0.0) {
+                const auto transition = m_ltpTransitions.find(LtpTransitionKey{state.trackIndex, plan.ltpKey});
+                if (transition != m_ltpTransitions.end()) {
+                    transition->progress = p;
+                    if (p >= 1.0)
+                        transition->done = true;
+                }
+            }
+        }
+    }
+    m_ltpTransitions.removeIf([](const auto &it) { return it.value().done; });
+}
+
+void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
+                                            const QString &parameter, double currentValue, double targetValue,
+                                            quint64 playOrder, bool intensityClass)
+{
+    updateTrackLtpValue(clipId, trackIndex, fixtureId, parameter, trackLtpKey(fixtureId, parameter), currentValue,
+                        targetValue, playOrder, intensityClass);
+}
+
+void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
+                                            const QString &parameter, const QString &key, double currentValue,
+                                            double targetValue, quint64 playOrder, bool intensityClass)
+{
+    QHash<QString, TrackLtpValue> &table = m_trackLtpValues[trackIndex];
+    const auto found = table.find(key);
+    if (found != table.end()) {
+        found->currentValue = currentValue;
+        found->targetValue = targetValue;
+        found->active = true;
+        if (found->ownerClipId != clipId)
+            found->ownerClipId = clipId;
+        found->playOrder = std::max(found->playOrder, playOrder);
+        return;
+    }
+    TrackLtpValue value;
+    value.trackIndex = trackIndex;
+    value.fixtureId = fixtureId;
+    value.parameter = parameter;
+    value.currentValue = currentValue;
+    value.targetValue = targetValue;
+    value.active = true;
+    value.intensityClass = intensityClass;
+    value.playOrder = playOrder;
+    value.ownerClipId = clipId;
+    table.insert(key, value);
+}
+
+void LightRenderEngine::registerLtpTransition(const LtpTransition &transition)
+{
+    m_ltpTransitions.insert(
+        LtpTransitionKey{transition.trackIndex, trackLtpKey(transition.fixtureId, transition.parameter)}, transition);
+}
+
+void LightRenderEngine::registerAutoTransition(int trackIndex, const LightAutoFade &fade)
+{
+    LtpTransition t;
+    t.trackIndex = trackIndex;
+    t.fixtureId = fade.fixtureId;
+    t.parameter = fade.parameter;
+    t.startValue = fade.startValue;
+    const auto replaced =
+        m_ltpTransitions.constFind(LtpTransitionKey{trackIndex, trackLtpKey(fade.fixtureId, fade.parameter)});
+    if (replaced != m_ltpTransitions.constEnd() && !replaced->done)
+        t.startValue = replaced->startValue + (replaced->targetValue - replaced->startValue) * replaced->progress;
+    t.targetValue = fade.targetValue;
+    t.durationMs = narrowToInt(fade.durationMs);
+    t.delayMs = narrowToInt(fade.delayMs);
+    t.startTimeMs = fade.startedAtMs;
+    registerLtpTransition(t);
+}
+
+void LightRenderEngine::releaseClipLtpState(const QString &clipId)
+{
+    for (auto track = m_trackLtpValues.begin(); track != m_trackLtpValues.end(); ++track) {
+        track->removeIf([&clipId](auto it) {
+            TrackLtpValue &value = it.value();
+            if (value.ownerClipId != clipId)
+                return false;
+            if (value.intensityClass)
+                return true;
+            value.ownerClipId.clear();
+            return false;
+        });
+    }
+    m_ltpTransitions.removeIf([this](const auto &it) {
+        const auto track = m_trackLtpValues.constFind(it.key().trackIndex);
+        if (track == m_trackLtpValues.constEnd())
+            return true;
+        const auto value = track->constFind(it.key().key);
+        return value == track->constEnd() || value->ownerClipId.isEmpty();
+    });
+}
+
+void LightRenderEngine::releaseTrackLtpState(int trackIndex)
+{
+    m_trackLtpValues.remove(trackIndex);
+    m_ltpTransitions.removeIf([trackIndex](const auto &it) { return it.key().trackIndex == trackIndex; });
+}
+
+int LightRenderEngine::activeTransitionCount() const
+{
+    return int(std::count_if(m_ltpTransitions.cbegin(), m_ltpTransitions.cend(),
+                             [](const LtpTransition &t) { return !t.done; }));
+}
+
+qint64 LightRenderEngine::longestAutoFadeMs() const
+{
+    qint64 longest = 0;
+    for (const LightAutoFade &fade : m_autoFades) {
+        if (fade.done || fade.cancelled)
+            continue;
+        longest = std::max({longest, qint64(fade.fadeInMs) + fade.delayInMs, qint64(fade.fadeOutMs) + fade.delayOutMs});
+    }
+    return longest;
+}
+
+double LightRenderEngine::autoFadeProgress() const
+{
+    const qint64 longest = longestAutoFadeMs();
+    if (longest <= 0)
+        return 1.0;
+    double best = 0.0;
+    for (const LightAutoFade &fade : m_autoFades) {
+        if (fade.done || fade.cancelled)
+            continue;
+        const double span = fade.targetValue - fade.startValue;
+        const double p = std::abs(span) <= 1e-12 ? 1.0 : std::clamp((fade.currentValue - fade.startValue) / span, 0.0, 1.0);
+        const double reached = double(std::max<qint64>(fade.durationMs, 0)) * p + double(std::max<qint64>(fade.delayMs, 0));
+        best = std::max(best, std::clamp(reached / double(longest), 0.0, 1.0));
+    }
+    return best;
+}
+
+} // namespace Orvalis::Light

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace Orvalis::Light {
+
+struct LightClipState;
+
+// Cue-key and timing helpers of the render engine. The engine splits keys
+// more leniently than the producers do ("::", else "/", else "."), so these
+// stay apart from LightCueKey.h.
+namespace RenderKeys {
+
+// Trims the key and splits it at "::", else "/", else "."; fails when none
+// is found, when it opens the key or when nothing follows it.
+bool splitCueKey(const QString &key, QString *fixtureId, QString *parameter);
+// Trimmed fixture part, "::", lower-cased canonical parameter, when the key
+// holds "::" past its start with something after it; else the trimmed key.
+QString normalizeCueKey(const QString &key);
+inline QString fadeKey(const QString &clipId, const QString &cueKey)
+{
+    return clipId + QLatin1Char('/') + cueKey;
+}
+// Exact lookup, then by the normalised key; 0 / false when absent.
+int cueTimingValue(const QHash<QString, int> &table, const QString &cueKey);
+bool cueTimingFlag(const QHash<QString, bool> &table, const QString &cueKey);
+// Delay of one key for one direction, never negative.
+qint64 cueDelayMs(const LightClipState &state, const QString &cueKey, bool fadeIn);
+// rawMs + 0.5 truncated (at least 1) when finite and above 0, else 1000.
+qint64 resolveManualFadeTime(double rawMs, const QString &clipId, const QString &fixtureId,
+                             const QString &parameter, const char *direction);
+// "dimmer", "intensity", "virtual dimmer", "shutter", "strobe".
+bool isIntensityRelatedParameterName(const QString &parameter);
+
+inline double clampUnit(double v)
+{
+    return v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0);
+}
+
+} // namespace RenderKeys
+} // namespace Orvalis::Light
