@@ -604,6 +604,9 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
     for (const RenderedLightValue &v : std::as_const(m_finalState.values)) {
         if (!v.active)
             continue;
+        // A virtual dimmer has no channel of its own: nothing to write.
+        if (v.coarseChannel < 1 && v.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0)
+            continue;
         const auto target = universes.find(v.universe);
         if (target == universes.end())
             continue;

@@ -1,0 +1,177 @@
+// One light render cycle: 2,000 fixtures (16-bit pan and tilt, red, green,
+// blue, white, dimmer) over 64 universes, 20 playing clips on 4 light tracks
+// with an automatic fade on every key, and a programmer of 200 entries. Two
+// rigs: the clips drive every fixture (14,000 keys), or 20 fixtures each
+// (2,800 keys, a typical cue). Times render() and prints the median and the
+// 99th percentile. Goal: median under 1 ms, 99th percentile under 2 ms.
+// Leaves out: the clips' own fade ticks and the DMX send. Run by hand.
+
+#include "light/FixtureDefinition.h"
+#include "light/FixtureInstance.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightRenderEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+constexpr int kFixtures = 2000;
+constexpr int kUniverses = 64;
+constexpr int kClips = 20;
+constexpr int kTracks = 4;
+constexpr int kProgrammerEntries = 200;
+constexpr int kRuns = 1000;
+
+const char *const kParameters[] = {"Pan", "Tilt", "Red", "Green", "Blue", "White", "Dimmer"};
+
+FixtureDefinition spotDefinition()
+{
+    const QByteArray json = R"({
+      "id": "bench::spot", "manufacturer": "Bench", "model": "Spot",
+      "modes": [{"name": "9ch", "footprint": 9,
+                 "parameters": [{"type": "Pan", "name": "Pan", "coarseChannel": 1, "fineChannel": 2},
+                                {"type": "Tilt", "name": "Tilt", "coarseChannel": 3, "fineChannel": 4},
+                                {"type": "Red", "name": "Red", "coarseChannel": 5},
+                                {"type": "Green", "name": "Green", "coarseChannel": 6},
+                                {"type": "Blue", "name": "Blue", "coarseChannel": 7},
+                                {"type": "White", "name": "White", "coarseChannel": 8},
+                                {"type": "Dimmer", "name": "Dimmer", "coarseChannel": 9}]}]})";
+    return FixtureDefinition::fromJson(QJsonDocument::fromJson(json).object());
+}
+
+QString uuidOf(int i)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+
+QJsonObject makePatchJson()
+{
+    const FixtureDefinition definition = spotDefinition();
+    QJsonArray fixtures;
+    for (int i = 0; i < kFixtures; ++i) {
+        FixtureInstance fixture;
+        fixture.uuid = uuidOf(i);
+        fixture.definition = definition;
+        fixture.fixtureDefinitionId = definition.id;
+        fixture.modeName = definition.modes.first().name;
+        fixture.name = QStringLiteral("Spot %1").arg(i + 1);
+        fixture.userNumber = i + 1;
+        fixture.universe = i % kUniverses + 1;
+        fixture.dmxAddress = (i / kUniverses) * 9 + 1;
+        fixtures.append(fixture.toJson());
+    }
+    return {{QStringLiteral("format"), QStringLiteral("OrvalisLightPatch")},
+            {QStringLiteral("version"), 1},
+            {QStringLiteral("fixtures"), fixtures}};
+}
+
+// Clip c drives fixtures c * stride .. c * stride + perClip - 1, each key
+// half way through a fade.
+LightClipState makeClip(LightRenderEngine &engine, int c, int stride, int perClip)
+{
+    LightClipState state;
+    state.clipId = QStringLiteral("clip-%1").arg(c);
+    state.trackIndex = c % kTracks;
+    state.playOrder = engine.nextPlayOrder();
+    state.isPlaying = true;
+    state.fading = true;
+    state.phase = LightClipState::FadingIn;
+    state.fadeValue = 0.5;
+    for (int f = c * stride; f < c * stride + perClip; ++f) {
+        int k = 0;
+        for (const char *name : kParameters) {
+            const QString parameter = QLatin1String(name);
+            const QString key = uuidOf(f) + QLatin1String("::") + parameter;
+            const double target = double((f * 7 + k++ * 13) % 101) / 100.0;
+            state.cueValues.insert(key, target);
+            LightAutoFade fade;
+            fade.fixtureId = uuidOf(f);
+            fade.parameter = parameter;
+            fade.targetValue = target;
+            fade.currentValue = target / 2;
+            fade.durationMs = 3000;
+            fade.fadeInMs = 3000;
+            fade.progress = 0.5;
+            fade.playOrder = state.playOrder;
+            fade.clipId = state.clipId;
+            fade.trackText = QString::number(state.trackIndex);
+            state.autoFades.insert(key, fade);
+        }
+    }
+    return state;
+}
+
+struct Figures
+{
+    double median;
+    double p99;
+    double min;
+    double max;
+};
+
+Figures run(LightRenderEngine &engine)
+{
+    for (int i = 0; i < 20; ++i)
+        engine.render(); // warm up
+    std::vector<double> ms;
+    ms.reserve(kRuns);
+    QElapsedTimer timer;
+    for (int i = 0; i < kRuns; ++i) {
+        timer.start();
+        engine.render();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.front(), ms.back()};
+}
+
+void bench(LightPatch &patch, int perClip, const char *what)
+{
+    LightRenderEngine engine;
+    LightProgrammer programmer;
+    programmer.setPatch(&patch);
+    for (int i = 0; i < kProgrammerEntries; ++i)
+        programmer.setParameterImmediate(uuidOf(i * 7 % kFixtures), QLatin1String(kParameters[i % 7]),
+                                         (i % 10) / 10.0, QStringLiteral("bench"));
+    engine.setPatch(&patch);
+    engine.setProgrammer(&programmer);
+    const int stride = kFixtures / kClips;
+    for (int c = 0; c < kClips; ++c)
+        engine.publishClipState(makeClip(engine, c, stride, perClip));
+    const Figures f = run(engine);
+    std::printf("%-44s values %5lld  universes %2lld  median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f   "
+                "(goal median < 1 ms, p99 < 2 ms: %s)\n",
+                what, qlonglong(engine.renderedValues().values.size()), qlonglong(engine.universes().size()),
+                f.median, f.p99, f.min, f.max, f.median < 1.0 && f.p99 < 2.0 ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+
+    LightPatch patch;
+    if (!patch.fromJson(makePatchJson()) || !patch.validatePatch()) {
+        std::printf("the bench patch does not load cleanly\n");
+        return 1;
+    }
+    std::printf("Light render cycle: %d fixtures x 7 parameters over %d universes, %d clips with fades on %d "
+                "tracks, %d programmer entries, %d cycles, one thread\n",
+                kFixtures, kUniverses, kClips, kTracks, kProgrammerEntries, kRuns);
+    bench(patch, 20, "clips of 20 fixtures (2,800 keys)");
+    bench(patch, kFixtures / kClips, "clips of 100 fixtures (14,000 keys)");
+    return 0;
+}
