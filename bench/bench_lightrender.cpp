@@ -1,8 +1,8 @@
 // One light render cycle: 2,000 fixtures (16-bit pan and tilt, red, green,
 // blue, white, dimmer) over 64 universes, 20 playing clips on 4 light tracks
-// with an automatic fade on every key, and a programmer of 200 entries. Two
-// rigs: the clips drive every fixture (14,000 keys), or 20 fixtures each
-// (2,800 keys, a typical cue). Times render() and prints the median and the
+// with an automatic fade on every key, and a programmer of 200 entries. The
+// clips drive 5, 20 or 100 fixtures each (700, 2,800 or 14,000 keys; with
+// 100 every fixture of the rig is driven). Times render() and prints the median and the
 // 99th percentile. Goal: median under 1 ms, 99th percentile under 2 ms.
 // Leaves out: the clips' own fade ticks and the DMX send. Run by hand.
 
@@ -171,6 +171,7 @@ int main(int argc, char *argv[])
     std::printf("Light render cycle: %d fixtures x 7 parameters over %d universes, %d clips with fades on %d "
                 "tracks, %d programmer entries, %d cycles, one thread\n",
                 kFixtures, kUniverses, kClips, kTracks, kProgrammerEntries, kRuns);
+    bench(patch, 5, "clips of 5 fixtures (700 keys)");
     bench(patch, 20, "clips of 20 fixtures (2,800 keys)");
     bench(patch, kFixtures / kClips, "clips of 100 fixtures (14,000 keys)");
     return 0;

@@ -11,6 +11,7 @@
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
 #include "light/LightRenderKeys.h"
+#include "light/LightRenderPlans.h"
 #include "light/LightValueMerge.h"
 #include "light/LogThrottle.h"
 #include "light/ParameterType.h"
@@ -50,7 +51,8 @@ double LightOutputSnapshot::value(const QList<RenderedLightValue> &values, const
     return -1.0;
 }
 
-LightRenderEngine::LightRenderEngine(QObject *parent) : QObject(parent), m_clock(LightClock::system())
+LightRenderEngine::LightRenderEngine(QObject *parent)
+    : QObject(parent), m_clock(LightClock::system()), m_plans(std::make_unique<RenderPlans>())
 {
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -292,7 +294,9 @@ void LightRenderEngine::setManualStrokeForTesting(bool runningUp, double inPosit
 void LightRenderEngine::setLastRenderForTesting(const QList<RenderedLightValue> &playback,
                                                 const QList<RenderedLightValue> &final)
 {
-    m_playbackState.values = playback;
+    m_playbackBase.values = playback;
+    m_playbackCount = playback.size();
+    m_playbackReplaced.clear();
     m_finalState.values = final;
 }
 
@@ -337,12 +341,14 @@ void LightRenderEngine::clearLightData()
     if (m_shutdown)
         return;
     m_autoFades.clear();
+    autoFadesMoved();
     m_manualFades.clear();
     m_outgoingClipIds.clear();
     m_manualRegisteredClipIds.clear();
     m_tracksToRelease.clear();
-    m_trackLtpValues.clear();
-    m_ltpTransitions.clear();
+    m_trackLtp.clear();
+    m_transitions.clear();
+    m_plans->clipPlans.clear();
     m_strokeStarted = false;
     m_launchCancelled = false;
     m_crossfadeMode = AutoMode;
@@ -353,7 +359,9 @@ void LightRenderEngine::clearLightData()
     for (auto it = m_clipStates.begin(); it != m_clipStates.end(); ++it)
         releaseState(*it);
     m_finalState.values.clear();
-    m_playbackState.values.clear();
+    m_playbackBase.values.clear();
+    m_playbackCount = 0;
+    m_playbackReplaced.clear();
     m_universes.clear();
     m_frames.clear();
     emit outputChanged();
@@ -387,17 +395,17 @@ void LightRenderEngine::purgeFinishedFades()
         const auto state = m_clipStates.constFind(fade.clipId);
         return state == m_clipStates.constEnd() || !state->isPlaying || state->phase == LightClipState::Released;
     };
-    m_autoFades.removeIf(finishedOfGoneClip);
+    if (m_autoFades.removeIf(finishedOfGoneClip) > 0)
+        autoFadesMoved();
     m_manualFades.removeIf(finishedOfGoneClip);
 }
 
-void LightRenderEngine::endOutgoingClips(RenderedLightState &merged, MergeKeyIndex &index)
+void LightRenderEngine::endOutgoingClips(CycleMerge &merged)
 {
     m_manualFades.removeIf([](const auto &it) { return it.value().done || it.value().settled; });
     if (m_manualFades.isEmpty())
         return;
     const QSet<QString> outgoing = m_outgoingClipIds;
-    bool removed = false;
     for (const QString &clipId : outgoing) {
         const bool running = std::any_of(m_manualFades.cbegin(), m_manualFades.cend(), [&clipId](const LightAutoFade &f) {
             return f.clipId == clipId && !f.done;
@@ -406,12 +414,6 @@ void LightRenderEngine::endOutgoingClips(RenderedLightState &merged, MergeKeyInd
             continue;
         releaseLightClipSourceCompletely(clipId);
         merged.removeClipValues(clipId);
-        removed = true;
-    }
-    if (removed) {
-        index.clear();
-        for (qsizetype i = 0; i < merged.values.size(); ++i)
-            index.insert(merged.values.at(i).mergeKey(), i);
     }
 }
 
@@ -467,18 +469,24 @@ void LightRenderEngine::render()
 
     m_cycleUtc = QDateTime::currentDateTimeUtc();
     m_cycleLocal = m_cycleUtc.toLocalTime();
-    RenderedLightState merged;
-    MergeKeyIndex index;
-    resolveClipValues(merged, index);
-    applyTrackLtpValues(merged, index);
+    CycleMerge merged;
+    merged.reset(size_t(m_plans->mergeSlots.size()));
+    merged.state.values.reserve(std::max(m_lastMergedCount, qsizetype(16)));
+    merged.slotOfElement.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
+    resolveClipValues(merged);
+    applyTrackLtpValues(merged);
     if (isManualRunningUp())
-        endOutgoingClips(merged, index);
-    m_playbackState = merged;
+        endOutgoingClips(merged);
+    merged.playbackCount = merged.state.values.size();
     if (m_programmer && !m_programmer->blindMode())
-        applyProgrammer(merged, index);
-    m_mergedState = merged;
+        applyProgrammer(merged);
+    m_mergedState = merged.state;
+    m_playbackBase = merged.state;
+    m_playbackCount = merged.playbackCount;
+    m_playbackReplaced = merged.replacedByProgrammer;
+    m_lastMergedCount = merged.state.values.size();
 
-    const int changed = buildOutput(previous, index);
+    const int changed = buildOutput(previous, merged);
     logAfterOutput(cycleStart, cycleDelta, changed);
 
     advanceLtpTransitions();
@@ -520,47 +528,72 @@ void LightRenderEngine::logAfterOutput(qint64 cycleStart, qint64 cycleDelta, int
 
 void LightRenderEngine::forgetPlans()
 {
-    m_keyPlans.clear();
-    m_ltpPlans.clear();
-    m_dimmerPlans.clear();
+    m_plans->forgetPatch();
 }
 
-const LightRenderEngine::DimmerPlan &LightRenderEngine::dimmerPlan(const QString &fixtureId)
+const LightAutoFade *LightRenderEngine::autoFadeOf(const ClipKeyPlan &key) const
 {
-    const auto found = m_dimmerPlans.constFind(fixtureId);
-    if (found != m_dimmerPlans.constEnd())
-        return *found;
-    DimmerPlan plan;
-    const FixtureInstance fixture = m_patch ? m_patch->fixture(fixtureId) : FixtureInstance();
-    const FixtureMode *mode = fixture.selectedMode();
-    if (mode && mode->virtualDimmer.enabled) {
-        const QString name = mode->virtualDimmer.name.trimmed();
-        plan.dimmerName = name.isEmpty() ? QStringLiteral("Dimmer") : name;
-        plan.dimmerCanonical = canonicalParameterName(plan.dimmerName);
-        plan.dimmerKey = RenderedLightValue::mergeKeyOf(fixtureId, plan.dimmerName);
-        for (const QString &id : mode->virtualDimmer.controlledParameterIds)
-            plan.controlled.append(canonicalParameterName(id).toLower());
+    if (key.autoFadeVersion != m_autoFadesVersion) {
+        const auto found = m_autoFades.constFind(key.fadeKey);
+        key.autoFade = found == m_autoFades.constEnd() ? nullptr : &*found;
+        key.autoFadeVersion = m_autoFadesVersion;
     }
-    return *m_dimmerPlans.insert(fixtureId, plan);
+    return key.autoFade;
 }
 
-int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, const MergeKeyIndex &mergedIndex)
+void LightRenderEngine::forgetClipPlan(const QString &clipId)
+{
+    m_plans->clipPlans.remove(clipId);
+}
+
+// The merge slot of the virtual dimmer that scales the value under slot, or
+// -1 when none does.
+int LightRenderEngine::dimmerSlotOf(int slot, const RenderedLightValue &value)
+{
+    int &known = m_plans->dimmerSlotOfSlot[size_t(slot)];
+    if (known != -2)
+        return known;
+    known = -1;
+    auto plan = m_plans->dimmerPlans.constFind(value.fixtureUuid);
+    if (plan == m_plans->dimmerPlans.constEnd()) {
+        DimmerPlan made;
+        const FixtureInstance fixture = m_patch ? m_patch->fixture(value.fixtureUuid) : FixtureInstance();
+        const FixtureMode *mode = fixture.selectedMode();
+        if (mode && mode->virtualDimmer.enabled) {
+            const QString name = mode->virtualDimmer.name.trimmed();
+            made.dimmerName = name.isEmpty() ? QStringLiteral("Dimmer") : name;
+            made.dimmerCanonical = canonicalParameterName(made.dimmerName);
+            made.dimmerKey = RenderedLightValue::mergeKeyOf(value.fixtureUuid, made.dimmerName);
+            for (const QString &id : mode->virtualDimmer.controlledParameterIds)
+                made.controlled.append(canonicalParameterName(id).toLower());
+        }
+        plan = m_plans->dimmerPlans.insert(value.fixtureUuid, made);
+    }
+    if (plan->dimmerName.isEmpty())
+        return -1;
+    const QString canonical = canonicalParameterName(value.parameterName);
+    if (canonical == plan->dimmerCanonical || !plan->controlled.contains(canonical.toLower()))
+        return -1;
+    const QString dimmerKey = plan->dimmerKey;
+    const int dimmer = m_plans->slotOf(dimmerKey); // may grow the slot table
+    m_plans->dimmerSlotOfSlot[size_t(slot)] = dimmer;
+    return dimmer;
+}
+
+int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged)
 {
     const double level = m_blackout ? 0.0 : m_grandMaster;
     RenderedLightState final;
     final.values.reserve(m_mergedState.values.size());
     QSet<int> toRender;
-    for (const RenderedLightValue &merged : std::as_const(m_mergedState.values)) {
-        RenderedLightValue c = merged;
-        const DimmerPlan &dimmer = dimmerPlan(c.fixtureUuid);
-        if (!dimmer.dimmerName.isEmpty()) {
-            const QString canonical = canonicalParameterName(c.parameterName);
-            if (canonical != dimmer.dimmerCanonical && dimmer.controlled.contains(canonical.toLower())) {
-                const auto at = mergedIndex.constFind(dimmer.dimmerKey);
-                const double a = at == mergedIndex.constEnd() ? -1.0 : m_mergedState.values.at(*at).finalValue;
-                if (a >= 0.0 && a <= 1.0)
-                    c.finalValue = a <= 0.0 ? 0.0 : c.finalValue * a;
-            }
+    for (qsizetype i = 0; i < m_mergedState.values.size(); ++i) {
+        RenderedLightValue c = m_mergedState.values.at(i);
+        const int dimmer = dimmerSlotOf(merged.slotOfElement[size_t(i)], c);
+        if (dimmer >= 0) {
+            // Absent (-1) or above 1 leaves the value as it is.
+            const double a = merged.valueAt(dimmer);
+            if (a >= 0.0 && a <= 1.0)
+                c.finalValue = a <= 0.0 ? 0.0 : c.finalValue * a;
         }
         c.grandMasterScaled = level < 1.0;
         c.blackoutActive = m_blackout;

@@ -15,12 +15,18 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 class DmxInterfaceManager;
 class LightTrack;
 class QTimer;
 
 namespace Orvalis::Light {
 
+struct ClipKeyPlan;
+struct CycleMerge;
+struct KeyPlan;
+struct RenderPlans;
 class DmxOutputOverride;
 class LightClock;
 class LightPaletteManager;
@@ -118,8 +124,9 @@ public:
     qint64 longestAutoFadeMs() const;
     double autoFadeProgress() const;
     int activeTransitionCount() const;
-    const QHash<int, QHash<QString, TrackLtpValue>> &trackLtpValues() const { return m_trackLtpValues; }
-    const QHash<LtpTransitionKey, LtpTransition> &ltpTransitions() const { return m_ltpTransitions; }
+    // Copies of the per-track LTP tables, keyed by trackLtpKey.
+    QHash<int, QHash<QString, TrackLtpValue>> trackLtpValues() const;
+    QHash<LtpTransitionKey, LtpTransition> ltpTransitions() const;
 
     void setPatch(LightPatch *patch);
     void setProgrammer(LightProgrammer *programmer);
@@ -219,47 +226,40 @@ signals:
     void clipReleased(const QString &clipId);
 
 private:
-    // What a cue key resolves to with the current patch; kept until the
-    // patch changes.
-    struct KeyPlan
-    {
-        bool split = false;
-        QString fixtureId; // as split from the key
-        QString parameter;
-        bool resolved = false;
-        ResolvedParameter resolution;
-        QString mergeKey; // of the resolved value
-        QString ltpKey; // trackLtpKey of the split parts
-        bool intensityByName = false; // by the split parameter name
-        bool intensityClass = false; // by the resolved type
-        bool panOrTilt = false;
-    };
-    const KeyPlan &keyPlan(const QString &cueKey);
-    const KeyPlan &ltpPlan(const TrackLtpValue &value, const QString &ltpKey);
+    int planOf(const QString &cueKey);
+    int planOfLtp(const TrackLtpValue &value, int ltpId);
     void resolveInto(KeyPlan &plan);
+    QList<ClipKeyPlan> clipPlan(const LightClipState &state, const QHash<QString, double> &values);
+    const LightAutoFade *autoFadeOf(const ClipKeyPlan &key) const;
+    // Any insertion or removal may move the fades in the table.
+    void autoFadesMoved() { ++m_autoFadesVersion; }
     void forgetPlans();
+    void forgetClipPlan(const QString &clipId);
+    static quint64 transitionKey(int trackIndex, int ltpId)
+    {
+        return (quint64(quint32(trackIndex)) << 32) | quint32(ltpId);
+    }
 
     void onTrackDestroyed(QObject *track);
     bool isManualRunningUp() const { return m_crossfadeMode == ManualMode && m_crossfadeState == RunningUp; }
-    bool isAlive(const LightClipState &state) const;
     bool isStale(const LightClipState &state) const;
     void releaseState(LightClipState &state) const;
     int removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId);
     void registerAutoTransition(int trackIndex, const LightAutoFade &fade);
-    void updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
-                             const QString &parameter, const QString &key, double currentValue, double targetValue,
-                             quint64 playOrder, bool intensityClass);
+    void updateTrackLtpValue(QHash<int, TrackLtpValue> &table, const QString &clipId, int trackIndex,
+                             const KeyPlan &plan, double currentValue, double targetValue, quint64 playOrder);
     LightTrack *trackAt(int trackIndex) const;
 
     // Stages of the cycle.
     void purgeFinishedFades();
-    void resolveClipValues(RenderedLightState &merged, MergeKeyIndex &index);
+    void resolveClipValues(CycleMerge &merged);
     QHash<QString, double> clipValues(const LightClipState &state);
-    void applyTrackLtpValues(RenderedLightState &merged, MergeKeyIndex &index);
-    void endOutgoingClips(RenderedLightState &merged, MergeKeyIndex &index);
-    void applyProgrammer(RenderedLightState &merged, MergeKeyIndex &index);
+    void applyTrackLtpValues(CycleMerge &merged);
+    void endOutgoingClips(CycleMerge &merged);
+    void applyProgrammer(CycleMerge &merged);
     // Returns the number of changed universes.
-    int buildOutput(const QHash<int, DmxUniverse> &previous, const MergeKeyIndex &mergedIndex);
+    int buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged);
+    int dimmerSlotOf(int slot, const RenderedLightValue &value);
     void logAfterOutput(qint64 cycleStart, qint64 cycleDelta, int changedUniverses);
     RenderedLightValue buildValue(const LightClipState &state, const ResolvedParameter &resolution, double target,
                                   const LightAutoFade *fade, const QString &sourceType, const QString &sourceLabel,
@@ -277,7 +277,13 @@ private:
     QHash<int, DmxFrame> m_frames;
     RenderedLightState m_finalState;
     RenderedLightState m_mergedState;
-    RenderedLightState m_playbackState;
+    // Playback values of the last cycle (before the programmer): the first
+    // m_playbackCount values of m_playbackBase, which shares the merged
+    // list, with the originals of those the programmer replaced. So the
+    // cycle copies no list for them.
+    RenderedLightState m_playbackBase;
+    qsizetype m_playbackCount = 0;
+    QHash<qsizetype, RenderedLightValue> m_playbackReplaced;
     bool m_blackout = false;
     bool m_shutdown = false;
     double m_grandMaster = 1.0;
@@ -296,24 +302,14 @@ private:
     QSet<int> m_tracksToRelease;
     quint64 m_nextPlayOrder = 1;
     quint64 m_frameSequence = 0;
-    QHash<int, QHash<QString, TrackLtpValue>> m_trackLtpValues;
-    QHash<LtpTransitionKey, LtpTransition> m_ltpTransitions;
+    QHash<int, QHash<int, TrackLtpValue>> m_trackLtp; // by track, then LTP key id
+    QHash<quint64, LtpTransition> m_transitions; // by transitionKey
 
     LightClock *m_clock = nullptr;
-    QHash<QString, KeyPlan> m_keyPlans; // by cue key
-    QHash<QString, KeyPlan> m_ltpPlans; // by trackLtpKey
-    // Per fixture uuid: the virtual dimmer's parameter and the canonical
-    // lower-case names it controls; empty name when the mode has none.
-    struct DimmerPlan
-    {
-        QString dimmerName;
-        QString dimmerCanonical;
-        QString dimmerKey; // merge key of the dimmer parameter
-        QStringList controlled;
-    };
-    const DimmerPlan &dimmerPlan(const QString &fixtureId);
-    QHash<QString, DimmerPlan> m_dimmerPlans;
+    std::unique_ptr<RenderPlans> m_plans;
     qint64 m_lastCycleStart = 0;
+    qsizetype m_lastMergedCount = 0;
+    quint64 m_autoFadesVersion = 1;
     QDateTime m_cycleUtc; // stamped on the values of one cycle
     QDateTime m_cycleLocal;
 };

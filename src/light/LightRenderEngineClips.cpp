@@ -58,7 +58,10 @@ void LightRenderEngine::releaseState(LightClipState &state) const
 int LightRenderEngine::removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId)
 {
     const QString prefix = clipId + QLatin1Char('/');
-    return int(fades.removeIf([&prefix](const auto &it) { return it.key().startsWith(prefix); }));
+    const int removed = int(fades.removeIf([&prefix](const auto &it) { return it.key().startsWith(prefix); }));
+    if (removed > 0 && &fades == &m_autoFades)
+        autoFadesMoved();
+    return removed;
 }
 
 void LightRenderEngine::publishClipState(const LightClipState &state)
@@ -85,6 +88,7 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
         if (it->startedAtMs < 1)
             it->startedAtMs = m_clock->nowMs();
         m_autoFades.insert(key, *it);
+        autoFadesMoved();
         if (copy.trackIndex >= 0)
             registerAutoTransition(copy.trackIndex, *it);
         ++it;
@@ -97,6 +101,7 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
         }
     }
     m_clipStates.insert(copy.clipId, copy);
+    forgetClipPlan(copy.clipId);
     emit clipStateChanged(copy);
     if (rejected && fadeLogging())
         qCDebug(lcLight) << "[AutoFadeBlocked] rejected stale params for clip" << copy.clipId;
@@ -121,6 +126,7 @@ void LightRenderEngine::registerManualClip(const LightClipState &state)
     LightClipState copy = state;
     copy.autoFades.clear();
     m_clipStates.insert(copy.clipId, copy);
+    forgetClipPlan(copy.clipId);
     m_manualRegisteredClipIds.insert(copy.clipId);
     emit clipStateChanged(copy);
     qCDebug(lcLight) << "[ManualRegister] accepted clip=" << copy.clipId << "trackIndex=" << copy.trackIndex
@@ -140,6 +146,7 @@ void LightRenderEngine::removeClip(const QString &clipId)
     m_manualRegisteredClipIds.remove(clipId);
     m_outgoingClipIds.remove(clipId);
     releaseState(*entry);
+    forgetClipPlan(clipId);
     render();
 }
 
@@ -155,10 +162,14 @@ void LightRenderEngine::releaseLightClipSourceCompletely(const QString &clipId)
     releaseClipLtpState(clipId);
     const auto entry = m_clipStates.find(clipId);
     const bool found = entry != m_clipStates.end();
-    if (found)
+    if (found) {
         releaseState(*entry);
+        forgetClipPlan(clipId);
+    }
     m_finalState.values.clear();
-    m_playbackState.values.clear();
+    m_playbackBase.values.clear();
+    m_playbackCount = 0;
+    m_playbackReplaced.clear();
     emit clipReleased(clipId);
     qCDebug(lcCrossfadeManual) << "[ManualRelease] removed autoFades=" << autoRemoved
                                << "manualFades=" << manualRemoved << "clipFound=" << found

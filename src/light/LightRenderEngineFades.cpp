@@ -6,6 +6,7 @@
 #include "core/Logging.h"
 #include "light/LightClock.h"
 #include "light/LightPatch.h"
+#include "light/LightRenderPlans.h"
 #include "light/LightRenderKeys.h"
 #include "light/ParameterType.h"
 
@@ -202,14 +203,26 @@ double LightRenderEngine::dmxOutputValue(const QString &fixtureId, const QString
 
 double LightRenderEngine::playbackValue(const QString &fixtureId, const QString &parameter) const
 {
-    return std::max(0.0, m_playbackState.value(fixtureId, parameter));
+    const QString key = RenderedLightValue::mergeKeyOf(fixtureId, parameter);
+    const qsizetype count = std::min(m_playbackCount, m_playbackBase.values.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const RenderedLightValue &v = m_playbackBase.values.at(i);
+        if (v.mergeKey() != key)
+            continue;
+        const auto replaced = m_playbackReplaced.constFind(i);
+        return std::max(0.0, replaced != m_playbackReplaced.constEnd() ? replaced->finalValue : v.finalValue);
+    }
+    return 0.0;
 }
 
 double LightRenderEngine::ltpTransitionValue(int trackIndex, const QString &fixtureId, const QString &parameter,
                                              double position) const
 {
-    const auto found = m_ltpTransitions.constFind(LtpTransitionKey{trackIndex, trackLtpKey(fixtureId, parameter)});
-    if (found == m_ltpTransitions.constEnd() || found->done)
+    const auto id = m_plans->ltpIds.constFind(trackLtpKey(fixtureId, parameter));
+    if (id == m_plans->ltpIds.constEnd())
+        return -1.0;
+    const auto found = m_transitions.constFind(transitionKey(trackIndex, *id));
+    if (found == m_transitions.constEnd() || found->done)
         return -1.0;
     const LtpTransition &t = *found;
     double progress = 1.0;
@@ -226,31 +239,29 @@ double LightRenderEngine::ltpTransitionValue(int trackIndex, const QString &fixt
 
 void LightRenderEngine::advanceLtpTransitions()
 {
-    for (const LightClipState &state : std::as_const(m_clipStates)) {
+    // In play order, so that of two clips of a track driving one key the
+    // later one is remembered.
+    for (const LightClipState &state : clipStates()) {
         if (!state.isPlaying || state.phase == LightClipState::NotStarted || state.phase == LightClipState::Released
-            || state.trackIndex < 0)
+            || state.trackIndex < 0 || state.cueValues.isEmpty())
             continue;
-        for (auto it = state.cueValues.constBegin(); it != state.cueValues.constEnd(); ++it) {
-            const KeyPlan &plan = keyPlan(it.key());
+        QHash<int, TrackLtpValue> &table = m_trackLtp[state.trackIndex];
+        for (const ClipKeyPlan &key : clipPlan(state, state.cueValues)) {
+            const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;
-            const QString key = fadeKey(state.clipId, it.key());
-            const LightAutoFade *fade = nullptr;
-            auto found = m_autoFades.constFind(key);
-            if (found != m_autoFades.constEnd()) {
-                fade = &*found;
-            } else {
-                found = m_manualFades.constFind(key);
+            const LightAutoFade *fade = autoFadeOf(key);
+            if (!fade && !m_manualFades.isEmpty()) {
+                const auto found = m_manualFades.constFind(key.fadeKey);
                 if (found != m_manualFades.constEnd())
                     fade = &*found;
             }
-            const double current = fade ? fade->currentValue : it.value();
+            const double current = fade ? fade->currentValue : key.value;
             const double p = fade ? fade->progress : -1.0;
-            updateTrackLtpValue(state.clipId, state.trackIndex, plan.fixtureId, plan.parameter, plan.ltpKey,
-                                current, it.value(), state.playOrder, plan.intensityByName);
-            if (p >= 0.0) {
-                const auto transition = m_ltpTransitions.find(LtpTransitionKey{state.trackIndex, plan.ltpKey});
-                if (transition != m_ltpTransitions.end()) {
+            updateTrackLtpValue(table, state.clipId, state.trackIndex, plan, current, key.value, state.playOrder);
+            if (p >= 0.0 && !m_transitions.isEmpty()) {
+                const auto transition = m_transitions.find(transitionKey(state.trackIndex, plan.ltpId));
+                if (transition != m_transitions.end()) {
                     transition->progress = p;
                     if (p >= 1.0)
                         transition->done = true;
@@ -258,23 +269,26 @@ void LightRenderEngine::advanceLtpTransitions()
             }
         }
     }
-    m_ltpTransitions.removeIf([](const auto &it) { return it.value().done; });
+    m_transitions.removeIf([](const auto &it) { return it.value().done; });
 }
 
 void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
                                             const QString &parameter, double currentValue, double targetValue,
                                             quint64 playOrder, bool intensityClass)
 {
-    updateTrackLtpValue(clipId, trackIndex, fixtureId, parameter, trackLtpKey(fixtureId, parameter), currentValue,
-                        targetValue, playOrder, intensityClass);
+    KeyPlan plan;
+    plan.fixtureId = fixtureId;
+    plan.parameter = parameter;
+    plan.ltpId = m_plans->ltpIdOf(fixtureId, parameter);
+    plan.intensityByName = intensityClass;
+    updateTrackLtpValue(m_trackLtp[trackIndex], clipId, trackIndex, plan, currentValue, targetValue, playOrder);
 }
 
-void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
-                                            const QString &parameter, const QString &key, double currentValue,
-                                            double targetValue, quint64 playOrder, bool intensityClass)
+void LightRenderEngine::updateTrackLtpValue(QHash<int, TrackLtpValue> &table, const QString &clipId,
+                                            int trackIndex, const KeyPlan &plan, double currentValue,
+                                            double targetValue, quint64 playOrder)
 {
-    QHash<QString, TrackLtpValue> &table = m_trackLtpValues[trackIndex];
-    const auto found = table.find(key);
+    const auto found = table.find(plan.ltpId);
     if (found != table.end()) {
         found->currentValue = currentValue;
         found->targetValue = targetValue;
@@ -286,21 +300,22 @@ void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackInde
     }
     TrackLtpValue value;
     value.trackIndex = trackIndex;
-    value.fixtureId = fixtureId;
-    value.parameter = parameter;
+    value.fixtureId = plan.fixtureId;
+    value.parameter = plan.parameter;
     value.currentValue = currentValue;
     value.targetValue = targetValue;
     value.active = true;
-    value.intensityClass = intensityClass;
+    value.intensityClass = plan.intensityByName;
     value.playOrder = playOrder;
     value.ownerClipId = clipId;
-    table.insert(key, value);
+    table.insert(plan.ltpId, value);
 }
 
 void LightRenderEngine::registerLtpTransition(const LtpTransition &transition)
 {
-    m_ltpTransitions.insert(
-        LtpTransitionKey{transition.trackIndex, trackLtpKey(transition.fixtureId, transition.parameter)}, transition);
+    m_transitions.insert(
+        transitionKey(transition.trackIndex, m_plans->ltpIdOf(transition.fixtureId, transition.parameter)),
+        transition);
 }
 
 void LightRenderEngine::registerAutoTransition(int trackIndex, const LightAutoFade &fade)
@@ -310,20 +325,20 @@ void LightRenderEngine::registerAutoTransition(int trackIndex, const LightAutoFa
     t.fixtureId = fade.fixtureId;
     t.parameter = fade.parameter;
     t.startValue = fade.startValue;
-    const auto replaced =
-        m_ltpTransitions.constFind(LtpTransitionKey{trackIndex, trackLtpKey(fade.fixtureId, fade.parameter)});
-    if (replaced != m_ltpTransitions.constEnd() && !replaced->done)
+    const quint64 key = transitionKey(trackIndex, m_plans->ltpIdOf(fade.fixtureId, fade.parameter));
+    const auto replaced = m_transitions.constFind(key);
+    if (replaced != m_transitions.constEnd() && !replaced->done)
         t.startValue = replaced->startValue + (replaced->targetValue - replaced->startValue) * replaced->progress;
     t.targetValue = fade.targetValue;
     t.durationMs = narrowToInt(fade.durationMs);
     t.delayMs = narrowToInt(fade.delayMs);
     t.startTimeMs = fade.startedAtMs;
-    registerLtpTransition(t);
+    m_transitions.insert(key, t);
 }
 
 void LightRenderEngine::releaseClipLtpState(const QString &clipId)
 {
-    for (auto track = m_trackLtpValues.begin(); track != m_trackLtpValues.end(); ++track) {
+    for (auto track = m_trackLtp.begin(); track != m_trackLtp.end(); ++track) {
         track->removeIf([&clipId](auto it) {
             TrackLtpValue &value = it.value();
             if (value.ownerClipId != clipId)
@@ -334,24 +349,43 @@ void LightRenderEngine::releaseClipLtpState(const QString &clipId)
             return false;
         });
     }
-    m_ltpTransitions.removeIf([this](const auto &it) {
-        const auto track = m_trackLtpValues.constFind(it.key().trackIndex);
-        if (track == m_trackLtpValues.constEnd())
+    m_transitions.removeIf([this](const auto &it) {
+        const auto track = m_trackLtp.constFind(it.value().trackIndex);
+        if (track == m_trackLtp.constEnd())
             return true;
-        const auto value = track->constFind(it.key().key);
+        const auto value = track->constFind(int(quint32(it.key())));
         return value == track->constEnd() || value->ownerClipId.isEmpty();
     });
 }
 
 void LightRenderEngine::releaseTrackLtpState(int trackIndex)
 {
-    m_trackLtpValues.remove(trackIndex);
-    m_ltpTransitions.removeIf([trackIndex](const auto &it) { return it.key().trackIndex == trackIndex; });
+    m_trackLtp.remove(trackIndex);
+    m_transitions.removeIf([trackIndex](const auto &it) { return it.value().trackIndex == trackIndex; });
+}
+
+QHash<int, QHash<QString, TrackLtpValue>> LightRenderEngine::trackLtpValues() const
+{
+    QHash<int, QHash<QString, TrackLtpValue>> tables;
+    for (auto track = m_trackLtp.cbegin(); track != m_trackLtp.cend(); ++track) {
+        QHash<QString, TrackLtpValue> &table = tables[track.key()];
+        for (auto it = track->cbegin(); it != track->cend(); ++it)
+            table.insert(m_plans->ltpKeys.at(it.key()), it.value());
+    }
+    return tables;
+}
+
+QHash<LtpTransitionKey, LtpTransition> LightRenderEngine::ltpTransitions() const
+{
+    QHash<LtpTransitionKey, LtpTransition> transitions;
+    for (auto it = m_transitions.cbegin(); it != m_transitions.cend(); ++it)
+        transitions.insert(LtpTransitionKey{it->trackIndex, m_plans->ltpKeys.at(int(quint32(it.key())))}, it.value());
+    return transitions;
 }
 
 int LightRenderEngine::activeTransitionCount() const
 {
-    return int(std::count_if(m_ltpTransitions.cbegin(), m_ltpTransitions.cend(),
+    return int(std::count_if(m_transitions.cbegin(), m_transitions.cend(),
                              [](const LtpTransition &t) { return !t.done; }));
 }
 

@@ -9,6 +9,7 @@
 #include "light/LightPalette.h"
 #include "light/LightPaletteManager.h"
 #include "light/LightPatch.h"
+#include "light/LightRenderPlans.h"
 #include "light/LightProgrammer.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightValueMerge.h"
@@ -32,9 +33,11 @@ bool isPanOrTilt(const QString &type)
         || type.compare(QLatin1String("Tilt"), Qt::CaseInsensitive) == 0;
 }
 
+// The merge lines are debug lines of "orvalis.light": the variable only
+// matters when that output is on.
 bool mergeLogging()
 {
-    return qEnvironmentVariableIsSet("ORVALIS_DEBUG_LIGHT_MERGE");
+    return lcLight().isDebugEnabled() && qEnvironmentVariableIsSet("ORVALIS_DEBUG_LIGHT_MERGE");
 }
 
 QString sixDecimals(double v)
@@ -56,34 +59,42 @@ bool takesPart(const LightClipState &state)
 
 } // namespace
 
-const LightRenderEngine::KeyPlan &LightRenderEngine::keyPlan(const QString &cueKey)
+int LightRenderEngine::planOf(const QString &cueKey)
 {
-    const auto found = m_keyPlans.constFind(cueKey);
-    if (found != m_keyPlans.constEnd())
+    const auto found = m_plans->planOfCueKey.constFind(cueKey);
+    if (found != m_plans->planOfCueKey.constEnd())
         return *found;
     KeyPlan plan;
     plan.split = splitCueKey(cueKey, &plan.fixtureId, &plan.parameter);
     if (plan.split) {
-        plan.ltpKey = trackLtpKey(plan.fixtureId, plan.parameter);
+        plan.ltpId = m_plans->ltpIdOf(plan.fixtureId, plan.parameter);
         plan.intensityByName = isIntensityRelatedParameterName(plan.parameter);
         resolveInto(plan);
     }
-    return *m_keyPlans.insert(cueKey, plan);
+    const int id = int(m_plans->plans.size());
+    m_plans->plans.push_back(plan);
+    m_plans->planOfCueKey.insert(cueKey, id);
+    return id;
 }
 
-const LightRenderEngine::KeyPlan &LightRenderEngine::ltpPlan(const TrackLtpValue &value, const QString &ltpKey)
+int LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
 {
-    const auto found = m_ltpPlans.constFind(ltpKey);
-    if (found != m_ltpPlans.constEnd())
-        return *found;
+    std::vector<int> &ids = m_plans->planOfLtpId;
+    if (size_t(ltpId) < ids.size() && ids[size_t(ltpId)] >= 0)
+        return ids[size_t(ltpId)];
     KeyPlan plan;
     plan.split = true;
     plan.fixtureId = value.fixtureId;
     plan.parameter = value.parameter;
-    plan.ltpKey = ltpKey;
+    plan.ltpId = ltpId;
     plan.intensityByName = isIntensityRelatedParameterName(value.parameter);
     resolveInto(plan);
-    return *m_ltpPlans.insert(ltpKey, plan);
+    const int id = int(m_plans->plans.size());
+    m_plans->plans.push_back(plan);
+    if (size_t(ltpId) >= ids.size())
+        ids.resize(size_t(ltpId) + 1, -1);
+    ids[size_t(ltpId)] = id;
+    return id;
 }
 
 void LightRenderEngine::resolveInto(KeyPlan &plan)
@@ -95,9 +106,30 @@ void LightRenderEngine::resolveInto(KeyPlan &plan)
     plan.resolved = m_patch->resolveParameter(plan.fixtureId, plan.parameter, &plan.resolution);
     if (!plan.resolved)
         return;
-    plan.mergeKey = RenderedLightValue::mergeKeyOf(plan.resolution.fixtureUuid, plan.resolution.parameterName);
+    plan.mergeSlot = m_plans->slotOf(
+        RenderedLightValue::mergeKeyOf(plan.resolution.fixtureUuid, plan.resolution.parameterName));
     plan.intensityClass = isIntensityRelatedParameterName(plan.resolution.parameterType);
     plan.panOrTilt = isPanOrTilt(plan.resolution.parameterType);
+    plan.htpMerge = isHtpMergeType(plan.resolution.parameterType);
+}
+
+QList<ClipKeyPlan> LightRenderEngine::clipPlan(const LightClipState &state, const QHash<QString, double> &values)
+{
+    // Only a clip's own cue values are kept: they change only with a new
+    // publication, which forgets the plan. Palette values are planned anew.
+    const bool own = !state.cueValues.isEmpty();
+    if (own) {
+        const auto found = m_plans->clipPlans.constFind(state.clipId);
+        if (found != m_plans->clipPlans.constEnd())
+            return *found;
+    }
+    QList<ClipKeyPlan> keys;
+    keys.reserve(values.size());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        keys.append({it.key(), fadeKey(state.clipId, it.key()), planOf(it.key()), it.value()});
+    if (own)
+        m_plans->clipPlans.insert(state.clipId, keys);
+    return keys;
 }
 
 RenderedLightValue LightRenderEngine::buildValue(const LightClipState &state, const ResolvedParameter &resolution,
@@ -155,7 +187,7 @@ QHash<QString, double> LightRenderEngine::clipValues(const LightClipState &state
     return values;
 }
 
-void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIndex &index)
+void LightRenderEngine::resolveClipValues(CycleMerge &merged)
 {
     const bool runningUp = isManualRunningUp();
     qint64 longestManual = 1;
@@ -165,6 +197,7 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
     }
     const double transitionPosition = m_crossfadeMode == ManualMode ? m_position : 1.0;
     const QString trackSource = QStringLiteral("Track");
+    const bool logging = mergeLogging();
 
     for (const LightClipState &state : clipStates()) {
         if (!takesPart(state))
@@ -185,44 +218,40 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
         const QString sourceLabel =
             state.trackIndex >= 0 ? QStringLiteral("track:%1").arg(state.trackIndex) : QStringLiteral("track");
 
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-            const KeyPlan &plan = keyPlan(it.key());
+        for (const ClipKeyPlan &key : clipPlan(state, values)) {
+            const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;
             if (!plan.resolved) {
                 emit renderError(plan.resolution.error);
                 continue;
             }
-            const double v = clampUnit(it.value());
-            const QString f = fadeKey(state.clipId, it.key());
-            LightAutoFade fade;
+            const double v = clampUnit(key.value);
+            LightAutoFade fade; // a manual fade or a transition's, as changed here
+            const LightAutoFade *autoFade = nullptr; // else the table's own
             bool hasFade = false;
             bool heldBack = false;
             bool useTransition = false;
 
             if (runningUp) {
-                const auto manual = m_manualFades.constFind(f);
+                const auto manual = m_manualFades.constFind(key.fadeKey);
                 if (manual != m_manualFades.constEnd() && !manual->done && !manual->settled) {
                     fade = *manual;
                     hasFade = true;
                 } else {
                     if (manual != m_manualFades.constEnd())
-                        qCritical() << "[FadeGhost] completed fade reached renderer" << f;
+                        qCritical() << "[FadeGhost] completed fade reached renderer" << key.fadeKey;
                     if (state.trackIndex < 0)
                         heldBack = true;
                     else
                         useTransition = true;
                 }
             } else {
-                const auto automatic = m_autoFades.constFind(f);
-                if (automatic != m_autoFades.constEnd()) {
-                    fade = *automatic;
-                    hasFade = true;
-                } else {
-                    useTransition = state.trackIndex >= 0;
-                }
+                autoFade = autoFadeOf(key);
+                hasFade = autoFade != nullptr;
+                useTransition = !hasFade && state.trackIndex >= 0;
             }
-            if (useTransition) {
+            if (useTransition && !m_transitions.isEmpty()) {
                 const double t = ltpTransitionValue(state.trackIndex, plan.resolution.fixtureUuid,
                                                     plan.resolution.parameterName, transitionPosition);
                 if (t >= 0.0) {
@@ -233,10 +262,10 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
                     fade.appliedProgress = 0.0;
                     fade.curve = 0;
                     hasFade = true;
-                } else if (runningUp) {
-                    heldBack = true;
                 }
             }
+            if (useTransition && !hasFade && runningUp)
+                heldBack = true;
             if (heldBack) {
                 qCDebug(lcCrossfadeManual) << "[ManualCrossfade] blocked direct target write" << "clip=" << state.clipId
                                            << "fixture=" << plan.resolution.fixtureUuid
@@ -245,7 +274,7 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
                 continue;
             }
             if (runningUp && hasFade) {
-                const auto manual = m_manualFades.find(f);
+                const auto manual = m_manualFades.find(key.fadeKey);
                 if (manual != m_manualFades.end()) {
                     const double slider = clampUnit(outgoing ? m_outPosition : m_inPosition);
                     if (fade.cancelled || std::abs(fade.targetValue - fade.startValue) <= 0.0001) {
@@ -253,11 +282,10 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
                     } else {
                         const double takeover = clampUnit(fade.takeoverProgress);
                         const double delay = fade.delayMs > 0 ? double(fade.delayMs) : 0.0;
-                        const double manualProgress =
-                            clampUnit((double(longestManual) * slider - delay) / double(std::max<qint64>(fade.durationMs, 1)));
-                        const double effective = slider >= 0.9999
-                            ? 1.0
-                            : std::max({fade.appliedProgress, manualProgress, takeover});
+                        const double manualProgress = clampUnit((double(longestManual) * slider - delay)
+                                                                / double(std::max<qint64>(fade.durationMs, 1)));
+                        const double effective =
+                            slider >= 0.9999 ? 1.0 : std::max({fade.appliedProgress, manualProgress, takeover});
                         fade.currentValue = interpolateFade(fade.startValue, fade.targetValue, effective, fade.curve);
                         manual->currentValue = fade.currentValue;
                         manual->progress = manual->appliedProgress = effective;
@@ -267,10 +295,10 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
                 }
             }
 
-            RenderedLightValue value = buildValue(state, plan.resolution, v, hasFade ? &fade : nullptr, trackSource,
-                                                  sourceLabel, state.clipId, trackText);
-            const auto prevAt = index.constFind(plan.mergeKey);
-            const double prevMerged = prevAt == index.constEnd() ? -1.0 : merged.values.at(*prevAt).finalValue;
+            const LightAutoFade *used = autoFade ? autoFade : (hasFade ? &fade : nullptr);
+            RenderedLightValue value =
+                buildValue(state, plan.resolution, v, used, trackSource, sourceLabel, state.clipId, trackText);
+            const double prevMerged = merged.valueAt(plan.mergeSlot);
             if (master < 1.0) {
                 value.trackMasterScaled = true;
                 if (plan.intensityClass) {
@@ -282,39 +310,40 @@ void LightRenderEngine::resolveClipValues(RenderedLightState &merged, MergeKeyIn
                 value.finalValue = clampUnit(value.finalValue);
                 setDmxForms(value);
             }
-            if (!plan.intensityClass && plan.panOrTilt && mergeLogging())
+            if (!plan.intensityClass && plan.panOrTilt && logging)
                 qCDebug(lcLight) << "[LTP Pan/Tilt]" << "fixture=" << plan.resolution.fixtureUuid
                                  << "param=" << plan.resolution.parameterName << "track=" << state.trackIndex
                                  << "clipId=" << state.clipId << "clipName=" << state.name << "target=" << v
                                  << "playOrder=" << state.playOrder << "hasRuntime=" << hasFade
-                                 << "runtimeCurrent=" << (hasFade ? sixDecimals(fade.currentValue) : QStringLiteral("N/A"))
-                                 << "effProgress=" << (hasFade ? sixDecimals(fade.progress) : QStringLiteral("N/A"))
+                                 << "runtimeCurrent=" << (used ? sixDecimals(used->currentValue) : QStringLiteral("N/A"))
+                                 << "effProgress=" << (used ? sixDecimals(used->progress) : QStringLiteral("N/A"))
                                  << "prevMerged=" << (prevMerged >= 0.0 ? sixDecimals(prevMerged) : QStringLiteral("N/A"));
-            mergeValue(merged, std::move(value), plan.mergeKey, index);
+            merged.merge(std::move(value), plan.mergeSlot);
         }
     }
 }
 
-void LightRenderEngine::applyTrackLtpValues(RenderedLightState &merged, MergeKeyIndex &index)
+void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
 {
     // Sorted, so that equal play orders of two tracks merge the same way
     // every cycle.
-    QList<int> tracks = m_trackLtpValues.keys();
+    QList<int> tracks = m_trackLtp.keys();
     std::sort(tracks.begin(), tracks.end());
+    const bool logging = mergeLogging();
+    const QString trackSource = QStringLiteral("Track");
     for (int trackIndex : std::as_const(tracks)) {
         const double level = trackMasterLevel(trackIndex);
         if (!isTrackOn(trackIndex) || level <= 0.0)
             continue;
-        const QHash<QString, TrackLtpValue> &table = m_trackLtpValues[trackIndex];
+        const QHash<int, TrackLtpValue> table = m_trackLtp.value(trackIndex);
         for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
             const TrackLtpValue &entry = it.value();
             if (!entry.active)
                 continue;
-            const KeyPlan &plan = ltpPlan(entry, it.key());
+            const KeyPlan &plan = m_plans->plans[size_t(planOfLtp(entry, it.key()))];
             if (!plan.resolved)
                 continue;
-            const auto prevAt = index.constFind(plan.mergeKey);
-            const double prev = prevAt == index.constEnd() ? -1.0 : merged.values.at(*prevAt).finalValue;
+            const double prev = merged.valueAt(plan.mergeSlot);
             double v = entry.currentValue;
             if (level < 1.0) {
                 if (plan.intensityClass || prev < 0.0)
@@ -323,6 +352,18 @@ void LightRenderEngine::applyTrackLtpValues(RenderedLightState &merged, MergeKey
                     v = (v - prev) * level + prev;
             }
             v = clampUnit(v);
+            const qsizetype at = merged.existing(plan.mergeSlot);
+            if (at >= 0 && !logging) {
+                // Most remembered values lose to the clip that plays the key:
+                // skip building a value that the merge would not take.
+                const RenderedLightValue &element = merged.state.values.at(at);
+                const qint64 order = qint64(entry.playOrder);
+                const bool kept = plan.htpMerge ? !(v > element.finalValue)
+                                                : (element.ltpOrder > order
+                                                   || (element.ltpOrder == order && !element.clipId.isEmpty()));
+                if (kept)
+                    continue;
+            }
             RenderedLightValue value;
             value.fixtureUuid = plan.resolution.fixtureUuid;
             value.fixtureName = plan.resolution.fixtureName;
@@ -336,22 +377,22 @@ void LightRenderEngine::applyTrackLtpValues(RenderedLightState &merged, MergeKey
             value.fadeLevel = 1.0;
             value.trackMaster = level;
             setDmxForms(value);
-            value.sourceType = QStringLiteral("Track");
+            value.sourceType = trackSource;
             value.trackIndex = trackIndex;
             value.ltpOrder = qint64(entry.playOrder);
             value.timestamp = m_cycleLocal;
             value.active = true;
-            if (!plan.intensityClass && plan.panOrTilt && mergeLogging())
+            if (!plan.intensityClass && plan.panOrTilt && logging)
                 qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << value.fixtureUuid
                                  << "param=" << value.parameterName << "track=" << trackIndex << "value=" << v
                                  << "ltpWriteOrder=" << entry.playOrder << "internalClipId=" << entry.ownerClipId
                                  << "prevMerged=" << (prev >= 0.0 ? sixDecimals(prev) : QStringLiteral("N/A"));
-            mergeValue(merged, std::move(value), plan.mergeKey, index);
+            merged.merge(std::move(value), plan.mergeSlot);
         }
     }
 }
 
-void LightRenderEngine::applyProgrammer(RenderedLightState &merged, MergeKeyIndex &index)
+void LightRenderEngine::applyProgrammer(CycleMerge &merged)
 {
     LightClipState placeholder;
     placeholder.trackIndex = -1;
@@ -387,7 +428,7 @@ void LightRenderEngine::applyProgrammer(RenderedLightState &merged, MergeKeyInde
         value.trackMaster = 1.0;
         value.finalValue = clampUnit(value.targetValue);
         setDmxForms(value);
-        merged.applyProgrammerOverride(value, index);
+        merged.applyProgrammer(value, m_plans->slotOf(value.mergeKey()));
     }
 }
 

@@ -116,16 +116,15 @@ void mergeValue(RenderedLightState &state, const RenderedLightValue &contributio
     appendNew(state, std::move(copy), htp);
 }
 
-void mergeValue(RenderedLightState &state, RenderedLightValue contribution, const QString &key, MergeKeyIndex &index)
+void mergeValueAt(RenderedLightState &state, RenderedLightValue contribution, qsizetype &position)
 {
     contribution.finalValue = clampUnit(contribution.finalValue);
     const bool htp = isHtpMergeType(contribution.parameterType);
-    const auto found = index.constFind(key);
-    if (found != index.constEnd()) {
-        mergeInto(state.values[*found], std::move(contribution), htp);
+    if (position >= 0) {
+        mergeInto(state.values[position], std::move(contribution), htp);
         return;
     }
-    index.insert(key, state.values.size());
+    position = state.values.size();
     appendNew(state, std::move(contribution), htp);
 }
 

@@ -17,10 +17,9 @@ bool isHtpMergeType(const QString &parameterType);
 // wins; on equal orders the element stays unless the owner (clipId) is the
 // same. A new key is appended.
 void mergeValue(RenderedLightState &state, const RenderedLightValue &contribution);
-// The same with the list's key index, which it keeps up to date; key is the
-// contribution's merge key.
-void mergeValue(RenderedLightState &state, RenderedLightValue contribution, const QString &key,
-                MergeKeyIndex &index);
+// The same where the caller knows where the contribution's key sits in the
+// list: position is its index, or -1 when absent (an append sets it).
+void mergeValueAt(RenderedLightState &state, RenderedLightValue contribution, qsizetype &position);
 // Appends a value whose key the list does not hold, as mergeValue does.
 void appendMergedValue(RenderedLightState &state, RenderedLightValue value);
 

@@ -34,15 +34,13 @@ void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value
     values.append(std::move(copy));
 }
 
-void RenderedLightState::applyProgrammerOverride(const RenderedLightValue &value, MergeKeyIndex &index)
+void RenderedLightState::applyProgrammerOverrideAt(const RenderedLightValue &value, qsizetype &position)
 {
-    const QString key = value.mergeKey();
-    const auto found = index.constFind(key);
-    if (found != index.constEnd()) {
-        values[*found] = programmerOverride(value);
+    if (position >= 0) {
+        values[position] = programmerOverride(value);
         return;
     }
-    index.insert(key, values.size());
+    position = values.size();
     values.append(programmerOverride(value));
 }
 

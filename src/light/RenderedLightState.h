@@ -2,15 +2,10 @@
 
 #include "light/RenderedLightValue.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
 namespace Orvalis::Light {
-
-// Position of each merge key in a value list, so that a cycle that merges
-// thousands of values does not walk the list for each of them.
-using MergeKeyIndex = QHash<QString, qsizetype>;
 
 // An ordered list of rendered values. Lookups take the first value with the
 // wanted merge key; values that are added go to the end.
@@ -26,8 +21,9 @@ struct RenderedLightState
     // to 0..1, tagged "ProgrammerOverride"/LTP), in place of the first value
     // with its merge key, or appends it. The DMX forms are taken as given.
     void applyProgrammerOverride(const RenderedLightValue &value);
-    // The same with the list's key index, which it keeps up to date.
-    void applyProgrammerOverride(const RenderedLightValue &value, MergeKeyIndex &index);
+    // The same where the caller knows the index of the value's key: -1
+    // when absent (an append sets it).
+    void applyProgrammerOverrideAt(const RenderedLightValue &value, qsizetype &position);
 
     // Removes every value whose clipId equals the id exactly.
     void removeClipValues(const QString &clipId);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace Orvalis::Light {
@@ -21,9 +22,13 @@ struct RenderedLightValue
     RenderedLightValue &operator=(const RenderedLightValue &) = default;
     RenderedLightValue &operator=(RenderedLightValue &&other) noexcept
     {
-        // Qt's texts swap on move assignment; take them out of other instead.
-        const RenderedLightValue taken(std::move(other));
-        return *this = taken;
+        // Qt's texts swap on move assignment; rebuild from other instead, so
+        // that other keeps no text.
+        if (this != &other) {
+            this->~RenderedLightValue();
+            new (this) RenderedLightValue(std::move(other));
+        }
+        return *this;
     }
     ~RenderedLightValue() = default;
 
@@ -91,5 +96,8 @@ inline bool fuzzyDiffers(double a, double b, double epsilon)
 
 } // namespace Orvalis::Light
 
+// Its members all move by a plain memory copy, so lists grow without
+// copying each value.
+Q_DECLARE_TYPEINFO(Orvalis::Light::RenderedLightValue, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(Orvalis::Light::RenderedLightValue)
 Q_DECLARE_METATYPE(QList<Orvalis::Light::RenderedLightValue>)
