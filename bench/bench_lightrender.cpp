@@ -171,8 +171,15 @@ int main(int argc, char *argv[])
     std::printf("Light render cycle: %d fixtures x 7 parameters over %d universes, %d clips with fades on %d "
                 "tracks, %d programmer entries, %d cycles, one thread\n",
                 kFixtures, kUniverses, kClips, kTracks, kProgrammerEntries, kRuns);
-    bench(patch, 5, "clips of 5 fixtures (700 keys)");
-    bench(patch, 20, "clips of 20 fixtures (2,800 keys)");
-    bench(patch, kFixtures / kClips, "clips of 100 fixtures (14,000 keys)");
+    // Fixtures per clip: the arguments, else 0, 5, 20 and 100.
+    QList<int> sizes;
+    for (const QString &argument : app.arguments().mid(1))
+        sizes.append(std::clamp(argument.toInt(), 0, kFixtures / kClips));
+    if (sizes.isEmpty())
+        sizes = {0, 5, 20, kFixtures / kClips};
+    for (int perClip : std::as_const(sizes)) {
+        const QByteArray what = QStringLiteral("clips of %1 fixtures (%2 keys)").arg(perClip).arg(perClip * 7 * kClips).toUtf8();
+        bench(patch, perClip, what.constData());
+    }
     return 0;
 }

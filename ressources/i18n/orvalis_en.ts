@@ -866,6 +866,14 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>LightTrack</name>
+    <message>
+        <location filename="../../src/tracks/LightTrack.cpp" line="46"/>
+        <source>Light Track</source>
+        <translation>Light Track</translation>
+    </message>
+</context>
+<context>
     <name>MasterTrack</name>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>

@@ -866,6 +866,14 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>LightTrack</name>
+    <message>
+        <location filename="../../src/tracks/LightTrack.cpp" line="46"/>
+        <source>Light Track</source>
+        <translation>Piste lumière</translation>
+    </message>
+</context>
+<context>
     <name>MasterTrack</name>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>

@@ -460,7 +460,7 @@ void LightRenderEngine::render()
     if (!m_patch) {
         m_universes.clear();
         m_frames.clear();
-        emit renderError(tr("Patch lumière indisponible"));
+        emit renderError(QStringLiteral("Patch lumière indisponible"));
         emit outputChanged();
         emit renderFinished();
         emit rendered();
@@ -612,10 +612,18 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
     m_finalState = final;
 
     if (m_patch) {
-        for (const FixtureInstance &fixture : m_patch->fixtures()) {
-            if (fixture.enabled && fixture.universe >= 1 && fixture.universe <= 32768)
-                toRender.insert(fixture.universe);
+        if (!m_plans->patchUniversesKnown) {
+            QSet<int> used;
+            const QList<FixtureInstance> fixtures = m_patch->fixtures();
+            for (const FixtureInstance &fixture : fixtures) {
+                if (fixture.enabled && fixture.universe >= 1 && fixture.universe <= 32768)
+                    used.insert(fixture.universe);
+            }
+            m_plans->patchUniverses = used.values();
+            m_plans->patchUniversesKnown = true;
         }
+        for (int u : std::as_const(m_plans->patchUniverses))
+            toRender.insert(u);
     }
     if (m_dmxInterfaceManager) {
         for (int u : m_dmxInterfaceManager->routedUniverses()) {

@@ -246,7 +246,8 @@ void LightRenderEngine::advanceLtpTransitions()
             || state.trackIndex < 0 || state.cueValues.isEmpty())
             continue;
         QHash<int, TrackLtpValue> &table = m_trackLtp[state.trackIndex];
-        for (const ClipKeyPlan &key : clipPlan(state, state.cueValues)) {
+        const QList<ClipKeyPlan> keys = clipPlan(state, state.cueValues);
+        for (const ClipKeyPlan &key : keys) {
             const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;

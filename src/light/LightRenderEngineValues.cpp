@@ -100,7 +100,7 @@ int LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
 void LightRenderEngine::resolveInto(KeyPlan &plan)
 {
     if (!m_patch) {
-        plan.resolution.error = tr("Patch lumière indisponible");
+        plan.resolution.error = QStringLiteral("Patch lumière indisponible");
         return;
     }
     plan.resolved = m_patch->resolveParameter(plan.fixtureId, plan.parameter, &plan.resolution);
@@ -176,7 +176,7 @@ QHash<QString, double> LightRenderEngine::clipValues(const LightClipState &state
     if (state.cueSource != 1)
         return values;
     if (!m_paletteManager) {
-        emit renderError(tr("Palette manager indisponible"));
+        emit renderError(QStringLiteral("Palette manager indisponible"));
         return values;
     }
     const LightPalette palette = m_paletteManager->palette(state.linkedPaletteId);
@@ -218,7 +218,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
         const QString sourceLabel =
             state.trackIndex >= 0 ? QStringLiteral("track:%1").arg(state.trackIndex) : QStringLiteral("track");
 
-        for (const ClipKeyPlan &key : clipPlan(state, values)) {
+        const QList<ClipKeyPlan> keys = clipPlan(state, values);
+        for (const ClipKeyPlan &key : keys) {
             const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;
@@ -508,10 +509,12 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
         listed.insert(key);
         list.append({fade.fixtureId, fade.parameter, fade.currentValue, fade.clipId});
     }
-    for (const LightClipState &state : m_clipStates) {
-        if (state.trackIndex != trackIndex || !state.isPlaying || state.paused)
+    // Newest clip first: of two clips holding one key, the later GO is listed.
+    const QList<LightClipState> states = clipStates();
+    for (auto state = states.crbegin(); state != states.crend(); ++state) {
+        if (state->trackIndex != trackIndex || !state->isPlaying || state->paused)
             continue;
-        for (auto it = state.cueValues.constBegin(); it != state.cueValues.constEnd(); ++it) {
+        for (auto it = state->cueValues.constBegin(); it != state->cueValues.constEnd(); ++it) {
             QString fixture;
             QString parameter;
             if (!splitCueKey(it.key(), &fixture, &parameter))
@@ -520,9 +523,9 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
             if (listed.contains(key))
                 continue;
             listed.insert(key);
-            const auto fade = m_autoFades.constFind(fadeKey(state.clipId, it.key()));
+            const auto fade = m_autoFades.constFind(fadeKey(state->clipId, it.key()));
             const double value = fade != m_autoFades.constEnd() ? fade->currentValue : clampUnit(it.value());
-            list.append({fixture, parameter, value, state.clipId});
+            list.append({fixture, parameter, value, state->clipId});
         }
     }
     return list;

@@ -74,6 +74,8 @@ void RenderPlans::forgetPatch()
     dimmerSlotOfSlot.clear();
     clipPlans.clear();
     dimmerPlans.clear();
+    patchUniverses.clear();
+    patchUniversesKnown = false;
 }
 
 int RenderPlans::slotOf(const QString &mergeKey)

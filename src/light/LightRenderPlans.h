@@ -91,6 +91,9 @@ struct RenderPlans
     std::vector<int> dimmerSlotOfSlot; // -2: not known yet, -1: none
     QHash<QString, QList<ClipKeyPlan>> clipPlans;
     QHash<QString, DimmerPlan> dimmerPlans;
+    // Universes of the enabled patched fixtures; valid when known.
+    QList<int> patchUniverses;
+    bool patchUniversesKnown = false;
     QHash<QString, int> ltpIds;
     QList<QString> ltpKeys; // trackLtpKey by id
 

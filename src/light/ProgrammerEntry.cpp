@@ -7,6 +7,8 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <utility>
 
 namespace Orvalis::Light {
@@ -170,9 +172,21 @@ QString ProgrammerEntry::sortText() const
 
 void ProgrammerEntry::sortEntries(QList<ProgrammerEntry> &entries)
 {
-    std::sort(entries.begin(), entries.end(), [](const ProgrammerEntry &a, const ProgrammerEntry &b) {
-        return QString::localeAwareCompare(a.sortText(), b.sortText()) < 0;
+    // The texts are built once, not at every comparison.
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const ProgrammerEntry &entry : std::as_const(entries))
+        texts.append(entry.sortText());
+    std::vector<qsizetype> order(size_t(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&texts](qsizetype a, qsizetype b) {
+        return QString::localeAwareCompare(texts.at(a), texts.at(b)) < 0;
     });
+    QList<ProgrammerEntry> sorted;
+    sorted.reserve(entries.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(entries[i]));
+    entries = std::move(sorted);
 }
 
 void ProgrammerEntry::swap(ProgrammerEntry &other) noexcept
