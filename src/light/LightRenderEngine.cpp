@@ -388,15 +388,19 @@ void LightRenderEngine::shutdown()
 
 void LightRenderEngine::purgeFinishedFades()
 {
-    auto finishedOfGoneClip = [this](const auto &it) {
-        const LightAutoFade &fade = it.value();
+    auto finished = [this](const LightAutoFade &fade) {
         if (!fade.done && !fade.settled)
             return false;
         const auto state = m_clipStates.constFind(fade.clipId);
         return state == m_clipStates.constEnd() || !state->isPlaying || state->phase == LightClipState::Released;
     };
-    if (m_autoFades.removeIf(finishedOfGoneClip) > 0)
+    auto finishedOfGoneClip = [&finished](const auto &it) { return finished(it.value()); };
+    // Any non-const call may move the table (a shared one is copied), so it
+    // is only made when there is something to remove.
+    if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished)) {
+        m_autoFades.removeIf(finishedOfGoneClip);
         autoFadesMoved();
+    }
     m_manualFades.removeIf(finishedOfGoneClip);
 }
 

@@ -58,8 +58,13 @@ void LightRenderEngine::releaseState(LightClipState &state) const
 int LightRenderEngine::removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId)
 {
     const QString prefix = clipId + QLatin1Char('/');
+    // Any non-const call may move the table (a shared one is copied), so it
+    // is only made when there is something to remove.
+    const auto keys = std::as_const(fades).keyBegin();
+    if (std::none_of(keys, std::as_const(fades).keyEnd(), [&prefix](const QString &key) { return key.startsWith(prefix); }))
+        return 0;
     const int removed = int(fades.removeIf([&prefix](const auto &it) { return it.key().startsWith(prefix); }));
-    if (removed > 0 && &fades == &m_autoFades)
+    if (&fades == &m_autoFades)
         autoFadesMoved();
     return removed;
 }

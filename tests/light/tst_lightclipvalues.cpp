@@ -416,6 +416,28 @@ private slots:
         QCOMPARE(v.targetValue, 0.9);
     }
 
+    // The engine keeps its own fade table when a caller holds a copy of it
+    // and a later cycle or removal would otherwise copy it apart.
+    void heldFadeTableCopyChangesNothing()
+    {
+        Stage stage;
+        LightClipState clip = playingClip(QStringLiteral("c"), -1, 1, {{QStringLiteral("w1::Dimmer"), 0.9}});
+        LightAutoFade fade = fadeOf(QStringLiteral("c"), W1, QStringLiteral("Dimmer"), 0.0, 0.9, 1000, 0);
+        fade.currentValue = 0.3;
+        clip.autoFades.insert(QStringLiteral("w1::Dimmer"), fade);
+        QCOMPARE(stage.rendered(clip).value(W1, QStringLiteral("Dimmer")), 0.3);
+        {
+            QHash<QString, LightAutoFade> held = stage.engine.autoFades();
+            stage.engine.render();
+            stage.engine.removeClip(QStringLiteral("unknown"));
+            held[QStringLiteral("c/w1::Dimmer")].currentValue = 0.9;
+            stage.engine.render();
+            QCOMPARE(stage.engine.mergedValues().value(W1, QStringLiteral("Dimmer")), 0.3);
+        }
+        stage.engine.render(); // the copy is gone: nothing may point into it
+        QCOMPARE(stage.engine.mergedValues().value(W1, QStringLiteral("Dimmer")), 0.3);
+    }
+
     // While running up, a key is written only through a manual fade or a
     // track transition.
     void manualStrokeHoldsBackDirectWrites()
