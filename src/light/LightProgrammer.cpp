@@ -92,9 +92,14 @@ int LightProgrammer::activeEntryCount() const
 
 QList<ProgrammerEntry> LightProgrammer::entries() const
 {
-    QList<ProgrammerEntry> list = m_entries.values();
-    ProgrammerEntry::sortEntries(list);
-    return list;
+    // Any change of the entries detaches them from the copy kept with the
+    // last sorted list, so a shared table means that list still holds.
+    if (!m_entries.isSharedWith(m_sortedFrom) || m_entries.isEmpty()) {
+        m_sortedEntries = m_entries.values();
+        ProgrammerEntry::sortEntries(m_sortedEntries);
+        m_sortedFrom = m_entries;
+    }
+    return m_sortedEntries;
 }
 
 bool LightProgrammer::hasEntry(const QString &fixtureUuid, const QString &parameterName) const

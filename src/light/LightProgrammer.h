@@ -173,6 +173,9 @@ private:
     QPointer<LightPatch> m_patch;
     QPointer<LightSelectionManager> m_selectionManager;
     QHash<QString, ProgrammerEntry> m_entries;
+    // The last answer of entries() and the table it was sorted from.
+    mutable QList<ProgrammerEntry> m_sortedEntries;
+    mutable QHash<QString, ProgrammerEntry> m_sortedFrom;
     QHash<QString, ParameterFade> m_fades;
     bool m_blindMode = false;
     int m_fadeMs = 0;

@@ -403,11 +403,22 @@ void LightRenderEngine::applyProgrammer(CycleMerge &merged)
     for (const ProgrammerEntry &entry : m_programmer->entries()) {
         if (!entry.active)
             continue;
-        ResolvedParameter resolution;
+        const QString planKey = entry.fixtureUuid + QLatin1Char('\n') + entry.parameterName;
+        auto plan = m_plans->programmerPlans.constFind(planKey);
+        if (plan == m_plans->programmerPlans.constEnd()) {
+            ProgrammerKeyPlan made;
+            made.resolved = m_patch->resolveParameter(entry.fixtureUuid, entry.parameterName, &made.resolution);
+            made.mergeSlot = m_plans->slotOf(
+                made.resolved
+                    ? RenderedLightValue::mergeKeyOf(made.resolution.fixtureUuid, made.resolution.parameterName)
+                    : RenderedLightValue::mergeKeyOf(entry.fixtureUuid, entry.parameterName));
+            plan = m_plans->programmerPlans.insert(planKey, made);
+        }
         RenderedLightValue value;
-        if (m_patch->resolveParameter(entry.fixtureUuid, entry.parameterName, &resolution)) {
-            value = buildValue(placeholder, resolution, entry.normalizedValue, nullptr, QStringLiteral("Programmer"),
-                               QStringLiteral("programmer"), QStringLiteral("programmer"), trackText);
+        if (plan->resolved) {
+            value = buildValue(placeholder, plan->resolution, entry.normalizedValue, nullptr,
+                               QStringLiteral("Programmer"), QStringLiteral("programmer"),
+                               QStringLiteral("programmer"), trackText);
         } else {
             value.fixtureUuid = entry.fixtureUuid;
             value.fixtureName = entry.fixtureName;
@@ -429,7 +440,7 @@ void LightRenderEngine::applyProgrammer(CycleMerge &merged)
         value.trackMaster = 1.0;
         value.finalValue = clampUnit(value.targetValue);
         setDmxForms(value);
-        merged.applyProgrammer(value, m_plans->slotOf(value.mergeKey()));
+        merged.applyProgrammer(value, plan->mergeSlot);
     }
 }
 

@@ -74,6 +74,7 @@ void RenderPlans::forgetPatch()
     dimmerSlotOfSlot.clear();
     clipPlans.clear();
     dimmerPlans.clear();
+    programmerPlans.clear();
     patchUniverses.clear();
     patchUniversesKnown = false;
 }

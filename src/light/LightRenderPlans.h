@@ -44,6 +44,14 @@ struct ClipKeyPlan
     mutable quint64 autoFadeVersion = 0;
 };
 
+// What a programmer entry's fixture and parameter resolve to.
+struct ProgrammerKeyPlan
+{
+    bool resolved = false;
+    ResolvedParameter resolution;
+    int mergeSlot = -1; // of the value the entry gives, resolved or not
+};
+
 // A fixture's virtual dimmer: its parameter and the canonical lower-case
 // names it controls; an empty name when the fixture's mode has none.
 struct DimmerPlan
@@ -91,6 +99,7 @@ struct RenderPlans
     std::vector<int> dimmerSlotOfSlot; // -2: not known yet, -1: none
     QHash<QString, QList<ClipKeyPlan>> clipPlans;
     QHash<QString, DimmerPlan> dimmerPlans;
+    QHash<QString, ProgrammerKeyPlan> programmerPlans; // by uuid "\n" parameter
     // Universes of the enabled patched fixtures; valid when known.
     QList<int> patchUniverses;
     bool patchUniversesKnown = false;

@@ -402,6 +402,35 @@ private slots:
         QVERIFY(p.toCueState().isEmpty());
     }
 
+    // The sorted list is kept between reads: every change must show at once.
+    void entriesFollowEveryChange()
+    {
+        Rig rig;
+        LightProgrammer &p = rig.programmer;
+        auto listed = [&p] {
+            QStringList out;
+            for (const ProgrammerEntry &e : p.entries())
+                out << QStringLiteral("%1/%2=%3%4").arg(e.fixtureUuid, e.parameterName).arg(e.normalizedValue).arg(e.active ? "" : "-");
+            return out;
+        };
+        QVERIFY(listed().isEmpty());
+        p.setParameter(QStringLiteral("A10"), QStringLiteral("Pan"), 0.6, QStringLiteral("Channel"));
+        QCOMPARE(listed(), QStringList{"A10/Pan=0.6"});
+        QCOMPARE(listed(), QStringList{"A10/Pan=0.6"});
+        p.setParameter(QStringLiteral("A1"), QStringLiteral("Dimmer"), 0.7, QStringLiteral("Channel"));
+        QCOMPARE(listed(), QStringList({"A1/Dimmer=0.7", "A10/Pan=0.6"}));
+        p.setParameter(QStringLiteral("A10"), QStringLiteral("Pan"), 0.2, QStringLiteral("Channel"));
+        QCOMPARE(listed(), QStringList({"A1/Dimmer=0.7", "A10/Pan=0.2"}));
+        p.setEntryActive(QStringLiteral("A1"), QStringLiteral("Dimmer"), false);
+        QCOMPARE(listed(), QStringList({"A1/Dimmer=0.7-", "A10/Pan=0.2"}));
+        p.clearParameter(QStringLiteral("A1"), QStringLiteral("Dimmer"));
+        QCOMPARE(listed(), QStringList{"A10/Pan=0.2"});
+        p.clearAll();
+        QVERIFY(listed().isEmpty());
+        p.setParameter(QStringLiteral("P1"), QStringLiteral("Dimmer"), 0.1, QStringLiteral("Channel"));
+        QCOMPARE(listed(), QStringList{"P1/Dimmer=0.1"});
+    }
+
     void setEntryActive()
     {
         Rig rig;
