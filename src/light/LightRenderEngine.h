@@ -6,6 +6,7 @@
 #include "light/LightTrackContribution.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
+#include "tracks/ManualCrossfadeTarget.h"
 #include "tracks/TrackLightEngine.h"
 
 #include <QDateTime>
@@ -151,6 +152,17 @@ public:
     void clearLaunchCancelled();
     void resetManualCrossfade() override;
     void prepareGo() override;
+    // The crossfade faders (0..1); each step runs the stroke's state machine.
+    void setManualCrossfadeInPosition(double value);
+    void setManualCrossfadeOutPosition(double value);
+    void setManualCrossfadePosition(double value);
+    void setManualTarget(const ManualCrossfadeTarget &target);
+    ManualCrossfadeTarget manualTarget() const { return m_manualTarget; }
+    void cancelManualLaunch();
+    bool isLaunchCancelled() const { return m_launchCancelled; }
+    bool isStrokeStarted() const { return m_strokeStarted; }
+    QSet<QString> outgoingClipIds() const { return m_outgoingClipIds; }
+    QSet<int> tracksToRelease() const { return m_tracksToRelease; }
 
     // Requests a cycle 16 ms after the first pending request.
     void requestRender();
@@ -240,6 +252,12 @@ private:
         return (quint64(quint32(trackIndex)) << 32) | quint32(ltpId);
     }
 
+    void stepManualCrossfade(double position);
+    void startStroke(double position);
+    void finishStroke();
+    void resetStroke();
+    LightAutoFade makeManualFade(const LightClipState &state, const QString &cueKey, const QString &fixtureId,
+                                 const QString &parameter, double start, double target, bool fadeIn) const;
     void onTrackDestroyed(QObject *track);
     bool isManualRunningUp() const { return m_crossfadeMode == ManualMode && m_crossfadeState == RunningUp; }
     bool isStale(const LightClipState &state) const;
@@ -297,6 +315,7 @@ private:
     double m_outPosition = 0.0;
     QHash<QString, LightAutoFade> m_autoFades;
     QHash<QString, LightAutoFade> m_manualFades;
+    ManualCrossfadeTarget m_manualTarget;
     QSet<QString> m_outgoingClipIds;
     QSet<QString> m_manualRegisteredClipIds;
     QSet<int> m_tracksToRelease;

@@ -1,0 +1,257 @@
+#include "OrvTest.h"
+
+#include "LogCapture.h"
+#include "RenderRig.h"
+#include "light/LightRenderEngine.h"
+#include "tracks/LightTrack.h"
+
+#include <QSignalSpy>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+// A light track that records what the crossfade asks of it.
+class RecordingTrack : public LightTrack
+{
+public:
+    QStringList calls;
+    void manualFadeIn(double value) override { calls << QStringLiteral("in %1").arg(value); }
+    void manualFadeOut(double value) override { calls << QStringLiteral("out %1").arg(value); }
+    void freezeClipsForManualCrossfade() override { calls << QStringLiteral("freeze"); }
+};
+
+const QString W1 = QStringLiteral("w1");
+const QString W2 = QStringLiteral("w2");
+
+// Track 0 plays "old" (w1 Dimmer 0.8, Pan 0.5, Tilt 0.3) over "under" on
+// track 1 (w1 Pan 0.2); "new" waits on track 0 for the next stroke.
+struct Stage
+{
+    LightPatch patch;
+    LightRenderEngine engine;
+    RecordingTrack track0;
+    RecordingTrack track1;
+
+    Stage()
+    {
+        fillRig(patch);
+        track0.setIndex(0);
+        track1.setIndex(1);
+        engine.setPatch(&patch);
+        engine.setLightTracks({&track0, &track1});
+        engine.publishClipState(playingClip(QStringLiteral("under"), 1, engine.nextPlayOrder(),
+                                            {{QStringLiteral("w1::Pan"), 0.2}}));
+        LightClipState old = playingClip(QStringLiteral("old"), 0, engine.nextPlayOrder(),
+                                         {{QStringLiteral("w1::Dimmer"), 0.8},
+                                          {QStringLiteral("w1::Pan"), 0.5},
+                                          {QStringLiteral("w1::Tilt"), 0.3}});
+        old.fadeOutMs = 2000;
+        engine.publishClipState(old);
+        engine.render();
+        LightClipState incoming = playingClip(QStringLiteral("new"), 0, engine.nextPlayOrder(),
+                                              {{QStringLiteral("w2::Dimmer"), 1.0}, {QStringLiteral("w1::Tilt"), 0.3}});
+        incoming.fadeInMs = 3000;
+        engine.registerManualClip(incoming);
+        ManualCrossfadeTarget target;
+        target.row = 4;
+        target.hasAnyClip = true;
+        target.cells.insert(0, ManualCellTarget{4, 0, 0, QStringLiteral("new"), PlayNewClip});
+        target.cells.insert(1, ManualCellTarget{4, 1, 1, QString(), EmptyKeepCurrent});
+        engine.setManualTarget(target);
+        track0.calls.clear();
+    }
+    const LightAutoFade fade(const QString &clip, const QString &key) const
+    {
+        return engine.manualFades().value(clip + QLatin1Char('/') + key);
+    }
+};
+
+QString stateOf(const LightRenderEngine &engine)
+{
+    static const char *const names[] = {"ArmedAtZero", "RunningUp", "FinishedAtOne", "ReturningToZero"};
+    return QStringLiteral("%1/%2").arg(QLatin1String(names[engine.crossfadeState()]),
+                                      engine.crossfadeMode() == 1 ? QStringLiteral("Manual") : QStringLiteral("Auto"));
+}
+
+} // namespace
+
+class TestLightManualCrossfade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void strokeStartClassifiesAndFades()
+    {
+        Stage stage;
+        stage.engine.setManualCrossfadeInPosition(0.3);
+        QCOMPARE(stateOf(stage.engine), QStringLiteral("RunningUp/Manual"));
+        QCOMPARE(stage.engine.lastProgress(), 0.3);
+        QVERIFY(stage.engine.isStrokeStarted());
+        QCOMPARE(stage.engine.outgoingClipIds(), QSet<QString>{QStringLiteral("old")});
+        QCOMPARE(stage.track0.calls.first(), QStringLiteral("in 0.3"));
+        QVERIFY(stage.track0.calls.contains(QStringLiteral("freeze")));
+
+        // Outgoing: the dimmer fades from its rendered value to 0 and Pan to
+        // the value underneath; Tilt, which the incoming clip holds at the
+        // same value, gets no fade.
+        const LightAutoFade dimmer = stage.fade(QStringLiteral("old"), QStringLiteral("w1::Dimmer"));
+        QCOMPARE(dimmer.startValue, 0.8);
+        QCOMPARE(dimmer.targetValue, 0.0);
+        QCOMPARE(dimmer.durationMs, qint64(2000));
+        QCOMPARE(dimmer.fadeOutMs, 2000);
+        QCOMPARE(dimmer.takeoverProgress, 0.0);
+        const LightAutoFade pan = stage.fade(QStringLiteral("old"), QStringLiteral("w1::Pan"));
+        QCOMPARE(pan.startValue, 0.5);
+        QVERIFY(std::abs(pan.targetValue - 0.2) < 1e-9);
+        QVERIFY(!stage.engine.manualFades().contains(QStringLiteral("old/w1::Tilt")));
+        // Incoming: only the keys that differ from what is rendered.
+        const LightAutoFade in = stage.fade(QStringLiteral("new"), QStringLiteral("w2::Dimmer"));
+        QCOMPARE(in.startValue, 0.0);
+        QCOMPARE(in.targetValue, 1.0);
+        QCOMPARE(in.durationMs, qint64(3000));
+        QCOMPARE(in.fadeInMs, 3000);
+        QVERIFY(!stage.engine.manualFades().contains(QStringLiteral("new/w1::Tilt")));
+        // Slider-driven transitions follow the faders on track 0.
+        QCOMPARE(stage.engine.ltpTransitionValue(0, W1, QStringLiteral("Dimmer"), 0.5), 0.4);
+
+        // The cycle drives the outgoing clip by Out and the incoming one by In,
+        // over the longest manual fade (3000 ms): Out 0.5 is 75 % of the
+        // dimmer's 2000 ms. The track's remembered dimmer follows one cycle
+        // later.
+        stage.engine.setManualCrossfadeOutPosition(0.5);
+        stage.engine.render();
+        stage.engine.render();
+        QVERIFY(std::abs(stage.engine.mergedValues().value(W1, QStringLiteral("Dimmer")) - 0.2) < 1e-9);
+        QVERIFY(std::abs(stage.engine.mergedValues().value(W2, QStringLiteral("Dimmer")) - 0.3) < 1e-9);
+        QCOMPARE(stage.engine.activeFadeCount(), 3);
+    }
+
+    void stateMachine_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "in 0.3", "out 1", "both 0"
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QList<double>>("progress");
+
+        QTest::newRow("full stroke")
+            << QStringList{"in 0.3", "out 0.3", "in 1", "out 1", "out 0.95", "both 0"}
+            << QStringList{"RunningUp/Manual", "RunningUp/Manual", "RunningUp/Manual", "FinishedAtOne/Auto",
+                           "ReturningToZero/Auto", "ArmedAtZero/Auto"}
+            << QList<double>{0.3, 0.3, 1.0, 1.0, 1.0, 0.0};
+        QTest::newRow("down and up again is one stroke")
+            << QStringList{"both 0.6", "both 0.2", "both 0.7"}
+            << QStringList{"RunningUp/Manual", "RunningUp/Manual", "RunningUp/Manual"}
+            << QList<double>{0.6, 0.2, 0.7};
+        QTest::newRow("zero while armed does nothing")
+            << QStringList{"in 0", "out 0"} << QStringList{"ArmedAtZero/Auto", "ArmedAtZero/Auto"}
+            << QList<double>{0.0, 0.0};
+        QTest::newRow("values out of range are clamped")
+            << QStringList{"in nan", "out 7"} << QStringList{"ArmedAtZero/Auto", "FinishedAtOne/Auto"}
+            << QList<double>{0.0, 1.0};
+    }
+    void stateMachine()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, states);
+        QFETCH(QList<double>, progress);
+        Stage stage;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QStringList parts = steps.at(i).split(QLatin1Char(' '));
+            const double value = parts.at(1) == QLatin1String("nan") ? std::nan("") : parts.at(1).toDouble();
+            if (parts.at(0) == QLatin1String("in"))
+                stage.engine.setManualCrossfadeInPosition(value);
+            else if (parts.at(0) == QLatin1String("out"))
+                stage.engine.setManualCrossfadeOutPosition(value);
+            else
+                stage.engine.setManualCrossfadePosition(value);
+            QCOMPARE(stateOf(stage.engine), states.at(i));
+            QCOMPARE(stage.engine.lastProgress(), progress.at(i));
+        }
+    }
+
+    void endpointReleasesOutgoingAndMarkedTracks()
+    {
+        Stage stage;
+        stage.engine.markTrackForCleanup(1);
+        QSignalSpy released(&stage.engine, &LightRenderEngine::clipReleased);
+        stage.engine.setManualCrossfadeInPosition(0.5);
+        QCOMPARE(stage.engine.outgoingClipIds(), QSet<QString>({QStringLiteral("old"), QStringLiteral("under")}));
+        stage.engine.setManualCrossfadeOutPosition(1.0);
+        QCOMPARE(stateOf(stage.engine), QStringLiteral("FinishedAtOne/Auto"));
+        QStringList ids;
+        for (const QList<QVariant> &args : std::as_const(released))
+            ids << args.at(0).toString();
+        ids.sort();
+        // "under" goes as an outgoing clip, then again with its marked track.
+        QCOMPARE(ids, QStringList({"old", "under", "under"}));
+        QVERIFY(stage.engine.outgoingClipIds().isEmpty());
+        QVERIFY(stage.engine.tracksToRelease().isEmpty());
+        QVERIFY(stage.engine.trackLtpValues().value(1).isEmpty());
+        // Incoming fades that are not finished stay until the reset.
+        QVERIFY(stage.engine.manualFades().contains(QStringLiteral("new/w2::Dimmer")));
+        stage.engine.setManualCrossfadeOutPosition(0.5);
+        stage.engine.setManualCrossfadePosition(0.0);
+        QCOMPARE(stateOf(stage.engine), QStringLiteral("ArmedAtZero/Auto"));
+        QVERIFY(stage.engine.manualFades().isEmpty());
+        QVERIFY(!stage.engine.isStrokeStarted());
+    }
+
+    void stopTrackClipIsForcedOutgoing()
+    {
+        Stage stage;
+        stage.engine.markTrackForCleanup(0);
+        LogCapture capture;
+        stage.engine.setManualCrossfadeInPosition(0.2);
+        QVERIFY(stage.engine.outgoingClipIds().contains(QStringLiteral("new")));
+        QVERIFY(capture.lines(QtInfoMsg).contains(
+            QStringLiteral("[ManualStopClassify] force outgoing for stop-track clip clip= \"new\" track= 0")));
+    }
+
+    void cancelledAndDuplicateLaunches()
+    {
+        Stage stage;
+        stage.engine.cancelManualLaunch();
+        LogCapture capture;
+        stage.engine.setManualCrossfadeInPosition(0.5);
+        QCOMPARE(stateOf(stage.engine), QStringLiteral("ArmedAtZero/Auto"));
+        QVERIFY(!stage.engine.isRenderPending());
+        QVERIFY(capture.lines(QtInfoMsg).contains(QStringLiteral("[ManualCrossfade] launch cancelled, staying ArmedAtZero")));
+
+        // A started stroke, then a cancel: the stroke flag is tested first.
+        stage.engine.clearLaunchCancelled();
+        stage.engine.setManualCrossfadeInPosition(0.6);
+        QCOMPARE(stateOf(stage.engine), QStringLiteral("RunningUp/Manual"));
+        stage.engine.render();
+        stage.engine.cancelManualLaunch();
+        capture.clear();
+        stage.engine.setManualCrossfadeInPosition(0.7);
+        QCOMPARE(capture.lines(QtCriticalMsg), QStringList{"[ManualCrossfade] BLOCKED duplicate GO on same stroke"});
+        QVERIFY(!stage.engine.isRenderPending());
+        stage.engine.resetManualCrossfade();
+        stage.engine.clearLaunchCancelled();
+        stage.engine.setManualCrossfadeInPosition(0.8);
+        QCOMPARE(stateOf(stage.engine), QStringLiteral("RunningUp/Manual"));
+    }
+
+    void everyStepWritesBothFadersToEveryTrack()
+    {
+        Stage stage;
+        stage.engine.cancelManualLaunch();
+        stage.track1.calls.clear();
+        stage.engine.setManualCrossfadeInPosition(0.25);
+        stage.engine.setManualCrossfadeOutPosition(0.75);
+        QCOMPARE(stage.track1.calls, QStringList({"in 0.25", "out 0", "in 0.25", "out 0.75"}));
+    }
+
+    void missingFadeTimeFallsBackToOneSecond()
+    {
+        Stage stage;
+        LightClipState none = playingClip(QStringLiteral("none"), 0, stage.engine.nextPlayOrder(),
+                                          {{QStringLiteral("w2::Red"), 0.6}});
+        stage.engine.registerManualClip(none);
+        stage.engine.setManualCrossfadeInPosition(0.1);
+        QCOMPARE(stage.fade(QStringLiteral("none"), QStringLiteral("w2::Red")).durationMs, qint64(1000));
+    }
+};
+
+ORV_TEST_MAIN(TestLightManualCrossfade)
+#include "tst_lightmanualcrossfade.moc"
