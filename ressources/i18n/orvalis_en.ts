@@ -752,19 +752,35 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>DmxInterfaceManager</name>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="24"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="26"/>
         <source>Interface DMX virtuelle</source>
         <translation>Virtual DMX interface</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="25"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="27"/>
         <source>Virtuelle</source>
         <translation>Virtual</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="32"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="34"/>
         <source>Pret</source>
         <translation>Ready</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="294"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="331"/>
+        <source>Configured</source>
+        <translation>Configured</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="314"/>
+        <source>Deconnectee</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="315"/>
+        <source>Materiel absent</source>
+        <translation>Hardware missing</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="137"/>

@@ -752,19 +752,35 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DmxInterfaceManager</name>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="24"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="26"/>
         <source>Interface DMX virtuelle</source>
         <translation>Interface DMX virtuelle</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="25"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="27"/>
         <source>Virtuelle</source>
         <translation>Virtuelle</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="32"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="34"/>
         <source>Pret</source>
         <translation>Pret</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="294"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="331"/>
+        <source>Configured</source>
+        <translation>Configurée</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="314"/>
+        <source>Deconnectee</source>
+        <translation>Déconnectée</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="315"/>
+        <source>Materiel absent</source>
+        <translation>Matériel absent</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="137"/>

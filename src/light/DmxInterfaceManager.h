@@ -5,6 +5,7 @@
 #include "light/DmxInterfaceConfig.h"
 #include "light/DmxInterfaceDescriptor.h"
 #include "light/DmxRouteTable.h"
+#include "light/DmxSerialDiscovery.h"
 #include "light/DmxUniverse.h"
 #include "light/DmxUniverseRoute.h"
 
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class DmxInterface;
 class QTimer;
@@ -80,6 +82,13 @@ public:
     // --- Discovery and reconnection ---------------------------------------
 
     QList<DmxInterfaceDescriptor> rescan();
+    // The Enttec and candidate devices among the system's serial ports.
+    QList<DmxInterfaceDescriptor> discoverSerialInterfaces() const;
+    // Lists the stored interfaces that discovery did not find, and builds
+    // back ends for the network and virtual ones.
+    void restoreConfiguredInterfaces();
+    // Discovery reads these in place of the system's ports; for tests.
+    void setSerialPortsForTesting(const QList<SerialPortFacts> &ports);
     void startReconnectMonitoring();
     void updateReconnectMonitoring();
     void applyConfigToDescriptor(DmxInterfaceDescriptor *descriptor) const;
@@ -178,6 +187,7 @@ private:
     QMap<QString, Orvalis::Light::DmxFrame> m_lastFramesByInterface;
     DmxRouteTable m_routes;
     QSet<QString> m_deletedInterfaceIds;
+    std::optional<QList<SerialPortFacts>> m_testSerialPorts;
     QTimer *m_reconnectTimer = nullptr;
     bool m_activationInProgress = false;
     std::function<qint64()> m_throttleClock;

@@ -3,9 +3,11 @@
 #include "light/DmxInterface.h"
 #include "light/DmxInterfaceTypes.h"
 #include "light/DmxManagerLog.h"
+#include "light/DmxSerialDiscovery.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QSerialPortInfo>
 #include <QTimer>
 
 namespace {
@@ -181,6 +183,32 @@ QList<DmxInterfaceDescriptor> DmxInterfaceManager::rescan()
     if (DmxInterface *backEnd = createInterface(virtualTest))
         registerRuntimeInterface(backEnd, false);
 
+    int present = 0;
+    const QList<DmxInterfaceDescriptor> discovered = discoverSerialInterfaces();
+    for (DmxInterfaceDescriptor d : discovered) {
+        m_deletedInterfaceIds.remove(d.id);
+        applyConfigToDescriptor(&d);
+        const DmxInterfaceConfig stored = interfaceConfig(d.id);
+        if (d.protocolType == int(DmxProtocol::OpenDmxCandidate) && d.requiresConfirmation)
+            d.statusText = QStringLiteral("Confirmation required");
+        storeDescriptor(d);
+        ++present;
+        qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Discovery] hardware present id=%1").arg(d.id);
+        qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Discovery] accepted id=%1 protocol=%2")
+                                                    .arg(d.id, dmxProtocolToString(d.protocolType));
+        if (isUsbProtocol(d.protocolType) && stored.reconnectOnReturn) {
+            qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Reconnect] candidate id=%1").arg(d.id);
+            qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Reconnect] hardware found id=%1").arg(d.id);
+        }
+        if (DmxInterface *backEnd = createInterface(d)) {
+            registerRuntimeInterface(backEnd, false);
+            qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Factory] instantiated backend=%1 id=%2")
+                                                        .arg(QString::fromLatin1(backEnd->metaObject()->className()), d.id);
+        }
+    }
+    qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Discovery] usb available count=%1").arg(present);
+    restoreConfiguredInterfaces();
+
     ensureDefaultRoutes();
     const bool pruned = pruneStaleRoutes(true);
     m_activationInProgress = false;
@@ -198,4 +226,112 @@ QList<DmxInterfaceDescriptor> DmxInterfaceManager::rescan()
     emit interfacesChanged();
     updateReconnectMonitoring();
     return m_descriptors;
+}
+
+QList<DmxInterfaceDescriptor> DmxInterfaceManager::discoverSerialInterfaces() const
+{
+    if (m_testSerialPorts)
+        return discoverSerialDescriptors(*m_testSerialPorts);
+    QList<SerialPortFacts> ports;
+    const QList<QSerialPortInfo> available = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : available)
+        ports.append(serialPortFacts(port));
+    return discoverSerialDescriptors(ports);
+}
+
+void DmxInterfaceManager::setSerialPortsForTesting(const QList<SerialPortFacts> &ports)
+{
+    m_testSerialPorts = ports;
+}
+
+void DmxInterfaceManager::restoreConfiguredInterfaces()
+{
+    QStringList ids;
+    {
+        QMutexLocker locker(&m_mutex);
+        ids = m_configs.keys();
+    }
+    std::sort(ids.begin(), ids.end());
+    for (const QString &id : std::as_const(ids)) {
+        if (m_deletedInterfaceIds.contains(id)) {
+            qCInfo(dmxDefaultCategory).noquote()
+                << QStringLiteral("[DMX Rescan] skipped deleted missing interface id=%1").arg(id);
+            continue;
+        }
+        if (id.trimmed().isEmpty() || interfaceForId(id))
+            continue;
+        DmxInterfaceConfig record = interfaceConfig(id);
+        if (record.id.isEmpty())
+            record.id = id;
+        DmxInterfaceDescriptor d;
+        d.id = record.id;
+        d.name = record.name.isEmpty() ? record.id : record.name;
+        d.enabled = record.enabled;
+        d.universe = std::clamp(record.universe, 1, 32768);
+        d.directionMode = record.directionMode;
+
+        int p = record.protocolType;
+        if (p == int(DmxProtocol::OpenDmxCandidate)) {
+            const QString lower = id.trimmed().toLower();
+            if (lower.startsWith(QLatin1String("artnet:")))
+                p = int(DmxProtocol::ArtNet);
+            else if (lower.startsWith(QLatin1String("sacn:")))
+                p = int(DmxProtocol::sACN);
+            else if (lower.startsWith(QLatin1String("virtual:")))
+                p = int(DmxProtocol::Virtual);
+            else if (lower.startsWith(QLatin1String("serial:enttecpro:")))
+                p = int(DmxProtocol::EnttecPro);
+            else if (lower.startsWith(QLatin1String("serial:opendmxusb:")))
+                p = int(DmxProtocol::OpenDmxUsb);
+        }
+        d.protocolType = p;
+        d.refreshRate = record.refreshRate < 1 ? 40 : record.refreshRate;
+        d.targetAddress = record.targetAddress;
+        d.targetPort = record.targetPort;
+        d.targetSerialPort = record.targetSerialPort;
+        d.available = false;
+        d.connected = false;
+        d.statusText = QCoreApplication::translate("DmxInterfaceManager", "Configured");
+        d.model = dmxProtocolLabel(p);
+        applyProtocolDefaults(&d);
+
+        if (p == int(DmxProtocol::ArtNet)) {
+            if (d.targetPort == 0)
+                d.targetPort = 6454;
+            d.available = true;
+            d.origin = int(DmxInterfaceOrigin::NetworkConfigured);
+        } else if (p == int(DmxProtocol::sACN)) {
+            if (d.targetPort == 0)
+                d.targetPort = 5568;
+            d.available = true;
+            d.origin = int(DmxInterfaceOrigin::NetworkConfigured);
+        } else if (p == int(DmxProtocol::Virtual)) {
+            d.available = true;
+            d.origin = int(DmxInterfaceOrigin::Virtual);
+        } else if (isUsbProtocol(p)) {
+            d.available = d.connected = d.enabled = false;
+            d.origin = int(DmxInterfaceOrigin::SavedMissing);
+            d.statusText = QCoreApplication::translate("DmxInterfaceManager", "Deconnectee");
+            d.lastError = QCoreApplication::translate("DmxInterfaceManager", "Materiel absent");
+            d.name = record.name.trimmed().isEmpty() ? dmxProtocolLabel(p) : record.name.trimmed();
+            if (record.reconnectOnReturn)
+                qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Reconnect] waiting for hardware id=%1").arg(id);
+            qCInfo(dmxDefaultCategory).noquote()
+                << QStringLiteral("[DMX Discovery] saved missing id=%1 protocol=%2").arg(id, dmxProtocolToString(p));
+            storeDescriptor(d);
+            continue;
+        } else if (p == int(DmxProtocol::OpenDmxCandidate)) {
+            qWarning() << "[DmxInterfaceManager] skip saved interface with unknown protocol" << id;
+            storeDescriptor(d);
+            continue;
+        } else {
+            d.available = true;
+            d.origin = int(DmxInterfaceOrigin::NetworkConfigured);
+        }
+        d.statusText = QCoreApplication::translate("DmxInterfaceManager", "Configured");
+        if (DmxInterface *backEnd = createInterface(d))
+            registerRuntimeInterface(backEnd, true);
+        else
+            storeDescriptor(d);
+    }
 }

@@ -301,7 +301,7 @@ private slots:
     // A rescan drops rows of interfaces that are neither running nor known,
     // warns (at most every 5000 ms per key) and reports the change; rows of
     // known but absent interfaces are disabled and kept.
-    void staleRoutesArePruned()
+    void routesOfAbsentInterfacesAreDisabledThenRestored()
     {
         DmxInterfaceManager manager;
         qint64 now = 4'000'000'000'000;
@@ -322,12 +322,16 @@ private slots:
         QCOMPARE(keys(manager.configuredRoutesForUniverse(6)), QStringList({"6:away", "6:gone:x", "6:kept"}));
         QVERIFY(!manager.configuredRoutesForUniverse(6).first().enabled);
 
+        // Their settings are stored, so a rescan restores both interfaces
+        // and their rows stay.
         QSignalSpy changed(&manager, &DmxInterfaceManager::routingChanged);
         LogCapture log;
         manager.rescan();
-        QCOMPARE(keys(manager.configuredRoutesForUniverse(6)), QStringList({"6:kept"}));
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(log.warnings().filter(QStringLiteral("removed stale routing")).size(), 2);
+        QCOMPARE(keys(manager.configuredRoutesForUniverse(6)), QStringList({"6:away", "6:gone:x", "6:kept"}));
+        QVERIFY(manager.interfaceForId(QStringLiteral("away")));
+        QVERIFY(manager.interfaceForId(QStringLiteral("gone:x")));
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(log.warnings().filter(QStringLiteral("removed stale routing")).isEmpty());
     }
 
     // Route queries hand out copies taken under the lock: a second thread
