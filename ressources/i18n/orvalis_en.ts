@@ -774,6 +774,7 @@ Check your audio devices and the configuration.</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="314"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="542"/>
         <source>Deconnectee</source>
         <translation>Disconnected</translation>
     </message>
@@ -783,13 +784,23 @@ Check your audio devices and the configuration.</translation>
         <translation>Hardware missing</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="137"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="151"/>
         <source>Perte de communication DMX
 La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
         <translation>DMX communication lost
 Communication with the active USB DMX interface failed.
 Orvalis marked it as failed and will try to reconnect automatically.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="541"/>
+        <source>Interface indisponible</source>
+        <translation>Interface unavailable</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="546"/>
+        <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
+        <translation>This USB DMX interface cannot be enabled now. Orvalis will watch for it and reconnect automatically when it comes back.</translation>
     </message>
 </context>
 <context>

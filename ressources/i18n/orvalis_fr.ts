@@ -774,22 +774,33 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="314"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="542"/>
         <source>Deconnectee</source>
-        <translation>Déconnectée</translation>
+        <translation>Deconnectee</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="315"/>
         <source>Materiel absent</source>
-        <translation>Matériel absent</translation>
+        <translation>Materiel absent</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="137"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="151"/>
         <source>Perte de communication DMX
 La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
         <translation>Perte de communication DMX
 La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="541"/>
+        <source>Interface indisponible</source>
+        <translation>Interface indisponible</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="546"/>
+        <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
+        <translation>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</translation>
     </message>
 </context>
 <context>

@@ -74,7 +74,33 @@ public:
     // Registers a back end built by the caller (a duplicate id is refused and
     // the offered object deleted later). It is not opened.
     void addInterface(DmxInterface *interface);
+    // Closes and drops the back end, its settings, descriptor and routes, and
+    // records the id as deleted so that saved settings do not bring it back.
+    void removeInterface(const QString &id);
+    // Replaces the back end by a fresh, unopened one of the stored protocol;
+    // the old one is closed first.
+    void rebuildRuntimeInterface(const QString &id);
+    void setInterfaceName(const QString &id, const QString &name);
+    void setInterfaceTargetAddress(const QString &id, const QString &address);
+    void setInterfaceTargetPort(const QString &id, quint16 port);
+    void setInterfaceTargetSerialPort(const QString &id, const QString &port);
+    // 0 or below becomes 40.
+    void setInterfaceRefreshRate(const QString &id, int rate);
+    // Clamped to 1..32768 with a warning; keeps the default route in step.
+    void setInterfaceUniverse(const QString &id, int universe);
+    // Rebuilds a USB back end.
+    void setInterfaceDirection(const QString &id, int direction);
+    // Rebuilds the back end; a protocol outside 0..4 leaves none.
+    void setInterfaceProtocol(const QString &id, int protocol);
+    // Validates and opens or closes; a USB interface that cannot be enabled
+    // is watched for reconnection.
+    void setInterfaceEnabled(const QString &id, bool enabled);
+    // Applies the flag to the live back end: validate and open, or close.
+    bool applyRuntimeInterfaceEnabled(const QString &id, bool enabled);
+    bool canEnableInterface(DmxInterface *interface) const;
     void openEnabledInterfaces();
+    // Closes every back end; they stay registered.
+    void closeAll();
     // Closes the back end, keeps its settings enabled for reconnection and
     // starts the reconnection scan.
     void handleCommunicationFailure(DmxInterface *interface, const QString &message);
@@ -175,6 +201,17 @@ private:
     DmxInterface *interfaceForIdLocked(const QString &id) const;
     int indexOfRouteLocked(int universe, const QString &trimmedId) const;
     bool throttleAllows(const QString &key, int intervalMs) const;
+    // Replaces the id's settings record under the mutex.
+    void storeConfigRecord(const DmxInterfaceConfig &config);
+    // A copy of the known descriptor; findDescriptor's pointer dies with the
+    // next list replacement, which any back-end signal can cause.
+    std::optional<DmxInterfaceDescriptor> knownDescriptor(const QString &id);
+    // The steps shared by the plain setters (name, target, refresh rate).
+    template<typename T, typename Arg>
+    void applyPlainSetting(const QString &id, T DmxInterfaceDescriptor::*descriptorField,
+                           T DmxInterfaceConfig::*configField, void (DmxInterface::*setter)(Arg), const T &value,
+                           const char *logText);
+    void failInterfaceEnable(const QString &id);
 
     mutable QMutex m_mutex;
     QList<DmxInterfaceDescriptor> m_descriptors;
