@@ -7,10 +7,10 @@ if(ORVALIS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-option(ORVALIS_ASAN "Build with AddressSanitizer (leak detection included)" OFF)
+option(ORVALIS_ASAN "Build with AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer" OFF)
 if(ORVALIS_ASAN)
-  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # One precompiled header, reused by every library, test and tool.

@@ -374,7 +374,7 @@ void LightRenderEngine::shutdown()
     m_shutdown = true;
     if (m_renderTimer)
         m_renderTimer->stop();
-    for (const QPointer<LightTrack> &track : std::as_const(m_lightTracks)) {
+    for (const QPointer<QObject> &track : std::as_const(m_lightTracks)) {
         if (track)
             disconnect(track, nullptr, this, nullptr);
     }

@@ -289,7 +289,10 @@ private:
     QPointer<LightPaletteManager> m_paletteManager;
     QPointer<::DmxInterfaceManager> m_dmxInterfaceManager;
     QPointer<DmxOutputOverride> m_outputOverride;
-    QList<QPointer<LightTrack>> m_lightTracks;
+    // Watched light tracks. Held as QObject so that a track being destroyed
+    // is compared without being cast to a class it no longer is.
+    QList<QPointer<QObject>> m_lightTracks;
+    static LightTrack *lightTrackOf(const QPointer<QObject> &held);
     QHash<QString, LightClipState> m_clipStates;
     QHash<int, DmxUniverse> m_universes;
     QHash<int, DmxFrame> m_frames;

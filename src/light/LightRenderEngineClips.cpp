@@ -272,11 +272,11 @@ void LightRenderEngine::setLightTrack(LightTrack *track)
 {
     if (m_shutdown || !track)
         return;
-    for (const QPointer<LightTrack> &held : std::as_const(m_lightTracks)) {
-        if (held == track)
+    for (const QPointer<QObject> &held : std::as_const(m_lightTracks)) {
+        if (held.data() == track)
             return;
     }
-    m_lightTracks.append(QPointer<LightTrack>(track));
+    m_lightTracks.append(QPointer<QObject>(track));
     connect(track, &LightTrack::masterChanged, this, &LightRenderEngine::onInputChanged, Qt::UniqueConnection);
     connect(track, &LightTrack::mergeModeChanged, this, &LightRenderEngine::onInputChanged, Qt::UniqueConnection);
     connect(track, &Track::onChanged, this, &LightRenderEngine::onInputChanged, Qt::UniqueConnection);
@@ -286,8 +286,8 @@ void LightRenderEngine::setLightTrack(LightTrack *track)
 void LightRenderEngine::onTrackDestroyed(QObject *track)
 {
     for (qsizetype i = m_lightTracks.size() - 1; i >= 0; --i) {
-        const QPointer<LightTrack> &held = m_lightTracks.at(i);
-        if (held.isNull() || static_cast<QObject *>(held.data()) == track)
+        const QPointer<QObject> &held = m_lightTracks.at(i);
+        if (held.isNull() || held.data() == track)
             m_lightTracks.removeAt(i);
     }
     if (!m_shutdown)
@@ -299,8 +299,8 @@ void LightRenderEngine::removeLightTrack(const QString &trackId)
     if (m_shutdown)
         return;
     for (qsizetype i = m_lightTracks.size() - 1; i >= 0; --i) {
-        const QPointer<LightTrack> &held = m_lightTracks.at(i);
-        if (held.isNull() || held->id().toString(QUuid::WithoutBraces) == trackId)
+        const QPointer<QObject> &held = m_lightTracks.at(i);
+        if (held.isNull() || lightTrackOf(held)->id().toString(QUuid::WithoutBraces) == trackId)
             m_lightTracks.removeAt(i);
     }
     render();
@@ -310,11 +310,17 @@ LightTrack *LightRenderEngine::trackAt(int trackIndex) const
 {
     if (m_shutdown)
         return nullptr;
-    for (const QPointer<LightTrack> &track : m_lightTracks) {
+    for (const QPointer<QObject> &held : m_lightTracks) {
+        LightTrack *track = lightTrackOf(held);
         if (track && track->index() == trackIndex)
             return track;
     }
     return nullptr;
+}
+
+LightTrack *LightRenderEngine::lightTrackOf(const QPointer<QObject> &held)
+{
+    return static_cast<LightTrack *>(held.data());
 }
 
 double LightRenderEngine::trackMasterLevel(int trackIndex) const

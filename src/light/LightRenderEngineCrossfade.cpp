@@ -92,12 +92,13 @@ void LightRenderEngine::stepManualCrossfade(double x)
     else if (m_crossfadeState == FinishedAtOne && m_outPosition < EndpointLevel)
         m_crossfadeState = ReturningToZero;
 
-    for (const QPointer<LightTrack> &track : std::as_const(m_lightTracks)) {
-        if (!track)
-            continue;
-        track->manualFadeIn(m_inPosition);
-        if (track)
-            track->manualFadeOut(m_outPosition);
+    // A copy: a track may go while it is called.
+    const QList<QPointer<QObject>> tracks = m_lightTracks;
+    for (const QPointer<QObject> &held : tracks) {
+        if (held)
+            lightTrackOf(held)->manualFadeIn(m_inPosition);
+        if (held)
+            lightTrackOf(held)->manualFadeOut(m_outPosition);
     }
 
     if (m_crossfadeState == ArmedAtZero && x > 0.0) {
@@ -165,9 +166,10 @@ LightAutoFade LightRenderEngine::makeManualFade(const LightClipState &state, con
 
 void LightRenderEngine::startStroke(double x)
 {
-    for (const QPointer<LightTrack> &track : std::as_const(m_lightTracks)) {
-        if (track)
-            track->freezeClipsForManualCrossfade();
+    const QList<QPointer<QObject>> tracks = m_lightTracks;
+    for (const QPointer<QObject> &held : tracks) {
+        if (held)
+            lightTrackOf(held)->freezeClipsForManualCrossfade();
     }
     m_strokeStarted = true;
     m_crossfadeMode = ManualMode;
