@@ -6,6 +6,7 @@
 // 99th percentile. Goal: median under 1 ms, 99th percentile under 2 ms.
 // Leaves out: the clips' own fade ticks and the DMX send. Run by hand.
 
+#include "BenchSpotRig.h"
 #include "light/FixtureDefinition.h"
 #include "light/FixtureInstance.h"
 #include "light/LightPatch.h"
@@ -33,44 +34,12 @@ constexpr int kTracks = 4;
 constexpr int kProgrammerEntries = 200;
 constexpr int kRuns = 1000;
 
-const char *const kParameters[] = {"Pan", "Tilt", "Red", "Green", "Blue", "White", "Dimmer"};
-
-FixtureDefinition spotDefinition()
-{
-    const QByteArray json = R"({
-      "id": "bench::spot", "manufacturer": "Bench", "model": "Spot",
-      "modes": [{"name": "9ch", "footprint": 9,
-                 "parameters": [{"type": "Pan", "name": "Pan", "coarseChannel": 1, "fineChannel": 2},
-                                {"type": "Tilt", "name": "Tilt", "coarseChannel": 3, "fineChannel": 4},
-                                {"type": "Red", "name": "Red", "coarseChannel": 5},
-                                {"type": "Green", "name": "Green", "coarseChannel": 6},
-                                {"type": "Blue", "name": "Blue", "coarseChannel": 7},
-                                {"type": "White", "name": "White", "coarseChannel": 8},
-                                {"type": "Dimmer", "name": "Dimmer", "coarseChannel": 9}]}]})";
-    return FixtureDefinition::fromJson(QJsonDocument::fromJson(json).object());
-}
-
-QString uuidOf(int i)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
-}
-
 QJsonObject makePatchJson()
 {
     const FixtureDefinition definition = spotDefinition();
     QJsonArray fixtures;
-    for (int i = 0; i < kFixtures; ++i) {
-        FixtureInstance fixture;
-        fixture.uuid = uuidOf(i);
-        fixture.definition = definition;
-        fixture.fixtureDefinitionId = definition.id;
-        fixture.modeName = definition.modes.first().name;
-        fixture.name = QStringLiteral("Spot %1").arg(i + 1);
-        fixture.userNumber = i + 1;
-        fixture.universe = i % kUniverses + 1;
-        fixture.dmxAddress = (i / kUniverses) * 9 + 1;
-        fixtures.append(fixture.toJson());
-    }
+    for (int i = 0; i < kFixtures; ++i)
+        fixtures.append(spotFixture(definition, i, kUniverses).toJson());
     return {{QStringLiteral("format"), QStringLiteral("OrvalisLightPatch")},
             {QStringLiteral("version"), 1},
             {QStringLiteral("fixtures"), fixtures}};
@@ -90,13 +59,13 @@ LightClipState makeClip(LightRenderEngine &engine, int c, int stride, int perCli
     state.fadeValue = 0.5;
     for (int f = c * stride; f < c * stride + perClip; ++f) {
         int k = 0;
-        for (const char *name : kParameters) {
+        for (const char *name : kSpotParameters) {
             const QString parameter = QLatin1String(name);
-            const QString key = uuidOf(f) + QLatin1String("::") + parameter;
+            const QString key = spotUuid(f) + QLatin1String("::") + parameter;
             const double target = double((f * 7 + k++ * 13) % 101) / 100.0;
             state.cueValues.insert(key, target);
             LightAutoFade fade;
-            fade.fixtureId = uuidOf(f);
+            fade.fixtureId = spotUuid(f);
             fade.parameter = parameter;
             fade.targetValue = target;
             fade.currentValue = target / 2;
@@ -142,7 +111,7 @@ void bench(LightPatch &patch, int perClip, const char *what)
     LightProgrammer programmer;
     programmer.setPatch(&patch);
     for (int i = 0; i < kProgrammerEntries; ++i)
-        programmer.setParameterImmediate(uuidOf(i * 7 % kFixtures), QLatin1String(kParameters[i % 7]),
+        programmer.setParameterImmediate(spotUuid(i * 7 % kFixtures), QLatin1String(kSpotParameters[i % 7]),
                                          (i % 10) / 10.0, QStringLiteral("bench"));
     engine.setPatch(&patch);
     engine.setProgrammer(&programmer);

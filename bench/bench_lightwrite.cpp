@@ -7,6 +7,7 @@
 
 #include "light/DmxUniverse.h"
 #include "light/DmxValueMapper.h"
+#include "BenchSpotRig.h"
 #include "light/FixtureDefinition.h"
 #include "light/FixtureInstance.h"
 #include "light/LightPatch.h"
@@ -32,39 +33,15 @@ constexpr int kUniverses = 64;
 constexpr int kRuns = 101;
 constexpr double kGoalMs = 0.5;
 
-const char *const kParameters[] = {"Pan", "Tilt", "Red", "Green", "Blue", "White", "Dimmer"};
-
-FixtureDefinition spotDefinition()
-{
-    const QByteArray json = R"({
-      "id": "bench::spot", "manufacturer": "Bench", "model": "Spot",
-      "modes": [{"name": "9ch", "footprint": 9,
-                 "parameters": [{"type": "Pan", "name": "Pan", "coarseChannel": 1, "fineChannel": 2},
-                                {"type": "Tilt", "name": "Tilt", "coarseChannel": 3, "fineChannel": 4},
-                                {"type": "Red", "name": "Red", "coarseChannel": 5},
-                                {"type": "Green", "name": "Green", "coarseChannel": 6},
-                                {"type": "Blue", "name": "Blue", "coarseChannel": 7},
-                                {"type": "White", "name": "White", "coarseChannel": 8},
-                                {"type": "Dimmer", "name": "Dimmer", "coarseChannel": 9}]}]})";
-    return FixtureDefinition::fromJson(QJsonDocument::fromJson(json).object());
-}
-
 // The patch JSON of the rig, every parameter holding a value.
 QJsonObject makePatchJson()
 {
     const FixtureDefinition definition = spotDefinition();
     QJsonArray fixtures;
     for (int i = 0; i < kFixtures; ++i) {
-        FixtureInstance fixture;
-        fixture.definition = definition;
-        fixture.fixtureDefinitionId = definition.id;
-        fixture.modeName = definition.modes.first().name;
-        fixture.name = QStringLiteral("Spot %1").arg(i + 1);
-        fixture.userNumber = i + 1;
-        fixture.universe = i % kUniverses + 1;
-        fixture.dmxAddress = (i / kUniverses) * 9 + 1;
+        FixtureInstance fixture = spotFixture(definition, i, kUniverses);
         int k = 0;
-        for (const char *name : kParameters)
+        for (const char *name : kSpotParameters)
             fixture.setParameterValue(QLatin1String(name), double((i * 7 + k++ * 13) % 101) / 100.0);
         fixtures.append(fixture.toJson());
     }
@@ -131,7 +108,7 @@ int main(int argc, char *argv[])
     }
     const double loadMs = timer.nsecsElapsed() / 1e6;
     const QList<FixtureInstance> fixtures = patch.fixtures();
-    const int parameterCount = int(std::size(kParameters));
+    const int parameterCount = int(std::size(kSpotParameters));
     std::printf("Light write: %d fixtures x %d parameters (9 channels) over %d universes, %d runs\n", kFixtures,
                 parameterCount, kUniverses, kRuns);
     std::printf("%-52s %8.1f ms\n", "make the patch JSON (setup)", buildMs);
@@ -154,7 +131,7 @@ int main(int argc, char *argv[])
     //    value mapper. The values are read beforehand: only resolution and
     //    writing are timed.
     QStringList names;
-    for (const char *name : kParameters)
+    for (const char *name : kSpotParameters)
         names.append(QLatin1String(name));
     std::vector<double> values;
     values.reserve(size_t(kFixtures) * names.size());
