@@ -4,6 +4,7 @@
 #include "core/ProtectedWheelEventFilter.h"
 #include "core/UiPreferences.h"
 #include "core/WidgetCreators.h"
+#include "light/LightController.h"
 #include "light/LightRenderEngine.h"
 #include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
@@ -32,9 +33,15 @@ int main(int argc, char *argv[])
     // The tracks reach the light render engine for grand master, blackout
     // and GO; it installs itself when first made.
     Orvalis::Light::LightRenderEngine::instance();
+    // Light model objects and DMX output; rendered frames reach the
+    // interfaces from here on.
+    Orvalis::Light::LightController::instance()->connectRenderEngine();
 
     MainWindow window;
     window.show();
     const int result = QApplication::exec();
+    // DMX output closes before the render engine stops.
+    Orvalis::Light::LightController::instance()->shutdown();
+    Orvalis::Light::LightRenderEngine::instance()->shutdown();
     return result;
 }

@@ -221,6 +221,7 @@ void DmxInterfaceManager::storeConfigFromDescriptor(const DmxInterfaceDescriptor
     const bool hadRecord = stored != m_configs.cend();
     DmxInterfaceConfig config = hadRecord ? stored.value() : DmxInterfaceConfig::fromDescriptor(descriptor);
     const bool previousReconnect = config.reconnectOnReturn;
+    const quint16 previousPort = config.targetPort;
 
     config.id = descriptor.id;
     config.name = descriptor.name;
@@ -231,6 +232,10 @@ void DmxInterfaceManager::storeConfigFromDescriptor(const DmxInterfaceDescriptor
     config.refreshRate = descriptor.refreshRate < 1 ? 40 : descriptor.refreshRate;
     config.targetAddress = descriptor.targetAddress;
     config.targetPort = descriptor.targetPort;
+    // A stored 0 stands for the default port the back end was given: the
+    // settings keep the 0 they were read with.
+    if (previousPort == 0 && descriptor.targetPort == defaultTargetPort(descriptor.protocolType))
+        config.targetPort = 0;
     config.targetSerialPort = descriptor.targetSerialPort;
     // A disabled USB interface keeps waiting for its hardware if it did.
     config.reconnectOnReturn = descriptor.enabled;

@@ -10,6 +10,7 @@
 #include "light/DmxUniverseRoute.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -151,6 +152,22 @@ public:
     // whether any went.
     bool pruneStaleRoutes(bool logRemovals);
 
+    // --- Show settings ----------------------------------------------------
+
+    // The "dmx" object of the show: interfaces, routes and deleted ids.
+    QJsonObject saveProjectSettings() const;
+    // Replaces interfaces, routes and deleted ids by those of the object,
+    // then rescans. Rejected entries append a text to errors (may be null);
+    // true when this call appended none.
+    bool loadProjectSettings(const QJsonObject &dmx, QStringList *errors);
+    // The state of a show without DMX settings.
+    void resetProjectSettings();
+    // Closes and forgets every back end, record, route and deleted id.
+    void clearInterfaceState();
+    // Reads the older global settings group "Light/DmxInterfaces".
+    bool loadLegacySettings(QStringList *errors);
+    bool loadLegacySettings();
+
     // --- Send pipeline ----------------------------------------------------
 
     // Sends every universe whose 512 values changed, once per routed
@@ -212,6 +229,14 @@ private:
                            T DmxInterfaceConfig::*configField, void (DmxInterface::*setter)(Arg), const T &value,
                            const char *logText);
     void failInterfaceEnable(const QString &id);
+    // Stores a record read from saved settings, or merges it into the stored
+    // record of the same id; true when it was new. The show reader merges
+    // more fields than the reader of the older settings.
+    bool storeLoadedRecord(const DmxInterfaceConfig &record, bool showRules);
+    // Appends a route read from saved settings, with the output index and
+    // Art-Net address rules; false for an invalid universe or an empty id.
+    // A row already in the table is dropped.
+    bool appendLoadedRoute(DmxUniverseRoute route);
 
     mutable QMutex m_mutex;
     QList<DmxInterfaceDescriptor> m_descriptors;
@@ -230,6 +255,15 @@ private:
     std::function<qint64()> m_throttleClock;
 };
 
+// The id a loaded record or deleted id takes; empty drops it. Ids of the
+// current forms ("serial:", "artnet:", "sacn:", "virtual:") stay as they are.
+QString normalizeInterfaceId(const DmxInterfaceConfig &record);
+// The JSON row of a route, as the show file stores it.
+QJsonObject dmxRouteToJson(const DmxUniverseRoute &route);
+// Device key of an id or name: its "en<digits>" part, else its letters and
+// digits, lower-cased.
+QString deviceKeyFromText(const QString &text);
+
 // Route mode text: "Disabled", "Input", "Input+Output" (also for
 // "InputOutput"), anything else "Output".
 QString normalizedRouteMode(const QString &mode);
@@ -240,6 +274,10 @@ bool routeModeAllowsOutput(const QString &mode);
 ArtNetAddress artNetAddressForRoute(const DmxUniverseRoute &route);
 // Program universe u to net (u-1)>>8, subnet ((u-1)>>4)&15, universe (u-1)&15.
 ArtNetAddress artNetAddressForUniverse(int universe);
+
+// What a stored target port of 0 stands for: 6454 for Art-Net, 5568 for
+// sACN, else 0.
+quint16 defaultTargetPort(int protocol);
 
 // Descriptor of the built-in virtual test interface "virtual:test".
 DmxInterfaceDescriptor virtualTestDescriptor();

@@ -72,6 +72,15 @@ void applyProtocolDefaults(DmxInterfaceDescriptor *descriptor)
     descriptor->supportedDirections = supportedDirectionsFor(descriptor->protocolType);
 }
 
+quint16 defaultTargetPort(int protocol)
+{
+    if (protocol == int(DmxProtocol::ArtNet))
+        return 6454;
+    if (protocol == int(DmxProtocol::sACN))
+        return 5568;
+    return 0;
+}
+
 ArtNetAddress artNetAddressForUniverse(int universe)
 {
     const int a = universe < 1 ? 0 : universe - 1;
@@ -120,7 +129,9 @@ void DmxInterfaceManager::applyConfigToInterface(DmxInterface *interface)
     interface->setDirectionMode(config.directionMode);
     interface->setUniverse(config.universe);
     interface->setTargetAddress(config.targetAddress);
-    interface->setTargetPort(config.targetPort);
+    // A stored port of 0 stands for the protocol's default port.
+    interface->setTargetPort(config.targetPort != 0 ? config.targetPort
+                                                    : defaultTargetPort(interface->descriptor().protocolType));
     interface->setTargetSerialPort(config.targetSerialPort);
     interface->setRefreshRate(config.refreshRate);
 }

@@ -145,20 +145,20 @@ public:
     // Manual crossfade mode and state, as the master track reads them.
     void setManualCrossfadeEnabled(bool enabled);
     void setCrossfadeMode(int mode);
-    int crossfadeMode() const { return m_crossfadeMode; }
-    int crossfadeState() const { return m_crossfadeState; }
+    int crossfadeMode() const override { return m_crossfadeMode; }
+    int crossfadeState() const override { return m_crossfadeState; }
     bool isManualCrossfadeMode() const { return m_crossfadeMode == ManualMode; }
     double lastProgress() const { return m_lastProgress; }
-    void clearLaunchCancelled();
+    void clearLaunchCancelled() override;
     void resetManualCrossfade() override;
     void prepareGo() override;
     // The crossfade faders (0..1); each step runs the stroke's state machine.
-    void setManualCrossfadeInPosition(double value);
-    void setManualCrossfadeOutPosition(double value);
-    void setManualCrossfadePosition(double value);
-    void setManualTarget(const ManualCrossfadeTarget &target);
+    void setManualCrossfadeInPosition(double value) override;
+    void setManualCrossfadeOutPosition(double value) override;
+    void setManualCrossfadePosition(double value) override;
+    void setManualTarget(const ManualCrossfadeTarget &target) override;
     ManualCrossfadeTarget manualTarget() const { return m_manualTarget; }
-    void cancelManualLaunch();
+    void cancelManualLaunch() override;
     bool isLaunchCancelled() const { return m_launchCancelled; }
     bool isStrokeStarted() const { return m_strokeStarted; }
     QSet<QString> outgoingClipIds() const { return m_outgoingClipIds; }
@@ -181,7 +181,7 @@ public:
     void releaseLightClipSourceCompletely(const QString &clipId);
     void releaseTrack(int trackIndex);
     void markTrackForCleanup(int trackIndex);
-    int activeFadeCount() const;
+    int activeFadeCount() const override;
     QList<LightClipState> clipStates() const;
     void setLightTrack(LightTrack *track);
     void removeLightTrack(const QString &trackId);

@@ -24,6 +24,15 @@ public:
     void setBlackout(bool on) override { blackouts << on; }
     void prepareGo() override { ++prepares; }
     void resetManualCrossfade() override { ++resets; }
+    void setManualCrossfadeInPosition(double) override {}
+    void setManualCrossfadeOutPosition(double) override {}
+    void setManualCrossfadePosition(double) override {}
+    void setManualTarget(const ManualCrossfadeTarget &) override {}
+    void cancelManualLaunch() override {}
+    void clearLaunchCancelled() override {}
+    int crossfadeMode() const override { return 0; }
+    int crossfadeState() const override { return 0; }
+    int activeFadeCount() const override { return 0; }
 };
 
 } // namespace

@@ -1,0 +1,226 @@
+#include "light/LightController.h"
+
+#include "core/Logging.h"
+#include "light/DmxInterfaceManager.h"
+#include "light/DmxOutputOverride.h"
+#include "light/LightClock.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightRenderEngine.h"
+#include "light/LightSelectionManager.h"
+#include "tracks/LightTrack.h"
+#include "tracks/Mixer.h"
+
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace Orvalis::Light {
+
+namespace {
+
+const char *const kDimmerKey = "Light/highlightDefaultDimmer";
+const char *const kColorKey = "Light/highlightColor";
+const char *const kDefaultColor = "#FFD54A";
+constexpr int kDefaultDimmer = 70;
+
+LightController *s_instance = nullptr;
+
+} // namespace
+
+LightController::LightController(QObject *parent)
+    : QObject(parent)
+    , m_clock(LightClock::system())
+{
+    qRegisterMetaType<Orvalis::Light::LightOutputSnapshot>();
+
+    m_patch = new LightPatch(this);
+    m_dmxInterfaceManager = new ::DmxInterfaceManager(this);
+    m_paletteManager = new LightPaletteManager(this);
+    m_programmer = new LightProgrammer(this);
+    m_programmer->setPatch(m_patch);
+    m_selectionManager = new LightSelectionManager(this);
+    m_selectionManager->setPatch(m_patch);
+    m_programmer->setSelectionManager(m_selectionManager);
+
+    m_outputOverride = DmxOutputOverride::instance();
+
+    m_forwardTimer = new QTimer(this);
+    m_forwardTimer->setSingleShot(true);
+    m_forwardTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_forwardTimer, &QTimer::timeout, this, &LightController::onForwardTimer);
+
+    qCDebug(lcLight) << "[LightController] initialized";
+    emit initialized();
+}
+
+LightController::~LightController() = default;
+
+LightController *LightController::instance()
+{
+    if (!s_instance)
+        s_instance = new LightController();
+    return s_instance;
+}
+
+void LightController::setRenderEngine(LightRenderEngine *engine)
+{
+    m_engineOverride = engine;
+}
+
+void LightController::setClock(LightClock *clock)
+{
+    m_clock = clock ? clock : LightClock::system();
+}
+
+bool LightController::isForwardTimerActive() const
+{
+    return m_forwardTimer->isActive();
+}
+
+int LightController::forwardTimerInterval() const
+{
+    return m_forwardTimer->interval();
+}
+
+LightRenderEngine *LightController::renderEngine() const
+{
+    return m_engineOverride ? m_engineOverride.data() : LightRenderEngine::instance();
+}
+
+void LightController::connectRenderEngine()
+{
+    if (m_shutdown)
+        return;
+    LightRenderEngine *engine = renderEngine();
+    engine->setProgrammer(m_programmer);
+    engine->setPaletteManager(m_paletteManager);
+    engine->setDmxInterfaceManager(m_dmxInterfaceManager);
+    engine->setOutputOverride(m_outputOverride);
+    engine->setPatch(m_patch);
+
+    QList<LightTrack *> tracks;
+    const int count = Mixer::trackCount();
+    for (int i = 0; i < count; ++i) {
+        if (auto *track = qobject_cast<LightTrack *>(Mixer::trackAt(i).data()))
+            tracks.append(track);
+    }
+    engine->setLightTracks(tracks);
+
+    if (m_dmxInterfaceManager) {
+        m_dmxInterfaceManager->rescan();
+        m_dmxInterfaceManager->openEnabledInterfaces();
+    }
+
+    const auto unique = Qt::UniqueConnection;
+    connect(m_programmer, &LightProgrammer::programmerChanged, engine, &LightRenderEngine::render, unique);
+    connect(m_programmer, &LightProgrammer::blindModeChanged, engine, &LightRenderEngine::onInputChanged, unique);
+    connect(m_patch, &LightPatch::patchChanged, engine, &LightRenderEngine::onInputChanged, unique);
+    connect(m_paletteManager, &LightPaletteManager::paletteChanged, engine, &LightRenderEngine::onInputChanged,
+            unique);
+    connect(m_paletteManager, &LightPaletteManager::paletteCreated, engine, &LightRenderEngine::onInputChanged,
+            unique);
+    connect(m_paletteManager, &LightPaletteManager::paletteRemoved, engine, &LightRenderEngine::onInputChanged,
+            unique);
+    connect(m_paletteManager, &LightPaletteManager::palettesChanged, engine, &LightRenderEngine::onInputChanged,
+            unique);
+    connect(m_outputOverride, &DmxOutputOverride::overrideChanged, engine, &LightRenderEngine::onInputChanged,
+            unique);
+    connect(engine, &LightRenderEngine::outputChanged, this, &LightController::onOutputChanged, unique);
+    m_connectedEngine = engine;
+
+    qCDebug(lcLight) << "LightController: connected to LightRenderEngine";
+}
+
+void LightController::onOutputChanged()
+{
+    if (m_shutdown || !m_dmxInterfaceManager)
+        return;
+    const LightRenderEngine *engine = m_connectedEngine ? m_connectedEngine.data() : renderEngine();
+    m_pendingFrames = engine->frames();
+    m_hasPendingFrames = true;
+    qInfo().noquote() << QStringLiteral("[DMX Pipeline] outputChanged pendingFrames=%1").arg(m_pendingFrames.size());
+
+    if (m_lastForwardMs >= 0) {
+        const qint64 elapsed = std::max<qint64>(0, m_clock->nowMs() - m_lastForwardMs);
+        if (elapsed < ForwardIntervalMs) {
+            if (!m_forwardTimer->isActive())
+                m_forwardTimer->start(int(std::max<qint64>(1, ForwardIntervalMs - elapsed)));
+            return;
+        }
+    }
+    if (!m_shutdown && m_hasPendingFrames)
+        forwardToDmx(m_pendingFrames);
+}
+
+void LightController::onForwardTimer()
+{
+    if (!m_shutdown && m_hasPendingFrames)
+        forwardToDmx(m_pendingFrames);
+}
+
+void LightController::forwardToDmx(const QHash<int, DmxFrame> &frames)
+{
+    if (m_shutdown || !m_dmxInterfaceManager)
+        return;
+    qInfo().noquote() << QStringLiteral("[DMX Pipeline] forwardToDmx frames=%1").arg(frames.size());
+    // The argument may be the pending set itself: send before clearing it.
+    m_dmxInterfaceManager->sendAllFrames(frames);
+    m_pendingFrames.clear();
+    m_hasPendingFrames = false;
+    m_lastForwardMs = m_clock->nowMs();
+}
+
+void LightController::shutdown()
+{
+    if (m_shutdown)
+        return;
+    m_shutdown = true;
+    m_forwardTimer->stop();
+    if (m_dmxInterfaceManager)
+        m_dmxInterfaceManager->closeAll();
+    if (LightRenderEngine *engine = m_connectedEngine.data()) {
+        disconnect(engine, nullptr, this, nullptr);
+        disconnect(this, nullptr, engine, nullptr);
+    }
+    m_pendingFrames.clear();
+    m_hasPendingFrames = false;
+}
+
+int LightController::highlightDefaultDimmer() const
+{
+    QSettings settings;
+    if (!settings.contains(kDimmerKey)) {
+        settings.setValue(kDimmerKey, kDefaultDimmer);
+        return kDefaultDimmer;
+    }
+    return std::clamp(settings.value(kDimmerKey).toInt(), 0, 255);
+}
+
+void LightController::setHighlightDefaultDimmer(int level)
+{
+    QSettings().setValue(kDimmerKey, std::clamp(level, 0, 100));
+    emit highlightPreferencesChanged();
+}
+
+QColor LightController::highlightColor() const
+{
+    QSettings settings;
+    if (!settings.contains(kColorKey)) {
+        settings.setValue(kColorKey, QString::fromLatin1(kDefaultColor));
+        return QColor::fromString(QLatin1String(kDefaultColor));
+    }
+    const QColor color = QColor::fromString(settings.value(kColorKey).toString());
+    return color.isValid() ? color : QColor::fromString(QLatin1String(kDefaultColor));
+}
+
+void LightController::setHighlightColor(const QColor &color)
+{
+    const QColor stored = color.isValid() ? color : QColor::fromString(QLatin1String(kDefaultColor));
+    QSettings().setValue(kColorKey, stored.name(QColor::HexRgb).toUpper());
+    emit highlightPreferencesChanged();
+}
+
+} // namespace Orvalis::Light
