@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 const QString Loopback = QStringLiteral("127.0.0.1");
@@ -110,13 +112,14 @@ QStringList routeTexts(const QList<DmxUniverseRoute> &routes)
     return texts;
 }
 
-const DmxInterfaceDescriptor *listed(const QList<DmxInterfaceDescriptor> &list, const QString &id)
+// A copy: the lists are often temporaries.
+std::optional<DmxInterfaceDescriptor> listed(const QList<DmxInterfaceDescriptor> &list, const QString &id)
 {
     for (const DmxInterfaceDescriptor &d : list) {
         if (d.id == id)
-            return &d;
+            return d;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 QTimer *reconnectTimer(DmxInterfaceManager &manager)
@@ -443,7 +446,7 @@ private slots:
                         {"universeRouting", QJsonArray{QJsonObject{{"universe", 2}, {"interfaceId", id}}}}},
             nullptr));
 
-        const DmxInterfaceDescriptor *missing = listed(manager.interfaces(), id);
+        const auto missing = listed(manager.interfaces(), id);
         QVERIFY(missing);
         QCOMPARE(missing->origin, int(DmxInterfaceOrigin::SavedMissing));
         QVERIFY(!manager.interfaceForId(id));
@@ -464,7 +467,7 @@ private slots:
 
         manager.setSerialPortsForTesting({proPort(pty.path(), QStringLiteral("EN777"))});
         manager.rescan();
-        const DmxInterfaceDescriptor *found = listed(manager.interfaces(), id);
+        const auto found = listed(manager.interfaces(), id);
         QVERIFY(found);
         QCOMPARE(found->origin, int(DmxInterfaceOrigin::Detected));
         DmxInterface *backEnd = manager.interfaceForId(id);
