@@ -6,7 +6,7 @@
 #include "light/LightTrackContribution.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
-#include "tracks/ManualCrossfadeTarget.h"
+#include "cues/ManualCrossfadeTarget.h"
 #include "tracks/TrackLightEngine.h"
 
 #include <QDateTime>
@@ -193,6 +193,12 @@ public:
     {
         return ltpStartValue(fixtureId, parameter, defaultValue, nullptr);
     }
+    // The name the light clip and player use.
+    double resolveStartValue(const QString &fixtureId, const QString &parameter, double defaultValue,
+                             QString *source) const
+    {
+        return ltpStartValue(fixtureId, parameter, defaultValue, source);
+    }
     double dmxOutputValue(const QString &fixtureId, const QString &parameter) const;
     // The last render's playback value (before the programmer); 0 when absent.
     double playbackValue(const QString &fixtureId, const QString &parameter) const;
@@ -208,6 +214,10 @@ public:
 
     // What is on stage for a clip or a track.
     double underlyingValue(const QString &fixtureId, const QString &parameter, const QString &excludedClipId) const;
+    double valueBeneathClip(const QString &fixtureId, const QString &parameter, const QString &excludedClipId) const
+    {
+        return underlyingValue(fixtureId, parameter, excludedClipId);
+    }
     QList<LightTrackContribution> trackValues(int trackIndex) const;
     QList<LightTrackContribution> trackContributions(int trackIndex) const { return trackValues(trackIndex); }
     static double interpolateFade(double start, double target, double progress, int curve);

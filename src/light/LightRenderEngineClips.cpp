@@ -153,6 +153,8 @@ void LightRenderEngine::removeClip(const QString &clipId)
     releaseState(*entry);
     forgetClipPlan(clipId);
     render();
+    // A clip that waits for its release hears of it here too.
+    emit clipReleased(clipId);
 }
 
 void LightRenderEngine::releaseLightClipSourceCompletely(const QString &clipId)

@@ -180,10 +180,12 @@ void LightRenderEngine::startStroke(double x)
     for (const LightClipState &state : std::as_const(m_clipStates)) {
         if (!state.isPlaying || state.paused || incoming.contains(state.clipId))
             continue;
-        for (const ManualCellTarget &cell : std::as_const(m_manualTarget.cells)) {
-            if (cell.trackIndex != state.trackIndex)
+        if (!m_manualTarget.cells)
+            continue;
+        for (const ManualCellTarget &cell : *m_manualTarget.cells) {
+            if (cell.track != state.trackIndex)
                 continue;
-            if (cell.action == PlayNewClip || cell.action == StopTrack)
+            if (cell.action == ManualCellAction::PlayNewClip || cell.action == ManualCellAction::StopTrack)
                 outgoing.insert(state.clipId);
             break;
         }

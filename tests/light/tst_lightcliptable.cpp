@@ -280,7 +280,8 @@ private slots:
         QSignalSpy released(&engine, &LightRenderEngine::clipReleased);
         engine.removeClip(QStringLiteral("c"));
         QCOMPARE(started.size(), 1);
-        QCOMPARE(released.size(), 0);
+        QCOMPARE(released.size(), 1);
+        QCOMPARE(released.first().first().toString(), QStringLiteral("c"));
         QVERIFY(isReleasedState(stateOf(engine, QStringLiteral("c"))));
         QCOMPARE(engine.autoFades().keys().size(), 2);
         QVERIFY(engine.autoFades().contains(QStringLiteral("cc/w1::Dimmer")));

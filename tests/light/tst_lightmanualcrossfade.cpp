@@ -56,8 +56,10 @@ struct Stage
         ManualCrossfadeTarget target;
         target.row = 4;
         target.hasAnyClip = true;
-        target.cells.insert(0, ManualCellTarget{4, 0, 0, QStringLiteral("new"), PlayNewClip});
-        target.cells.insert(1, ManualCellTarget{4, 1, 1, QString(), EmptyKeepCurrent});
+        auto cells = QSharedPointer<QMap<int, ManualCellTarget>>::create();
+        cells->insert(0, ManualCellTarget{4, 0, 0, QStringLiteral("new"), ManualCellAction::PlayNewClip});
+        cells->insert(1, ManualCellTarget{4, 1, 1, QString(), ManualCellAction::EmptyKeepCurrent});
+        target.cells = cells;
         engine.setManualTarget(target);
         track0.calls.clear();
     }
