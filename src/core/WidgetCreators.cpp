@@ -33,6 +33,8 @@
 #include "tracks/AudioInsertWidget.h"
 #include "tracks/AudioInsertsWindow.h"
 #include "tracks/AudioTrack.h"
+#include "tracks/LightFxTrack.h"
+#include "tracks/LightTrack.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/MidiTrack.h"
 #include "tracks/Mixer.h"
@@ -78,6 +80,8 @@ void registerWidgetCreators()
     Factory::registerClass<OscTrack>(QStringLiteral("OscTrack"));
     Factory::registerClass<MidiTrack>(QStringLiteral("MidiTrack"));
     Factory::registerClass<MasterTrack>(QStringLiteral("MasterTrack"));
+    Factory::registerClass<LightTrack>(QStringLiteral("LightTrack"));
+    Factory::registerClass<LightFxTrack>(QStringLiteral("LightFxTrack"));
     Factory::registerClass<AudioInsertsWindow>(QStringLiteral("AudioInsertsWindow"));
     Factory::registerClass<AudioInsertWidget>(QStringLiteral("AudioInsertWidget"));
     Factory::registerClass<OutsWindow>(QStringLiteral("OutsWindow"));

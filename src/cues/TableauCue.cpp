@@ -1,5 +1,8 @@
 #include "cues/TableauCue.h"
 
+#include "cues/ClipLight.h"
+#include "tracks/LightTrack.h"
+
 #include "core/Logging.h"
 #include "core/Utility.h"
 #include "cues/AddPisteCommand.h"
@@ -20,6 +23,7 @@
 #include "cues/ResizeSceneCommand.h"
 #include "cues/ResizeTrackCommand.h"
 #include "cues/TableMaster.h"
+#include "tracks/LightTrack.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
@@ -1253,6 +1257,12 @@ bool TableauCue::resolveClipTrack(Clip *clip, int, int column)
     if (!found)
         return false;
     clip->setTrack(QPointer<OrvWidget>(found.data()));
+    // A light strip keeps the light clips it plays and gives them its index
+    // and master level.
+    auto *lightTrack = qobject_cast<LightTrack *>(found.data());
+    auto *lightClip = qobject_cast<ClipLight *>(clip);
+    if (lightTrack && lightClip)
+        lightTrack->addClip(lightClip);
     return true;
 }
 

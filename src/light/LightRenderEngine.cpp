@@ -478,6 +478,11 @@ void LightRenderEngine::render()
     merged.state.values.reserve(std::max(m_lastMergedCount, qsizetype(16)));
     merged.slotOfElement.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
     resolveClipValues(merged);
+    // The tracks remember this cycle's clip values before they are merged:
+    // a value remembered from the previous cycle would win the
+    // highest-takes-precedence merge over a clip that has just gone down,
+    // and hold the stage there until something renders again.
+    advanceLtpTransitions();
     applyTrackLtpValues(merged);
     if (isManualRunningUp())
         endOutgoingClips(merged);
@@ -492,8 +497,6 @@ void LightRenderEngine::render()
 
     const int changed = buildOutput(previous, merged);
     logAfterOutput(cycleStart, cycleDelta, changed);
-
-    advanceLtpTransitions();
 
     if (activeTransitionCount() > 0 && m_crossfadeState == ArmedAtZero && m_autoFades.isEmpty()
         && m_manualFades.isEmpty()

@@ -2,14 +2,47 @@
 
 #include "core/LineEdit.h"
 #include "core/Logging.h"
+#include "core/Slider.h"
+#include "cues/ClipLight.h"
+#include "light/LightPlayer.h"
 
 #include <cmath>
+
+namespace {
+
+QString idText(const ClipLight *clip)
+{
+    return clip->id().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
 
 LightTrack::LightTrack(QWidget *parent) : Track(parent)
 {
     setType(4);
     LightTrack::setDefaultName();
+
+    m_lightPlayer = new Orvalis::Light::LightPlayer(this);
+    setPlayer(m_lightPlayer.data());
+    m_lightPlayer->setTrackIndex(index());
+    connect(m_lightPlayer.data(), &Player::isPlayed, this, &Track::isPlayed);
+
+    if (Slider *fader = volumeSlider()) {
+        fader->setRange(0, 255);
+        fader->setIsPourcent(true);
+        fader->setValue(255);
+        connect(fader, &Slider::valueChanged, this, &LightTrack::setLightMasterFromSlider, Qt::UniqueConnection);
+        const double v = fader->volume();
+        setLightMaster(v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0));
+    }
     qCDebug(lcLight) << "LightTrack created" << index();
+}
+
+LightTrack::~LightTrack() = default;
+
+Orvalis::Light::LightPlayer *LightTrack::lightPlayer() const
+{
+    return m_lightPlayer.data();
 }
 
 void LightTrack::setLightMaster(double level)
@@ -20,7 +53,19 @@ void LightTrack::setLightMaster(double level)
         return;
     m_lightMaster = x;
     qCDebug(lcLight) << "LightTrack master changed" << index() << x;
+    if (m_lightPlayer)
+        m_lightPlayer->setTrackMaster(x);
+    const QList<ClipLight *> clips = activeClips();
+    for (ClipLight *clip : clips)
+        clip->setTrackMaster(x);
     emit masterChanged(x);
+}
+
+void LightTrack::setLightMasterFromSlider(qreal value)
+{
+    if (!m_lightPlayer)
+        return;
+    setLightMaster(value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0));
 }
 
 void LightTrack::setMergeMode(int mode)
@@ -32,13 +77,125 @@ void LightTrack::setMergeMode(int mode)
     emit mergeModeChanged(mode);
 }
 
+QList<ClipLight *> LightTrack::activeClips() const
+{
+    QList<ClipLight *> clips;
+    for (const QPointer<ClipLight> &clip : m_clips) {
+        if (clip)
+            clips.append(clip.data());
+    }
+    return clips;
+}
+
+QList<ClipLight *> LightTrack::playingClips() const
+{
+    QList<ClipLight *> clips;
+    for (ClipLight *clip : activeClips()) {
+        if (clip->isLightPlaying() || clip->isLightFading())
+            clips.append(clip);
+    }
+    return clips;
+}
+
+void LightTrack::addClip(ClipLight *clip)
+{
+    if (!clip || activeClips().contains(clip))
+        return;
+    m_clips.append(clip);
+    clip->setTrackIndex(index());
+    clip->setTrackMaster(m_lightMaster);
+    qCDebug(lcLight) << "LightTrack addClip" << clip->objectName() << idText(clip) << "trackIndex=" << index();
+    const QString id = idText(clip);
+    connect(clip, &QObject::destroyed, this, [this, id] { removeClip(id); });
+}
+
+void LightTrack::removeClip(const QString &id)
+{
+    m_clips.removeIf([&id](const QPointer<ClipLight> &clip) { return !clip || idText(clip.data()) == id; });
+}
+
+void LightTrack::playClip(const QString &id)
+{
+    qCDebug(lcLight) << "[LightTrack] playClip" << id;
+    for (ClipLight *clip : activeClips()) {
+        if (idText(clip) == id) {
+            clip->play(false);
+            break;
+        }
+    }
+    qCDebug(lcLight) << "[LightTrack] active clips =" << playingClips().size();
+}
+
+void LightTrack::stopClip(const QString &id)
+{
+    for (ClipLight *clip : activeClips()) {
+        if (idText(clip) == id) {
+            clip->stop(-1, -1);
+            return;
+        }
+    }
+}
+
+void LightTrack::stopClipsExcept(const QString &id)
+{
+    for (ClipLight *clip : activeClips()) {
+        if (idText(clip) != id)
+            clip->stop(-1, -1);
+    }
+}
+
+void LightTrack::stopAllClips()
+{
+    qCDebug(lcLight) << "LightTrack stopAllClips" << index();
+    for (ClipLight *clip : activeClips())
+        clip->stop(-1, -1);
+}
+
+void LightTrack::fadeAllClips(int ms)
+{
+    qCDebug(lcLight) << "LightTrack fadeAllClips" << index() << ms;
+    for (ClipLight *clip : activeClips())
+        clip->stop(ms, 0);
+}
+
+void LightTrack::pauseAllClips()
+{
+    for (ClipLight *clip : activeClips())
+        clip->pause();
+}
+
+void LightTrack::resumeAllClips()
+{
+    for (ClipLight *clip : activeClips())
+        clip->resume();
+}
+
+void LightTrack::markClipsAsStopped(const QSet<QString> &clipIds)
+{
+    if (m_lightPlayer)
+        m_lightPlayer->markClipsAsStopped(clipIds);
+}
+
 void LightTrack::freezeClipsForManualCrossfade()
 {
+    if (m_lightPlayer)
+        m_lightPlayer->freezeAutoFadesForManualCrossfade();
+    for (ClipLight *clip : activeClips())
+        clip->stopFadeTimers();
 }
 
 QString LightTrack::typeKey() const
 {
     return QStringLiteral("light");
+}
+
+void LightTrack::setIndex(int index)
+{
+    Track::setIndex(index);
+    if (m_lightPlayer)
+        m_lightPlayer->setTrackIndex(index);
+    for (ClipLight *clip : activeClips())
+        clip->setTrackIndex(index);
 }
 
 void LightTrack::setDefaultName()

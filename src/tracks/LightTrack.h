@@ -2,20 +2,49 @@
 
 #include "tracks/Track.h"
 
-// Mixer strip of a light column (type 4, key "light"). Carries the track's
-// light master and its merge mode (0 HTP, 1 LTP), which the light render
-// engine reads per track index and watches through the change signals.
+#include <QList>
+#include <QPointer>
+#include <QSet>
+
+class ClipLight;
+
+namespace Orvalis::Light {
+class LightPlayer;
+}
+
+// Mixer strip of a light column (type 4, key "light"). Plays the column's
+// light clips through its own light player, carries the track's light
+// master (its fader) and merge mode (0 HTP, 1 LTP), which the light render
+// engine reads per track index, and keeps the light clips it holds.
 class LightTrack : public Track
 {
     Q_OBJECT
 public:
     explicit LightTrack(QWidget *parent = nullptr);
+    ~LightTrack() override;
 
+    Orvalis::Light::LightPlayer *lightPlayer() const;
     double lightMaster() const { return m_lightMaster; }
     int mergeMode() const { return m_mergeMode; }
     // Clamped to 0..1 (NaN gives 0); an equal level changes nothing.
     void setLightMaster(double level);
     void setMergeMode(int mode);
+
+    // The held clips that still exist, in the order they were added.
+    QList<ClipLight *> activeClips() const;
+    // The active clips whose light plays or fades.
+    QList<ClipLight *> playingClips() const;
+    void addClip(ClipLight *clip);
+    // Drops the clip with this id (braceless text) and every dead entry.
+    void removeClip(const QString &id);
+    void playClip(const QString &id);
+    void stopClip(const QString &id);
+    void stopClipsExcept(const QString &id);
+    void stopAllClips();
+    void fadeAllClips(int ms);
+    void pauseAllClips();
+    void resumeAllClips();
+    void markClipsAsStopped(const QSet<QString> &clipIds);
 
     // Stops the automatic fades of the track's clips so that a manual
     // crossfade stroke takes them over.
@@ -23,13 +52,17 @@ public:
 
 public slots:
     QString typeKey() const override;
+    void setIndex(int index) override;
     void setDefaultName() override;
+    void setLightMasterFromSlider(qreal value);
 
 signals:
     void masterChanged(double level);
     void mergeModeChanged(int mode);
 
 private:
+    QPointer<Orvalis::Light::LightPlayer> m_lightPlayer;
+    QList<QPointer<ClipLight>> m_clips;
     double m_lightMaster = 1.0;
     int m_mergeMode = 0;
 };

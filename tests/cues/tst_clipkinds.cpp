@@ -416,7 +416,13 @@ private slots:
         QCOMPARE(copy.trackIndex(), 2);
         const QJsonObject again = savedOf(copy);
         QCOMPARE(again.value("lightCue").toObject(), cue);
-        QCOMPARE(again.value("lightCueTiming").toObject(), timing);
+        // Timing comes back with all seven members.
+        const QJsonObject fullTiming{{"fx1::Dimmer", QJsonObject{{"fadeInMs", 200}, {"fadeOutMs", 0},
+                                                                 {"delayInMs", 0}, {"delayOutMs", 0},
+                                                                 {"hasCustomFadeIn", true},
+                                                                 {"hasCustomFadeOut", false},
+                                                                 {"hasCustomDelay", false}}}};
+        QCOMPARE(again.value("lightCueTiming").toObject(), fullTiming);
         QCOMPARE(again.value("lightFadeInMs").toDouble(), 50.0);
 
         // Light times stand in for absent clip times.

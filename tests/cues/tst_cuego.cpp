@@ -2,6 +2,7 @@
 
 #include "CueTableRig.h"
 #include "core/Utility.h"
+#include "cues/ClipLight.h"
 #include "cues/ClipStop.h"
 #include "cues/CueGoSequencer.h"
 #include "cues/CueRowOrder.h"
@@ -340,6 +341,8 @@ private slots:
         rig.build({Utility::Audio, Utility::Light}, 1);
         rig.table->createClipAction(0, 0, Utility::Audio, QJsonObject());
         rig.table->createClipAction(0, 1, Utility::Light, QJsonObject());
+        // A light clip plays only with a cue.
+        qobject_cast<ClipLight *>(rig.clip(0, 1))->setCueEntryValue(QStringLiteral("fx::Dimmer"), 1.0);
         QSignalSpy audio(rig.clip(0, 0), &Clip::needPlay);
         QSignalSpy light(rig.clip(0, 1), &Clip::needPlay);
         QSignalSpy row(rig.table.get(), &TableauCue::needPlayrow);

@@ -307,7 +307,13 @@ private slots:
             playingClip(QStringLiteral("c"), 0, 1, {{QStringLiteral("w1::Dimmer"), 0.8}, {QStringLiteral("w1::Pan"), 0.8}});
         clip.paused = paused;
         clip.phase = phase;
-        QCOMPARE(stage.rendered(clip).values.size(), gives ? 2 : 0);
+        const RenderedLightState merged = stage.rendered(clip);
+        // What the clip itself gives; a paused clip's values stay on stage
+        // through its track's memory.
+        const auto fromClip = std::count_if(merged.values.cbegin(), merged.values.cend(),
+                                            [](const RenderedLightValue &v) { return v.clipId == QLatin1String("c"); });
+        QCOMPARE(int(fromClip), gives ? 2 : 0);
+        QCOMPARE(int(merged.values.size()), gives || paused ? 2 : 0);
     }
 
     void trackMasterScales()
@@ -438,6 +444,18 @@ private slots:
         QCOMPARE(stage.engine.mergedValues().value(W1, QStringLiteral("Dimmer")), 0.3);
     }
 
+    // A clip whose intensity goes down shows the new level in the cycle that
+    // renders it: its track's memory of the previous cycle must not win the
+    // highest-takes-precedence merge (nothing may render again soon).
+    void loweredClipShowsAtOnce()
+    {
+        Stage stage;
+        stage.rendered(playingClip(QStringLiteral("c"), 0, 1, {{QStringLiteral("w1::Dimmer"), 1.0}}));
+        QCOMPARE(quint8(stage.engine.frame(1).data.at(0)), quint8(255));
+        stage.rendered(playingClip(QStringLiteral("c"), 0, 2, {{QStringLiteral("w1::Dimmer"), 0.5}}));
+        QCOMPARE(quint8(stage.engine.frame(1).data.at(0)), quint8(128));
+    }
+
     // While running up, a key is written only through a manual fade or a
     // track transition.
     void manualStrokeHoldsBackDirectWrites()
@@ -462,7 +480,13 @@ private slots:
         stage.engine.render();
 
         const RenderedLightState merged = stage.engine.mergedValues();
-        QCOMPARE(merged.values.size(), 2);
+        QStringList fromClip;
+        for (const RenderedLightValue &v : merged.values) {
+            if (v.clipId == QLatin1String("in"))
+                fromClip << v.parameterName;
+        }
+        fromClip.sort();
+        QCOMPARE(fromClip, (QStringList{QStringLiteral("Dimmer"), QStringLiteral("Pan")}));
         QCOMPARE(merged.value(W2, QStringLiteral("Dimmer")), 0.3);
         QCOMPARE(merged.value(W2, QStringLiteral("Pan")), 0.25);
     }

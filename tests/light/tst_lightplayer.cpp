@@ -1,0 +1,546 @@
+#include "OrvTest.h"
+
+#include "RenderRig.h"
+#include "light/LightCueKey.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPlayer.h"
+#include "light/LightRenderEngine.h"
+#include "light/ManualLightClock.h"
+#include "tracks/MasterTrack.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using namespace Orvalis::Light;
+
+using Checkpoints = QList<QPair<int, double>>; // clock ms since the start -> expected value
+Q_DECLARE_METATYPE(Checkpoints)
+
+namespace {
+
+QVariantHash payload(const QString &id, const QVariantMap &cue, const QVariantHash &extra = {})
+{
+    QVariantHash p = extra;
+    p.insert(QStringLiteral("ID"), id);
+    p.insert(QStringLiteral("row"), 3);
+    p.insert(QStringLiteral("column"), 0);
+    p.insert(QStringLiteral("lightCue"), cue);
+    return p;
+}
+
+// The player on its own engine and clock, over a small patch.
+struct Rig
+{
+    ManualLightClock clock;
+    LightPatch patch;
+    LightRenderEngine engine;
+    std::unique_ptr<LightPlayer> player = std::make_unique<LightPlayer>();
+
+    Rig()
+    {
+        fillRig(patch);
+        engine.setClock(&clock);
+        engine.setPatch(&patch);
+        player->setRenderEngine(&engine);
+        player->setTrackIndex(0);
+    }
+
+    LightAutoFade fade(const QString &clipId, const QString &key) const
+    {
+        const LightClipRuntime *rt = player->runtime(clipId);
+        return rt ? rt->state.autoFades.value(key) : LightAutoFade();
+    }
+
+    // Moves the clock, then waits for the next publication of a fade step.
+    bool advance(qint64 ms)
+    {
+        QSignalSpy published(player.get(), &LightPlayer::fadeValueChanged);
+        clock.advance(ms);
+        return published.wait(2000);
+    }
+
+    double rendered(const QString &fixture, const QString &parameter)
+    {
+        engine.render();
+        return engine.renderedValues().value(fixture, parameter);
+    }
+
+    bool engineHoldsFadesOf(const QString &clipId) const
+    {
+        const QString prefix = clipId + QLatin1Char('/');
+        const auto keys = engine.autoFades().keys() + engine.manualFades().keys();
+        return std::any_of(keys.cbegin(), keys.cend(), [&prefix](const QString &k) { return k.startsWith(prefix); });
+    }
+
+    bool enginePlays(const QString &clipId) const
+    {
+        const QList<LightClipState> states = engine.clipStates();
+        return std::any_of(states.cbegin(), states.cend(),
+                           [&clipId](const LightClipState &s) { return s.clipId == clipId && s.isPlaying; });
+    }
+};
+
+// Leaves the process-wide manual crossfade flag off whatever happens.
+struct ManualCrossfade
+{
+    ManualCrossfade() { MasterTrack::setManualCrossfadeRunning(true); }
+    ~ManualCrossfade() { MasterTrack::setManualCrossfadeRunning(false); }
+};
+
+} // namespace
+
+class TestLightPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void payloadFields_data()
+    {
+        QTest::addColumn<QVariantHash>("payload");
+        QTest::addColumn<QString>("clipId");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<double>("fadeIn");
+        QTest::addColumn<double>("fadeOut");
+        QTest::addColumn<double>("delayIn");
+        QTest::addColumn<double>("delayOut");
+        QTest::addColumn<int>("cueSource");
+
+        QTest::newRow("empty") << QVariantHash() << "light:-1:-1" << -1 << -1.0 << -1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("id from cell") << QVariantHash{{"row", 3}, {"column", 5}, {"ID", ""}} << "light:5:3" << 3
+                                      << -1.0 << -1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("first present key wins")
+            << QVariantHash{{"ID", "c"}, {"lightFadeInMs", 0}, {"timein", 2000}, {"timeout", 700}, {"delayin", 40}}
+            << "c" << -1 << 0.0 << 700.0 << 40.0 << 0.0 << 0;
+        QTest::newRow("delay out from lightTimeoutMs")
+            << QVariantHash{{"lightTimeoutMs", 500}, {"lightDelayMs", 20}} << "light:-1:-1" << -1 << -1.0 << -1.0
+            << 20.0 << 500.0 << 0;
+        QTest::newRow("delayout before lightTimeoutMs")
+            << QVariantHash{{"delayout", 100}, {"lightTimeoutMs", 500}, {"lightCueSource", "linkedPalette"}}
+            << "light:-1:-1" << -1 << -1.0 << -1.0 << 0.0 << 100.0 << 1;
+        QTest::newRow("palette source is case-sensitive")
+            << QVariantHash{{"lightDelayOutMs", 300}, {"delayout", 100}, {"lightCueSource", "LinkedPalette"}}
+            << "light:-1:-1" << -1 << -1.0 << -1.0 << 0.0 << 300.0 << 0;
+    }
+
+    void payloadFields()
+    {
+        QFETCH(QVariantHash, payload);
+        LightPlayer player;
+        const LightClipState s = buildClipState(player, payload);
+        QTEST(s.clipId, "clipId");
+        QTEST(s.row, "row");
+        QTEST(s.fadeInMs, "fadeIn");
+        QTEST(s.fadeOutMs, "fadeOut");
+        QTEST(s.delayInMs, "delayIn");
+        QTEST(s.delayOutMs, "delayOut");
+        QTEST(s.cueSource, "cueSource");
+        QCOMPARE(s.trackIndex, -1);
+        QCOMPARE(s.fadeInCurve, -1);
+        QCOMPARE(s.fadeOutCurve, -1);
+        QCOMPARE(s.trackMaster, 1.0);
+    }
+
+    void payloadCueValues()
+    {
+        const QVariantHash p{
+            {"lightCue", QVariantMap{{"w1::Dimmer", 1.5}, {"w1::Pan", -0.3}, {"w1::Tilt", 0.25}, {"w2::Red", 0.5},
+                                     {"w2::Blue", std::numeric_limits<double>::quiet_NaN()}}},
+            {"lightCueActive", QVariantMap{{"w2::Red", false}, {"w1::Tilt", true}}},
+        };
+        const QHash<QString, double> raw = cueValuesFromPayload(p);
+        const QHash<QString, double> expectedRaw{
+            {"w1::Dimmer", 1.0}, {"w1::Pan", 0.0}, {"w1::Tilt", 0.25}, {"w2::Blue", 0.0}};
+        QCOMPARE(raw, expectedRaw);
+
+        // The state holds them under the normalised key.
+        LightPlayer player;
+        const QHash<QString, double> expected{
+            {"w1::dimmer", 1.0}, {"w1::pan", 0.0}, {"w1::tilt", 0.25}, {"w2::blue", 0.0}};
+        QCOMPARE(buildClipState(player, p).cueValues, expected);
+    }
+
+    void payloadTiming_data()
+    {
+        QTest::addColumn<QVariant>("entry");
+        QTest::addColumn<QList<int>>("times"); // fade in, fade out, delay in, delay out
+        QTest::addColumn<QList<bool>>("custom"); // fade in, fade out, delay
+
+        QTest::newRow("delayMs only") << QVariant(QVariantMap{{"delayMs", 250}}) << QList<int>{0, 0, 250, 0}
+                                      << QList<bool>{false, false, true};
+        QTest::newRow("negative fade in") << QVariant(QVariantMap{{"fadeInMs", -40}, {"fadeOutMs", 900}})
+                                          << QList<int>{0, 900, 0, 0} << QList<bool>{true, true, false};
+        QTest::newRow("delayInMs before delayMs")
+            << QVariant(QVariantMap{{"delayInMs", 10}, {"delayMs", 250}, {"delayOutMs", 30}})
+            << QList<int>{0, 0, 10, 30} << QList<bool>{false, false, true};
+        QTest::newRow("explicit flags win")
+            << QVariant(QVariantMap{{"fadeInMs", 300}, {"hasCustomFadeIn", false}, {"hasCustomFadeOut", true},
+                                    {"hasCustomDelay", false}, {"delayMs", 5}})
+            << QList<int>{300, 0, 5, 0} << QList<bool>{false, true, false};
+        QTest::newRow("not a map") << QVariant(QStringLiteral("fast")) << QList<int>{0, 0, 0, 0}
+                                   << QList<bool>{false, false, false};
+    }
+
+    void payloadTiming()
+    {
+        QFETCH(QVariant, entry);
+        QFETCH(QList<int>, times);
+        QFETCH(QList<bool>, custom);
+        const QVariantHash p{{"lightCueTiming", QVariantMap{{"  w1 :: Dimmer ", entry}, {"   ", QVariantMap{{"fadeInMs", 1}}}}}};
+        LightPlayer player;
+        const LightClipState s = buildClipState(player, p);
+        // Found by the trimmed and by the normalised key; the blank key is skipped.
+        for (const QString &key : {QStringLiteral("w1 :: Dimmer"), QStringLiteral("w1::dimmer")}) {
+            QVERIFY2(s.fadeInByKey.contains(key), qPrintable(key));
+            QCOMPARE((QList<int>{s.fadeInByKey.value(key), s.fadeOutByKey.value(key), s.delayInByKey.value(key),
+                                 s.delayOutByKey.value(key)}),
+                     times);
+            QCOMPARE((QList<bool>{s.hasCustomFadeIn.value(key), s.hasCustomFadeOut.value(key),
+                                  s.hasCustomDelay.value(key)}),
+                     custom);
+        }
+        QCOMPARE(s.fadeInByKey.size(), 2);
+    }
+
+    void startValues_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("timer");
+
+        // Nothing renders w1: its dimmer starts from black, its pan goes
+        // straight to the cue (nothing to fade, so no timer).
+        QTest::newRow("unrendered dimmer") << "w1::Dimmer" << 0.8 << 0.0 << "zero" << true;
+        QTest::newRow("unrendered pan") << "w1::Pan" << 0.6 << 0.6 << "targetJump" << false;
+        QTest::newRow("intensity alias") << "w1::intensity" << 0.8 << 0.0 << "zero" << true;
+    }
+
+    void startValues()
+    {
+        QFETCH(QString, key);
+        QFETCH(double, target);
+        Rig rig;
+        rig.player->play(payload("c", {{key, target}}));
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QVERIFY(rt);
+        const QString normalized = normalizeCueKey(key);
+        const LightAutoFade fade = rt->state.autoFades.value(normalized);
+        QTEST(fade.startValue, "start");
+        QTEST(fade.startSource, "source");
+        QCOMPARE(rt->state.startValues.value(normalized), fade.startValue);
+        QCOMPARE(fade.targetValue, target);
+        QTEST(!rt->fadeTimer.isNull(), "timer");
+        QCOMPARE(rt->state.phase, rt->fadeTimer ? int(LightClipState::FadingIn) : int(LightClipState::Holding));
+    }
+
+    void fadeInCourse_data()
+    {
+        QTest::addColumn<QVariantHash>("extra");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<Checkpoints>("checkpoints");
+
+        const QVariantMap delayed{{"w1::Dimmer", QVariantMap{{"delayMs", 500}, {"fadeInMs", 1000}}}};
+        QTest::newRow("delay then fade") << QVariantHash{{"lightCueTiming", delayed}, {"lightFadeInMs", 3000}}
+                                         << "w1::Dimmer" << Checkpoints{{400, 0.0}, {1000, 0.4}, {1500, 0.8}};
+        QTest::newRow("gobo holds then jumps") << QVariantHash{{"lightFadeInMs", 2000}} << "w1::Gobo"
+                                               << Checkpoints{{1000, 0.0}, {1990, 0.0}, {2001, 0.8}};
+        QTest::newRow("zero fade time falls back") << QVariantHash{{"lightFadeInMs", 0}, {"timein", 5000}}
+                                                   << "w1::Dimmer" << Checkpoints{{500, 0.4}, {1000, 0.8}};
+        QTest::newRow("missing fade time falls back")
+            << QVariantHash{} << "w1::intensity" << Checkpoints{{250, 0.2}, {1000, 0.8}};
+    }
+
+    void fadeInCourse()
+    {
+        QFETCH(QVariantHash, extra);
+        QFETCH(QString, key);
+        QFETCH(Checkpoints, checkpoints);
+        Rig rig;
+        rig.player->play(payload("c", {{key, 0.8}}, extra));
+        const QString normalized = normalizeCueKey(key);
+        QCOMPARE(rig.fade("c", normalized).startValue, 0.0);
+        qint64 at = 0;
+        for (const auto &[ms, value] : checkpoints) {
+            QVERIFY(rig.advance(ms - at));
+            at = ms;
+            QVERIFY2(qAbs(rig.fade("c", normalized).currentValue - value) < 1e-9,
+                     qPrintable(QStringLiteral("at %1 ms: %2").arg(ms).arg(rig.fade("c", normalized).currentValue)));
+        }
+        // The last checkpoint is the arrival: the clip holds, fully faded in.
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QVERIFY(rig.fade("c", normalized).done);
+        QCOMPARE(rt->state.phase, int(LightClipState::Holding));
+        QVERIFY(!rt->state.fading);
+        QCOMPARE(rt->state.fadeValue, 1.0);
+        QTRY_VERIFY(!rt->fadeTimer->isActive());
+    }
+
+    void withoutFadeLandsAtOnce()
+    {
+        Rig rig;
+        QSignalSpy levels(rig.player.get(), &LightPlayer::fadeValueChanged);
+        rig.player->play(payload("c", {{"w1::Dimmer", 0.8}, {"w1::Red", 0.3}}), false);
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QVERIFY(rt && !rt->fadeTimer);
+        QCOMPARE(rt->state.phase, int(LightClipState::Holding));
+        QCOMPARE(levels.size(), 1);
+        QCOMPARE(levels.first().first().toDouble(), 1.0);
+        QCOMPARE(rig.fade("c", "w1::red").currentValue, 0.3);
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 0.8);
+        QCOMPARE(rig.rendered("w1", "Red"), 0.3);
+    }
+
+    void replayContinuesFromCurrentValue()
+    {
+        Rig rig;
+        // Cues recorded from the programmer carry lower-case parameter names.
+        const QVariantHash p = payload("c", {{"w1::dimmer", 1.0}}, {{"lightFadeInMs", 1000}});
+        rig.player->play(p);
+        QVERIFY(rig.advance(400));
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.4);
+
+        rig.player->play(p);
+        QCOMPARE(rig.player->runtimeIds(), QStringList{"c"});
+        const LightAutoFade fade = rig.fade("c", "w1::dimmer");
+        QCOMPARE(fade.startSource, QStringLiteral("replayCurrent"));
+        QCOMPARE(fade.startValue, 0.4);
+        QVERIFY(rig.advance(500));
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.7);
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 0.7);
+    }
+
+    void linkedPaletteGivesTheValues()
+    {
+        Rig rig;
+        LightPaletteManager palettes;
+        LightPalette palette;
+        palette.uuid = QStringLiteral("p1");
+        LightPaletteEntry entry;
+        entry.fixtureUuid = QStringLiteral(" w1 ");
+        entry.parameterName = QStringLiteral("Red");
+        entry.normalizedValue = 0.7;
+        palette.addEntry(entry);
+        entry.fixtureUuid = QStringLiteral(" ");
+        palette.addEntry(entry);
+        palettes.addPalette(palette);
+        rig.engine.setPaletteManager(&palettes);
+
+        rig.player->play(payload("c", {}, {{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "p1"}}), false);
+        QVERIFY(rig.player->runtime("c"));
+        QCOMPARE(rig.player->runtime("c")->state.cueValues, (QHash<QString, double>{{"w1::red", 0.7}}));
+        QCOMPARE(rig.rendered("w1", "Red"), 0.7);
+
+        // An unknown palette gives nothing to show: no runtime, nothing published.
+        QSignalSpy published(&rig.engine, &LightRenderEngine::clipStateChanged);
+        rig.player->play(payload("d", {}, {{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "nope"}}));
+        QVERIFY(!rig.player->runtime("d"));
+        QCOMPARE(published.size(), 0);
+    }
+
+    void pauseKeepsTheClockRunning()
+    {
+        Rig rig;
+        rig.player->play(payload("c", {{"w1::Dimmer", 0.9}}, {{"lightFadeInMs", 3000}}));
+        QVERIFY(rig.advance(1000));
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.3);
+
+        rig.player->pause(true);
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QVERIFY(rt->state.paused);
+        QVERIFY(!rt->fadeTimer->isActive());
+        QSignalSpy published(rig.player.get(), &LightPlayer::fadeValueChanged);
+        rig.clock.advance(1000);
+        QVERIFY(!published.wait(100));
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.3);
+
+        rig.player->pause(false);
+        QVERIFY(!rt->state.paused);
+        QVERIFY(rt->fadeTimer->isActive());
+        QVERIFY(rig.advance(0));
+        QTRY_COMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.6);
+    }
+
+    void releaseFadesToWhatStaysBeneath()
+    {
+        Rig rig;
+        // Another clip of the same track holds w1 and w2.
+        rig.engine.publishClipState(playingClip("other", 0, rig.engine.nextPlayOrder(),
+                                                {{"w1::Dimmer", 0.5}, {"w1::Pan", 0.5}, {"w2::Dimmer", 0.6}}));
+        rig.player->play(payload("c", {{"w1::dimmer", 0.8}, {"w1::pan", 0.8}},
+                                 {{"lightFadeOutMs", 1000}, {"lightDelayOutMs", 500}}),
+                         false);
+        QCOMPARE(rig.rendered("w1", "Pan"), 0.8);
+
+        QSignalSpy played(rig.player.get(), &Player::isPlayed);
+        rig.player->stop(2000);
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QCOMPARE(rt->state.phase, int(LightClipState::Releasing));
+        QVERIFY(rt->state.fading);
+        // The clip's own keys keep their fade-out; what the track also holds
+        // is added once, with the release time.
+        QCOMPARE(rt->state.autoFades.size(), 3);
+        const LightAutoFade dimmer = rig.fade("c", "w1::dimmer");
+        QCOMPARE(dimmer.targetValue, 0.0);
+        QCOMPARE(dimmer.durationMs, qint64(1000));
+        QCOMPARE(dimmer.delayMs, qint64(500));
+        QCOMPARE(rig.fade("c", "w1::pan").targetValue, 0.5);
+        const LightAutoFade added = rig.fade("c", "w2::dimmer");
+        QCOMPARE(added.startValue, 0.6);
+        QCOMPARE(added.targetValue, 0.0);
+        QCOMPARE(added.durationMs, qint64(2000));
+        QCOMPARE(added.delayMs, qint64(500));
+        QCOMPARE(added.origin, QStringLiteral("Auto"));
+
+        QVERIFY(rig.advance(400));
+        QCOMPARE(rig.fade("c", "w1::pan").currentValue, 0.8);
+        QVERIFY(rig.advance(600));
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.4);
+        QCOMPARE(rig.fade("c", "w1::pan").currentValue, 0.65);
+        QCOMPARE(rt->state.fadeValue, 0.0);
+        QCOMPARE(rig.rendered("w1", "Pan"), 0.65);
+
+        QVERIFY(rig.advance(500)); // own keys arrived, the added one has not
+        QVERIFY(rig.player->runtime("c"));
+        QCOMPARE(played.size(), 0);
+
+        rig.clock.advance(1000);
+        QTRY_VERIFY(!rig.player->runtime("c"));
+        QTest::qWait(100);
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(played.first(), (QVariantList{3, 0, false}));
+        QVERIFY(!rig.enginePlays("c"));
+        QVERIFY(!rig.engineHoldsFadesOf("c"));
+        QCOMPARE(rig.rendered("w1", "Pan"), 0.5);
+    }
+
+    void releaseDuringManualCrossfade()
+    {
+        Rig rig;
+        rig.player->play(payload("c", {{"w1::Dimmer", 0.8}}, {{"lightFadeInMs", 1000}}));
+        QVERIFY(rig.advance(500));
+        ManualCrossfade manual;
+        QSignalSpy published(rig.player.get(), &LightPlayer::fadeValueChanged);
+        rig.player->stop();
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QVERIFY(rt);
+        QVERIFY(!rt->fadeTimer);
+        QCOMPARE(rt->state.phase, int(LightClipState::Releasing));
+        QVERIFY(!rt->state.fading);
+        const LightAutoFade fade = rig.fade("c", "w1::dimmer");
+        QCOMPARE(fade.origin, QStringLiteral("ManualOwned"));
+        QCOMPARE(fade.startValue, 0.4);
+        QCOMPARE(fade.targetValue, 0.0);
+        rig.clock.advance(5000);
+        QVERIFY(!published.wait(100));
+        QVERIFY(rig.player->runtime("c"));
+    }
+
+    void playDuringManualCrossfadeKeepsNoRuntime()
+    {
+        Rig rig;
+        ManualCrossfade manual;
+        rig.player->play(payload("c", {{"w1::Dimmer", 0.8}}));
+        QVERIFY(!rig.player->runtime("c"));
+        QVERIFY(!rig.player->hasClipAtRow(3));
+        const QList<LightClipState> states = rig.engine.clipStates();
+        QCOMPARE(states.size(), 1);
+        QCOMPARE(states.first().phase, int(LightClipState::FadingIn));
+        QVERIFY(states.first().isPlaying);
+        QVERIFY(states.first().autoFades.isEmpty());
+        QCOMPARE(rig.player->currentClipId(), QStringLiteral("c"));
+    }
+
+    void destroyingThePlayerRemovesItsClips()
+    {
+        Rig rig;
+        rig.player->play(payload("fading", {{"w1::Dimmer", 0.8}}, {{"lightFadeInMs", 1000}}));
+        {
+            ManualCrossfade manual;
+            rig.player->play(payload("manual", {{"w2::Dimmer", 0.8}}));
+        }
+        QVERIFY(rig.advance(500));
+        QVERIFY(rig.enginePlays("fading"));
+        QVERIFY(rig.enginePlays("manual"));
+
+        rig.player.reset();
+        QVERIFY(!rig.enginePlays("fading"));
+        QVERIFY(!rig.enginePlays("manual"));
+        QVERIFY(!rig.engineHoldsFadesOf("fading"));
+        QTest::qWait(50); // no timer of the player is left to fire
+        QCOMPARE(rig.rendered("w1", "Dimmer"), -1.0);
+    }
+
+    void setTrackMasterClamps_data()
+    {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("above 1") << 1.7 << 1.0;
+        QTest::newRow("below 0") << -0.2 << 0.0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+        QTest::newRow("inside") << 0.25 << 0.25;
+    }
+
+    void setTrackMasterClamps()
+    {
+        QFETCH(double, level);
+        QFETCH(double, stored);
+        Rig rig;
+        rig.player->setTrackIndex(2);
+        rig.player->play(payload("c", {{"w1::Dimmer", 0.8}}), false);
+        QSignalSpy published(&rig.engine, &LightRenderEngine::clipStateChanged);
+        rig.player->setTrackMaster(level);
+        QCOMPARE(rig.player->trackMaster(), stored);
+        QVERIFY(!published.isEmpty());
+        QCOMPARE(published.last().first().value<LightClipState>().trackMaster, stored);
+        QCOMPARE(rig.player->runtime("c")->state.trackMaster, stored);
+    }
+
+    void stopRowReleasesOnlyThatRow()
+    {
+        Rig rig;
+        QVariantHash first = payload("a", {{"w1::Dimmer", 0.8}});
+        QVariantHash second = payload("b", {{"w2::Dimmer", 0.8}});
+        second.insert(QStringLiteral("row"), 4);
+        rig.player->play(first, false);
+        rig.player->play(second, false);
+        QVERIFY(rig.player->hasClipAtRow(3) && rig.player->hasClipAtRow(4));
+        QVERIFY(!rig.player->hasClipAtRow(5));
+
+        rig.player->stopRow(4, 0, 0);
+        QCOMPARE(rig.player->runtime("a")->state.phase, int(LightClipState::Holding));
+        QCOMPARE(rig.player->runtime("b")->state.phase, int(LightClipState::Releasing));
+
+        rig.player->stopAll(0.0, 0.0);
+        QCOMPARE(rig.player->runtime("a")->state.phase, int(LightClipState::Releasing));
+    }
+
+    void operationsWithoutRuntime()
+    {
+        Rig rig;
+        QSignalSpy played(rig.player.get(), &Player::isPlayed);
+        QSignalSpy published(&rig.engine, &LightRenderEngine::clipStateChanged);
+        rig.player->stop();
+        rig.player->stopAll();
+        rig.player->markClipsAsStopped({QStringLiteral("x")});
+        rig.player->play(QVariantHash()); // no cue value
+        QVERIFY(rig.player->runtimeIds().isEmpty());
+        QCOMPARE(rig.player->channelRows[0], -1);
+        QCOMPARE(rig.player->channelRows[1], -1);
+        rig.player->stop();
+        QCOMPARE(played.size(), 0);
+        QCOMPARE(published.size(), 0);
+
+        // An id the player never held still leaves the engine.
+        rig.engine.publishClipState(playingClip("ghost", 0, rig.engine.nextPlayOrder(), {{"w1::Dimmer", 0.5}}));
+        QVERIFY(rig.enginePlays("ghost"));
+        rig.player->destroyRuntime(QStringLiteral("ghost"));
+        QVERIFY(!rig.enginePlays("ghost"));
+    }
+};
+
+ORV_TEST_MAIN(TestLightPlayer)
+#include "tst_lightplayer.moc"
