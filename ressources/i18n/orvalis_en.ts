@@ -767,19 +767,19 @@ Check your audio devices and the configuration.</translation>
         <translation>Ready</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="294"/>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="331"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="305"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="342"/>
         <source>Configured</source>
         <translation>Configured</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="314"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="325"/>
         <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="542"/>
         <source>Deconnectee</source>
         <translation>Disconnected</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="315"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="326"/>
         <source>Materiel absent</source>
         <translation>Hardware missing</translation>
     </message>
@@ -893,9 +893,17 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>LightFxTrack</name>
+    <message>
+        <location filename="../../src/tracks/LightFxTrack.cpp" line="24"/>
+        <source>LightFx Track</source>
+        <translation>LightFx Track</translation>
+    </message>
+</context>
+<context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/tracks/LightTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/LightTrack.cpp" line="203"/>
         <source>Light Track</source>
         <translation>Light Track</translation>
     </message>
@@ -1364,7 +1372,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/cues/ClipLight.cpp" line="88"/>
+        <location filename="../../src/cues/ClipLight.cpp" line="346"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>unable to restore the light clip</translation>
     </message>
@@ -1505,132 +1513,132 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="928"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="932"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="930"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="934"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="940"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="944"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="958"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="962"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="965"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="969"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="976"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="980"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1119"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1123"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1215"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1219"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1393"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1403"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>

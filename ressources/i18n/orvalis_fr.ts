@@ -767,19 +767,19 @@ Vérifiez vos périphériques audio et la configuration.</translation>
         <translation>Pret</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="294"/>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="331"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="305"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="342"/>
         <source>Configured</source>
         <translation>Configurée</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="314"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="325"/>
         <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="542"/>
         <source>Deconnectee</source>
         <translation>Deconnectee</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="315"/>
+        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="326"/>
         <source>Materiel absent</source>
         <translation>Materiel absent</translation>
     </message>
@@ -893,9 +893,17 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>LightFxTrack</name>
+    <message>
+        <location filename="../../src/tracks/LightFxTrack.cpp" line="24"/>
+        <source>LightFx Track</source>
+        <translation>Piste effets lumière</translation>
+    </message>
+</context>
+<context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/tracks/LightTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/LightTrack.cpp" line="203"/>
         <source>Light Track</source>
         <translation>Piste lumière</translation>
     </message>
@@ -1364,7 +1372,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/cues/ClipLight.cpp" line="88"/>
+        <location filename="../../src/cues/ClipLight.cpp" line="346"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>impossible de restaurer le clip lumière</translation>
     </message>
@@ -1505,132 +1513,132 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="928"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="932"/>
         <source>Add Scene</source>
         <translation>Ajouter une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="930"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="934"/>
         <source>Add a Scene </source>
         <translation>Ajouter une scène </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="940"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="944"/>
         <source>Delete Scene</source>
         <translation>Supprimer la scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="958"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="962"/>
         <source>Move a Scene</source>
         <translation>Déplacer une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="965"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="969"/>
         <source>Resize a Scene</source>
         <translation>Redimensionner une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="976"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="980"/>
         <source>Add a Track </source>
         <translation>Ajouter une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
         <source>Delete a Track </source>
         <translation>Supprimer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1119"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1123"/>
         <source>Move a Track </source>
         <translation>Déplacer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
         <source>Resize a Track</source>
         <translation>Redimensionner une piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1215"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1219"/>
         <source>Track color</source>
         <translation>Couleur de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1321"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1323"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1393"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1424"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1403"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1354"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1369"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1386"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1392"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
