@@ -58,6 +58,9 @@ void ClipLight::play(bool withoutfade)
                    << "column=" << cellColumn << "trackIndex=" << m_trackIndex;
     }
 
+    // The player drops the previous run of this clip, which the engine
+    // reports as a release: a pending stop must not take it for its own.
+    m_releasePending = false;
     Clip::play(withoutfade);
 
     m_releaseByEngine = false;

@@ -416,6 +416,7 @@ QJsonObject DefaultTable::createClip(int row, int column, int type, QJsonObject 
     setCellWidget(row, column, clip);
     m_live.insert(cellKey(row, column), clip);
     settleNewWidgets();
+    clipPlaced(clip, row, column);
 
     if (json.isEmpty()) {
         FadeDomain domain = FadeDomain::General;

@@ -171,6 +171,8 @@ protected:
     void renumberClips(int firstRow, int firstColumn);
     // Rows or columns were inserted or removed.
     virtual void gridStructureChanged() {}
+    // A clip widget was just put into a cell.
+    virtual void clipPlaced(Clip *, int, int) {}
 
     HeaderView *m_verticalHeader = nullptr;
     HeaderView *m_horizontalHeader = nullptr;

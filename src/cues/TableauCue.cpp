@@ -1257,13 +1257,24 @@ bool TableauCue::resolveClipTrack(Clip *clip, int, int column)
     if (!found)
         return false;
     clip->setTrack(QPointer<OrvWidget>(found.data()));
-    // A light strip keeps the light clips it plays and gives them its index
-    // and master level.
-    auto *lightTrack = qobject_cast<LightTrack *>(found.data());
+    holdLightClip(found.data(), clip);
+    return true;
+}
+
+void TableauCue::holdLightClip(Track *track, Clip *clip)
+{
+    // A light strip keeps the light clips of its column and gives them its
+    // index (where their GO goes) and master level.
+    auto *lightTrack = qobject_cast<LightTrack *>(track);
     auto *lightClip = qobject_cast<ClipLight *>(clip);
     if (lightTrack && lightClip)
         lightTrack->addClip(lightClip);
-    return true;
+}
+
+void TableauCue::clipPlaced(Clip *clip, int, int column)
+{
+    if (m_mixer)
+        holdLightClip(Mixer::trackAt(column).data(), clip);
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,7 @@ public:
     // Binds a clip that lost its track: by its saved track id, else the
     // track of the column, else the first track of the clip's kind.
     bool resolveClipTrack(Clip *clip, int row, int column);
+    static void holdLightClip(Track *track, Clip *clip);
 
     // ClipHost.
     OrvWidget *trackAtColumn(int column) const override;
@@ -139,6 +140,7 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void gridStructureChanged() override;
+    void clipPlaced(Clip *clip, int row, int column) override;
 
 private:
     class RowOrder;

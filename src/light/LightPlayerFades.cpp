@@ -117,15 +117,20 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
 
     const qint64 now = nowMs();
 
-    if (s.cueValues.isEmpty() && s.cueSource == 1 && engine && engine->paletteManager()) {
+    // A cue linked to a palette plays the palette as it is now, as the clip
+    // shows it; its own values stand in only when the palette is gone.
+    if (s.cueSource == 1 && engine && engine->paletteManager()) {
         const LightPalette palette = engine->paletteManager()->palette(s.linkedPaletteId);
+        QHash<QString, double> fromPalette;
         for (const LightPaletteEntry &entry : palette.activeEntries()) {
             const QString fixture = entry.fixtureUuid.trimmed();
             if (fixture.isEmpty() || entry.parameterName.trimmed().isEmpty())
                 continue;
-            s.cueValues.insert(fixture + QLatin1String("::") + canonicalParameterName(entry.parameterName),
+            fromPalette.insert(fixture + QLatin1String("::") + canonicalParameterName(entry.parameterName),
                                clampUnit(entry.normalizedValue));
         }
+        if (!fromPalette.isEmpty())
+            s.cueValues = fromPalette;
     }
     if (s.cueValues.isEmpty()) {
         destroyRuntime(state.clipId);

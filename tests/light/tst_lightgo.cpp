@@ -167,6 +167,30 @@ private slots:
         QCOMPARE(stopped.size(), 1);
         QVERIFY(!light->lightPlayer()->runtime(first->id().toString(QUuid::WithoutBraces)));
     }
+
+    // A light cell belongs to its strip from the moment it is made: it
+    // follows the strip's index when a column before it goes, so a click on
+    // its Play button still reaches its own strip.
+    void lightCellsFollowTheirStrip()
+    {
+        CueTableRig rig;
+        rig.mixer->setAudioPatchWindows(&m_patches);
+        rig.build({Utility::Audio, Utility::Light, Utility::Light}, 1);
+        rig.table->createClipAction(0, 1, Utility::Light, QJsonObject());
+        auto *clip = qobject_cast<ClipLight *>(rig.clip(0, 1));
+        auto *strip = qobject_cast<LightTrack *>(Mixer::trackAt(1).data());
+        QVERIFY(clip && strip);
+        QCOMPARE(strip->activeClips(), QList<ClipLight *>{clip});
+        QCOMPARE(clip->trackIndex(), 1);
+
+        rig.table->clearSelection();
+        rig.table->selectionModel()->select(
+            QItemSelection(rig.table->model()->index(0, 0), rig.table->model()->index(0, 0)),
+            QItemSelectionModel::Select);
+        rig.table->deleteTrackSelected();
+        QCOMPARE(Mixer::trackAt(0).data(), static_cast<Track *>(strip));
+        QCOMPARE(clip->trackIndex(), 0);
+    }
 };
 
 ORV_TEST_MAIN(TestLightGo)

@@ -334,6 +334,15 @@ private slots:
         QCOMPARE(rig.player->runtime("c")->state.cueValues, (QHash<QString, double>{{"w1::red", 0.7}}));
         QCOMPARE(rig.rendered("w1", "Red"), 0.7);
 
+        // The palette wins over the values the clip carries beside it; they
+        // stand in when the palette is gone.
+        rig.player->play(payload("e", {{"w1::Dimmer", 0.2}}, {{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "p1"}}),
+                         false);
+        QCOMPARE(rig.player->runtime("e")->state.cueValues, (QHash<QString, double>{{"w1::red", 0.7}}));
+        rig.player->play(payload("f", {{"w1::Dimmer", 0.2}}, {{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "gone"}}),
+                         false);
+        QCOMPARE(rig.player->runtime("f")->state.cueValues, (QHash<QString, double>{{"w1::dimmer", 0.2}}));
+
         // An unknown palette gives nothing to show: no runtime, nothing published.
         QSignalSpy published(&rig.engine, &LightRenderEngine::clipStateChanged);
         rig.player->play(payload("d", {}, {{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "nope"}}));
