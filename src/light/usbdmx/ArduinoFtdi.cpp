@@ -62,6 +62,9 @@ QString arduinoftdi::displayName()
 
 bool arduinoftdi::open()
 {
+    // Already running: setting the device up again would race the loop.
+    if (isRunning())
+        return true;
     if (!FtdiUSBWidget::open()) {
         close();
         return false;

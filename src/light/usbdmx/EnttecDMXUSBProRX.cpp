@@ -42,6 +42,9 @@ int EnttecDMXUSBProRX::type()
 
 bool EnttecDMXUSBProRX::open()
 {
+    // Already running: setting the device up again would race the loop.
+    if (isRunning())
+        return true;
     if (!FtdiUSBWidget::open()) {
         close();
         return false;

@@ -52,6 +52,9 @@ int EnttecDMXUSBOpen::type()
 
 bool EnttecDMXUSBOpen::open()
 {
+    // Already running: setting the device up again would race the loop.
+    if (isRunning())
+        return true;
     if (!FtdiUSBWidget::open() || !m_device->clearRts()) {
         close();
         return false;

@@ -200,6 +200,8 @@ private slots:
 
         QVERIFY(widget->open());
         QVERIFY(widget->isOpen());
+        // Opening again while the loop runs sets nothing up a second time.
+        QVERIFY(widget->open());
         QTRY_VERIFY(driver.device(0).written.size() >= 6 * 9);
         QVERIFY(widget->close());
         QVERIFY(!widget->isRunning());
