@@ -80,9 +80,9 @@ void LightTrack::setMergeMode(int mode)
 QList<ClipLight *> LightTrack::activeClips() const
 {
     QList<ClipLight *> clips;
-    for (const QPointer<ClipLight> &clip : m_clips) {
-        if (clip)
-            clips.append(clip.data());
+    for (const QPointer<QObject> &entry : m_clips) {
+        if (auto *clip = qobject_cast<ClipLight *>(entry.data()))
+            clips.append(clip);
     }
     return clips;
 }
@@ -101,7 +101,7 @@ void LightTrack::addClip(ClipLight *clip)
 {
     if (!clip || activeClips().contains(clip))
         return;
-    m_clips.append(clip);
+    m_clips.append(QPointer<QObject>(clip));
     clip->setTrackIndex(index());
     clip->setTrackMaster(m_lightMaster);
     qCDebug(lcLight) << "LightTrack addClip" << clip->objectName() << idText(clip) << "trackIndex=" << index();
@@ -111,7 +111,10 @@ void LightTrack::addClip(ClipLight *clip)
 
 void LightTrack::removeClip(const QString &id)
 {
-    m_clips.removeIf([&id](const QPointer<ClipLight> &clip) { return !clip || idText(clip.data()) == id; });
+    m_clips.removeIf([&id](const QPointer<QObject> &entry) {
+        const auto *clip = qobject_cast<const ClipLight *>(entry.data());
+        return !clip || idText(clip) == id;
+    });
 }
 
 void LightTrack::playClip(const QString &id)

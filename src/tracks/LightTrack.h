@@ -62,7 +62,9 @@ signals:
 
 private:
     QPointer<Orvalis::Light::LightPlayer> m_lightPlayer;
-    QList<QPointer<ClipLight>> m_clips;
+    // Held as QObject: a clip being destroyed is no ClipLight any more, and
+    // is never cast to one.
+    QList<QPointer<QObject>> m_clips;
     double m_lightMaster = 1.0;
     int m_mergeMode = 0;
 };
