@@ -4,6 +4,7 @@
 // at 127.0.0.1. Cues alternate between full and half, 100 ms apart. Goal:
 // every cue under 40 ms. Run by hand with QT_LOGGING_RULES="default.info=false".
 
+#include "LoopbackArtNet.h"
 #include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterfaceManager.h"
 #include "light/DmxInterfaceTypes.h"
@@ -65,18 +66,7 @@ int main(int argc, char *argv[])
     LightController controller;
     controller.patch()->insertFixture(dimmerFixture());
     DmxInterfaceManager *manager = controller.dmxInterfaceManager();
-    DmxInterfaceDescriptor d;
-    d.id = QStringLiteral("artnet:bench");
-    d.name = d.id;
-    d.protocolType = int(DmxProtocol::ArtNet);
-    d.universe = 1;
-    d.enabled = true;
-    d.available = true;
-    d.targetAddress = QStringLiteral("127.0.0.1");
-    d.targetPort = receiver.localPort();
-    d.origin = int(DmxInterfaceOrigin::NetworkConfigured);
-    manager->addInterface(new ArtNetDmxInterface(d, manager));
-    manager->setRouteWithOutputIndex(1, d.id, -1, QStringLiteral("Output"), true);
+    addLoopbackArtNet(manager, receiver.localPort(), QStringLiteral("artnet:bench"));
     controller.setRenderEngine(&engine);
     controller.connectRenderEngine();
 

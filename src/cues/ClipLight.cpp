@@ -230,17 +230,7 @@ LightCue ClipLight::effectiveCue() const
                 cue.paletteName = palette.name;
                 cue.paletteType = palette.type;
                 for (const LightPaletteEntry &source : palette.activeEntries()) {
-                    ProgrammerEntry entry;
-                    entry.fixtureUuid = source.fixtureUuid;
-                    entry.fixtureName = source.fixtureName;
-                    entry.groupUuid = source.groupUuid;
-                    entry.groupName = source.groupName;
-                    entry.parameterName = source.parameterName;
-                    entry.parameterType = source.parameterType;
-                    entry.normalizedValue = source.normalizedValue;
-                    entry.active = source.active;
-                    entry.source = source.source;
-                    entry.updatedAt = source.updatedAt;
+                    ProgrammerEntry entry = ProgrammerEntry::fromPaletteEntry(source);
                     entry.interpolable = isFadeableParameter(source.parameterName);
                     cue.state.entries.append(entry);
                 }

@@ -84,20 +84,8 @@ LightCueState resolveCueState(const LightCue &cue, const LightPaletteManager *pa
     resolved.fadeOutMs = cue.fadeOutMs;
     resolved.delayMs = cue.delayMs;
     const QList<LightPaletteEntry> active = palette.activeEntries();
-    for (const LightPaletteEntry &source : active) {
-        ProgrammerEntry entry;
-        entry.fixtureUuid = source.fixtureUuid;
-        entry.fixtureName = source.fixtureName;
-        entry.groupUuid = source.groupUuid;
-        entry.groupName = source.groupName;
-        entry.parameterName = source.parameterName;
-        entry.parameterType = source.parameterType;
-        entry.normalizedValue = source.normalizedValue;
-        entry.active = source.active;
-        entry.source = source.source;
-        entry.updatedAt = source.updatedAt;
-        resolved.entries.append(entry);
-    }
+    for (const LightPaletteEntry &source : active)
+        resolved.entries.append(ProgrammerEntry::fromPaletteEntry(source));
     return resolved;
 }
 

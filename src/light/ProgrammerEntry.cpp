@@ -1,6 +1,7 @@
 #include "light/ProgrammerEntry.h"
 
 #include "light/DmxValueMapper.h"
+#include "light/LightPaletteEntry.h"
 #include "light/ParameterType.h"
 
 #include <QDebug>
@@ -223,6 +224,22 @@ void ProgrammerEntry::swap(ProgrammerEntry &other) noexcept
     updatedAt.swap(other.updatedAt);
     swap(active, other.active);
     error.swap(other.error);
+}
+
+ProgrammerEntry ProgrammerEntry::fromPaletteEntry(const LightPaletteEntry &source)
+{
+    ProgrammerEntry entry;
+    entry.fixtureUuid = source.fixtureUuid;
+    entry.fixtureName = source.fixtureName;
+    entry.groupUuid = source.groupUuid;
+    entry.groupName = source.groupName;
+    entry.parameterName = source.parameterName;
+    entry.parameterType = source.parameterType;
+    entry.normalizedValue = source.normalizedValue;
+    entry.active = source.active;
+    entry.source = source.source;
+    entry.updatedAt = source.updatedAt;
+    return entry;
 }
 
 } // namespace Orvalis::Light

@@ -7,6 +7,8 @@
 
 namespace Orvalis::Light {
 
+class LightPaletteEntry;
+
 // One programmed value of one fixture parameter: the normalised level, where
 // it lands in DMX with its 8-bit and 16-bit forms, its own timing, who wrote
 // it and when. A plain value record.
@@ -54,6 +56,9 @@ struct ProgrammerEntry
     // Never fails: every key is optional. The level is clamped to 0 .. 1 and
     // a universe outside 1 .. 32768 is clamped with a warning.
     static ProgrammerEntry fromJson(const QJsonObject &json);
+    // A default entry carrying a palette entry's fixture, group, parameter,
+    // value, active flag, source and time.
+    static ProgrammerEntry fromPaletteEntry(const LightPaletteEntry &source);
 
     // Key under which the programmer files a fixture parameter: trimmed
     // fixture id (case kept), "::", lower-cased canonical parameter name.

@@ -3,6 +3,7 @@
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
 #include "RenderRig.h"
+#include "LoopbackArtNet.h"
 #include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterfaceManager.h"
 #include "light/DmxInterfaceTypes.h"
@@ -201,22 +202,11 @@ private slots:
         controller.patch()->insertFixture(rigFixture(QStringLiteral("dim"), washDefinition(), 1, 1, 1));
         DmxInterfaceManager *manager = controller.dmxInterfaceManager();
 
-        DmxInterfaceDescriptor d;
-        d.id = QStringLiteral("artnet:loopback");
-        d.name = QStringLiteral("Loopback");
-        d.protocolType = int(DmxProtocol::ArtNet);
-        d.universe = 1;
-        d.enabled = true;
-        d.available = true;
-        d.targetAddress = QStringLiteral("127.0.0.1");
-        d.targetPort = receiver.localPort();
-        d.origin = int(DmxInterfaceOrigin::NetworkConfigured);
-        manager->addInterface(new ArtNetDmxInterface(d, manager));
-        manager->setRouteWithOutputIndex(1, d.id, -1, QStringLiteral("Output"), true);
+        addLoopbackArtNet(manager, receiver.localPort());
 
         controller.setRenderEngine(&engine);
         controller.connectRenderEngine();
-        QVERIFY(manager->interfaceForId(d.id) && manager->interfaceForId(d.id)->isOpen());
+        QVERIFY(manager->interfaceForId(QStringLiteral("artnet:loopback")) && manager->interfaceForId(QStringLiteral("artnet:loopback"))->isOpen());
         while (receiver.hasPendingDatagrams())
             receiver.receiveDatagram();
 

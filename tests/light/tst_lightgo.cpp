@@ -10,6 +10,7 @@
 #include "audio/PlayerAudio.h"
 #include "core/Utility.h"
 #include "cues/ClipLight.h"
+#include "LoopbackArtNet.h"
 #include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterfaceManager.h"
 #include "light/DmxInterfaceTypes.h"
@@ -98,18 +99,7 @@ private slots:
         LightController *controller = LightController::instance();
         controller->patch()->insertFixture(rigFixture(QStringLiteral("dim"), washDefinition(), 1, 1, 1));
         DmxInterfaceManager *manager = controller->dmxInterfaceManager();
-        DmxInterfaceDescriptor d;
-        d.id = QStringLiteral("artnet:loopback");
-        d.name = d.id;
-        d.protocolType = int(DmxProtocol::ArtNet);
-        d.universe = 1;
-        d.enabled = true;
-        d.available = true;
-        d.targetAddress = QStringLiteral("127.0.0.1");
-        d.targetPort = m_receiver.localPort();
-        d.origin = int(DmxInterfaceOrigin::NetworkConfigured);
-        manager->addInterface(new ArtNetDmxInterface(d, manager));
-        manager->setRouteWithOutputIndex(1, d.id, -1, QStringLiteral("Output"), true);
+        addLoopbackArtNet(manager, m_receiver.localPort());
     }
 
     void cleanupTestCase()
