@@ -225,12 +225,14 @@ private slots:
         for (int i = 0; i < written.size(); i += frame.size())
             QCOMPARE(written.mid(i, frame.size()), frame);
 
-        // Frames follow one another no faster than the period (some slack
-        // for the time a loaded machine takes between break and write).
+        // Frames come no faster than the period. One write may be late on a
+        // loaded machine (the next one then follows sooner), so the frames
+        // are measured together, with one period of slack.
         driver.withDevice(0, [](FakeFtdiDriver::Device &d) { d.onWrite = nullptr; });
-        for (int i = 1; i < writeTimes.size(); ++i)
-            QVERIFY2(writeTimes.at(i) - writeTimes.at(i - 1) >= 7'000'000,
-                     qPrintable(QString::number(writeTimes.at(i) - writeTimes.at(i - 1))));
+        QVERIFY(writeTimes.size() >= 6);
+        const qint64 span = writeTimes.last() - writeTimes.first();
+        QVERIFY2(span >= qint64(writeTimes.size() - 2) * 10'000'000,
+                 qPrintable(QString("%1 frames in %2 ns").arg(writeTimes.size()).arg(span)));
 
         QVERIFY(widget->timerGranularity() != EnttecDMXUSBOpen::Unknown);
         const QString accuracy = widget->timerGranularity() == EnttecDMXUSBOpen::Good
