@@ -66,7 +66,10 @@ public:
 
     // Fades driven by the track.
     bool armFadeOutForRow(int row);
-    void armFadeOutForAllChannels();
+    // Arms every playing channel for the manual fade-out; `spareChannel`
+    // (0 or 1) is left out, so a clip that just started keeps playing.
+    void armFadeOutForAllChannels(int spareChannel = -1);
+    int clipRowOfChannel(int channel) const { return channel == 0 || channel == 1 ? clipRows[channel] : -1; }
     void setClipGain(float gain, int channel);
 
     // Points of a playing clip (seconds).
@@ -168,6 +171,7 @@ protected:
     float mixerLevel = 1.0f;
     float clipGains[2] = {1.0f, 1.0f};
     bool fadeAllChannels = false;
+    int fadeAllSpare = -1;
     float panLeft = 0.0f;
     float panRight = 0.0f;
     bool muted = false;

@@ -71,14 +71,15 @@ void PlayerAudio::applyFadeOut(double value)
     const bool done = !(value > 0); // NaN ends the fade too
 
     if (fadeAllChannels) {
+        const auto armed = [this](int c) { return c != fadeAllSpare && isplaying[c].load(); };
         BASS_SetDevice(device);
         for (int c = 0; c < 2; ++c) {
-            if (!isplaying[c].load() || !mychanel[c])
+            if (!armed(c) || !mychanel[c])
                 continue;
             BASS_ChannelSetAttribute(mychanel[c], BASS_ATTRIB_VOL, clipGains[c] * float(x));
             BASS_ChannelUpdate(mychanel[c], 0);
         }
-        if (!isplaying[0].load() && !isplaying[1].load()) {
+        if (!armed(0) && !armed(1)) {
             fadeAllChannels = false;
             emit fadeOutCompleted();
             return;
@@ -86,7 +87,7 @@ void PlayerAudio::applyFadeOut(double value)
         if (!done)
             return;
         for (int c = 0; c < 2; ++c) {
-            if (!isplaying[c].load())
+            if (!armed(c))
                 continue;
             isplaying[c].store(false);
             if (mychanel[c])
@@ -148,6 +149,7 @@ void PlayerAudio::applyFadeOut(double value)
 bool PlayerAudio::armFadeOutForRow(int row)
 {
     fadeAllChannels = false;
+    fadeAllSpare = -1;
     int f = -1;
     if (isplaying[0].load() && clipRows[0] == row)
         f = 0;
@@ -160,9 +162,10 @@ bool PlayerAudio::armFadeOutForRow(int row)
     return true;
 }
 
-void PlayerAudio::armFadeOutForAllChannels()
+void PlayerAudio::armFadeOutForAllChannels(int spareChannel)
 {
     fadeAllChannels = true;
+    fadeAllSpare = spareChannel == 0 || spareChannel == 1 ? spareChannel : -1;
     fadeChannel = -1;
 }
 
@@ -178,7 +181,7 @@ double PlayerAudio::currentFadeLevel()
     if (fadeAllChannels) {
         double best = 0.0;
         for (int c = 0; c < 2; ++c) {
-            if (isplaying[c].load())
+            if (c != fadeAllSpare && isplaying[c].load())
                 best = std::max(best, levelOf(c));
         }
         return best;

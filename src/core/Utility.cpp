@@ -34,10 +34,18 @@ void logError(const char *signature, const QString &message)
     qWarning() << signature << Utility::tr("Error:") << message;
 }
 
+Utility::FileDialogHook &fileDialogHook()
+{
+    static Utility::FileDialogHook hook;
+    return hook;
+}
+
 QString chosenPath(bool save, int type, const QString &caption, const QString &path)
 {
     if (!path.isEmpty())
         return path;
+    if (fileDialogHook())
+        return fileDialogHook()(save, type, caption, Utility::defaultDirectory(type));
     if (save)
         return QFileDialog::getSaveFileName(nullptr, caption, Utility::defaultDirectory(type),
                                             Utility::fileFilter(type));
@@ -125,6 +133,11 @@ QString Utility::durationText(double ms)
     const int seconds = int(ms / 1000 - minutes * 60);
     const int tenths = int((ms - minutes * 60000 - seconds * 1000) / 100);
     return QStringLiteral("%1'%2''%3").arg(minutes).arg(seconds).arg(tenths);
+}
+
+void Utility::setFileDialogHook(FileDialogHook hook)
+{
+    fileDialogHook() = std::move(hook);
 }
 
 QString Utility::openFile(int type, QString caption, QString path)

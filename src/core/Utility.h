@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // Process-wide helpers: type flags, file dialogs, the show file's bytes and
 // a few values the main window records at start-up. All members are static.
 class Utility : public QObject
@@ -40,6 +42,11 @@ public:
     static QString durationText(double ms);
 
     static QString openFile(int type, QString caption, QString path);
+    // Stands in for the open and save file dialogs (tests): given whether it
+    // saves, the type flag, the caption and the start folder, answers the
+    // chosen path or the empty text. None installed: the real dialogs.
+    using FileDialogHook = std::function<QString(bool save, int type, const QString &caption, const QString &folder)>;
+    static void setFileDialogHook(FileDialogHook hook);
     static QString openJsonFile(int type, QJsonObject &object, QString caption, QString path,
                                 SaveFormat format = Json);
     static QString saveFile(int type, const QJsonObject &object, QString caption, QString path,

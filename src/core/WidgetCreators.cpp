@@ -33,11 +33,14 @@
 #include "tracks/AudioInsertWidget.h"
 #include "tracks/AudioInsertsWindow.h"
 #include "tracks/AudioTrack.h"
+#include "tracks/AutomTrack.h"
 #include "tracks/LightFxTrack.h"
 #include "tracks/LightTrack.h"
 #include "tracks/MasterTrack.h"
+#include "tracks/Masters.h"
 #include "tracks/MidiTrack.h"
 #include "tracks/Mixer.h"
+#include "tracks/MixerWidget.h"
 #include "tracks/OscTrack.h"
 #include "tracks/OutsWindow.h"
 #include "tracks/SendsWindow.h"
@@ -77,9 +80,12 @@ void registerWidgetCreators()
     Factory::registerClass<TableMaster>(QStringLiteral("TableMaster"));
     Factory::registerClass<Mixer>(QStringLiteral("Mixer"));
     Factory::registerClass<AudioTrack>(QStringLiteral("AudioTrack"));
+    Factory::registerClass<AutomTrack>(QStringLiteral("AutomTrack"));
     Factory::registerClass<OscTrack>(QStringLiteral("OscTrack"));
     Factory::registerClass<MidiTrack>(QStringLiteral("MidiTrack"));
     Factory::registerClass<MasterTrack>(QStringLiteral("MasterTrack"));
+    Factory::registerClass<Masters>(QStringLiteral("Masters"));
+    Factory::registerClass<MixerWidget>(QStringLiteral("MixerWidget"));
     Factory::registerClass<LightTrack>(QStringLiteral("LightTrack"));
     Factory::registerClass<LightFxTrack>(QStringLiteral("LightFxTrack"));
     Factory::registerClass<AudioInsertsWindow>(QStringLiteral("AudioInsertsWindow"));

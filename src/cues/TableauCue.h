@@ -5,6 +5,7 @@
 #include "cues/ManualCrossfadeTarget.h"
 
 #include <QColor>
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
@@ -12,7 +13,10 @@
 
 class CueTableServices;
 class Mixer;
+class OscParameterRegistry;
 class QItemSelection;
+class QMimeData;
+class QUrl;
 class TableMaster;
 class Track;
 
@@ -77,6 +81,20 @@ public:
     // ClipHost.
     OrvWidget *trackAtColumn(int column) const override;
 
+    // Drag and drop. True when the clip payload names a cell of this table
+    // that still holds a clip (so only on the table the drag came from).
+    bool hasDraggedClips(const QMimeData *mime) const;
+    // The file path a dropped URL stands for.
+    static QString localPathFromUrl(const QUrl &url);
+
+    // Publishes the table's size and positions and the controls of every
+    // filled cell under "/Orvalis/table/"; null: nothing.
+    void registerOscParameters(OscParameterRegistry *registry);
+
+    // reunirAndCopie; answers the media files that were not collected
+    // (their clips keep their paths).
+    QStringList collectMedia(const QDir &folder);
+
 signals:
     void needPlay(QVariantHash payload, int row, int column, bool withoutfade);
     void needPlayrow(QJsonArray clips, bool withoutfade);
@@ -132,6 +150,13 @@ public slots:
     void trackNameChanged(QString name, int index);
     void trackColorChanged(QColor color, int index);
 
+    // Media files. Collects every audio and video clip's file into the
+    // folder's "audio" and "video" and points the clips at the copies.
+    void reunirAndCopie(QDir repertoiresauvegarde);
+    // The clip's usable media path; asks for a replacement when its file
+    // is missing. Empty: no clip, or none chosen.
+    QString relinkClipPath(int row, int column);
+
 private slots:
     void onCueSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
@@ -141,6 +166,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void gridStructureChanged() override;
     void clipPlaced(Clip *clip, int row, int column) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+protected slots:
+    void actionClipDrop(QDropEvent *event) override;
 
 private:
     class RowOrder;

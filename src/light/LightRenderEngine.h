@@ -166,7 +166,7 @@ public:
 
     // Requests a cycle 16 ms after the first pending request.
     void requestRender();
-    void scheduleRender();
+    void scheduleRender() override;
     void renderNow();
     bool isRenderPending() const;
 

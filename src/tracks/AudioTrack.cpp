@@ -746,16 +746,16 @@ QString AudioTrack::load(const QJsonObject &object)
 
 // ---- OSC ------------------------------------------------------------------------------
 
-QList<TrackOscParameter> AudioTrack::oscParameters()
+QList<OscParameterDescriptor> AudioTrack::oscParameters()
 {
-    QList<TrackOscParameter> list = Track::oscParameters();
+    QList<OscParameterDescriptor> list = Track::oscParameters();
     const QString base = QStringLiteral("/Orvalis/tracks/%1").arg(oscNumber());
     const QString number = QString::number(oscNumber());
     const QPointer<AudioTrack> self(this);
 
     auto entry = [&](const QString &suffix, const QString &name, const QString &category,
                      const QString &access, const QString &description, const QStringList &tags) {
-        TrackOscParameter p;
+        OscParameterDescriptor p;
         p.address = base + suffix;
         p.name = name;
         p.category = category;
@@ -771,8 +771,8 @@ QList<TrackOscParameter> AudioTrack::oscParameters()
     const QStringList meterTags{QStringLiteral("meter"), QStringLiteral("audio")};
     const QString audio = QStringLiteral("audio");
 
-    TrackOscParameter pan = entry(QStringLiteral("/pan"), tr("Track %1 Pan").arg(number), audio,
-                                  QStringLiteral("rw"), tr("Average audio pan"), audioTags);
+    OscParameterDescriptor pan = entry(QStringLiteral("/pan"), tr("Track %1 Pan").arg(number), audio,
+                                       QStringLiteral("rw"), tr("Average audio pan"), audioTags);
     pan.getter = [self]() -> QVariant {
         return self ? QVariant((self->panLeft() + self->panRight()) / 2.0) : QVariant();
     };
@@ -786,8 +786,8 @@ QList<TrackOscParameter> AudioTrack::oscParameters()
     };
     list << pan;
 
-    TrackOscParameter left = entry(QStringLiteral("/panLeft"), tr("Track %1 Pan Left").arg(number), audio,
-                                   QStringLiteral("rw"), tr("Left audio pan"), audioTags);
+    OscParameterDescriptor left = entry(QStringLiteral("/panLeft"), tr("Track %1 Pan Left").arg(number), audio,
+                                        QStringLiteral("rw"), tr("Left audio pan"), audioTags);
     left.getter = [self]() -> QVariant { return self ? QVariant(self->panLeft()) : QVariant(); };
     left.setter = [self](const QVariant &v) {
         if (!self)
@@ -797,8 +797,8 @@ QList<TrackOscParameter> AudioTrack::oscParameters()
     };
     list << left;
 
-    TrackOscParameter right = entry(QStringLiteral("/panRight"), tr("Track %1 Pan Right").arg(number), audio,
-                                    QStringLiteral("rw"), tr("Right audio pan"), audioTags);
+    OscParameterDescriptor right = entry(QStringLiteral("/panRight"), tr("Track %1 Pan Right").arg(number), audio,
+                                         QStringLiteral("rw"), tr("Right audio pan"), audioTags);
     right.getter = [self]() -> QVariant { return self ? QVariant(self->panRight()) : QVariant(); };
     right.setter = [self](const QVariant &v) {
         if (!self)
@@ -809,7 +809,7 @@ QList<TrackOscParameter> AudioTrack::oscParameters()
     list << right;
 
     for (int i = 0; i < outputCount(); ++i) {
-        TrackOscParameter send =
+        OscParameterDescriptor send =
             entry(QStringLiteral("/send/%1").arg(i), tr("Track %1 Send %2").arg(number).arg(i), audio,
                   QStringLiteral("rw"), tr("Track send level"), audioTags);
         send.getter = [self, i]() -> QVariant { return self ? QVariant(self->sendLevel(i)) : QVariant(); };
@@ -823,7 +823,7 @@ QList<TrackOscParameter> AudioTrack::oscParameters()
     }
 
     for (int channel = 0; channel < 2; ++channel) {
-        TrackOscParameter meter =
+        OscParameterDescriptor meter =
             entry(channel == 0 ? QStringLiteral("/meter/left") : QStringLiteral("/meter/right"),
                   (channel == 0 ? tr("Track %1 Meter Left") : tr("Track %1 Meter Right")).arg(number),
                   QStringLiteral("meters"), QStringLiteral("ro"),

@@ -66,7 +66,7 @@ public:
     void bindAudioPlayer(PlayerAudio *player);
     void bindAudioPlayerIfAny(PlayerAudio *player);
 
-    QList<TrackOscParameter> oscParameters() override;
+    QList<OscParameterDescriptor> oscParameters() override;
 
     // Sends a fader value as a player pan position and a knob value as a
     // send level.

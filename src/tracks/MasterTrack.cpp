@@ -26,6 +26,8 @@ bool MasterTrack::s_crossLink = true;
 double MasterTrack::s_manualFadeInProgress = 0.0;
 double MasterTrack::s_manualFadeOutProgress = 0.0;
 bool MasterTrack::s_manualCrossfadeRunning = false;
+bool MasterTrack::s_decisionGuard = false;
+quint64 MasterTrack::s_goRequestCounter = 0;
 QPointer<MasterTrack> MasterTrack::s_instance;
 QPointer<QTableWidget> MasterTrack::s_cueTable;
 
@@ -48,13 +50,6 @@ constexpr RoutingItem kRouting[] = {
     {QT_TRANSLATE_NOOP("MasterTrack", "V+L"), QT_TRANSLATE_NOOP("MasterTrack", "Video + Light"), 196},
 };
 constexpr int kRoutingCount = int(sizeof(kRouting) / sizeof(kRouting[0]));
-
-double clampUnit(double v)
-{
-    if (!(v > 0))
-        return 0.0;
-    return std::min(v, 1.0);
-}
 
 } // namespace
 
@@ -392,32 +387,6 @@ void MasterTrack::setLargeur(int w)
 void MasterTrack::setDefaultName()
 {
     setName(tr("Master"));
-}
-
-void MasterTrack::setCrossFadeIn(qreal value)
-{
-    const double v = clampUnit(value);
-    {
-        const QSignalBlocker blocker(m_crossInSlider);
-        m_crossInSlider->setValue(v);
-    }
-    if (s_crossLink) {
-        const QSignalBlocker blocker(m_crossOutSlider);
-        m_crossOutSlider->setValue(v);
-    }
-}
-
-void MasterTrack::setCrossFadeOut(qreal value)
-{
-    const double v = clampUnit(value);
-    {
-        const QSignalBlocker blocker(m_crossOutSlider);
-        m_crossOutSlider->setValue(v);
-    }
-    if (s_crossLink) {
-        const QSignalBlocker blocker(m_crossInSlider);
-        m_crossInSlider->setValue(v);
-    }
 }
 
 void MasterTrack::updateMasterLevel()

@@ -24,6 +24,14 @@ class MasterTrack : public OrvContainer
 public:
     static constexpr int DefaultCrossFadeMask = 198;
 
+    // Which crossfade fader moved.
+    enum ManualCrossfadeControl { ControlIn = 0, ControlOut = 1, ControlBoth = 2 };
+    // The strip's stroke state (1 is never used).
+    enum MasterCrossfadeState { Armed = 0, RunningManual = 2, EmptyReturn = 3 };
+    // A fader at or below this is at zero; at or above the top one at the top.
+    static constexpr double ZeroEpsilon = 1e-4;
+    static constexpr double TopThreshold = 0.9999;
+
     explicit MasterTrack(QWidget *parent = nullptr);
     ~MasterTrack() override;
 
@@ -62,6 +70,28 @@ public:
 
     void setBassEngine(BassEngine *engine);
 
+    // The manual crossfade decision: true when the stroke is live and the
+    // light side is to follow the fader.
+    bool applyCrossFade(double in, double out, int control);
+    // Ends a stroke at the top; the faders' way back to zero does nothing.
+    void enterEmptyReturnMode(bool tellLightSide);
+    // The cue table met an empty row during a manual GO.
+    static void resetManualCrossfade();
+    void setCrossfadeState(int state);
+    // Hands a fader position to the light render engine.
+    void driveLightCrossfade(double value, int control);
+
+    int crossfadeState() const { return m_crossfadeState; }
+    bool isFading() const { return m_isFading; }
+    bool isWaitingForRearm() const { return m_waitForRearm; }
+    bool isEmptyStroke() const { return m_emptyStroke; }
+    bool isEmptyTarget() const { return m_emptyTarget; }
+    bool isGoAlreadySent() const { return m_goAlreadySent; }
+    double fadeIn() const { return m_fadeIn; }
+    double fadeOut() const { return m_fadeOut; }
+    static quint64 goRequestCount() { return s_goRequestCounter; }
+    static QString controlName(int control);
+
 signals:
     void goWithoutFade();
     void fadeInChanged(qreal value);
@@ -87,6 +117,7 @@ public slots:
     void setDefaultName();
     void setCrossFadeIn(qreal value);
     void setCrossFadeOut(qreal value);
+    void checkGo();
     void updateMasterLevel();
 
     QString save(QJsonObject &object) override;
@@ -136,6 +167,8 @@ private:
     static double s_manualFadeInProgress;
     static double s_manualFadeOutProgress;
     static bool s_manualCrossfadeRunning;
+    static bool s_decisionGuard;
+    static quint64 s_goRequestCounter;
     static QPointer<MasterTrack> s_instance;
     static QPointer<QTableWidget> s_cueTable;
 };

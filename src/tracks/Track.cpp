@@ -2,6 +2,7 @@
 
 #include "audio/Player.h"
 #include "audio/PlayerAudio.h"
+#include "control/OscParameterRegistry.h"
 #include "core/ComboBox.h"
 #include "core/Factory.h"
 #include "core/FadeCurve.h"
@@ -581,7 +582,7 @@ QString Track::load(const QJsonObject &object)
 
 // ---- OSC ---------------------------------------------------------------------
 
-QList<TrackOscParameter> Track::oscParameters()
+QList<OscParameterDescriptor> Track::oscParameters()
 {
     const QString base = QStringLiteral("/Orvalis/tracks/%1").arg(oscNumber());
     const QString number = QString::number(oscNumber());
@@ -591,7 +592,7 @@ QList<TrackOscParameter> Track::oscParameters()
 
     auto entry = [&](const QString &suffix, const QString &name, const QString &type,
                      const QString &access, const QString &description) {
-        TrackOscParameter p;
+        OscParameterDescriptor p;
         p.address = base + suffix;
         p.name = name.arg(number);
         p.category = category;
@@ -602,8 +603,8 @@ QList<TrackOscParameter> Track::oscParameters()
         return p;
     };
 
-    QList<TrackOscParameter> list;
-    TrackOscParameter volume =
+    QList<OscParameterDescriptor> list;
+    OscParameterDescriptor volume =
         entry(QStringLiteral("/volume"), tr("Track %1 Volume"), QStringLiteral("float"),
               QStringLiteral("rw"), tr("Track volume"));
     volume.min = 0.0;
@@ -617,8 +618,8 @@ QList<TrackOscParameter> Track::oscParameters()
     };
     list << volume;
 
-    TrackOscParameter mute = entry(QStringLiteral("/mute"), tr("Track %1 Mute"),
-                                   QStringLiteral("bool"), QStringLiteral("rw"), tr("Track mute state"));
+    OscParameterDescriptor mute = entry(QStringLiteral("/mute"), tr("Track %1 Mute"),
+                                        QStringLiteral("bool"), QStringLiteral("rw"), tr("Track mute state"));
     mute.getter = [self]() -> QVariant { return self ? QVariant(!self->isOn()) : QVariant(); };
     mute.setter = [self](const QVariant &v) {
         if (!self)
@@ -628,8 +629,8 @@ QList<TrackOscParameter> Track::oscParameters()
     };
     list << mute;
 
-    TrackOscParameter solo = entry(QStringLiteral("/solo"), tr("Track %1 Solo"),
-                                   QStringLiteral("bool"), QStringLiteral("rw"), tr("Track solo state"));
+    OscParameterDescriptor solo = entry(QStringLiteral("/solo"), tr("Track %1 Solo"),
+                                        QStringLiteral("bool"), QStringLiteral("rw"), tr("Track solo state"));
     solo.getter = [self]() -> QVariant { return self ? QVariant(self->isSolo()) : QVariant(); };
     solo.setter = [self](const QVariant &v) {
         if (!self)
@@ -639,18 +640,18 @@ QList<TrackOscParameter> Track::oscParameters()
     };
     list << solo;
 
-    TrackOscParameter nameEntry = entry(QStringLiteral("/name"), tr("Track %1 Name"),
-                                        QStringLiteral("string"), QStringLiteral("ro"), tr("Track name"));
+    OscParameterDescriptor nameEntry = entry(QStringLiteral("/name"), tr("Track %1 Name"),
+                                             QStringLiteral("string"), QStringLiteral("ro"), tr("Track name"));
     nameEntry.getter = [self]() -> QVariant { return self ? QVariant(self->name()) : QVariant(); };
     list << nameEntry;
 
-    TrackOscParameter typeEntry = entry(QStringLiteral("/type"), tr("Track %1 Type"),
-                                        QStringLiteral("string"), QStringLiteral("ro"), tr("Track type"));
+    OscParameterDescriptor typeEntry = entry(QStringLiteral("/type"), tr("Track %1 Type"),
+                                             QStringLiteral("string"), QStringLiteral("ro"), tr("Track type"));
     typeEntry.getter = [self]() -> QVariant { return self ? QVariant(self->typeKey()) : QVariant(); };
     list << typeEntry;
 
-    TrackOscParameter status = entry(QStringLiteral("/status"), tr("Track %1 Status"),
-                                     QStringLiteral("string"), QStringLiteral("ro"), tr("Track status"));
+    OscParameterDescriptor status = entry(QStringLiteral("/status"), tr("Track %1 Status"),
+                                          QStringLiteral("string"), QStringLiteral("ro"), tr("Track status"));
     status.getter = [self]() -> QVariant {
         if (!self)
             return QVariant();
@@ -658,6 +659,15 @@ QList<TrackOscParameter> Track::oscParameters()
     };
     list << status;
     return list;
+}
+
+void Track::registerOscParameters(OscParameterRegistry *registry)
+{
+    if (!registry)
+        return;
+    const QList<OscParameterDescriptor> entries = oscParameters();
+    for (const OscParameterDescriptor &entry : entries)
+        registry->registerParameter(entry);
 }
 
 // ---- playback ----------------------------------------------------------------
@@ -782,8 +792,14 @@ bool Track::play(QVariantHash clip, int row)
     else
         player->play(clip, true);
 
-    if (crossfade)
+    if (crossfade) {
+        if (PlayerAudio *audio = audioPlayerOf(m_player)) {
+            m_crossfadeIncomingChannel = audio->newChannel();
+            m_crossfadeIncomingRow = row;
+            m_crossfadeIncomingGo = MasterTrack::goRequestCount();
+        }
         return true;
+    }
 
     if (!withFadeIn) {
         fadeInVal = 1.0;
@@ -985,7 +1001,13 @@ void Track::stopClipRow(int clipRow, double timeOut, double delayOut)
         return;
     if (PlayerAudio *audio = audioPlayerOf(m_player)) {
         if (manualCrossfadeApplies(type())) {
-            audio->armFadeOutForAllChannels();
+            // The clip this manual GO just started stays out of the fade.
+            int spare = -1;
+            if (m_crossfadeIncomingGo == MasterTrack::goRequestCount() && clipRow != m_crossfadeIncomingRow
+                && audio->isChannelPlaying(m_crossfadeIncomingChannel)
+                && audio->clipRowOfChannel(m_crossfadeIncomingChannel) == m_crossfadeIncomingRow)
+                spare = m_crossfadeIncomingChannel;
+            audio->armFadeOutForAllChannels(spare);
             if (m_fadeOutTimeLine->isRunning())
                 m_fadeOutTimeLine->stop();
             if (m_delayOutTimer->isActive())

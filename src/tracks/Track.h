@@ -1,8 +1,8 @@
 #pragma once
 
+#include "control/OscParameterDescriptor.h"
 #include "core/OrvContainer.h"
 #include "cues/ClipTrack.h"
-#include "tracks/TrackOscParameter.h"
 
 #include <QColor>
 #include <QEasingCurve>
@@ -13,6 +13,7 @@
 class ComboBox;
 class LineEdit;
 class MainBouton;
+class OscParameterRegistry;
 class Player;
 class QGridLayout;
 class QHBoxLayout;
@@ -110,8 +111,12 @@ public:
     Slider *volumeSlider() const { return m_volumeSlider; }
     LineEdit *nameEdit() const { return m_nameEdit; }
 
-    // The track's OSC entries (volume, mute, solo, name, type, status).
-    virtual QList<TrackOscParameter> oscParameters();
+    // The track's OSC entries (volume, mute, solo, name, type, status; the
+    // kinds add theirs). Getters and setters hold the track weakly: once it
+    // is gone they answer an invalid value and false.
+    virtual QList<OscParameterDescriptor> oscParameters();
+    // Registers every entry of oscParameters, in order; null: nothing.
+    virtual void registerOscParameters(OscParameterRegistry *registry);
 
 signals:
     void selectionChanged();
@@ -206,6 +211,11 @@ private:
     QPointer<TrackDelayTimer> m_delayInTimer;
     QPointer<TrackDelayTimer> m_delayOutTimer;
     bool m_startLevelResetPending = false;
+    // The clip a manual GO started on this track: its channel, its row and
+    // the GO it came with; the other clips of the column fade under it.
+    int m_crossfadeIncomingChannel = -1;
+    int m_crossfadeIncomingRow = -1;
+    quint64 m_crossfadeIncomingGo = 0;
     QPointer<TrackTimeLine> m_fadeInTimeLine;
     QPointer<TrackTimeLine> m_fadeOutTimeLine;
     bool m_stopAllFade = false;

@@ -22,6 +22,7 @@ public:
     virtual void setManualCrossfadePosition(double value) = 0;
     virtual void setManualTarget(const ManualCrossfadeTarget &target) = 0;
     virtual void cancelManualLaunch() = 0;
+    virtual void scheduleRender() = 0;
     virtual void clearLaunchCancelled() = 0;
     // 0 Auto, 1 Manual; the stroke state (0 armed at zero .. 3 returning).
     virtual int crossfadeMode() const = 0;

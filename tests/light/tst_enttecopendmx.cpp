@@ -82,6 +82,21 @@ class TestEnttecOpenDmx : public QObject
         return data;
     }
 
+    // Reads until `frame` comes whole: the worker may still be sleeping out
+    // a longer interval, and a loaded machine delays it further.
+    bool waitForFrame(const QByteArray &frame, int ms = 2000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray data;
+        while (clock.elapsed() < ms) {
+            data += m_pty->readFor(20, FrameSize);
+            if (data.size() >= frame.size() && data.size() % FrameSize == 0 && data.endsWith(frame))
+                return true;
+        }
+        return false;
+    }
+
 private slots:
     void init()
     {
@@ -348,7 +363,7 @@ private slots:
         dmx->setRefreshRate(50);
         const QByteArray second = frameOf(patterned(4, 2));
         QVERIFY(dmx->send(patterned(4, 2)));
-        m_pty->readFor(100);
+        QVERIFY(waitForFrame(second));
         QVERIFY(isRepeatOf(framesFor(300), second));
 
         QSignalSpy closed(dmx.get(), &DmxInterface::closed);
@@ -366,7 +381,7 @@ private slots:
         const QByteArray third = frameOf(patterned(4, 3));
         QVERIFY(dmx->send(patterned(4, 3))); // reopens by itself
         QVERIFY(dmx->isOpen());
-        m_pty->readFor(100);
+        QVERIFY(waitForFrame(third));
         QVERIFY(isRepeatOf(framesFor(300), third));
         QVERIFY(errors.isEmpty());
 

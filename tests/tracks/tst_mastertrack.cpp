@@ -29,6 +29,7 @@ public:
     void setManualCrossfadePosition(double) override {}
     void setManualTarget(const ManualCrossfadeTarget &) override {}
     void cancelManualLaunch() override {}
+    void scheduleRender() override {}
     void clearLaunchCancelled() override {}
     int crossfadeMode() const override { return 0; }
     int crossfadeState() const override { return 0; }

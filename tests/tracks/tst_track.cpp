@@ -52,9 +52,9 @@ public slots:
     void setDefaultName() override { setName(QStringLiteral("N")); }
 };
 
-const TrackOscParameter *entryAt(const QList<TrackOscParameter> &list, const QString &suffix)
+const OscParameterDescriptor *entryAt(const QList<OscParameterDescriptor> &list, const QString &suffix)
 {
-    for (const TrackOscParameter &p : list) {
+    for (const OscParameterDescriptor &p : list) {
         if (p.address.endsWith(suffix))
             return &p;
     }
@@ -135,7 +135,7 @@ private slots:
     {
         auto *track = new ProbeTrack(4);
         track->setIndex(3);
-        const QList<TrackOscParameter> list = track->oscParameters();
+        const QList<OscParameterDescriptor> list = track->oscParameters();
         QCOMPARE(list.size(), 6);
         QCOMPARE(list.first().address, QStringLiteral("/Orvalis/tracks/4/volume"));
         QCOMPARE(list.first().name, QStringLiteral("Track 4 Volume"));
@@ -143,8 +143,8 @@ private slots:
         QCOMPARE(list.first().tags, (QStringList{"track", "generic"}));
         QVERIFY(list.at(1).min.isNull());
 
-        const TrackOscParameter *mute = entryAt(list, "/mute");
-        const TrackOscParameter *status = entryAt(list, "/status");
+        const OscParameterDescriptor *mute = entryAt(list, "/mute");
+        const OscParameterDescriptor *status = entryAt(list, "/status");
         QVERIFY(mute->setter(true));
         QVERIFY(!track->isOn());
         QCOMPARE(status->getter().toString(), QStringLiteral("muted"));
@@ -280,8 +280,8 @@ private slots:
     void audioOscPanMovesBothFaders()
     {
         AudioTrack strip;
-        const QList<TrackOscParameter> list = strip.oscParameters();
-        const TrackOscParameter *pan = entryAt(list, "/pan");
+        const QList<OscParameterDescriptor> list = strip.oscParameters();
+        const OscParameterDescriptor *pan = entryAt(list, "/pan");
         QVERIFY(pan);
         QVERIFY(pan->setter(0.25));
         QCOMPARE(strip.panLeft(), 0.25);

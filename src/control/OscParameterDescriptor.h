@@ -6,10 +6,9 @@
 
 #include <functional>
 
-// One OSC-addressable parameter of a track, as the OSC registry takes it.
-// Getter and setter hold the track weakly: once the track is gone the
-// getter answers an invalid value and the setter false (not handled).
-struct TrackOscParameter
+// One OSC-addressable parameter as the providers fill it and the
+// registry keeps it.
+struct OscParameterDescriptor
 {
     QString address;
     QString name;
@@ -18,6 +17,7 @@ struct TrackOscParameter
     QString access; // "rw", "ro", "trigger"
     QVariant min;   // null when the parameter has no range
     QVariant max;
+    QVariant value; // filled from the getter when registered
     QString description;
     QStringList tags;
     std::function<QVariant()> getter;
