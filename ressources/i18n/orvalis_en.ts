@@ -329,6 +329,14 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
+    <name>AutomTrack</name>
+    <message>
+        <location filename="../../src/tracks/AutomTrack.cpp" line="37"/>
+        <source>Autom Track</source>
+        <translation>Autom Track</translation>
+    </message>
+</context>
+<context>
     <name>BassEngine</name>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="312"/>
@@ -537,198 +545,250 @@ Check your audio devices and the configuration.</translation>
     </message>
 </context>
 <context>
+    <name>CopyDialog</name>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="84"/>
+        <source>Copy files</source>
+        <translation>Copy files</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="100"/>
+        <source>Error:</source>
+        <translation>Error:</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="100"/>
+        <source>An error occurred during transfer. Please run the save again.</source>
+        <translation>An error occurred during transfer. Please run the save again.</translation>
+    </message>
+</context>
+<context>
+    <name>DMXUSB</name>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="92"/>
+        <source>This plugin provides DMX output support for</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="95"/>
+        <source>and compatible devices.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="144"/>
+        <source>No output support available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="146"/>
+        <source>Make sure that you have your hardware firmly plugged in. NOTE: FTDI VCP interface is not supported by this plugin.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="152"/>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="171"/>
+        <source>Device is operating correctly.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="167"/>
+        <source>No input support available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="535"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="560"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="536"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="561"/>
         <source>Create a clip</source>
         <translation>Create a clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="551"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="552"/>
         <source>Create Clips Stop</source>
         <translation>Create Clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="764"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="765"/>
         <source>Change Clip Time</source>
         <translation>Change Clip Time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="769"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="770"/>
         <source>change a clip time</source>
         <translation>change a clip time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
         <source>Error to save</source>
         <translation>Error to save</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1122"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1217"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
         <source>name</source>
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <source>item</source>
         <translation>item</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>and at</source>
         <translation>and at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
         <source>not exist</source>
         <translation>not exist</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
         <source>Clip not exist.</source>
         <translation>Clip not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
-        <source>Error to load</source>
-        <translation>Error to load</translation>
-    </message>
-    <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
-        <source>No infos.</source>
-        <translation>No infos.</translation>
-    </message>
-    <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <source>Error to move</source>
-        <translation>Error to move</translation>
-    </message>
-    <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <source>clips</source>
-        <translation>clips</translation>
-    </message>
-    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <source>Error to load</source>
+        <translation>Error to load</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <source>No infos.</source>
+        <translation>No infos.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <source>Error to move</source>
+        <translation>Error to move</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
+        <source>clips</source>
+        <translation>clips</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1091"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1100"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
         <source>items</source>
         <translation>items</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
         <source>width</source>
         <translation>width</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1220"/>
         <source>Cell not exist.</source>
         <translation>Cell not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1226"/>
         <source>Invalid clip entry.</source>
         <translation>Invalid clip entry.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1228"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1229"/>
         <source>Unknown clip type</source>
         <translation>Unknown clip type</translation>
     </message>
@@ -801,6 +861,44 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="546"/>
         <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
         <translation>This USB DMX interface cannot be enabled now. Orvalis will watch for it and reconnect automatically when it comes back.</translation>
+    </message>
+</context>
+<context>
+    <name>EnttecDMXUSBOpen</name>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="81"/>
+        <source>Bad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="84"/>
+        <source>Good</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="87"/>
+        <source>Patch this widget to a universe to find out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="92"/>
+        <source>Protocol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="96"/>
+        <source>DMX Channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="98"/>
+        <source>DMX Frame Frequency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="100"/>
+        <source>System Timer Accuracy</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -903,7 +1001,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/tracks/LightTrack.cpp" line="203"/>
+        <location filename="../../src/tracks/LightTrack.cpp" line="206"/>
         <source>Light Track</source>
         <translation>Light Track</translation>
     </message>
@@ -911,213 +1009,244 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MasterTrack</name>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
         <source>A+L+V</source>
         <translation>A+L+V</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
         <source>Audio + Light + Video</source>
         <translation>Audio + Light + Video</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
         <source>A</source>
         <translation>A</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="86"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="477"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="81"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="446"/>
         <source>L</source>
         <translation>L</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
         <source>V</source>
         <translation>V</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
         <source>A+V</source>
         <translation>A+V</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
         <source>Audio + Video</source>
         <translation>Audio + Video</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="49"/>
         <source>A+L</source>
         <translation>A+L</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="49"/>
         <source>Audio + Light</source>
         <translation>Audio + Light</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="50"/>
         <source>V+L</source>
         <translation>V+L</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="50"/>
         <source>Video + Light</source>
         <translation>Video + Light</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Audio+Light+Video</source>
         <translation>Audio+Light+Video</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="75"/>
         <source>Audio+Video</source>
         <translation>Audio+Video</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="75"/>
         <source>Audio+Light</source>
         <translation>Audio+Light</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="75"/>
         <source>Video+Light</source>
         <translation>Video+Light</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="87"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="222"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="478"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="82"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="447"/>
         <source>Link</source>
         <translation>Link</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="212"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="471"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="207"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="440"/>
         <source>Frame</source>
         <translation>Frame</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="472"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="208"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="441"/>
         <source>MasterTrack</source>
         <translation>MasterTrack</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="473"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="209"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="215"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="474"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="210"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="443"/>
         <source>Master Audio On</source>
         <translation>Master Audio On</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="216"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="211"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="212"/>
         <source>masterAudio</source>
         <translation>masterAudio</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="218"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="475"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="444"/>
         <source>B.O</source>
         <translation>B.O</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="219"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="476"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="445"/>
         <source>Master Black Out</source>
         <translation>Master Black Out</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="220"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="215"/>
         <source>blackout</source>
         <translation>blackout</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="221"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="216"/>
         <source>masterLight</source>
         <translation>masterLight</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="223"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="218"/>
         <source>link</source>
         <translation>link</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="224"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="219"/>
         <source>linkOption</source>
         <translation>linkOption</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="225"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="220"/>
         <source>crossIn</source>
         <translation>crossIn</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="226"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="221"/>
         <source>crossOut</source>
         <translation>crossOut</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="235"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="230"/>
         <source>Crossfade routing</source>
         <translation>Crossfade routing</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="394"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="480"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="389"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="422"/>
         <source>master audio volume is not defined</source>
         <translation>master audio volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="426"/>
         <source>master light value is not defined</source>
         <translation>master light value is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="461"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
         <source>master link is not defined</source>
         <translation>master link is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="465"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
         <source>master link type is not defined</source>
         <translation>master link type is not defined</translation>
+    </message>
+</context>
+<context>
+    <name>MasterWidget</name>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="166"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="167"/>
+        <source>Masters</source>
+        <translation>Masters</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="168"/>
+        <source>SceneTable</source>
+        <translation>SceneTable</translation>
+    </message>
+</context>
+<context>
+    <name>Masters</name>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="155"/>
+        <source>no master track</source>
+        <translation>no master track</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="160"/>
+        <source>no master table</source>
+        <translation>no master table</translation>
     </message>
 </context>
 <context>
@@ -1165,6 +1294,25 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/tracks/Mixer.cpp" line="623"/>
         <source>track %1 repeats the id of an earlier track</source>
         <translation>track %1 repeats the id of an earlier track</translation>
+    </message>
+</context>
+<context>
+    <name>MixerWidget</name>
+    <message>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="65"/>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="66"/>
+        <source>MixerWindow</source>
+        <translation>MixerWindow</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="67"/>
+        <source>MixerScrool</source>
+        <translation>MixerScrool</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="68"/>
+        <source>Mixer</source>
+        <translation>Mixer</translation>
     </message>
 </context>
 <context>
@@ -1302,79 +1450,110 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>is not defined.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="52"/>
+        <location filename="../../src/core/Utility.cpp" line="60"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="53"/>
-        <location filename="../../src/core/Utility.cpp" line="93"/>
+        <location filename="../../src/core/Utility.cpp" line="61"/>
+        <location filename="../../src/core/Utility.cpp" line="101"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="54"/>
+        <location filename="../../src/core/Utility.cpp" line="62"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="55"/>
-        <location filename="../../src/core/Utility.cpp" line="99"/>
+        <location filename="../../src/core/Utility.cpp" line="63"/>
+        <location filename="../../src/core/Utility.cpp" line="107"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="56"/>
+        <location filename="../../src/core/Utility.cpp" line="64"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="57"/>
+        <location filename="../../src/core/Utility.cpp" line="65"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="58"/>
+        <location filename="../../src/core/Utility.cpp" line="66"/>
         <source>Lightfx</source>
         <translation>Lightfx</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="59"/>
-        <location filename="../../src/core/Utility.cpp" line="95"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="103"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="60"/>
+        <location filename="../../src/core/Utility.cpp" line="68"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="61"/>
+        <location filename="../../src/core/Utility.cpp" line="69"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="62"/>
+        <location filename="../../src/core/Utility.cpp" line="70"/>
         <source>Audio Bus</source>
         <translation>Audio Bus</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="63"/>
-        <location filename="../../src/core/Utility.cpp" line="101"/>
+        <location filename="../../src/core/Utility.cpp" line="71"/>
+        <location filename="../../src/core/Utility.cpp" line="109"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
-        <location filename="../../src/core/Utility.cpp" line="97"/>
+        <location filename="../../src/core/Utility.cpp" line="72"/>
+        <location filename="../../src/core/Utility.cpp" line="105"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/cues/ClipLight.cpp" line="346"/>
+        <location filename="../../src/cues/ClipLight.cpp" line="336"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>unable to restore the light clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/ArduinoFtdi.cpp" line="91"/>
+        <location filename="../../src/light/usbdmx/ArduinoSerial.cpp" line="81"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
+        <source>Input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
+        <source>Output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="94"/>
+        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="112"/>
+        <source>Manufacturer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="110"/>
+        <source>Protocol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="114"/>
+        <source>Serial number</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1563,84 +1742,214 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1403"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1414"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueDragDrop.cpp" line="292"/>
+        <source>Drag and Drop</source>
+        <translation>Drag and Drop</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="62"/>
+        <source>Relink and save</source>
+        <translation>Relink and save</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="62"/>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="92"/>
+        <source>Relink File</source>
+        <translation>Relink File</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <source>Table Row Count</source>
+        <translation>Table Row Count</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <source>Number of cue rows</source>
+        <translation>Number of cue rows</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <source>Table Column Count</source>
+        <translation>Table Column Count</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <source>Number of track columns</source>
+        <translation>Number of track columns</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <source>Table Active Row</source>
+        <translation>Table Active Row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <source>Current active cue row</source>
+        <translation>Current active cue row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <source>Table Current Row</source>
+        <translation>Table Current Row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <source>Current selected table row</source>
+        <translation>Current selected table row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <source>Table Current Column</source>
+        <translation>Table Current Column</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <source>Current selected table column</source>
+        <translation>Current selected table column</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="88"/>
+        <source>Play row %1 column %2</source>
+        <translation>Play row %1 column %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="90"/>
+        <source>Play table cell</source>
+        <translation>Play table cell</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <source>Stop row %1 column %2</source>
+        <translation>Stop row %1 column %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <source>Stop table cell</source>
+        <translation>Stop table cell</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="111"/>
+        <source>Pause row %1 column %2</source>
+        <translation>Pause row %1 column %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="113"/>
+        <source>Pause track hosting the table cell</source>
+        <translation>Pause track hosting the table cell</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
+        <source>Status row %1 column %2</source>
+        <translation>Status row %1 column %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="130"/>
+        <source>Cell status</source>
+        <translation>Cell status</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="139"/>
+        <source>Fade in row %1 column %2</source>
+        <translation>Fade in row %1 column %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="141"/>
+        <source>Clip fade in time</source>
+        <translation>Clip fade in time</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="157"/>
+        <source>Fade out row %1 column %2</source>
+        <translation>Fade out row %1 column %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="159"/>
+        <source>Clip fade out time</source>
+        <translation>Clip fade out time</translation>
     </message>
 </context>
 <context>
@@ -1704,168 +2013,168 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>Track</name>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="240"/>
+        <location filename="../../src/tracks/Track.cpp" line="241"/>
         <source>Piste</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="245"/>
         <location filename="../../src/tracks/Track.cpp" line="246"/>
+        <location filename="../../src/tracks/Track.cpp" line="247"/>
         <source>Track</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="247"/>
+        <location filename="../../src/tracks/Track.cpp" line="248"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="248"/>
+        <location filename="../../src/tracks/Track.cpp" line="249"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="249"/>
+        <location filename="../../src/tracks/Track.cpp" line="250"/>
         <source>Solo</source>
         <translation>Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <location filename="../../src/tracks/Track.cpp" line="251"/>
         <source>solo</source>
         <translation>solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <location filename="../../src/tracks/Track.cpp" line="252"/>
         <source>Rec</source>
         <translation>Rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
         <source>rec</source>
         <translation>rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
         <source>outPatch</source>
         <translation>outPatch</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
         <source>outButton</source>
         <translation>outButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
         <source>insertButton</source>
         <translation>insertButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
         <source>volume</source>
         <translation>volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <location filename="../../src/tracks/Track.cpp" line="260"/>
         <source>name</source>
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="547"/>
+        <location filename="../../src/tracks/Track.cpp" line="548"/>
         <source>on is not defined</source>
         <translation>on is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="552"/>
+        <location filename="../../src/tracks/Track.cpp" line="553"/>
         <source>solo is not defined</source>
         <translation>solo is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="557"/>
+        <location filename="../../src/tracks/Track.cpp" line="558"/>
         <source>rec is not defined</source>
         <translation>rec is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="562"/>
+        <location filename="../../src/tracks/Track.cpp" line="563"/>
         <source>name is not defined</source>
         <translation>name is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="567"/>
+        <location filename="../../src/tracks/Track.cpp" line="568"/>
         <source>volume is not defined</source>
         <translation>volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="572"/>
+        <location filename="../../src/tracks/Track.cpp" line="573"/>
         <source>the patch is not defined</source>
         <translation>the patch is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="607"/>
+        <location filename="../../src/tracks/Track.cpp" line="608"/>
         <source>Track %1 Volume</source>
         <translation>Track %1 Volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="608"/>
+        <location filename="../../src/tracks/Track.cpp" line="609"/>
         <source>Track volume</source>
         <translation>Track volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="620"/>
+        <location filename="../../src/tracks/Track.cpp" line="621"/>
         <source>Track %1 Mute</source>
         <translation>Track %1 Mute</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="621"/>
+        <location filename="../../src/tracks/Track.cpp" line="622"/>
         <source>Track mute state</source>
         <translation>Track mute state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="631"/>
+        <location filename="../../src/tracks/Track.cpp" line="632"/>
         <source>Track %1 Solo</source>
         <translation>Track %1 Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="632"/>
+        <location filename="../../src/tracks/Track.cpp" line="633"/>
         <source>Track solo state</source>
         <translation>Track solo state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="642"/>
+        <location filename="../../src/tracks/Track.cpp" line="643"/>
         <source>Track %1 Name</source>
         <translation>Track %1 Name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="643"/>
+        <location filename="../../src/tracks/Track.cpp" line="644"/>
         <source>Track name</source>
         <translation>Track name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="647"/>
+        <location filename="../../src/tracks/Track.cpp" line="648"/>
         <source>Track %1 Type</source>
         <translation>Track %1 Type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <location filename="../../src/tracks/Track.cpp" line="649"/>
         <source>Track type</source>
         <translation>Track type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="652"/>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
         <source>Track %1 Status</source>
         <translation>Track %1 Status</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track status</source>
         <translation>Track status</translation>
     </message>
@@ -1878,22 +2187,22 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="139"/>
-        <location filename="../../src/core/Utility.cpp" line="150"/>
+        <location filename="../../src/core/Utility.cpp" line="152"/>
+        <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Failed to open %1
 %2</source>
         <translation>Failed to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="181"/>
+        <location filename="../../src/core/Utility.cpp" line="194"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="189"/>
+        <location filename="../../src/core/Utility.cpp" line="202"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1

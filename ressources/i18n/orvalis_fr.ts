@@ -329,6 +329,14 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
+    <name>AutomTrack</name>
+    <message>
+        <location filename="../../src/tracks/AutomTrack.cpp" line="37"/>
+        <source>Autom Track</source>
+        <translation>Piste Autom</translation>
+    </message>
+</context>
+<context>
     <name>BassEngine</name>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="312"/>
@@ -537,198 +545,250 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
 </context>
 <context>
+    <name>CopyDialog</name>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="84"/>
+        <source>Copy files</source>
+        <translation>Copie des fichiers</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="100"/>
+        <source>Error:</source>
+        <translation>Erreur :</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="100"/>
+        <source>An error occurred during transfer. Please run the save again.</source>
+        <translation>Une erreur est survenue pendant le transfert. Veuillez relancer la sauvegarde.</translation>
+    </message>
+</context>
+<context>
+    <name>DMXUSB</name>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="92"/>
+        <source>This plugin provides DMX output support for</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="95"/>
+        <source>and compatible devices.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="144"/>
+        <source>No output support available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="146"/>
+        <source>Make sure that you have your hardware firmly plugged in. NOTE: FTDI VCP interface is not supported by this plugin.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="152"/>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="171"/>
+        <source>Device is operating correctly.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="167"/>
+        <source>No input support available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="535"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="560"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="536"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="561"/>
         <source>Create a clip</source>
         <translation>Créer un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="551"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="552"/>
         <source>Create Clips Stop</source>
         <translation>Créer des clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="764"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="765"/>
         <source>Change Clip Time</source>
         <translation>Changer le temps du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="769"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="770"/>
         <source>change a clip time</source>
         <translation>changer le temps d&apos;un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
         <source>Error to save</source>
         <translation>Erreur d&apos;enregistrement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="896"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1122"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1217"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="930"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
         <source>item</source>
         <translation>élément</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>and at</source>
         <translation>et à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
         <source>not exist</source>
         <translation>n&apos;existe pas</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="987"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
         <source>Clip not exist.</source>
         <translation>Le clip n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1060"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1074"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1120"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1132"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1215"/>
-        <source>Error to load</source>
-        <translation>Erreur de chargement</translation>
-    </message>
-    <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1046"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1111"/>
-        <source>No infos.</source>
-        <translation>Pas d&apos;informations.</translation>
-    </message>
-    <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1078"/>
-        <source>Error to move</source>
-        <translation>Erreur de déplacement</translation>
-    </message>
-    <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1089"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <source>clips</source>
-        <translation>clips</translation>
-    </message>
-    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <source>Error to load</source>
+        <translation>Erreur de chargement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <source>No infos.</source>
+        <translation>Pas d&apos;informations.</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <source>Error to move</source>
+        <translation>Erreur de déplacement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
+        <source>clips</source>
+        <translation>clips</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1091"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1100"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1098"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1156"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
         <source>items</source>
         <translation>éléments</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
         <source>width</source>
         <translation>largeur</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1219"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1220"/>
         <source>Cell not exist.</source>
         <translation>La cellule n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1226"/>
         <source>Invalid clip entry.</source>
         <translation>Entrée de clip invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1228"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1229"/>
         <source>Unknown clip type</source>
         <translation>Type de clip inconnu</translation>
     </message>
@@ -801,6 +861,44 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="546"/>
         <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
         <translation>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</translation>
+    </message>
+</context>
+<context>
+    <name>EnttecDMXUSBOpen</name>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="81"/>
+        <source>Bad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="84"/>
+        <source>Good</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="87"/>
+        <source>Patch this widget to a universe to find out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="92"/>
+        <source>Protocol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="96"/>
+        <source>DMX Channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="98"/>
+        <source>DMX Frame Frequency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="100"/>
+        <source>System Timer Accuracy</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -903,7 +1001,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/tracks/LightTrack.cpp" line="203"/>
+        <location filename="../../src/tracks/LightTrack.cpp" line="206"/>
         <source>Light Track</source>
         <translation>Piste lumière</translation>
     </message>
@@ -911,213 +1009,244 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MasterTrack</name>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
         <source>A+L+V</source>
         <translation>A+L+V</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="42"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
         <source>Audio + Light + Video</source>
         <translation>Audio + Lumière + Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
         <source>A</source>
         <translation>A</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="43"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="86"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="477"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="81"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="446"/>
         <source>L</source>
         <translation>L</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="44"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
         <source>V</source>
         <translation>V</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="45"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
         <source>A+V</source>
         <translation>A+V</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
         <source>Audio + Video</source>
         <translation>Audio + Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="49"/>
         <source>A+L</source>
         <translation>A+L</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="47"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="49"/>
         <source>Audio + Light</source>
         <translation>Audio + Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="50"/>
         <source>V+L</source>
         <translation>V+L</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="48"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="50"/>
         <source>Video + Light</source>
         <translation>Vidéo + Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="79"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="74"/>
         <source>Audio+Light+Video</source>
         <translation>Audio+Lumière+Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="75"/>
         <source>Audio+Video</source>
         <translation>Audio+Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="75"/>
         <source>Audio+Light</source>
         <translation>Audio+Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="80"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="75"/>
         <source>Video+Light</source>
         <translation>Vidéo+Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="87"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="222"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="478"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="82"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="447"/>
         <source>Link</source>
         <translation>Lien</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="212"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="471"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="207"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="440"/>
         <source>Frame</source>
         <translation>Cadre</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="472"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="208"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="441"/>
         <source>MasterTrack</source>
         <translation>MasterTrack</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="473"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="209"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="215"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="474"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="210"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="443"/>
         <source>Master Audio On</source>
         <translation>Master audio actif</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="216"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="211"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="212"/>
         <source>masterAudio</source>
         <translation>masterAudio</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="218"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="475"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="444"/>
         <source>B.O</source>
         <translation>B.O</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="219"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="476"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="445"/>
         <source>Master Black Out</source>
         <translation>Black-out général</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="220"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="215"/>
         <source>blackout</source>
         <translation>blackout</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="221"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="216"/>
         <source>masterLight</source>
         <translation>masterLight</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="223"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="218"/>
         <source>link</source>
         <translation>link</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="224"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="219"/>
         <source>linkOption</source>
         <translation>linkOption</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="225"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="220"/>
         <source>crossIn</source>
         <translation>crossIn</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="226"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="221"/>
         <source>crossOut</source>
         <translation>crossOut</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="235"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="230"/>
         <source>Crossfade routing</source>
         <translation>Routage du fondu enchaîné</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="394"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="480"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="389"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="422"/>
         <source>master audio volume is not defined</source>
         <translation>le volume audio master n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="426"/>
         <source>master light value is not defined</source>
         <translation>la valeur lumière master n&apos;est pas définie</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="461"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
         <source>master link is not defined</source>
         <translation>le lien master n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="465"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
         <source>master link type is not defined</source>
         <translation>le type de lien master n&apos;est pas défini</translation>
+    </message>
+</context>
+<context>
+    <name>MasterWidget</name>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="166"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="167"/>
+        <source>Masters</source>
+        <translation>Masters</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="168"/>
+        <source>SceneTable</source>
+        <translation>SceneTable</translation>
+    </message>
+</context>
+<context>
+    <name>Masters</name>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="155"/>
+        <source>no master track</source>
+        <translation>pas de piste master</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Masters.cpp" line="160"/>
+        <source>no master table</source>
+        <translation>pas de table master</translation>
     </message>
 </context>
 <context>
@@ -1165,6 +1294,25 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <location filename="../../src/tracks/Mixer.cpp" line="623"/>
         <source>track %1 repeats the id of an earlier track</source>
         <translation>la piste %1 reprend l&apos;identifiant d&apos;une piste précédente</translation>
+    </message>
+</context>
+<context>
+    <name>MixerWidget</name>
+    <message>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="65"/>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="66"/>
+        <source>MixerWindow</source>
+        <translation>MixerWindow</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="67"/>
+        <source>MixerScrool</source>
+        <translation>MixerScrool</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/MixerWidget.cpp" line="68"/>
+        <source>Mixer</source>
+        <translation>Mixer</translation>
     </message>
 </context>
 <context>
@@ -1302,79 +1450,110 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="52"/>
+        <location filename="../../src/core/Utility.cpp" line="60"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="53"/>
-        <location filename="../../src/core/Utility.cpp" line="93"/>
+        <location filename="../../src/core/Utility.cpp" line="61"/>
+        <location filename="../../src/core/Utility.cpp" line="101"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="54"/>
+        <location filename="../../src/core/Utility.cpp" line="62"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="55"/>
-        <location filename="../../src/core/Utility.cpp" line="99"/>
+        <location filename="../../src/core/Utility.cpp" line="63"/>
+        <location filename="../../src/core/Utility.cpp" line="107"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="56"/>
+        <location filename="../../src/core/Utility.cpp" line="64"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="57"/>
+        <location filename="../../src/core/Utility.cpp" line="65"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="58"/>
+        <location filename="../../src/core/Utility.cpp" line="66"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="59"/>
-        <location filename="../../src/core/Utility.cpp" line="95"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="103"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="60"/>
+        <location filename="../../src/core/Utility.cpp" line="68"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="61"/>
+        <location filename="../../src/core/Utility.cpp" line="69"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="62"/>
+        <location filename="../../src/core/Utility.cpp" line="70"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="63"/>
-        <location filename="../../src/core/Utility.cpp" line="101"/>
+        <location filename="../../src/core/Utility.cpp" line="71"/>
+        <location filename="../../src/core/Utility.cpp" line="109"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
-        <location filename="../../src/core/Utility.cpp" line="97"/>
+        <location filename="../../src/core/Utility.cpp" line="72"/>
+        <location filename="../../src/core/Utility.cpp" line="105"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/cues/ClipLight.cpp" line="346"/>
+        <location filename="../../src/cues/ClipLight.cpp" line="336"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>impossible de restaurer le clip lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/ArduinoFtdi.cpp" line="91"/>
+        <location filename="../../src/light/usbdmx/ArduinoSerial.cpp" line="81"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
+        <source>Input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
+        <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
+        <source>Output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="94"/>
+        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="112"/>
+        <source>Manufacturer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="110"/>
+        <source>Protocol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="114"/>
+        <source>Serial number</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1563,84 +1742,214 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Couleur de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1331"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1333"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1403"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1414"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1364"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1379"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1396"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1402"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1423"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1425"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueDragDrop.cpp" line="292"/>
+        <source>Drag and Drop</source>
+        <translation>Glisser-déposer</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="62"/>
+        <source>Relink and save</source>
+        <translation>Relier et sauvegarder</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="62"/>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="92"/>
+        <source>Relink File</source>
+        <translation>Relier le fichier</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <source>Table Row Count</source>
+        <translation>Nombre de lignes de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <source>Number of cue rows</source>
+        <translation>Nombre de lignes de cues</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <source>Table Column Count</source>
+        <translation>Nombre de colonnes de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <source>Number of track columns</source>
+        <translation>Nombre de colonnes de pistes</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <source>Table Active Row</source>
+        <translation>Ligne active de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <source>Current active cue row</source>
+        <translation>Ligne de cue active</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <source>Table Current Row</source>
+        <translation>Ligne courante de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <source>Current selected table row</source>
+        <translation>Ligne sélectionnée de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <source>Table Current Column</source>
+        <translation>Colonne courante de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <source>Current selected table column</source>
+        <translation>Colonne sélectionnée de la table</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="88"/>
+        <source>Play row %1 column %2</source>
+        <translation>Lecture ligne %1 colonne %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="90"/>
+        <source>Play table cell</source>
+        <translation>Lire la cellule</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <source>Stop row %1 column %2</source>
+        <translation>Stop ligne %1 colonne %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <source>Stop table cell</source>
+        <translation>Arrêter la cellule</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="111"/>
+        <source>Pause row %1 column %2</source>
+        <translation>Pause ligne %1 colonne %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="113"/>
+        <source>Pause track hosting the table cell</source>
+        <translation>Mettre en pause la piste de la cellule</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
+        <source>Status row %1 column %2</source>
+        <translation>État ligne %1 colonne %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="130"/>
+        <source>Cell status</source>
+        <translation>État de la cellule</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="139"/>
+        <source>Fade in row %1 column %2</source>
+        <translation>Fondu entrant ligne %1 colonne %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="141"/>
+        <source>Clip fade in time</source>
+        <translation>Durée du fondu entrant du clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="157"/>
+        <source>Fade out row %1 column %2</source>
+        <translation>Fondu sortant ligne %1 colonne %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="159"/>
+        <source>Clip fade out time</source>
+        <translation>Durée du fondu sortant du clip</translation>
     </message>
 </context>
 <context>
@@ -1704,168 +2013,168 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>Track</name>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="240"/>
+        <location filename="../../src/tracks/Track.cpp" line="241"/>
         <source>Piste</source>
         <translation>Piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="245"/>
         <location filename="../../src/tracks/Track.cpp" line="246"/>
+        <location filename="../../src/tracks/Track.cpp" line="247"/>
         <source>Track</source>
         <translation>Piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="247"/>
+        <location filename="../../src/tracks/Track.cpp" line="248"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="248"/>
+        <location filename="../../src/tracks/Track.cpp" line="249"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="249"/>
+        <location filename="../../src/tracks/Track.cpp" line="250"/>
         <source>Solo</source>
         <translation>Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <location filename="../../src/tracks/Track.cpp" line="251"/>
         <source>solo</source>
         <translation>solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <location filename="../../src/tracks/Track.cpp" line="252"/>
         <source>Rec</source>
         <translation>Rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
         <source>rec</source>
         <translation>rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
         <source>outPatch</source>
         <translation>outPatch</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
         <source>Out</source>
         <translation>Sortie</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
         <source>outButton</source>
         <translation>outButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
         <source>insertButton</source>
         <translation>insertButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
         <source>volume</source>
         <translation>volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <location filename="../../src/tracks/Track.cpp" line="260"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="547"/>
+        <location filename="../../src/tracks/Track.cpp" line="548"/>
         <source>on is not defined</source>
         <translation>on n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="552"/>
+        <location filename="../../src/tracks/Track.cpp" line="553"/>
         <source>solo is not defined</source>
         <translation>solo n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="557"/>
+        <location filename="../../src/tracks/Track.cpp" line="558"/>
         <source>rec is not defined</source>
         <translation>rec n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="562"/>
+        <location filename="../../src/tracks/Track.cpp" line="563"/>
         <source>name is not defined</source>
         <translation>le nom n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="567"/>
+        <location filename="../../src/tracks/Track.cpp" line="568"/>
         <source>volume is not defined</source>
         <translation>le volume n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="572"/>
+        <location filename="../../src/tracks/Track.cpp" line="573"/>
         <source>the patch is not defined</source>
         <translation>le patch n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="607"/>
+        <location filename="../../src/tracks/Track.cpp" line="608"/>
         <source>Track %1 Volume</source>
         <translation>Piste %1 volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="608"/>
+        <location filename="../../src/tracks/Track.cpp" line="609"/>
         <source>Track volume</source>
         <translation>Volume de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="620"/>
+        <location filename="../../src/tracks/Track.cpp" line="621"/>
         <source>Track %1 Mute</source>
         <translation>Piste %1 muet</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="621"/>
+        <location filename="../../src/tracks/Track.cpp" line="622"/>
         <source>Track mute state</source>
         <translation>État muet de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="631"/>
+        <location filename="../../src/tracks/Track.cpp" line="632"/>
         <source>Track %1 Solo</source>
         <translation>Piste %1 solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="632"/>
+        <location filename="../../src/tracks/Track.cpp" line="633"/>
         <source>Track solo state</source>
         <translation>État solo de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="642"/>
+        <location filename="../../src/tracks/Track.cpp" line="643"/>
         <source>Track %1 Name</source>
         <translation>Piste %1 nom</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="643"/>
+        <location filename="../../src/tracks/Track.cpp" line="644"/>
         <source>Track name</source>
         <translation>Nom de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="647"/>
+        <location filename="../../src/tracks/Track.cpp" line="648"/>
         <source>Track %1 Type</source>
         <translation>Piste %1 type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <location filename="../../src/tracks/Track.cpp" line="649"/>
         <source>Track type</source>
         <translation>Type de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="652"/>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
         <source>Track %1 Status</source>
         <translation>Piste %1 état</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track status</source>
         <translation>État de la piste</translation>
     </message>
@@ -1878,22 +2187,22 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="139"/>
-        <location filename="../../src/core/Utility.cpp" line="150"/>
+        <location filename="../../src/core/Utility.cpp" line="152"/>
+        <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="181"/>
+        <location filename="../../src/core/Utility.cpp" line="194"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="189"/>
+        <location filename="../../src/core/Utility.cpp" line="202"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1

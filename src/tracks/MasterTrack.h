@@ -126,6 +126,7 @@ public slots:
 
 private:
     void setupForm();
+    void moveCrossFader(bool outFader, qreal value);
     void applyStripLayout();
     void applyRoutingTexts();
 

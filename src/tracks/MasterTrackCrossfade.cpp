@@ -98,40 +98,37 @@ void MasterTrack::setCrossfadeState(int state)
     m_crossfadeState = state;
 }
 
-void MasterTrack::setCrossFadeIn(qreal value)
+// One fader moved: set it (and its linked twin) without signalling, then
+// run the decision with both positions.
+void MasterTrack::moveCrossFader(bool outFader, qreal value)
 {
     const double v = clampUnit(value);
-    double out = clampUnit(m_crossOutSlider->volume());
+    Slider *moved = outFader ? m_crossOutSlider : m_crossInSlider;
+    Slider *other = outFader ? m_crossInSlider : m_crossOutSlider;
+    double otherValue = clampUnit(other->volume());
     {
-        const QSignalBlocker blocker(m_crossInSlider);
-        m_crossInSlider->setValue(v);
+        const QSignalBlocker blocker(moved);
+        moved->setValue(v);
     }
     if (s_crossLink) {
-        const QSignalBlocker blocker(m_crossOutSlider);
-        m_crossOutSlider->setValue(v);
-        out = v;
+        const QSignalBlocker blocker(other);
+        other->setValue(v);
+        otherValue = v;
     }
-    const int control = s_crossLink ? ControlBoth : ControlIn;
-    if (applyCrossFade(v, out, control) && lightRouted())
+    const int control = s_crossLink ? ControlBoth : (outFader ? ControlOut : ControlIn);
+    const bool live = outFader ? applyCrossFade(otherValue, v, control) : applyCrossFade(v, otherValue, control);
+    if (live && lightRouted())
         driveLightCrossfade(v, control);
+}
+
+void MasterTrack::setCrossFadeIn(qreal value)
+{
+    moveCrossFader(false, value);
 }
 
 void MasterTrack::setCrossFadeOut(qreal value)
 {
-    const double v = clampUnit(value);
-    double in = clampUnit(m_crossInSlider->volume());
-    {
-        const QSignalBlocker blocker(m_crossOutSlider);
-        m_crossOutSlider->setValue(v);
-    }
-    if (s_crossLink) {
-        const QSignalBlocker blocker(m_crossInSlider);
-        m_crossInSlider->setValue(v);
-        in = v;
-    }
-    const int control = s_crossLink ? ControlBoth : ControlOut;
-    if (applyCrossFade(in, v, control) && lightRouted())
-        driveLightCrossfade(v, control);
+    moveCrossFader(true, value);
 }
 
 void MasterTrack::checkGo()

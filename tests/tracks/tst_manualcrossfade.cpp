@@ -2,6 +2,7 @@
 
 #include "../cues/CueTableRig.h"
 #include "LogCapture.h"
+#include "StripServices.h"
 
 #include "core/Slider.h"
 #include "core/Utility.h"
@@ -47,17 +48,6 @@ public:
                 result << call;
         return result;
     }
-};
-
-class StripServices : public CueTableServices
-{
-public:
-    void resetManualCrossfade() override { MasterTrack::resetManualCrossfade(); }
-    void prepareLightGo() override {}
-    QColor paletteColor(const QString &) const override { return QColor(); }
-    bool isVideoTrack(OrvWidget *) const override { return false; }
-    Clip *clipForPlayerChannel(OrvWidget *, int) const override { return nullptr; }
-    void stopAllVideoClipsOnTrack(OrvWidget *, int) override {}
 };
 
 // The master strip wired to a cue table of an audio and a light column as

@@ -3,6 +3,8 @@
 
 #include "../audio/AudioTestFiles.h"
 #include "../cues/CueTableRig.h"
+#include "StripServices.h"
+#include "TrackLevels.h"
 
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
@@ -21,29 +23,6 @@
 #include <memory>
 
 namespace {
-
-struct Levels
-{
-    double left = -1;
-    double right = -1;
-};
-
-Levels trackLevels(int column)
-{
-    const QPointer<Track> track = Mixer::trackAt(column);
-    auto *audio = track ? qobject_cast<PlayerAudio *>(track->player().data()) : nullptr;
-    if (!audio || !audio->trackMixHandle())
-        return {};
-    const DWORD word = BASS_Mixer_ChannelGetLevel(audio->trackMixHandle());
-    if (word == DWORD(-1))
-        return {};
-    return {double(word & 0xFFFF) / 32768.0, double(word >> 16) / 32768.0};
-}
-
-bool near(double a, double b)
-{
-    return std::fabs(a - b) <= 0.02;
-}
 
 bool between(double v, double low, double high)
 {
@@ -76,17 +55,6 @@ public:
     }
     void setDefaultName() override { setName(QStringLiteral("Probe %1").arg(index() + 1)); }
     QStringList calls() const { return static_cast<TransportProbe *>(player().data())->calls; }
-};
-
-class StripServices : public CueTableServices
-{
-public:
-    void resetManualCrossfade() override { MasterTrack::resetManualCrossfade(); }
-    void prepareLightGo() override {}
-    QColor paletteColor(const QString &) const override { return QColor(); }
-    bool isVideoTrack(OrvWidget *) const override { return false; }
-    Clip *clipForPlayerChannel(OrvWidget *, int) const override { return nullptr; }
-    void stopAllVideoClipsOnTrack(OrvWidget *, int) override {}
 };
 
 } // namespace

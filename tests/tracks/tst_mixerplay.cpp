@@ -2,6 +2,7 @@
 #include "TestPatchList.h"
 
 #include "../audio/AudioTestFiles.h"
+#include "TrackLevels.h"
 
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
@@ -19,32 +20,6 @@
 
 #include <cmath>
 #include <memory>
-
-namespace {
-
-struct Levels
-{
-    double left = -1;
-    double right = -1;
-};
-
-Levels trackLevels(Track *track)
-{
-    auto *audio = qobject_cast<PlayerAudio *>(track->player().data());
-    if (!audio || !audio->trackMixHandle())
-        return {};
-    const DWORD word = BASS_Mixer_ChannelGetLevel(audio->trackMixHandle());
-    if (word == DWORD(-1))
-        return {};
-    return {double(word & 0xFFFF) / 32768.0, double(word >> 16) / 32768.0};
-}
-
-bool near(double a, double b)
-{
-    return std::fabs(a - b) <= 0.02;
-}
-
-} // namespace
 
 class TestMixerPlay : public QObject
 {
