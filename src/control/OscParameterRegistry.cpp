@@ -55,5 +55,7 @@ bool OscParameterRegistry::setValue(const QString &address, const QVariant &valu
     const auto it = m_parameters.constFind(normalizeAddress(address));
     if (it == m_parameters.constEnd() || it->access == QLatin1String("ro") || !it->setter)
         return false;
-    return it->setter(value);
+    // A copy: the setter may rebuild the registry while it runs.
+    const std::function<bool(const QVariant &)> setter = it->setter;
+    return setter(value);
 }

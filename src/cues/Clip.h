@@ -62,6 +62,8 @@ public:
     int effectiveFadeCurve() const;
     int effectiveFadeOutCurve() const;
     bool islooped() const { return m_islooped; }
+    // The clip's JSON save as a payload, its media path made absolute.
+    QVariantHash playPayload();
     bool isplaying() const { return m_isplaying; }
     int numberOfLoop() const { return m_numberOfLoop; }
     QUuid savedTrackId() const { return m_savedTrackId; }
@@ -131,8 +133,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
-    // The clip's JSON save as a payload, its media path made absolute.
-    QVariantHash playPayload();
 
     QLineEdit *nameEditor() const { return m_nameEdit; }
     QPushButton *playButton() const { return m_playButton; }

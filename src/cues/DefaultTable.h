@@ -33,6 +33,9 @@ class DefaultTable : public QTableWidget, public OrvBase
 {
     Q_OBJECT
 public:
+    // Rows beyond this are refused when a file asks for them.
+    static constexpr int MaxLoadedRows = 100000;
+
     explicit DefaultTable(QWidget *parent = nullptr);
     ~DefaultTable() override;
 

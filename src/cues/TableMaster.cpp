@@ -49,9 +49,16 @@ QString TableMaster::load(const QJsonObject &object)
     const QJsonObject section = value.toObject();
     const QJsonArray rows = section.value(QStringLiteral("tableRow")).toArray();
     const QJsonValue countValue = section.value(QStringLiteral("rowCount"));
-    const int count = countValue.isDouble() ? countValue.toInt() : int(rows.size());
+    int count = countValue.isDouble() ? countValue.toInt(-1) : int(rows.size());
+    if (count < 0)
+        count = int(rows.size());
+    QString errors;
+    if (count > MaxLoadedRows) {
+        errors += errorLine({tr("Error to load"), tr("row"), tr("at"), QString::number(count), tr("is out of range")});
+        count = MaxLoadedRows;
+    }
 
-    setRowCount(std::max(count, int(rows.size())));
+    setRowCount(std::min(std::max(count, int(rows.size())), int(MaxLoadedRows)));
     if (columnCount() == 0)
         setColumnCount(1);
     const int total = rowCount();
@@ -59,9 +66,8 @@ QString TableMaster::load(const QJsonObject &object)
         if (!item(r, 0))
             setItem(r, 0, centredItem());
 
-    QString errors;
     beginLoading();
-    for (int i = 0; i < rows.size(); ++i)
+    for (int i = 0; i < rows.size() && i < MaxLoadedRows; ++i)
         errors += DefaultTable::chargerJsonRow(rows.at(i).toObject(), true, i);
     restoreRowOrder(rows);
     endLoading();

@@ -50,8 +50,7 @@ const QString kOverlaySelected = QStringLiteral(
     "QWidget { background: rgba(255,255,0,110); border: 4px solid rgb(255,255,0); border-radius: 4px; }");
 const QString kOverlayPlain = QStringLiteral("QWidget { background: transparent; border: 0px; }");
 
-// Rows beyond this are refused when a file asks for them.
-constexpr int kMaxRows = 100000;
+constexpr int kMaxRows = DefaultTable::MaxLoadedRows;
 
 QColor neutralColumnColour()
 {

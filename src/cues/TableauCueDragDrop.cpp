@@ -393,17 +393,30 @@ void TableauCue::actionClipDrop(QDropEvent *event)
     }
 
     // A stop clip never replaces another kind of clip: one aimed at a cell
-    // that keeps such a clip stays where it is rather than being lost.
-    QSet<qint64> leaving;
-    if (!copy) {
-        for (const ClipPlacement &placement : std::as_const(placements))
-            leaving.insert(keyOf(placement.source));
+    // that keeps such a clip stays where it is rather than being lost. A
+    // moved clip that stays keeps its cell: nothing of the block lands on it,
+    // and what would have stays too, until nothing changes.
+    QSet<qint64> staying;
+    for (bool changed = true; changed;) {
+        changed = false;
+        QSet<qint64> leaving;
+        if (!copy) {
+            for (const ClipPlacement &placement : std::as_const(placements))
+                leaving.insert(keyOf(placement.source));
+        }
+        const qsizetype removed = placements.removeIf([&](const ClipPlacement &placement) {
+            const Cell &target = placement.target;
+            const bool refusedStop = placement.type == Utility::Stop && hasClipAt(target.row, target.column)
+                                     && !(clipTypeAt(target.row, target.column) & Utility::Stop)
+                                     && !leaving.contains(keyOf(target));
+            if (!refusedStop && !staying.contains(keyOf(target)))
+                return false;
+            if (!copy)
+                staying.insert(keyOf(placement.source));
+            return true;
+        });
+        changed = removed > 0 && !copy;
     }
-    placements.removeIf([&](const ClipPlacement &placement) {
-        const Cell &target = placement.target;
-        return placement.type == Utility::Stop && hasClipAt(target.row, target.column)
-               && !(clipTypeAt(target.row, target.column) & Utility::Stop) && !leaving.contains(keyOf(target));
-    });
 
     if (!copy) {
         for (const ClipPlacement &placement : std::as_const(placements))

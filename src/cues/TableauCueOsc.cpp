@@ -5,7 +5,6 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 
-#include <QJsonObject>
 
 namespace {
 
@@ -14,18 +13,6 @@ namespace {
 QPointer<Clip> cellClip(const QPointer<TableauCue> &table, int row, int column)
 {
     return table ? table->clipAt(row, column) : QPointer<Clip>();
-}
-
-// The clip's JSON record as the players take it: the media path made absolute.
-QVariantHash clipPayload(Clip *clip)
-{
-    QJsonObject object;
-    clip->save(object);
-    QVariantHash payload = object.toVariantHash();
-    const QString filepathKey = QStringLiteral("filepath");
-    if (payload.contains(filepathKey))
-        payload.insert(filepathKey, clip->absoluteFilepath());
-    return payload;
 }
 
 } // namespace
@@ -92,7 +79,7 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
                 const QPointer<Clip> clip = cellClip(self, r, c);
                 if (!clip)
                     return false;
-                self->play(clipPayload(clip), r, c, false);
+                self->play(clip->playPayload(), r, c, false);
                 return true;
             };
             registry->registerParameter(play);

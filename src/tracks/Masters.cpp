@@ -127,8 +127,11 @@ void Masters::resizeEvent(QResizeEvent *event)
     setUpdatesEnabled(false);
     const int w = std::max(std::max(event->size().width(), 0) - 4, MasterTrack::minimumStripWidth());
     QHeaderView *header = m_masterTable->horizontalHeader();
+    // The column takes the container's width, not the user-drag rule.
+    disconnect(header, SIGNAL(sectionResized(int,int,int)), this, SLOT(changeTrackWidth(int,int,int)));
     header->setMinimumSectionSize(MasterTrack::minimumStripWidth());
     header->resizeSection(0, w);
+    connect(header, SIGNAL(sectionResized(int,int,int)), this, SLOT(changeTrackWidth(int,int,int)));
     m_masterTrack->setLargeur(w);
     OrvContainer::resizeEvent(event);
     setUpdatesEnabled(true);

@@ -238,6 +238,12 @@ private slots:
             << "0,2=x 0,3=s 1,2=y";
         QTest::newRow("stop clip kept off an audio clip") << "0,0,S,s 3,0,A,z 0,1,A,a" << "0,0 0,1" << QPoint(0, 0)
                                                          << QPoint(3, 0) << none << "0,0=s 3,0=z 3,1=a";
+        QTest::newRow("a kept stop clip keeps its cell from the rest of the block")
+            << "0,0,A,a 0,1,S,s 0,2,S,t 0,3,V,x" << "0,0 0,1 0,2" << QPoint(0, 0) << QPoint(0, 1) << none
+            << "0,0=a 0,1=s 0,2=t 0,3=x";
+        QTest::newRow("a kept stop clip is not replaced by the clip behind it")
+            << "0,1,A,a 0,2,S,s 0,3,V,v" << "0,1 0,2" << QPoint(0, 1) << QPoint(0, 2) << none
+            << "0,1=a 0,2=s 0,3=v";
         QTest::newRow("occupied target replaced") << "0,0,A,a 4,0,A,z" << "0,0" << QPoint(0, 0) << QPoint(4, 0)
                                                   << none << "4,0=a";
     }

@@ -6,6 +6,7 @@
 #include "core/Utility.h"
 #include "cues/Clip.h"
 
+#include <QJsonArray>
 #include <QLoggingCategory>
 
 // The scene table beside the cue table: one master cell per scene, shown
@@ -68,6 +69,18 @@ private slots:
         // A row without a master cell still traces.
         rig.master->stop(9, 0, 500, 0);
         QVERIFY(log.debugLines().contains(QStringLiteral("[TableMaster] stop 9 timeOut= 500 delayOut= 0")));
+    }
+
+    void loadRefusesAHugeRowCount()
+    {
+        CueTableRig rig;
+        const QJsonObject file{{"masterTable", QJsonObject{{"tableRow", QJsonArray()}, {"rowCount", 1000000000}}}};
+        const QString errors = rig.master->load(file);
+        QVERIFY(errors.contains(QStringLiteral("1000000000")));
+        QCOMPARE(rig.master->rowCount(), DefaultTable::MaxLoadedRows);
+        // A count that is no whole number falls back to the rows given.
+        QVERIFY(rig.master->load(QJsonObject{{"masterTable", QJsonObject{{"tableRow", QJsonArray()}, {"rowCount", 1e12}}}})
+                    .isEmpty());
     }
 
     void scenesFollowTheCueTable()

@@ -11,7 +11,9 @@
 #include "tracks/Mixer.h"
 #include "tracks/MixerWidget.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -56,8 +58,6 @@ private slots:
         QCOMPARE(masters.masterTable()->rowCount(), 1);
     }
 
-    // The column is the header's last, stretched section: the handler gives
-    // it at least the strip's floor, and the strip the computed width.
     void widthFollowsTheContainer_data()
     {
         QTest::addColumn<int>("width");
@@ -65,20 +65,24 @@ private slots:
         QTest::newRow("just above the floor") << 183 << 180;
         QTest::newRow("wide") << 300 << 296;
         QTest::newRow("narrow") << 50 << 180;
+        QTest::newRow("negative") << -20 << 180;
     }
     void widthFollowsTheContainer()
     {
         QFETCH(int, width);
         QFETCH(int, expected);
         Masters masters;
-        masters.setMinimumWidth(0);
-        masters.show();
-        masters.resize(width, 400);
-        QTRY_COMPARE(masters.masterTrack()->largeur(), expected);
         QHeaderView *header = masters.masterTable()->horizontalHeader();
+        header->setStretchLastSection(false); // the view's own stretch comes later, on layout
+        QResizeEvent event(QSize(width, 400), masters.size());
+        QCoreApplication::sendEvent(&masters, &event);
+        QCOMPARE(header->sectionSize(0), expected);
+        QCOMPARE(masters.masterTrack()->largeur(), expected);
         QCOMPARE(header->minimumSectionSize(), 180);
-        QVERIFY(header->sectionSize(0) >= 180);
         QVERIFY(masters.updatesEnabled());
+        // The user-drag handler is connected again afterwards.
+        header->resizeSection(0, 400);
+        QCOMPARE(masters.masterTrack()->largeur(), 398);
     }
 
     void draggedColumnKeepsItsFloor_data()

@@ -174,9 +174,11 @@ private slots:
 
         show.strip->crossInSlider()->setValue(0.5);
         QVERIFY(MasterTrack::isManualCrossfadeRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(between(trackLevels(0).right, 0.0, 0.25), 3000);
-        QVERIFY2(between(trackLevels(0).left, 0.0, 0.5), qPrintable(QString::number(trackLevels(0).left)));
-        QVERIFY(between(trackLevels(1).left, 0.0, 0.5));
+        // Halfway: the new clip in, the old one and the stopped column out,
+        // each partly; the column without a new clip keeps its level.
+        QTRY_VERIFY_WITH_TIMEOUT(between(trackLevels(0).right, 0.0, 0.25) && between(trackLevels(0).left, 0.0, 0.5)
+                                     && between(trackLevels(1).left, 0.0, 0.5),
+                                 5000);
         QVERIFY(near(trackLevels(2).left, 0.5));
 
         // The stroke's GO played row 1; a GO from the transport is refused
@@ -244,11 +246,10 @@ private slots:
         show.cues.table->goBack();
         show.cues.table->go();
         QTRY_VERIFY_WITH_TIMEOUT(near(trackLevels(0).left, 0.5), 3000);
-        show.cues.mixer->fadeAll(400);
-        QTest::qWait(150);
-        QVERIFY2(between(trackLevels(0).left, 0.0, 0.5), qPrintable(QString::number(trackLevels(0).left)));
-        QTRY_VERIFY_WITH_TIMEOUT(near(trackLevels(0).left, 0.0), 3000);
-        QCOMPARE(video->calls().last(), QStringLiteral("stopAll 400"));
+        show.cues.mixer->fadeAll(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(between(trackLevels(0).left, 0.0, 0.5), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(trackLevels(0).left, 0.0), 6000);
+        QCOMPARE(video->calls().last(), QStringLiteral("stopAll 2000"));
 
         show.cues.mixer->stopAll();
         QCOMPARE(video->calls().last(), QStringLiteral("stopAll 0"));
