@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
 {
     // Identity first: every default QSettings resolves to this scope.
     applyApplicationIdentity();
+    ignoreFileSizeLimitSignal();
     QApplication app(argc, argv);
 
     applyLanguage(&app, savedLanguage());

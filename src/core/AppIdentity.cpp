@@ -1,5 +1,7 @@
 #include "core/AppIdentity.h"
 
+#include <csignal>
+
 #include <QCoreApplication>
 
 void applyApplicationIdentity()
@@ -8,4 +10,9 @@ void applyApplicationIdentity()
     QCoreApplication::setOrganizationDomain(QStringLiteral("orvalis.show"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvalis"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.3.8"));
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }

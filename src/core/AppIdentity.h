@@ -4,3 +4,7 @@
 // Called before the QApplication exists so that every default QSettings
 // resolves to this scope.
 void applyApplicationIdentity();
+
+// A file-size limit makes a write fail (and be reported) instead of
+// killing the program mid-save: the signal it sends is ignored.
+void ignoreFileSizeLimitSignal();

@@ -390,6 +390,11 @@ void Slider::showVumeter(bool on)
 
 void Slider::setSliderType(SliderTypes type)
 {
+    // A stored or scripted value outside the enum keeps the present type.
+    if (type != Vertical && type != Horizontal && type != Rotary) {
+        qWarning() << "[Slider] unknown slider type" << int(type) << "refused";
+        return;
+    }
     m_sliderType = type;
     refreshType();
     emit sliderTypeChanged(type);

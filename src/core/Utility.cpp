@@ -1,5 +1,7 @@
 #include "core/Utility.h"
 
+#include <cerrno>
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QDir>
@@ -197,9 +199,20 @@ QString Utility::saveFile(int type, const QJsonObject &object, QString caption, 
     const QByteArray bytes = format == Cbor ? QCborValue::fromJsonValue(object).toCbor()
                                             : QJsonDocument(object).toJson(QJsonDocument::Indented);
     // A short write can pass unnoticed through the buffer: check the size on disk.
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
-    if (!written || !file.commit()) {
-        logError(signature, tr("Error writing to %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    errno = 0;
+    bool written = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+    const int writeErrno = written ? 0 : errno;
+    if (written && !file.commit())
+        written = false;
+    if (!written) {
+        // Qt may not carry the system's reason (disk full, file too large,
+        // permission): report it from errno then.
+        QString reason = writeErrno != 0 ? qt_error_string(writeErrno) : QString();
+        if (reason.isEmpty() && file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+        if (reason.isEmpty())
+            reason = tr("the file was not written whole");
+        logError(signature, tr("Error writing to %1\n%2").arg(QDir::toNativeSeparators(path), reason));
         file.cancelWriting();
         return QString();
     }

@@ -445,16 +445,16 @@ private slots:
         QCOMPARE(parameter.count(), 2);
     }
 
-    void unknownTypeShowsNothingNew()
+    void unknownTypeIsRefused()
     {
         Slider slider;
-        QVERIFY(slider.setProperty("sliderType", 5));
+        QSignalSpy changed(&slider, &Slider::sliderTypeChanged);
+        QTest::ignoreMessage(QtWarningMsg, "[Slider] unknown slider type 5 refused");
+        slider.setProperty("sliderType", 5);
+        QCOMPARE(int(slider.sliderType()), int(Slider::Vertical));
+        QVERIFY(changed.isEmpty());
         QVERIFY(!child<OrvSlider>(slider, "m_Slider")->isHidden());
         QVERIFY(child<Potentiometer>(slider, "rotary")->isHidden());
-        auto *upper = slider.findChild<QBoxLayout *>(QStringLiteral("VSliderLayout"));
-        auto *lower = slider.findChild<QBoxLayout *>(QStringLiteral("HSliderLayout"));
-        QVERIFY(!layoutNames(upper).contains("meter"));
-        QVERIFY(!layoutNames(lower).contains("meter"));
         // The vertical fader is still the connected one.
         QSignalSpy parameter(&slider, &OrvWidget::needParameterChanged);
         child<OrvSlider>(slider, "m_Slider")->setValue(2048);

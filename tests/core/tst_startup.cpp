@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "core/AppIdentity.h"
 #include "core/Clocks.h"
 #include "core/Factory.h"
 #include "core/Language.h"
@@ -11,6 +12,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <signal.h>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,14 @@ private slots:
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Orvalis"));
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.3.8"));
         QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
+    }
+
+    void fileSizeLimitSignalIsIgnored()
+    {
+        ignoreFileSizeLimitSignal();
+        struct sigaction current = {};
+        QCOMPARE(sigaction(SIGXFSZ, nullptr, &current), 0);
+        QVERIFY(current.sa_handler == SIG_IGN);
     }
 
     void defaultSettingsUseProgramScope()

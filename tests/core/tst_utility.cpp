@@ -150,7 +150,8 @@ private slots:
         limit.rlim_cur = 1024;
         auto oldHandler = signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &limit);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Error writing to")));
+        // The system's reason is reported, not "Unknown error".
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Error writing to .*File too large")));
         const QString result = Utility::saveFile(2048, big, QString(), path, Utility::Json);
         setrlimit(RLIMIT_FSIZE, &previous);
         signal(SIGXFSZ, oldHandler);

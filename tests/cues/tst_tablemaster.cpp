@@ -74,9 +74,9 @@ private slots:
     void loadRefusesAHugeRowCount()
     {
         CueTableRig rig;
-        const QJsonObject file{{"masterTable", QJsonObject{{"tableRow", QJsonArray()}, {"rowCount", 1000000000}}}};
+        const QJsonObject file{{"masterTable", QJsonObject{{"tableRow", QJsonArray()}, {"rowCount", 2147483647}}}};
         const QString errors = rig.master->load(file);
-        QVERIFY(errors.contains(QStringLiteral("1000000000")));
+        QVERIFY(errors.contains(QStringLiteral("2147483647")));
         QCOMPARE(rig.master->rowCount(), DefaultTable::MaxLoadedRows);
         // A count that is no whole number falls back to the rows given.
         QVERIFY(rig.master->load(QJsonObject{{"masterTable", QJsonObject{{"tableRow", QJsonArray()}, {"rowCount", 1e12}}}})
