@@ -361,150 +361,150 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>Clip</name>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="114"/>
+        <location filename="../../src/cues/Clip.cpp" line="118"/>
         <source>Evenement</source>
         <translation>Event</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="131"/>
+        <location filename="../../src/cues/Clip.cpp" line="135"/>
         <source>Play</source>
         <translation>Play</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="132"/>
+        <location filename="../../src/cues/Clip.cpp" line="136"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="579"/>
+        <location filename="../../src/cues/Clip.cpp" line="591"/>
         <source>Clip non lisible</source>
         <translation>Unreadable clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="581"/>
+        <location filename="../../src/cues/Clip.cpp" line="593"/>
         <source>Clip JSON is empty</source>
         <translation>Clip JSON is empty</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="586"/>
+        <location filename="../../src/cues/Clip.cpp" line="598"/>
         <source> (invalid conversion)</source>
         <translation> (invalid conversion)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="621"/>
+        <location filename="../../src/cues/Clip.cpp" line="633"/>
         <source>Unable to restore clip id</source>
         <translation>Unable to restore clip id</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="627"/>
-        <location filename="../../src/cues/Clip.cpp" line="633"/>
+        <location filename="../../src/cues/Clip.cpp" line="639"/>
+        <location filename="../../src/cues/Clip.cpp" line="645"/>
         <source>Unable to restore type</source>
         <translation>Unable to restore type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="636"/>
+        <location filename="../../src/cues/Clip.cpp" line="648"/>
         <source>Unable to restore row</source>
         <translation>Unable to restore row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="637"/>
+        <location filename="../../src/cues/Clip.cpp" line="649"/>
         <source>Unable to restore column</source>
         <translation>Unable to restore column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="644"/>
+        <location filename="../../src/cues/Clip.cpp" line="656"/>
         <source>Unable to restore gain</source>
         <translation>Unable to restore gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="647"/>
-        <location filename="../../src/cues/Clip.cpp" line="649"/>
+        <location filename="../../src/cues/Clip.cpp" line="659"/>
+        <location filename="../../src/cues/Clip.cpp" line="661"/>
         <source>Unable to restore file path</source>
         <translation>Unable to restore file path</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="662"/>
+        <location filename="../../src/cues/Clip.cpp" line="674"/>
         <source>Unable to restore start point</source>
         <translation>Unable to restore start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="663"/>
+        <location filename="../../src/cues/Clip.cpp" line="675"/>
         <source>Unable to restore end point</source>
         <translation>Unable to restore end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="665"/>
+        <location filename="../../src/cues/Clip.cpp" line="677"/>
         <source>Unable to restore loop start point</source>
         <translation>Unable to restore loop start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="667"/>
+        <location filename="../../src/cues/Clip.cpp" line="679"/>
         <source>Unable to restore loop end point</source>
         <translation>Unable to restore loop end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="683"/>
+        <location filename="../../src/cues/Clip.cpp" line="695"/>
         <source>Unable to restore length</source>
         <translation>Unable to restore length</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="704"/>
-        <location filename="../../src/cues/Clip.cpp" line="706"/>
+        <location filename="../../src/cues/Clip.cpp" line="716"/>
+        <location filename="../../src/cues/Clip.cpp" line="718"/>
         <source>Unable to restore loop</source>
         <translation>Unable to restore loop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="710"/>
+        <location filename="../../src/cues/Clip.cpp" line="722"/>
         <source>Unable to restore loop count</source>
         <translation>Unable to restore loop count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="713"/>
-        <location filename="../../src/cues/Clip.cpp" line="715"/>
+        <location filename="../../src/cues/Clip.cpp" line="725"/>
+        <location filename="../../src/cues/Clip.cpp" line="727"/>
         <source>Unable to restore name</source>
         <translation>Unable to restore name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="719"/>
+        <location filename="../../src/cues/Clip.cpp" line="741"/>
         <source>Unable to restore fade in time</source>
         <translation>Unable to restore fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="720"/>
+        <location filename="../../src/cues/Clip.cpp" line="742"/>
         <source>Unable to restore fade out time</source>
         <translation>Unable to restore fade out time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="723"/>
-        <location filename="../../src/cues/Clip.cpp" line="725"/>
-        <location filename="../../src/cues/Clip.cpp" line="727"/>
+        <location filename="../../src/cues/Clip.cpp" line="745"/>
+        <location filename="../../src/cues/Clip.cpp" line="747"/>
+        <location filename="../../src/cues/Clip.cpp" line="749"/>
         <source>Unable to restore fade in delay</source>
         <translation>Unable to restore fade in delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="729"/>
-        <location filename="../../src/cues/Clip.cpp" line="731"/>
-        <location filename="../../src/cues/Clip.cpp" line="733"/>
+        <location filename="../../src/cues/Clip.cpp" line="751"/>
+        <location filename="../../src/cues/Clip.cpp" line="753"/>
+        <location filename="../../src/cues/Clip.cpp" line="755"/>
         <source>Unable to restore fade out delay</source>
         <translation>Unable to restore fade out delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="735"/>
+        <location filename="../../src/cues/Clip.cpp" line="757"/>
         <source>Unable to restore follow time</source>
         <translation>Unable to restore follow time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="750"/>
+        <location filename="../../src/cues/Clip.cpp" line="774"/>
         <source>Unable to restore fade in curve</source>
         <translation>Unable to restore fade in curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="752"/>
+        <location filename="../../src/cues/Clip.cpp" line="776"/>
         <source>Unable to restore fade out curve</source>
         <translation>Unable to restore fade out curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="757"/>
+        <location filename="../../src/cues/Clip.cpp" line="781"/>
         <source>Unable to restore track id</source>
         <translation>Unable to restore track id</translation>
     </message>
@@ -1221,17 +1221,17 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MasterWidget</name>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="166"/>
+        <location filename="../../src/tracks/Masters.cpp" line="169"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="167"/>
+        <location filename="../../src/tracks/Masters.cpp" line="170"/>
         <source>Masters</source>
         <translation>Masters</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="168"/>
+        <location filename="../../src/tracks/Masters.cpp" line="171"/>
         <source>SceneTable</source>
         <translation>SceneTable</translation>
     </message>
@@ -1239,12 +1239,12 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>Masters</name>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="155"/>
+        <location filename="../../src/tracks/Masters.cpp" line="158"/>
         <source>no master track</source>
         <translation>no master track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="160"/>
+        <location filename="../../src/tracks/Masters.cpp" line="163"/>
         <source>no master table</source>
         <translation>no master table</translation>
     </message>
@@ -1260,38 +1260,39 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>Mixer</name>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="106"/>
-        <location filename="../../src/tracks/Mixer.cpp" line="107"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="114"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="115"/>
         <source>Mixer</source>
         <translation>Mixer</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="213"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="221"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="214"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="222"/>
         <source>You have reached the maximum number of tracks. You cannot create a new track.</source>
         <translation>You have reached the maximum number of tracks. You cannot create a new track.</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="597"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="602"/>
         <source>mixer is not defined</source>
         <translation>mixer is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="604"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="619"/>
         <source>track %1 is not an object</source>
         <translation>track %1 is not an object</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="618"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="641"/>
         <source>track %1 does not exist</source>
         <translation>track %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="623"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="633"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="646"/>
         <source>track %1 repeats the id of an earlier track</source>
         <translation>track %1 repeats the id of an earlier track</translation>
     </message>
@@ -1450,72 +1451,72 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>is not defined.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="60"/>
+        <location filename="../../src/core/Utility.cpp" line="62"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="61"/>
-        <location filename="../../src/core/Utility.cpp" line="101"/>
+        <location filename="../../src/core/Utility.cpp" line="63"/>
+        <location filename="../../src/core/Utility.cpp" line="103"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="62"/>
+        <location filename="../../src/core/Utility.cpp" line="64"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="63"/>
-        <location filename="../../src/core/Utility.cpp" line="107"/>
+        <location filename="../../src/core/Utility.cpp" line="65"/>
+        <location filename="../../src/core/Utility.cpp" line="109"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
+        <location filename="../../src/core/Utility.cpp" line="66"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="65"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="66"/>
+        <location filename="../../src/core/Utility.cpp" line="68"/>
         <source>Lightfx</source>
         <translation>Lightfx</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
-        <location filename="../../src/core/Utility.cpp" line="103"/>
+        <location filename="../../src/core/Utility.cpp" line="69"/>
+        <location filename="../../src/core/Utility.cpp" line="105"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="68"/>
+        <location filename="../../src/core/Utility.cpp" line="70"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="69"/>
+        <location filename="../../src/core/Utility.cpp" line="71"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="70"/>
+        <location filename="../../src/core/Utility.cpp" line="72"/>
         <source>Audio Bus</source>
         <translation>Audio Bus</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="71"/>
-        <location filename="../../src/core/Utility.cpp" line="109"/>
+        <location filename="../../src/core/Utility.cpp" line="73"/>
+        <location filename="../../src/core/Utility.cpp" line="111"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="72"/>
-        <location filename="../../src/core/Utility.cpp" line="105"/>
+        <location filename="../../src/core/Utility.cpp" line="74"/>
+        <location filename="../../src/core/Utility.cpp" line="107"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -1568,7 +1569,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     <name>Slider</name>
     <message>
         <location filename="../../src/core/Slider.cpp" line="195"/>
-        <location filename="../../src/core/Slider.cpp" line="438"/>
+        <location filename="../../src/core/Slider.cpp" line="443"/>
         <source>%</source>
         <translation>%</translation>
     </message>
@@ -1578,7 +1579,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>Switch between the value and % display</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="442"/>
+        <location filename="../../src/core/Slider.cpp" line="447"/>
         <source>dB</source>
         <translation>dB</translation>
     </message>
@@ -1684,7 +1685,27 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>TableMaster</name>
     <message>
-        <location filename="../../src/cues/TableMaster.cpp" line="148"/>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>Error to load</source>
+        <translation>Error to load</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>row</source>
+        <translation>row</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>at</source>
+        <translation>at</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>is out of range</source>
+        <translation>is out of range</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="154"/>
         <source>Scene</source>
         <translation>Scene</translation>
     </message>
@@ -1692,134 +1713,144 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="932"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="931"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="934"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="933"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="944"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="943"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="962"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="961"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="969"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="968"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="980"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="979"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1123"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1122"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1219"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1218"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1414"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1516"/>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1517"/>
+        <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
+        <translation>You have reached the maximum number of tracks. Columns not loaded (%1): %2</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCueDragDrop.cpp" line="292"/>
@@ -1842,112 +1873,112 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>Relink File</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="34"/>
         <source>Table Row Count</source>
         <translation>Table Row Count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="34"/>
         <source>Number of cue rows</source>
         <translation>Number of cue rows</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="36"/>
         <source>Table Column Count</source>
         <translation>Table Column Count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="36"/>
         <source>Number of track columns</source>
         <translation>Number of track columns</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="38"/>
         <source>Table Active Row</source>
         <translation>Table Active Row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="38"/>
         <source>Current active cue row</source>
         <translation>Current active cue row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="40"/>
         <source>Table Current Row</source>
         <translation>Table Current Row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="40"/>
         <source>Current selected table row</source>
         <translation>Current selected table row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="42"/>
         <source>Table Current Column</source>
         <translation>Table Current Column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="42"/>
         <source>Current selected table column</source>
         <translation>Current selected table column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="88"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="75"/>
         <source>Play row %1 column %2</source>
         <translation>Play row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="90"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="77"/>
         <source>Play table cell</source>
         <translation>Play table cell</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="87"/>
         <source>Stop row %1 column %2</source>
         <translation>Stop row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="89"/>
         <source>Stop table cell</source>
         <translation>Stop table cell</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="111"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
         <source>Pause row %1 column %2</source>
         <translation>Pause row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="113"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
         <source>Pause track hosting the table cell</source>
         <translation>Pause track hosting the table cell</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="115"/>
         <source>Status row %1 column %2</source>
         <translation>Status row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="130"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="117"/>
         <source>Cell status</source>
         <translation>Cell status</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="139"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
         <source>Fade in row %1 column %2</source>
         <translation>Fade in row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="141"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
         <source>Clip fade in time</source>
         <translation>Clip fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="157"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="144"/>
         <source>Fade out row %1 column %2</source>
         <translation>Fade out row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="159"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="146"/>
         <source>Clip fade out time</source>
         <translation>Clip fade out time</translation>
     </message>
@@ -2089,92 +2120,92 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="548"/>
+        <location filename="../../src/tracks/Track.cpp" line="549"/>
         <source>on is not defined</source>
         <translation>on is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="553"/>
+        <location filename="../../src/tracks/Track.cpp" line="554"/>
         <source>solo is not defined</source>
         <translation>solo is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="558"/>
+        <location filename="../../src/tracks/Track.cpp" line="559"/>
         <source>rec is not defined</source>
         <translation>rec is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="563"/>
+        <location filename="../../src/tracks/Track.cpp" line="564"/>
         <source>name is not defined</source>
         <translation>name is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="568"/>
+        <location filename="../../src/tracks/Track.cpp" line="569"/>
         <source>volume is not defined</source>
         <translation>volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="573"/>
+        <location filename="../../src/tracks/Track.cpp" line="574"/>
         <source>the patch is not defined</source>
         <translation>the patch is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="608"/>
+        <location filename="../../src/tracks/Track.cpp" line="609"/>
         <source>Track %1 Volume</source>
         <translation>Track %1 Volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="609"/>
+        <location filename="../../src/tracks/Track.cpp" line="610"/>
         <source>Track volume</source>
         <translation>Track volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="621"/>
+        <location filename="../../src/tracks/Track.cpp" line="622"/>
         <source>Track %1 Mute</source>
         <translation>Track %1 Mute</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="622"/>
+        <location filename="../../src/tracks/Track.cpp" line="623"/>
         <source>Track mute state</source>
         <translation>Track mute state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="632"/>
+        <location filename="../../src/tracks/Track.cpp" line="633"/>
         <source>Track %1 Solo</source>
         <translation>Track %1 Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="633"/>
+        <location filename="../../src/tracks/Track.cpp" line="634"/>
         <source>Track solo state</source>
         <translation>Track solo state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="643"/>
+        <location filename="../../src/tracks/Track.cpp" line="644"/>
         <source>Track %1 Name</source>
         <translation>Track %1 Name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="644"/>
+        <location filename="../../src/tracks/Track.cpp" line="645"/>
         <source>Track name</source>
         <translation>Track name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <location filename="../../src/tracks/Track.cpp" line="649"/>
         <source>Track %1 Type</source>
         <translation>Track %1 Type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="649"/>
+        <location filename="../../src/tracks/Track.cpp" line="650"/>
         <source>Track type</source>
         <translation>Track type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track %1 Status</source>
         <translation>Track %1 Status</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="654"/>
+        <location filename="../../src/tracks/Track.cpp" line="655"/>
         <source>Track status</source>
         <translation>Track status</translation>
     </message>
@@ -2182,27 +2213,32 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="34"/>
+        <location filename="../../src/core/Utility.cpp" line="36"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="152"/>
-        <location filename="../../src/core/Utility.cpp" line="163"/>
+        <location filename="../../src/core/Utility.cpp" line="154"/>
+        <location filename="../../src/core/Utility.cpp" line="165"/>
         <source>Failed to open %1
 %2</source>
         <translation>Failed to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="194"/>
+        <location filename="../../src/core/Utility.cpp" line="196"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="202"/>
+        <location filename="../../src/core/Utility.cpp" line="214"/>
+        <source>the file was not written whole</source>
+        <translation>the file was not written whole</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/Utility.cpp" line="215"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1

@@ -361,150 +361,150 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>Clip</name>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="114"/>
+        <location filename="../../src/cues/Clip.cpp" line="118"/>
         <source>Evenement</source>
         <translation>Evenement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="131"/>
+        <location filename="../../src/cues/Clip.cpp" line="135"/>
         <source>Play</source>
         <translation>Lecture</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="132"/>
+        <location filename="../../src/cues/Clip.cpp" line="136"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="579"/>
+        <location filename="../../src/cues/Clip.cpp" line="591"/>
         <source>Clip non lisible</source>
         <translation>Clip non lisible</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="581"/>
+        <location filename="../../src/cues/Clip.cpp" line="593"/>
         <source>Clip JSON is empty</source>
         <translation>Le JSON du clip est vide</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="586"/>
+        <location filename="../../src/cues/Clip.cpp" line="598"/>
         <source> (invalid conversion)</source>
         <translation> (conversion invalide)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="621"/>
+        <location filename="../../src/cues/Clip.cpp" line="633"/>
         <source>Unable to restore clip id</source>
         <translation>Impossible de restaurer l&apos;identifiant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="627"/>
-        <location filename="../../src/cues/Clip.cpp" line="633"/>
+        <location filename="../../src/cues/Clip.cpp" line="639"/>
+        <location filename="../../src/cues/Clip.cpp" line="645"/>
         <source>Unable to restore type</source>
         <translation>Impossible de restaurer le type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="636"/>
+        <location filename="../../src/cues/Clip.cpp" line="648"/>
         <source>Unable to restore row</source>
         <translation>Impossible de restaurer la ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="637"/>
+        <location filename="../../src/cues/Clip.cpp" line="649"/>
         <source>Unable to restore column</source>
         <translation>Impossible de restaurer la colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="644"/>
+        <location filename="../../src/cues/Clip.cpp" line="656"/>
         <source>Unable to restore gain</source>
         <translation>Impossible de restaurer le gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="647"/>
-        <location filename="../../src/cues/Clip.cpp" line="649"/>
+        <location filename="../../src/cues/Clip.cpp" line="659"/>
+        <location filename="../../src/cues/Clip.cpp" line="661"/>
         <source>Unable to restore file path</source>
         <translation>Impossible de restaurer le chemin du fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="662"/>
+        <location filename="../../src/cues/Clip.cpp" line="674"/>
         <source>Unable to restore start point</source>
         <translation>Impossible de restaurer le point de départ</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="663"/>
+        <location filename="../../src/cues/Clip.cpp" line="675"/>
         <source>Unable to restore end point</source>
         <translation>Impossible de restaurer le point de fin</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="665"/>
+        <location filename="../../src/cues/Clip.cpp" line="677"/>
         <source>Unable to restore loop start point</source>
         <translation>Impossible de restaurer le début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="667"/>
+        <location filename="../../src/cues/Clip.cpp" line="679"/>
         <source>Unable to restore loop end point</source>
         <translation>Impossible de restaurer la fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="683"/>
+        <location filename="../../src/cues/Clip.cpp" line="695"/>
         <source>Unable to restore length</source>
         <translation>Impossible de restaurer la durée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="704"/>
-        <location filename="../../src/cues/Clip.cpp" line="706"/>
+        <location filename="../../src/cues/Clip.cpp" line="716"/>
+        <location filename="../../src/cues/Clip.cpp" line="718"/>
         <source>Unable to restore loop</source>
         <translation>Impossible de restaurer la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="710"/>
+        <location filename="../../src/cues/Clip.cpp" line="722"/>
         <source>Unable to restore loop count</source>
         <translation>Impossible de restaurer le nombre de boucles</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="713"/>
-        <location filename="../../src/cues/Clip.cpp" line="715"/>
+        <location filename="../../src/cues/Clip.cpp" line="725"/>
+        <location filename="../../src/cues/Clip.cpp" line="727"/>
         <source>Unable to restore name</source>
         <translation>Impossible de restaurer le nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="719"/>
+        <location filename="../../src/cues/Clip.cpp" line="741"/>
         <source>Unable to restore fade in time</source>
         <translation>Impossible de restaurer le temps d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="720"/>
+        <location filename="../../src/cues/Clip.cpp" line="742"/>
         <source>Unable to restore fade out time</source>
         <translation>Impossible de restaurer le temps de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="723"/>
-        <location filename="../../src/cues/Clip.cpp" line="725"/>
-        <location filename="../../src/cues/Clip.cpp" line="727"/>
+        <location filename="../../src/cues/Clip.cpp" line="745"/>
+        <location filename="../../src/cues/Clip.cpp" line="747"/>
+        <location filename="../../src/cues/Clip.cpp" line="749"/>
         <source>Unable to restore fade in delay</source>
         <translation>Impossible de restaurer le délai d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="729"/>
-        <location filename="../../src/cues/Clip.cpp" line="731"/>
-        <location filename="../../src/cues/Clip.cpp" line="733"/>
+        <location filename="../../src/cues/Clip.cpp" line="751"/>
+        <location filename="../../src/cues/Clip.cpp" line="753"/>
+        <location filename="../../src/cues/Clip.cpp" line="755"/>
         <source>Unable to restore fade out delay</source>
         <translation>Impossible de restaurer le délai de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="735"/>
+        <location filename="../../src/cues/Clip.cpp" line="757"/>
         <source>Unable to restore follow time</source>
         <translation>Impossible de restaurer le temps d&apos;enchaînement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="750"/>
+        <location filename="../../src/cues/Clip.cpp" line="774"/>
         <source>Unable to restore fade in curve</source>
         <translation>Impossible de restaurer la courbe d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="752"/>
+        <location filename="../../src/cues/Clip.cpp" line="776"/>
         <source>Unable to restore fade out curve</source>
         <translation>Impossible de restaurer la courbe de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="757"/>
+        <location filename="../../src/cues/Clip.cpp" line="781"/>
         <source>Unable to restore track id</source>
         <translation>Impossible de restaurer l&apos;identifiant de piste</translation>
     </message>
@@ -1221,17 +1221,17 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MasterWidget</name>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="166"/>
+        <location filename="../../src/tracks/Masters.cpp" line="169"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="167"/>
+        <location filename="../../src/tracks/Masters.cpp" line="170"/>
         <source>Masters</source>
         <translation>Masters</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="168"/>
+        <location filename="../../src/tracks/Masters.cpp" line="171"/>
         <source>SceneTable</source>
         <translation>SceneTable</translation>
     </message>
@@ -1239,12 +1239,12 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>Masters</name>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="155"/>
+        <location filename="../../src/tracks/Masters.cpp" line="158"/>
         <source>no master track</source>
         <translation>pas de piste master</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="160"/>
+        <location filename="../../src/tracks/Masters.cpp" line="163"/>
         <source>no master table</source>
         <translation>pas de table master</translation>
     </message>
@@ -1260,38 +1260,39 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>Mixer</name>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="106"/>
-        <location filename="../../src/tracks/Mixer.cpp" line="107"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="114"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="115"/>
         <source>Mixer</source>
         <translation>Mixeur</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="213"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="221"/>
         <source>Warning</source>
         <translation>Attention</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="214"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="222"/>
         <source>You have reached the maximum number of tracks. You cannot create a new track.</source>
         <translation>Vous avez atteint le nombre maximal de pistes. Vous ne pouvez pas créer de nouvelle piste.</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="597"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="602"/>
         <source>mixer is not defined</source>
         <translation>le mixeur n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="604"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="619"/>
         <source>track %1 is not an object</source>
         <translation>la piste %1 n&apos;est pas un objet</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="618"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="641"/>
         <source>track %1 does not exist</source>
         <translation>la piste %1 n&apos;existe pas</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="623"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="633"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="646"/>
         <source>track %1 repeats the id of an earlier track</source>
         <translation>la piste %1 reprend l&apos;identifiant d&apos;une piste précédente</translation>
     </message>
@@ -1450,72 +1451,72 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="60"/>
+        <location filename="../../src/core/Utility.cpp" line="62"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="61"/>
-        <location filename="../../src/core/Utility.cpp" line="101"/>
+        <location filename="../../src/core/Utility.cpp" line="63"/>
+        <location filename="../../src/core/Utility.cpp" line="103"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="62"/>
+        <location filename="../../src/core/Utility.cpp" line="64"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="63"/>
-        <location filename="../../src/core/Utility.cpp" line="107"/>
+        <location filename="../../src/core/Utility.cpp" line="65"/>
+        <location filename="../../src/core/Utility.cpp" line="109"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
+        <location filename="../../src/core/Utility.cpp" line="66"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="65"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="66"/>
+        <location filename="../../src/core/Utility.cpp" line="68"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
-        <location filename="../../src/core/Utility.cpp" line="103"/>
+        <location filename="../../src/core/Utility.cpp" line="69"/>
+        <location filename="../../src/core/Utility.cpp" line="105"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="68"/>
+        <location filename="../../src/core/Utility.cpp" line="70"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="69"/>
+        <location filename="../../src/core/Utility.cpp" line="71"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="70"/>
+        <location filename="../../src/core/Utility.cpp" line="72"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="71"/>
-        <location filename="../../src/core/Utility.cpp" line="109"/>
+        <location filename="../../src/core/Utility.cpp" line="73"/>
+        <location filename="../../src/core/Utility.cpp" line="111"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="72"/>
-        <location filename="../../src/core/Utility.cpp" line="105"/>
+        <location filename="../../src/core/Utility.cpp" line="74"/>
+        <location filename="../../src/core/Utility.cpp" line="107"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -1568,7 +1569,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <name>Slider</name>
     <message>
         <location filename="../../src/core/Slider.cpp" line="195"/>
-        <location filename="../../src/core/Slider.cpp" line="438"/>
+        <location filename="../../src/core/Slider.cpp" line="443"/>
         <source>%</source>
         <translation>%</translation>
     </message>
@@ -1578,7 +1579,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Basculer entre l&apos;affichage en valeur et en %</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="442"/>
+        <location filename="../../src/core/Slider.cpp" line="447"/>
         <source>dB</source>
         <translation>dB</translation>
     </message>
@@ -1684,7 +1685,27 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>TableMaster</name>
     <message>
-        <location filename="../../src/cues/TableMaster.cpp" line="148"/>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>Error to load</source>
+        <translation>Erreur de chargement</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>row</source>
+        <translation>ligne</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>at</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="57"/>
+        <source>is out of range</source>
+        <translation>est hors limites</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableMaster.cpp" line="154"/>
         <source>Scene</source>
         <translation>Scène</translation>
     </message>
@@ -1692,134 +1713,144 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="932"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="931"/>
         <source>Add Scene</source>
         <translation>Ajouter une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="934"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="933"/>
         <source>Add a Scene </source>
         <translation>Ajouter une scène </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="944"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="943"/>
         <source>Delete Scene</source>
         <translation>Supprimer la scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="962"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="961"/>
         <source>Move a Scene</source>
         <translation>Déplacer une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="969"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="968"/>
         <source>Resize a Scene</source>
         <translation>Redimensionner une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="980"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="979"/>
         <source>Add a Track </source>
         <translation>Ajouter une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
         <source>Delete a Track </source>
         <translation>Supprimer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1123"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1122"/>
         <source>Move a Track </source>
         <translation>Déplacer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
         <source>Resize a Track</source>
         <translation>Redimensionner une piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1219"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1218"/>
         <source>Track color</source>
         <translation>Couleur de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1342"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1344"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1414"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1445"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1375"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1385"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1390"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1395"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1407"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1434"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1436"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1516"/>
+        <source>Warning</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1517"/>
+        <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
+        <translation>Vous avez atteint le nombre maximum de pistes. Colonnes non chargées (%1) : %2</translation>
     </message>
     <message>
         <location filename="../../src/cues/TableauCueDragDrop.cpp" line="292"/>
@@ -1842,112 +1873,112 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Relier le fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="34"/>
         <source>Table Row Count</source>
         <translation>Nombre de lignes de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="47"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="34"/>
         <source>Number of cue rows</source>
         <translation>Nombre de lignes de cues</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="36"/>
         <source>Table Column Count</source>
         <translation>Nombre de colonnes de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="49"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="36"/>
         <source>Number of track columns</source>
         <translation>Nombre de colonnes de pistes</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="38"/>
         <source>Table Active Row</source>
         <translation>Ligne active de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="51"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="38"/>
         <source>Current active cue row</source>
         <translation>Ligne de cue active</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="40"/>
         <source>Table Current Row</source>
         <translation>Ligne courante de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="53"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="40"/>
         <source>Current selected table row</source>
         <translation>Ligne sélectionnée de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="42"/>
         <source>Table Current Column</source>
         <translation>Colonne courante de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="55"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="42"/>
         <source>Current selected table column</source>
         <translation>Colonne sélectionnée de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="88"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="75"/>
         <source>Play row %1 column %2</source>
         <translation>Lecture ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="90"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="77"/>
         <source>Play table cell</source>
         <translation>Lire la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="87"/>
         <source>Stop row %1 column %2</source>
         <translation>Stop ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="89"/>
         <source>Stop table cell</source>
         <translation>Arrêter la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="111"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
         <source>Pause row %1 column %2</source>
         <translation>Pause ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="113"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
         <source>Pause track hosting the table cell</source>
         <translation>Mettre en pause la piste de la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="115"/>
         <source>Status row %1 column %2</source>
         <translation>État ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="130"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="117"/>
         <source>Cell status</source>
         <translation>État de la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="139"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
         <source>Fade in row %1 column %2</source>
         <translation>Fondu entrant ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="141"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
         <source>Clip fade in time</source>
         <translation>Durée du fondu entrant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="157"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="144"/>
         <source>Fade out row %1 column %2</source>
         <translation>Fondu sortant ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="159"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="146"/>
         <source>Clip fade out time</source>
         <translation>Durée du fondu sortant du clip</translation>
     </message>
@@ -2089,92 +2120,92 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="548"/>
+        <location filename="../../src/tracks/Track.cpp" line="549"/>
         <source>on is not defined</source>
         <translation>on n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="553"/>
+        <location filename="../../src/tracks/Track.cpp" line="554"/>
         <source>solo is not defined</source>
         <translation>solo n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="558"/>
+        <location filename="../../src/tracks/Track.cpp" line="559"/>
         <source>rec is not defined</source>
         <translation>rec n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="563"/>
+        <location filename="../../src/tracks/Track.cpp" line="564"/>
         <source>name is not defined</source>
         <translation>le nom n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="568"/>
+        <location filename="../../src/tracks/Track.cpp" line="569"/>
         <source>volume is not defined</source>
         <translation>le volume n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="573"/>
+        <location filename="../../src/tracks/Track.cpp" line="574"/>
         <source>the patch is not defined</source>
         <translation>le patch n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="608"/>
+        <location filename="../../src/tracks/Track.cpp" line="609"/>
         <source>Track %1 Volume</source>
         <translation>Piste %1 volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="609"/>
+        <location filename="../../src/tracks/Track.cpp" line="610"/>
         <source>Track volume</source>
         <translation>Volume de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="621"/>
+        <location filename="../../src/tracks/Track.cpp" line="622"/>
         <source>Track %1 Mute</source>
         <translation>Piste %1 muet</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="622"/>
+        <location filename="../../src/tracks/Track.cpp" line="623"/>
         <source>Track mute state</source>
         <translation>État muet de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="632"/>
+        <location filename="../../src/tracks/Track.cpp" line="633"/>
         <source>Track %1 Solo</source>
         <translation>Piste %1 solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="633"/>
+        <location filename="../../src/tracks/Track.cpp" line="634"/>
         <source>Track solo state</source>
         <translation>État solo de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="643"/>
+        <location filename="../../src/tracks/Track.cpp" line="644"/>
         <source>Track %1 Name</source>
         <translation>Piste %1 nom</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="644"/>
+        <location filename="../../src/tracks/Track.cpp" line="645"/>
         <source>Track name</source>
         <translation>Nom de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <location filename="../../src/tracks/Track.cpp" line="649"/>
         <source>Track %1 Type</source>
         <translation>Piste %1 type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="649"/>
+        <location filename="../../src/tracks/Track.cpp" line="650"/>
         <source>Track type</source>
         <translation>Type de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track %1 Status</source>
         <translation>Piste %1 état</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="654"/>
+        <location filename="../../src/tracks/Track.cpp" line="655"/>
         <source>Track status</source>
         <translation>État de la piste</translation>
     </message>
@@ -2182,27 +2213,32 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="34"/>
+        <location filename="../../src/core/Utility.cpp" line="36"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="152"/>
-        <location filename="../../src/core/Utility.cpp" line="163"/>
+        <location filename="../../src/core/Utility.cpp" line="154"/>
+        <location filename="../../src/core/Utility.cpp" line="165"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="194"/>
+        <location filename="../../src/core/Utility.cpp" line="196"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="202"/>
+        <location filename="../../src/core/Utility.cpp" line="214"/>
+        <source>the file was not written whole</source>
+        <translation>le fichier n&apos;a pas été écrit en entier</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/Utility.cpp" line="215"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1

@@ -32,6 +32,10 @@ const char kStopGreyIcon[] = ":/image/boutons/images/boutons/stopgris.png";
 
 // Millisecond values beyond this (about 285 000 years) are refused.
 constexpr double kMaxMs = 9.0e15;
+// The longest time the clip time window can enter (59:59.999). Loaded fade
+// times and delays are held within it, either sign: beyond it the caption
+// and the tracks' fade and delay timers would overflow their int arithmetic.
+constexpr double kMaxTimeMs = 3599999.0;
 
 // Seconds point to its millisecond twin: -1 for a negative (or NaN) point.
 qint64 secondsToMs(double seconds)
@@ -172,7 +176,15 @@ Clip::Clip(QWidget *parent)
         factory()->connectChild();
 }
 
-Clip::~Clip() = default;
+Clip::~Clip()
+{
+    // The children outlive this destructor: the focus leaving the name
+    // editor while the widget tears them down would otherwise finish the
+    // edit on a half-destroyed clip.
+    const QObject *children[] = {m_nameEdit, m_playButton, m_stopButton};
+    for (const QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
+}
 
 QString Clip::projectFolderMarker()
 {
@@ -716,23 +728,35 @@ QString Clip::load(const QJsonObject &object)
     else
         setName(value("name").toString());
 
-    readNumber("timein", &m_intime, tr("Unable to restore fade in time"));
-    readNumber("timeout", &m_outtime, tr("Unable to restore fade out time"));
+    // Times by the number rule, held within the time window's range.
+    bool clamped = false;
+    auto readTime = [&](const char *key, double *member, const QString &message) {
+        readNumber(key, member, message);
+        if (!has(key))
+            return;
+        const double bounded = std::clamp(*member, -kMaxTimeMs, kMaxTimeMs);
+        clamped = clamped || bounded != *member;
+        *member = bounded;
+    };
+    readTime("timein", &m_intime, tr("Unable to restore fade in time"));
+    readTime("timeout", &m_outtime, tr("Unable to restore fade out time"));
 
     if (has("delayin"))
-        readNumber("delayin", &m_delayin, tr("Unable to restore fade in delay"));
+        readTime("delayin", &m_delayin, tr("Unable to restore fade in delay"));
     else if (has("timedelayin"))
-        readNumber("timedelayin", &m_delayin, tr("Unable to restore fade in delay"));
+        readTime("timedelayin", &m_delayin, tr("Unable to restore fade in delay"));
     else
         missing(tr("Unable to restore fade in delay"));
     if (has("delayout"))
-        readNumber("delayout", &m_delayout, tr("Unable to restore fade out delay"));
+        readTime("delayout", &m_delayout, tr("Unable to restore fade out delay"));
     else if (has("timedelayout"))
-        readNumber("timedelayout", &m_delayout, tr("Unable to restore fade out delay"));
+        readTime("timedelayout", &m_delayout, tr("Unable to restore fade out delay"));
     else
         missing(tr("Unable to restore fade out delay"));
 
-    readNumber("timefollow", &m_followtime, tr("Unable to restore follow time"));
+    readTime("timefollow", &m_followtime, tr("Unable to restore follow time"));
+    if (clamped)
+        qWarning().noquote() << QStringLiteral("[Clip] times out of range clamped for clip %1").arg(m_name);
 
     auto readCurve = [&](const char *key, int *member, const QString &message) {
         if (!has(key)) {

@@ -1482,10 +1482,17 @@ QString TableauCue::load(const QJsonObject &object)
     // exist yet, or that a skipped column has left empty.
     m_placingColumnsLater = true;
     QList<QPair<int, QPointer<Track>>> placed; // (saved visual index, track made)
+    QStringList beyondLimit; // columns refused because the mixer is full
     for (int k = 0; k < sorted.size(); ++k) {
+        const QJsonObject &entry = sorted.at(k).second;
+        const bool full = m_mixer && Track::instanceCount() > Mixer::MaxTracks;
         m_lastLoadedTrack.clear();
-        errors += chargerJsonColumn(sorted.at(k).second, true, k);
-        const QJsonValue visual = sorted.at(k).second.value(QStringLiteral("visualIndex"));
+        errors += chargerJsonColumn(entry, true, k);
+        if (full && !m_lastLoadedTrack && entry.value(QStringLiteral("type")).isDouble()) {
+            const QString name = entry.value(QStringLiteral("Name")).toString();
+            beyondLimit << (name.isEmpty() ? QString::number(k + 1) : name);
+        }
+        const QJsonValue visual = entry.value(QStringLiteral("visualIndex"));
         if (m_lastLoadedTrack && visual.isDouble())
             placed.append(qMakePair(visual.toInt(), m_lastLoadedTrack));
     }
@@ -1500,6 +1507,16 @@ QString TableauCue::load(const QJsonObject &object)
         m_tableMaster->viewport()->update();
     endLoading();
     blockSignals(wasBlocked);
+    if (!beyondLimit.isEmpty()) {
+        // One warning for the whole load, naming the first columns left out.
+        constexpr int kNamed = 10;
+        QString names = beyondLimit.mid(0, kNamed).join(QStringLiteral(", "));
+        if (beyondLimit.size() > kNamed)
+            names += QStringLiteral(", \u2026");
+        Mixer::showWarning(tr("Warning"),
+                           tr("You have reached the maximum number of tracks. Columns not loaded (%1): %2")
+                               .arg(QString::number(beyondLimit.size()), names));
+    }
     return errors;
 }
 

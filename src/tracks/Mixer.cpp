@@ -74,6 +74,14 @@ void Mixer::setWarningHook(WarningHook hook)
     warningHook() = std::move(hook);
 }
 
+void Mixer::showWarning(const QString &title, const QString &text)
+{
+    if (warningHook())
+        warningHook()(title, text);
+    else
+        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+}
+
 Mixer::Mixer(QWidget *parent) : OrvContainer(parent)
 {
     if (objectName().isEmpty())
@@ -210,12 +218,8 @@ QPointer<Track> Mixer::addTrack(int type, int logicalindex, int visualindex, QJs
 {
     const char *where = "QPointer<Track> Mixer::addTrack(int, int, int, QJsonObject)";
     if (Track::instanceCount() > MaxTracks) {
-        const QString title = tr("Warning");
-        const QString text = tr("You have reached the maximum number of tracks. You cannot create a new track.");
-        if (warningHook())
-            warningHook()(title, text);
-        else
-            QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+        showWarning(tr("Warning"),
+                    tr("You have reached the maximum number of tracks. You cannot create a new track."));
         qWarning() << where << "No track " << type << " created";
         return {};
     }
@@ -592,16 +596,27 @@ QString Mixer::save(QJsonObject &object)
 
 QString Mixer::load(const QJsonObject &object)
 {
+    const QLatin1Char endLine('\n');
     const QJsonValue pistesValue = object.value(QStringLiteral("pistes"));
     if (!pistesValue.isArray())
-        return tr("mixer is not defined");
+        return tr("mixer is not defined") + endLine;
     const QJsonArray pistes = pistesValue.toArray();
+
+    // Tracks by id, in the visual order the records were saved in. Ids can
+    // repeat (a partial import may bring a second track of one id): the
+    // n-th record of an id goes to the n-th track of that id.
+    QHash<QUuid, QList<QPointer<Track>>> tracksById;
+    for (const QPointer<Track> &track : sortedTracks())
+        if (track)
+            tracksById[track->id()].append(track);
+    QHash<QUuid, int> recordsOfId;
+
     QString errors;
     QSet<Track *> loaded;
     for (int i = 0; i < pistes.size(); ++i) {
         if (!pistes.at(i).isObject()) {
             // Loading nothing into a track would reset it: skip the entry.
-            errors += tr("track %1 is not an object").arg(i);
+            errors += tr("track %1 is not an object").arg(i) + endLine;
             continue;
         }
         const QJsonObject o = pistes.at(i).toObject();
@@ -610,17 +625,25 @@ QString Mixer::load(const QJsonObject &object)
             idValue = o.value(QStringLiteral("ID"));
         const QUuid id = QUuid::fromString(idValue.isString() ? idValue.toString() : QString());
         QPointer<Track> target;
-        if (!id.isNull())
-            target = trackById(id);
+        const auto sameId = id.isNull() ? tracksById.constEnd() : tracksById.constFind(id);
+        if (sameId != tracksById.constEnd()) {
+            const int rank = recordsOfId[id]++;
+            if (rank >= sameId->size()) {
+                // More records of this id than tracks: the earlier ones stand.
+                errors += tr("track %1 repeats the id of an earlier track").arg(i) + endLine;
+                continue;
+            }
+            target = sameId->at(rank);
+        }
         if (!target && i < s_tracks.size() && s_tracks.at(i))
             target = s_tracks.at(i);
         if (!target) {
-            errors += tr("track %1 does not exist").arg(i);
+            errors += tr("track %1 does not exist").arg(i) + endLine;
             continue;
         }
         if (loaded.contains(target.data())) {
             // Two entries for one track: the first one stands.
-            errors += tr("track %1 repeats the id of an earlier track").arg(i);
+            errors += tr("track %1 repeats the id of an earlier track").arg(i) + endLine;
             continue;
         }
         loaded.insert(target.data());

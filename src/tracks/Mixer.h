@@ -32,6 +32,8 @@ public:
     // modal message box; tests replace it.
     using WarningHook = std::function<void(const QString &title, const QString &text)>;
     static void setWarningHook(WarningHook hook);
+    // Shows a warning through the hook, or a modal box without one.
+    static void showWarning(const QString &title, const QString &text);
 
     explicit Mixer(QWidget *parent = nullptr);
     ~Mixer() override;

@@ -528,6 +528,7 @@ QString Track::save(QJsonObject &object)
     return QString();
 }
 
+// One line per missing key, each ended by a line break.
 QString Track::load(const QJsonObject &object)
 {
     QString errors;
@@ -545,32 +546,32 @@ QString Track::load(const QJsonObject &object)
     if (object.contains(QStringLiteral("on")))
         m_onButton->setChecked(object.value(QStringLiteral("on")).toBool());
     else
-        errors += name() + tr("on is not defined");
+        errors += name() + tr("on is not defined") + QLatin1Char('\n');
 
     if (object.contains(QStringLiteral("solo")))
         setSolo(object.value(QStringLiteral("solo")).toBool());
     else
-        errors += name() + tr("solo is not defined");
+        errors += name() + tr("solo is not defined") + QLatin1Char('\n');
 
     if (object.contains(QStringLiteral("rec")))
         m_recButton->setChecked(object.value(QStringLiteral("rec")).toBool());
     else
-        errors += name() + tr("rec is not defined");
+        errors += name() + tr("rec is not defined") + QLatin1Char('\n');
 
     if (object.contains(QStringLiteral("name")))
         setName(object.value(QStringLiteral("name")).toString());
     else
-        errors += name() + tr("name is not defined");
+        errors += name() + tr("name is not defined") + QLatin1Char('\n');
 
     if (object.contains(QStringLiteral("volume")))
         m_volumeSlider->setValue(object.value(QStringLiteral("volume")).toDouble());
     else
-        errors += name() + tr("volume is not defined");
+        errors += name() + tr("volume is not defined") + QLatin1Char('\n');
 
     if (object.contains(QStringLiteral("patch")))
         m_patchCombo->setCurrentIndex(object.value(QStringLiteral("patch")).toInt());
     else
-        errors += tr("the patch is not defined");
+        errors += tr("the patch is not defined") + QLatin1Char('\n');
 
     if (object.contains(QStringLiteral("color")))
         setTrackColor(QColor::fromString(object.value(QStringLiteral("color")).toString()));

@@ -443,6 +443,78 @@ private slots:
         }
     }
 
+    // Loaded times are held within the time window's range (59:59.999, either
+    // sign) and the clip says so once; JSON carries no NaN or infinity.
+    void loadClampsTimesOutOfRange_data()
+    {
+        QTest::addColumn<QJsonObject>("given");    // merged into a full clip object; null removes
+        QTest::addColumn<QJsonObject>("expected"); // as saved after the load
+        QTest::addColumn<bool>("warned");
+        const double max = 3599999.0;
+
+        QTest::newRow("fade in 1e12") << QJsonObject{{"timein", 1e12}} << QJsonObject{{"timein", max}}
+                                      << true;
+        QTest::newRow("fade out -1e12") << QJsonObject{{"timeout", -1e12}} << QJsonObject{{"timeout", -max}}
+                                        << true;
+        QTest::newRow("delay in huge") << QJsonObject{{"delayin", 1e300}} << QJsonObject{{"delayin", max}}
+                                       << true;
+        QTest::newRow("legacy delay out huge")
+            << QJsonObject{{"delayout", QJsonValue::Null}, {"timedelayout", 5e9}}
+            << QJsonObject{{"delayout", max}} << true;
+        QTest::newRow("follow huge") << QJsonObject{{"timefollow", 1e12}} << QJsonObject{{"timefollow", max}}
+                                     << true;
+        QTest::newRow("huge as text") << QJsonObject{{"timein", "1e12"}} << QJsonObject{{"timein", max}}
+                                      << true;
+        QTest::newRow("several, one warning")
+            << QJsonObject{{"timein", 1e12}, {"timeout", 1e12}, {"delayin", -1e12}, {"delayout", 1e12}}
+            << QJsonObject{{"timein", max}, {"timeout", max}, {"delayin", -max}, {"delayout", max}} << true;
+        QTest::newRow("at the limit") << QJsonObject{{"timein", max}, {"delayout", -max}}
+                                      << QJsonObject{{"timein", max}, {"delayout", -max}} << false;
+        QTest::newRow("normal values") << QJsonObject{{"timein", 1500}, {"delayin", 2250.5}}
+                                       << QJsonObject{{"timein", 1500}, {"delayin", 2250.5}} << false;
+        QTest::newRow("small negative kept") << QJsonObject{{"timeout", -250}}
+                                             << QJsonObject{{"timeout", -250}} << false;
+        // Points are kept in 64-bit milliseconds and are not times of this kind.
+        QTest::newRow("end point far out") << QJsonObject{{"endPointMs", 8e12}}
+                                           << QJsonObject{{"endPointMs", 8e12}, {"endpoint", 8e9}} << false;
+    }
+
+    void loadClampsTimesOutOfRange()
+    {
+        QFETCH(QJsonObject, given);
+        QFETCH(QJsonObject, expected);
+        QFETCH(bool, warned);
+
+        ClipAudio source;
+        fill(source);
+        QJsonObject object;
+        source.save(object);
+        for (auto it = given.begin(); it != given.end(); ++it) {
+            if (it.value().isNull())
+                object.remove(it.key());
+            else
+                object.insert(it.key(), it.value());
+        }
+
+        if (warned)
+            QTest::ignoreMessage(QtWarningMsg, "[Clip] times out of range clamped for clip Intro");
+        QTest::failOnWarning(QRegularExpression("out of range")); // a second line fails
+        ClipAudio clip;
+        QCOMPARE(clip.load(object), QString());
+
+        QJsonObject saved;
+        clip.save(saved);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const QJsonValue got = saved.value(it.key());
+            QVERIFY2(got == it.value(), qPrintable(it.key() + QStringLiteral(": ") + got.toVariant().toString()));
+        }
+        // Every other time is left as saved.
+        for (const char *key : {"timein", "timeout", "delayin", "delayout", "timefollow"}) {
+            if (!expected.contains(QLatin1String(key)))
+                QCOMPARE(saved.value(QLatin1String(key)), object.value(QLatin1String(key)));
+        }
+    }
+
     void pathMarker_data()
     {
         QTest::addColumn<QString>("show");
@@ -704,6 +776,38 @@ private slots:
         QCOMPARE(play->property("isplaying").toBool(), true);
         clip.setIsplaying(false);
         QCOMPARE(play->property("isplaying").toBool(), false);
+    }
+
+    // The name editor may still hold the focus, with an unfinished edit,
+    // when its clip goes: the focus leaves it while the clip is being torn
+    // down, and the clip's slot must no longer be reached then.
+    void destroyedWhileEditingRunsNoSlot()
+    {
+        auto *clip = new ClipAudio;
+        clip->setName(QStringLiteral("Rain"));
+        clip->show();
+        QApplication::setActiveWindow(clip);
+        QVERIFY(QTest::qWaitForWindowActive(clip));
+        auto *editor = clip->findChild<QLineEdit *>(QStringLiteral("Name"));
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("x"));
+
+        // Connected after the clip's slot, so it runs right after that slot
+        // whenever the clip is still connected.
+        struct Peek : QLineEdit
+        {
+            using QLineEdit::receivers;
+        };
+        int finished = 0;
+        int others = -1;
+        connect(editor, &QLineEdit::editingFinished, editor, [&] {
+            ++finished;
+            others = (editor->*(&Peek::receivers))(SIGNAL(editingFinished())) - 1;
+        });
+        delete clip;
+        QCOMPARE(finished, 1); // the focus left the editor on the way
+        QCOMPARE(others, 0);
     }
 
     void effectiveFadeCurves()

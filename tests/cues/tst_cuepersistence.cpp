@@ -347,6 +347,70 @@ private slots:
         QVERIFY(errors.contains(QStringLiteral("Error to move column No infos.\r\n")));
     }
 
+    void repeatedTrackIdsKeepTheirOwnRecords()
+    {
+        // A partial import can leave two tracks with one id: the mixer's
+        // records of that id go to them in order, one each.
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QJsonArray columns;
+        for (int c = 0; c < 2; ++c) {
+            QJsonObject entry = column(Utility::Audio, c, c, QStringLiteral("column %1").arg(c), QJsonArray());
+            entry.insert("trackId", id);
+            entry.insert("track", QJsonObject{{"trackId", id}, {"name", QStringLiteral("column %1").arg(c)}});
+            columns.append(entry);
+        }
+        CueTableRig rig;
+        rig.table->load(section(QJsonObject{{"tableRow", positionedRows(1)}, {"tableColumn", columns}}));
+        QCOMPARE(Mixer::trackCount(), 2);
+        QCOMPARE(Mixer::trackAt(0)->id(), QUuid::fromString(id));
+        QCOMPARE(Mixer::trackAt(1)->id(), QUuid::fromString(id));
+
+        auto record = [&](int order, const QString &name, double volume, const QString &color) {
+            return QJsonObject{{"trackId", id}, {"displayOrder", order}, {"on", true},      {"solo", false},
+                               {"rec", false},  {"volume", volume},     {"name", name},   {"patch", -1},
+                               {"color", color}};
+        };
+        const QString errors = rig.mixer->load(QJsonObject{
+            {"pistes", QJsonArray{record(0, "Rain", 0.25, "#102030"), record(1, "Wind", 0.75, "#405060")}}});
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QCOMPARE(Mixer::trackAt(0)->name(), QStringLiteral("Rain"));
+        QCOMPARE(Mixer::trackAt(0)->volume(), 0.25);
+        QCOMPARE(Mixer::trackAt(0)->trackColor(), QColor(0x10, 0x20, 0x30));
+        QCOMPARE(Mixer::trackAt(1)->name(), QStringLiteral("Wind"));
+        QCOMPARE(Mixer::trackAt(1)->volume(), 0.75);
+        QCOMPARE(Mixer::trackAt(1)->trackColor(), QColor(0x40, 0x50, 0x60));
+        QCOMPARE(rig.table->horizontalHeaderText(0), QStringLiteral("Rain"));
+        QCOMPARE(rig.table->horizontalHeaderText(1), QStringLiteral("Wind"));
+
+        // A third record of the id has no track left: reported, nothing overwritten.
+        const QString third = rig.mixer->load(QJsonObject{
+            {"pistes", QJsonArray{record(0, "Rain", 0.25, "#102030"), record(1, "Wind", 0.75, "#405060"),
+                                  record(2, "Hail", 0.5, "#708090")}}});
+        QCOMPARE(third, QStringLiteral("track 2 repeats the id of an earlier track\n"));
+        QCOMPARE(Mixer::trackAt(0)->name(), QStringLiteral("Rain"));
+        QCOMPARE(Mixer::trackAt(1)->name(), QStringLiteral("Wind"));
+    }
+
+    void columnsBeyondTheTrackLimitGiveOneWarning()
+    {
+        QStringList warnings;
+        Mixer::setWarningHook([&](const QString &, const QString &text) { warnings << text; });
+        QJsonArray columns;
+        for (int c = 0; c < 200; ++c)
+            columns.append(column(Utility::Light, c, c, QStringLiteral("L%1").arg(c), QJsonArray()));
+        {
+            CueTableRig rig;
+            const QString errors = rig.table->load(
+                section(QJsonObject{{"tableRow", positionedRows(1)}, {"tableColumn", columns}}));
+            QCOMPARE(rig.table->columnCount(), Mixer::MaxTracks + 1);
+            QCOMPARE(errors.count(QStringLiteral("No track.\r\n")), 200 - (Mixer::MaxTracks + 1));
+        }
+        Mixer::setWarningHook([](const QString &, const QString &) {});
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.at(0), QStringLiteral("You have reached the maximum number of tracks. Columns not loaded "
+                                                "(135): L65, L66, L67, L68, L69, L70, L71, L72, L73, L74, …"));
+    }
+
     void legacyRowAddsScenesInEitherMode_data()
     {
         QTest::addColumn<int>("mode");

@@ -261,23 +261,26 @@ private slots:
         QJsonObject duplicate = full;
         duplicate.insert("name", "Impostor");
         const QJsonArray pistes{partial, 42, full, duplicate, QJsonObject{{"name", "Ghost"}}};
+        const QString before = a->name();
         const QString errors = mixer.load(QJsonObject{{"pistes", pistes}});
-        // Members missing from a record are named, the rest of it loads.
-        QVERIFY(errors.contains("on is not defined"));
-        QVERIFY(errors.contains("the patch is not defined"));
+        // One line per fault: members missing from a record are named, the
+        // rest of it loads; a record that is no object is skipped, the track
+        // at its position untouched; a second record for an id that has one
+        // track does not overwrite the first; no id and no track at its
+        // position.
+        QCOMPARE(errors, before + "on is not defined\n" + before + "solo is not defined\n" + before
+                             + "rec is not defined\n"
+                               "the patch is not defined\n"
+                               "track 1 is not an object\n"
+                               "track 3 repeats the id of an earlier track\n"
+                               "track 4 does not exist\n");
         QCOMPARE(a->name(), QStringLiteral("Half"));
         QCOMPARE(a->volume(), 0.25);
-        // Not an object: skipped, the track at its position untouched.
-        QVERIFY(errors.contains("track 1 is not an object"));
         QCOMPARE(b->name(), QStringLiteral("Lights"));
         QCOMPARE(b->trackColor(), QColor(0x10, 0x20, 0x30));
-        // A second record for the same id does not overwrite the first.
-        QVERIFY(errors.contains("track 3 repeats the id of an earlier track"));
-        // No id and no track at its position.
-        QVERIFY(errors.contains("track 4 does not exist"));
 
-        QCOMPARE(mixer.load(QJsonObject{{"pistes", 3}}), QStringLiteral("mixer is not defined"));
-        QCOMPARE(mixer.load(QJsonObject()), QStringLiteral("mixer is not defined"));
+        QCOMPARE(mixer.load(QJsonObject{{"pistes", 3}}), QStringLiteral("mixer is not defined\n"));
+        QCOMPARE(mixer.load(QJsonObject()), QStringLiteral("mixer is not defined\n"));
         QCOMPARE(b->name(), QStringLiteral("Lights"));
         clearAll(mixer);
     }

@@ -100,7 +100,7 @@ private slots:
         const QString errors = track.load(QJsonObject{{"ID", legacy.toString(QUuid::WithoutBraces)},
                                                       {"solo", true}, {"name", "N"}, {"volume", 0.3},
                                                       {"color", "no colour"}});
-        QCOMPARE(errors, QStringLiteral("Non is not definedNrec is not definedthe patch is not defined"));
+        QCOMPARE(errors, QStringLiteral("Non is not defined\nNrec is not defined\nthe patch is not defined\n"));
         QVERIFY(track.id() != before);
         QCOMPARE(track.id(), legacy);
         QVERIFY(track.isSolo());
