@@ -119,18 +119,7 @@ LightPalette LightPaletteManager::createFromProgrammer(const QString &name, Ligh
     for (const ProgrammerEntry &source : entries) {
         if (!source.active || !LightPalette::typeAcceptsParameter(type, source.parameterType))
             continue;
-        LightPaletteEntry entry;
-        entry.fixtureUuid = source.fixtureUuid;
-        entry.fixtureName = source.fixtureName;
-        entry.groupUuid = source.groupUuid;
-        entry.groupName = source.groupName;
-        entry.parameterName = source.parameterName;
-        entry.parameterType = source.parameterType;
-        entry.normalizedValue = source.normalizedValue;
-        entry.active = source.active;
-        entry.source = source.source;
-        entry.updatedAt = source.updatedAt;
-        palette.addEntry(entry);
+        palette.addEntry(source.toPaletteEntry());
     }
 
     qCDebug(lcLight) << "Palette created from Programmer" << palette.uuid << palette.name << palette.entries.size();

@@ -242,4 +242,20 @@ ProgrammerEntry ProgrammerEntry::fromPaletteEntry(const LightPaletteEntry &sourc
     return entry;
 }
 
+LightPaletteEntry ProgrammerEntry::toPaletteEntry() const
+{
+    LightPaletteEntry entry;
+    entry.fixtureUuid = fixtureUuid;
+    entry.fixtureName = fixtureName;
+    entry.groupUuid = groupUuid;
+    entry.groupName = groupName;
+    entry.parameterName = parameterName;
+    entry.parameterType = parameterType;
+    entry.normalizedValue = normalizedValue;
+    entry.active = active;
+    entry.source = this->source;
+    entry.updatedAt = updatedAt;
+    return entry;
+}
+
 } // namespace Orvalis::Light

@@ -59,6 +59,8 @@ struct ProgrammerEntry
     // A default entry carrying a palette entry's fixture, group, parameter,
     // value, active flag, source and time.
     static ProgrammerEntry fromPaletteEntry(const LightPaletteEntry &source);
+    // The same fields the other way round.
+    LightPaletteEntry toPaletteEntry() const;
 
     // Key under which the programmer files a fixture parameter: trimmed
     // fixture id (case kept), "::", lower-cased canonical parameter name.
