@@ -8,8 +8,9 @@
 #include "cues/ClipHost.h"
 #include "cues/ClipTrack.h"
 #include "cues/CueGridState.h"
+#include "tracks/Track.h"
 
-#include <QBoxLayout>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -17,8 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +29,24 @@
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-const char kPlayGreyIcon[] = ":/image/boutons/images/boutons/playgris.png";
-const char kPlayGreenIcon[] = ":/image/boutons/images/boutons/playvert.png";
-const char kStopGreyIcon[] = ":/image/boutons/images/boutons/stopgris.png";
+// The button icons, read once: every clip of a large show shares them.
+const QIcon &playGreyIcon()
+{
+    static const QIcon icon(QStringLiteral(":/image/boutons/images/boutons/playgris.png"));
+    return icon;
+}
+
+const QIcon &playGreenIcon()
+{
+    static const QIcon icon(QStringLiteral(":/image/boutons/images/boutons/playvert.png"));
+    return icon;
+}
+
+const QIcon &stopGreyIcon()
+{
+    static const QIcon icon(QStringLiteral(":/image/boutons/images/boutons/stopgris.png"));
+    return icon;
+}
 
 // Millisecond values beyond this (about 285 000 years) are refused.
 constexpr double kMaxMs = 9.0e15;
@@ -116,61 +134,9 @@ Clip::Clip(QWidget *parent)
     : OrvContainer(parent)
 {
     m_name = tr("Evenement");
-
-    m_nameEdit = new QLineEdit(this);
-    m_nameEdit->setAccessibleName(QStringLiteral("Name"));
-    m_nameEdit->setFont(Utility::largeFont());
-    m_nameEdit->setText(m_name);
-    connect(m_nameEdit, &QLineEdit::editingFinished, this, &Clip::editNameFinished);
-
-    auto makeButton = [this](const QString &text, const QString &accessibleName, const char *icon) {
-        auto *button = new QPushButton(text, this);
-        button->setAccessibleName(accessibleName);
-        button->setCheckable(false);
-        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-        button->setFont(Utility::largeFont());
-        button->setIcon(QIcon(QString::fromLatin1(icon)));
-        return button;
-    };
-    m_playButton = makeButton(tr("Play"), QStringLiteral("Play"), kPlayGreyIcon);
-    m_stopButton = makeButton(tr("Stop"), QStringLiteral("Stop"), kStopGreyIcon);
-    connect(m_playButton, &QPushButton::clicked, this, &Clip::onPlayButtonClicked);
-    connect(m_stopButton, &QPushButton::clicked, this, &Clip::onStopButtonClicked);
-
-    auto *labelsBox = new QVBoxLayout;
-    labelsBox->setContentsMargins(0, 0, 0, 0);
-    labelsBox->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(this);
-        label->setFont(Utility::smallFont());
-        label->installEventFilter(this);
-        labelsBox->addWidget(label);
-        m_timeLabels.append(label);
-    }
-
-    auto *buttonsBox = new QHBoxLayout;
-    buttonsBox->setContentsMargins(0, 0, 0, 0);
-    buttonsBox->setSpacing(0);
-    buttonsBox->addWidget(m_playButton);
-    buttonsBox->addWidget(m_stopButton);
-    buttonsBox->addStretch();
-
-    auto *editBox = new QVBoxLayout;
-    editBox->setContentsMargins(0, 0, 0, 0);
-    editBox->setSpacing(0);
-    editBox->addWidget(m_nameEdit);
-    editBox->addLayout(buttonsBox);
-
-    auto *outer = new QHBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(2, 0, 2, 0);
-    outer->addLayout(labelsBox);
-    outer->addLayout(editBox);
     setContentsMargins(0, 0, 0, 0);
-
     setLegendeTime();
     setTimeVisible(CueGridState::isTimeVisible());
-    setLegendeTime();
 
     if (factory())
         factory()->connectChild();
@@ -183,7 +149,303 @@ Clip::~Clip()
     // edit on a half-destroyed clip.
     const QObject *children[] = {m_nameEdit, m_playButton, m_stopButton};
     for (const QObject *child : children)
-        disconnect(child, nullptr, this, nullptr);
+        if (child)
+            disconnect(child, nullptr, this, nullptr);
+}
+
+void Clip::ensureControls()
+{
+    if (m_nameEdit)
+        return;
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setAccessibleName(QStringLiteral("Name"));
+    m_nameEdit->setFont(Utility::largeFont());
+    m_nameEdit->setText(m_name);
+    if (m_nameCentred)
+        m_nameEdit->setAlignment(Qt::AlignCenter);
+    if (m_nameBase.isValid()) {
+        QPalette palette = m_nameEdit->palette();
+        palette.setColor(QPalette::Window, m_nameBase);
+        palette.setColor(QPalette::Base, m_nameBase);
+        palette.setColor(QPalette::Text, m_nameText);
+        palette.setColor(QPalette::HighlightedText, m_nameText);
+        m_nameEdit->setPalette(palette);
+        m_nameEdit->setTextMargins(0, 0, 0, 0);
+    }
+    connect(m_nameEdit, &QLineEdit::editingFinished, this, &Clip::editNameFinished);
+
+    auto makeButton = [this](const QString &text, const QString &accessibleName, const QIcon &icon) {
+        auto *button = new QPushButton(text, this);
+        button->setAccessibleName(accessibleName);
+        button->setCheckable(false);
+        button->setFont(Utility::largeFont());
+        button->setIcon(icon);
+        return button;
+    };
+    m_playButton = makeButton(tr("Play"), QStringLiteral("Play"), m_isplaying ? playGreenIcon() : playGreyIcon());
+    m_playButton->setProperty("isplaying", m_isplaying);
+    m_stopButton = makeButton(tr("Stop"), QStringLiteral("Stop"), stopGreyIcon());
+    connect(m_playButton, &QPushButton::clicked, this, &Clip::onPlayButtonClicked);
+    connect(m_stopButton, &QPushButton::clicked, this, &Clip::onStopButtonClicked);
+
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(m_timeTexts[i], this);
+        label->setFont(Utility::smallFont());
+        label->installEventFilter(this);
+        m_timeLabels.append(label);
+    }
+
+    m_nameEdit->setVisible(m_showName);
+    m_playButton->setVisible(m_showPlay);
+    m_stopButton->setVisible(m_showStop);
+    for (QLabel *label : std::as_const(m_timeLabels))
+        label->setVisible(m_timeVisible);
+    if (!m_cellSheet.isEmpty())
+        setStyleSheet(m_cellSheet);
+    placeControls();
+
+    if (factory())
+        factory()->connectChild();
+    controlsMade();
+    // The host styles the new controls (selection frame and all).
+    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto *host = dynamic_cast<ClipHost *>(ancestor)) {
+            host->clipControlsMade(this);
+            break;
+        }
+    }
+    update();
+}
+
+QLineEdit *Clip::nameEditor()
+{
+    ensureControls();
+    return m_nameEdit;
+}
+
+QPushButton *Clip::playButton()
+{
+    ensureControls();
+    return m_playButton;
+}
+
+QPushButton *Clip::stopButton()
+{
+    ensureControls();
+    return m_stopButton;
+}
+
+QList<QLabel *> Clip::timeLabels()
+{
+    ensureControls();
+    return m_timeLabels;
+}
+
+void Clip::setControlsShown(bool name, bool play, bool stop)
+{
+    m_showName = name;
+    m_showPlay = play;
+    m_showStop = stop;
+    if (m_nameEdit) {
+        m_nameEdit->setVisible(name);
+        m_playButton->setVisible(play);
+        m_stopButton->setVisible(stop);
+        placeControls();
+    }
+    update();
+}
+
+void Clip::setNameBoxLook(const QColor &base, const QColor &text, bool centred)
+{
+    m_nameBase = base;
+    m_nameText = text;
+    m_nameCentred = centred;
+    update();
+}
+
+void Clip::setCellStyle(const QString &sheet, const QColor &cellColour)
+{
+    const bool changed = sheet != m_cellSheet || cellColour != m_cellColour;
+    m_cellSheet = sheet;
+    m_cellColour = cellColour;
+    if (!changed)
+        return;
+    if (m_nameEdit) {
+        setStyleSheet(sheet);
+        placeControls();
+    }
+    update();
+}
+
+QFont Clip::captionFont() const
+{
+    QFont font = Utility::smallFont();
+    // The cell style sheet sets the captions at 10 px.
+    if (!m_cellSheet.isEmpty())
+        font.setPixelSize(10);
+    return font;
+}
+
+Clip::ControlRects Clip::controlRects() const
+{
+    ControlRects rects;
+    const QRect area = rect().adjusted(2, 0, -2, 0);
+    int left = area.left();
+    if (m_timeVisible) {
+        const QFontMetrics metrics(captionFont());
+        int width = 0;
+        for (const QString &text : m_timeTexts)
+            width = std::max(width, metrics.horizontalAdvance(text) + 2);
+        const int lineHeight = area.height() / 4;
+        for (int i = 0; i < 4; ++i)
+            rects.labels[i] = QRect(left, area.top() + i * lineHeight, width, lineHeight);
+        left += width;
+    }
+    const QRect column(QPoint(left, area.top()), area.bottomRight());
+    const QFontMetrics large(Utility::largeFont());
+    const int nameHeight = m_showName ? std::max(20, large.height() + 6) : 0;
+    const int buttonHeight = std::clamp(large.height() + 2, 14, 16);
+    int stopSide = buttonHeight;
+    if (m_stopMinSide > 0)
+        stopSide = std::min(std::max(m_stopMinSide, buttonHeight), std::max(column.height(), buttonHeight));
+    const int rowHeight = (m_showPlay || m_showStop) ? std::max(buttonHeight, m_showStop ? stopSide : 0) : 0;
+    const int top = column.top() + std::max(0, (column.height() - nameHeight - rowHeight) / 2);
+    if (m_showName)
+        rects.name = QRect(column.left(), top, std::max(0, column.width()), nameHeight);
+    auto buttonWidth = [&large](const QString &text) { return large.horizontalAdvance(text) + 16 + 4 + 8; };
+    int x = column.left();
+    const int buttonsTop = top + nameHeight;
+    if (m_showPlay) {
+        rects.play = QRect(x, buttonsTop, std::min(buttonWidth(tr("Play")), std::max(0, column.right() - x + 1)),
+                           buttonHeight);
+        x += rects.play.width();
+    }
+    if (m_showStop) {
+        const int width = std::max(buttonWidth(tr("Stop")), stopSide);
+        rects.stop = QRect(x, buttonsTop, std::min(width, std::max(0, column.right() - x + 1)), stopSide);
+    }
+    return rects;
+}
+
+void Clip::placeControls()
+{
+    if (!m_nameEdit)
+        return;
+    const ControlRects rects = controlRects();
+    for (int i = 0; i < m_timeLabels.size(); ++i)
+        m_timeLabels.at(i)->setGeometry(rects.labels[i]);
+    m_nameEdit->setGeometry(rects.name);
+    m_playButton->setGeometry(rects.play);
+    m_stopButton->setGeometry(rects.stop);
+}
+
+void Clip::resizeEvent(QResizeEvent *event)
+{
+    OrvContainer::resizeEvent(event);
+    placeControls();
+}
+
+bool Clip::event(QEvent *event)
+{
+    // The mouse coming over the clip makes its controls, ready for a click.
+    if (event->type() == QEvent::Enter && !m_nameEdit && isVisible())
+        ensureControls();
+    return OrvContainer::event(event);
+}
+
+void Clip::mousePressEvent(QMouseEvent *event)
+{
+    // A press that came without the mouse entering first: the controls are
+    // made for the next click, this one goes to the table.
+    if (!m_nameEdit)
+        ensureControls();
+    OrvContainer::mousePressEvent(event);
+}
+
+void Clip::paintEvent(QPaintEvent *event)
+{
+    OrvContainer::paintEvent(event);
+    // Once made, the controls and the cell style sheet draw the clip.
+    if (m_nameEdit)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = property("selected").toBool();
+    // The cell look of the style sheet, painted.
+    if (selected) {
+        painter.setPen(QPen(QColor(255, 245, 160, 245), 3));
+        painter.setBrush(QColor(255, 235, 120, 55));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    } else if (m_cellColour.isValid()) {
+        const bool stopLook = type() > 0 && (type() & Utility::Stop);
+        painter.setPen(QPen(m_cellColour.darker(140), 1));
+        painter.setBrush(stopLook ? QBrush(Qt::transparent) : QBrush(m_cellColour));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    paintControls(painter, controlRects());
+    if (selected) {
+        // The selection frame, as the table's overlay draws it.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 0), 4));
+        painter.setBrush(QColor(255, 255, 0, 110));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 4, 4);
+    }
+}
+
+void Clip::paintControls(QPainter &painter, const ControlRects &rects)
+{
+    const bool cellLook = m_cellColour.isValid() && !m_cellSheet.isEmpty();
+    const QColor text = cellLook ? contrastTextColor(m_cellColour) : palette().color(QPalette::WindowText);
+    if (m_timeVisible) {
+        painter.setFont(captionFont());
+        painter.setPen(text);
+        for (int i = 0; i < 4; ++i)
+            painter.drawText(rects.labels[i], Qt::AlignLeft | Qt::AlignVCenter, m_timeTexts[i]);
+    }
+    if (m_showName && !rects.name.isEmpty()) {
+        QColor base = palette().color(QPalette::Base);
+        QColor nameText = palette().color(QPalette::Text);
+        QColor border = palette().color(QPalette::Mid);
+        int padding = 3;
+        if (m_nameBase.isValid()) {
+            base = m_nameBase;
+            nameText = m_nameText;
+            border = m_nameBase;
+            padding = 0;
+        } else if (cellLook && !(type() > 0 && (type() & Utility::Stop))) {
+            base = m_cellColour.lighter(118);
+            nameText = text;
+            border = m_cellColour.darker(140);
+        }
+        painter.setPen(border);
+        painter.setBrush(base);
+        painter.drawRect(rects.name.adjusted(0, 0, -1, -1));
+        painter.setFont(Utility::largeFont());
+        painter.setPen(nameText);
+        const QRect textArea = rects.name.adjusted(1 + padding, 1, -1 - padding, -1);
+        const QString shown = painter.fontMetrics().elidedText(m_name, Qt::ElideRight, textArea.width());
+        painter.drawText(textArea, (m_nameCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, shown);
+    }
+    auto drawButton = [&](const QRect &area, const QString &label, const QIcon &icon) {
+        if (area.isEmpty())
+            return;
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.rect = area;
+        option.text = label;
+        option.icon = icon;
+        option.iconSize = QSize(16, 16);
+        option.state = QStyle::State_Enabled | QStyle::State_Raised;
+        option.fontMetrics = QFontMetrics(Utility::largeFont());
+        painter.setFont(Utility::largeFont());
+        // Drawn by the plain style: the clip's own sheet styles the clip.
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &option, &painter, nullptr);
+    };
+    if (m_showPlay)
+        drawButton(rects.play, tr("Play"), m_isplaying ? playGreenIcon() : playGreyIcon());
+    if (m_showStop)
+        drawButton(rects.stop, tr("Stop"), stopGreyIcon());
 }
 
 QString Clip::projectFolderMarker()
@@ -368,12 +630,12 @@ void Clip::stop(double timeout, double delayout)
 
 void Clip::clickPlay()
 {
-    m_playButton->animateClick();
+    playButton()->animateClick();
 }
 
 void Clip::clickStop()
 {
-    m_stopButton->animateClick();
+    stopButton()->animateClick();
 }
 
 void Clip::onPlayButtonClicked()
@@ -392,31 +654,56 @@ void Clip::setName(const QString &name)
 {
     m_name = name;
     setWindowTitle(name);
-    m_nameEdit->setText(name);
+    if (m_nameEdit)
+        m_nameEdit->setText(name);
+    else
+        update();
 }
 
 void Clip::editNameFinished()
 {
-    m_name = m_nameEdit->text();
+    if (m_nameEdit)
+        m_name = m_nameEdit->text();
 }
 
 void Clip::setTimeVisible(bool visible)
 {
+    if (m_timeVisible == visible)
+        return;
+    m_timeVisible = visible;
     for (QLabel *label : std::as_const(m_timeLabels))
         label->setVisible(visible);
+    placeControls();
+    update();
 }
 
 void Clip::setLegendeTime()
 {
     const double times[4] = {m_outtime, m_intime, m_delayin, m_delayout};
-    for (int i = 0; i < m_timeLabels.size(); ++i)
-        m_timeLabels.at(i)->setText(Utility::durationText(times[i]));
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        QString text = Utility::durationText(times[i]);
+        if (text == m_timeTexts[i])
+            continue;
+        m_timeTexts[i] = std::move(text);
+        changed = true;
+        if (i < m_timeLabels.size())
+            m_timeLabels.at(i)->setText(m_timeTexts[i]);
+    }
+    if (changed) {
+        placeControls();
+        update();
+    }
 }
 
 void Clip::setIsplaying(bool playing)
 {
     m_isplaying = playing;
-    m_playButton->setIcon(QIcon(QString::fromLatin1(playing ? kPlayGreenIcon : kPlayGreyIcon)));
+    if (!m_playButton) {
+        update();
+        return;
+    }
+    m_playButton->setIcon(playing ? playGreenIcon() : playGreyIcon());
     m_playButton->setProperty("isplaying", playing);
     m_playButton->style()->unpolish(m_playButton);
     m_playButton->style()->polish(m_playButton);
@@ -833,6 +1120,16 @@ bool Clip::eventFilter(QObject *watched, QEvent *event)
 void Clip::mouseDoubleClickEvent(QMouseEvent *event)
 {
     OrvContainer::mouseDoubleClickEvent(event);
+    // On the caption: painted, or the labels made by this click's press.
+    if (m_timeVisible) {
+        const ControlRects rects = controlRects();
+        for (const QRect &label : rects.labels) {
+            if (label.contains(event->position().toPoint())) {
+                emit timeDoubleClicked();
+                return;
+            }
+        }
+    }
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
         emit clipDoubleClicked(m_row, column());
 }

@@ -2,19 +2,27 @@
 
 #include "core/OrvContainer.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QUuid>
 #include <QVariantHash>
 
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 
 // One cell of the cue table: the media path, its points, fades, delays,
 // gain and loops, the track it plays on, a name editor, Play and Stop
 // buttons and a four-line time caption. It plays nothing itself: Play emits
 // the clip's JSON form as a payload (needPlay), Stop emits needStop.
+//
+// The controls are real child widgets only once they are needed: when the
+// mouse first enters the clip, or code asks for them. Until then the clip
+// paints them itself at the same places, so a show of thousands of clips
+// makes no child widget for the cells nobody touches.
 //
 // Times are milliseconds; the points start, end, loopStart, loopEnd and
 // lenght are seconds, with millisecond twins (-1 = not set).
@@ -83,6 +91,16 @@ public:
     void setPointsMs(qint64 lenghtMs, qint64 startMs, qint64 endMs, qint64 loopStartMs,
                      qint64 loopEndMs);
 
+    // Makes the child controls now (name editor, buttons, time labels).
+    void ensureControls();
+    bool hasControls() const { return m_nameEdit != nullptr; }
+    // The cell's look, given by the table: the style sheet the controls
+    // get and the colour it was built from (invalid: no cell look).
+    void setCellStyle(const QString &sheet, const QColor &cellColour);
+    QString cellStyleSheet() const { return m_cellSheet; }
+    QColor cellColour() const { return m_cellColour; }
+    bool isTimeVisible() const { return m_timeVisible; }
+
 signals:
     void needPlay(QVariantHash payload, int row, int column, bool withoutfade);
     void needStop(int row, int column, qreal timeOut, qreal delayOut);
@@ -130,15 +148,28 @@ public slots:
     void setControlableParameters(const QString &key, qreal value) override;
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
-
-    QLineEdit *nameEditor() const { return m_nameEdit; }
-    QPushButton *playButton() const { return m_playButton; }
-    QPushButton *stopButton() const { return m_stopButton; }
+    // The controls, made on first use.
+    QLineEdit *nameEditor();
+    QPushButton *playButton();
+    QPushButton *stopButton();
     // Top to bottom: fade-out, fade-in, delay-in, delay-out.
-    QList<QLabel *> timeLabels() const { return m_timeLabels; }
+    QList<QLabel *> timeLabels();
+
+    // Which controls the kind shows (all by default); painted and made alike.
+    void setControlsShown(bool name, bool play, bool stop);
+    // A kind's own colours and alignment of the name box (invalid: the cell's).
+    void setNameBoxLook(const QColor &base, const QColor &text, bool centred);
+    // Smallest side of the Stop button.
+    void setStopButtonMinimumSide(int side) { m_stopMinSide = side; }
+    // Runs once the child controls are made, for a kind's own wiring.
+    virtual void controlsMade() {}
 
 protected slots:
     void onPlayButtonClicked();
@@ -172,8 +203,31 @@ private:
     QPointer<OrvWidget> m_track;
     QUuid m_savedTrackId;
 
+    struct ControlRects
+    {
+        QRect labels[4];
+        QRect name;
+        QRect play;
+        QRect stop;
+    };
+    ControlRects controlRects() const;
+    QFont captionFont() const;
+    void placeControls();
+    void paintControls(QPainter &painter, const ControlRects &rects);
+
     QLineEdit *m_nameEdit = nullptr;
     QPushButton *m_playButton = nullptr;
     QPushButton *m_stopButton = nullptr;
     QList<QLabel *> m_timeLabels;
+    QString m_timeTexts[4];
+    bool m_timeVisible = true;
+    bool m_showName = true;
+    bool m_showPlay = true;
+    bool m_showStop = true;
+    int m_stopMinSide = 0;
+    QColor m_nameBase;
+    QColor m_nameText;
+    bool m_nameCentred = false;
+    QString m_cellSheet;
+    QColor m_cellColour;
 };

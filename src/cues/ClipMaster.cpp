@@ -16,25 +16,22 @@ ClipMaster::ClipMaster(QWidget *parent)
     setDelayout(0);
     setFilepath(QStringLiteral("master"));
 
+    setNameBoxLook(QColor(70, 40, 40), Qt::white, true);
+    setLegendeTime();
+    setControlsShown(true, false, false);
+    setTimeVisible(false);
+}
+
+void ClipMaster::controlsMade()
+{
     QLineEdit *editor = nameEditor();
     QPalette palette = editor->palette();
-    palette.setColor(QPalette::Window, QColor(70, 40, 40));
-    palette.setColor(QPalette::Base, QColor(70, 40, 40));
     palette.setColor(QPalette::Highlight, QColor(120, 60, 60));
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
     editor->setPalette(palette);
-    editor->setTextMargins(0, 0, 0, 0);
-    editor->setAlignment(Qt::AlignCenter);
-
-    setLegendeTime();
     connect(stopButton(), &QPushButton::clicked, this, &ClipMaster::onStopButtonClicked,
             Qt::UniqueConnection);
     connect(playButton(), &QPushButton::clicked, this, &ClipMaster::onPlayButtonClicked,
             Qt::UniqueConnection);
-    stopButton()->hide();
-    playButton()->hide();
-    setTimeVisible(false);
 }
 
 ClipMaster::~ClipMaster() = default;

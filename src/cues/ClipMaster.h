@@ -18,4 +18,7 @@ public slots:
     void play(bool withoutfade = false) override;
     void setName(const QString &name) override;
     void setTimeVisible(bool visible) override;
+
+protected:
+    void controlsMade() override;
 };

@@ -14,15 +14,19 @@ ClipStop::ClipStop(QWidget *parent)
     : Clip(parent)
 {
     setType(Utility::Stop);
-    playButton()->hide();
-    nameEditor()->hide();
+    setControlsShown(false, false, true);
+    setStopButtonMinimumSide(height() / 2);
+    setTimeVisible(false);
+}
+
+void ClipStop::controlsMade()
+{
     const int side = height() / 2;
     stopButton()->setMinimumSize(side, side);
     // Both buttons stop.
     disconnect(playButton(), &QPushButton::clicked, this, &ClipStop::onPlayButtonClicked);
     connect(playButton(), &QPushButton::clicked, this, &ClipStop::onStopButtonClicked,
             Qt::UniqueConnection);
-    setTimeVisible(false);
 }
 
 ClipStop::~ClipStop() = default;

@@ -23,4 +23,7 @@ public slots:
     void play(bool withoutfade = false) override;
     void stop(double timeout = -1, double delayout = -1) override;
     void setTimeVisible(bool visible) override;
+
+protected:
+    void controlsMade() override;
 };

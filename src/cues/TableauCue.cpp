@@ -677,10 +677,10 @@ void TableauCue::styleCell(int row, int column, const QColor &columnColour)
     const bool selected = selectionModel() && selectionModel()->isSelected(model()->index(row, column));
 
     QString sheet;
+    QColor cellColour = rowColour;
     if (clip->type() & Utility::Stop) {
         sheet = stopSheet(rowColour);
     } else {
-        QColor cellColour = rowColour;
         const auto *light = qobject_cast<const ClipLight *>(clip);
         if (light && !light->linkedPaletteId().isEmpty() && m_services) {
             const QColor palette = m_services->paletteColor(light->linkedPaletteId());
@@ -691,16 +691,31 @@ void TableauCue::styleCell(int row, int column, const QColor &columnColour)
     }
     if (!clip->testAttribute(Qt::WA_StyledBackground))
         clip->setAttribute(Qt::WA_StyledBackground, true);
-    const bool sheetChanged = clip->styleSheet() != sheet;
-    if (sheetChanged)
-        clip->setStyleSheet(sheet);
+    const bool sheetChanged = clip->cellStyleSheet() != sheet;
+    // A clip whose controls are not made yet paints this look itself.
+    clip->setCellStyle(sheet, cellColour);
     const QVariant wasSelected = clip->property("selected");
     if (!wasSelected.isValid() || wasSelected.toBool() != selected) {
         clip->setProperty("selected", selected);
-        if (!sheetChanged)
+        if (!clip->hasControls())
+            clip->update();
+        else if (!sheetChanged)
             repolish(clip);
     }
-    updateOverlay(clip, selected, true);
+    if (clip->hasControls())
+        updateOverlay(clip, selected, true);
+}
+
+void TableauCue::clipControlsMade(Clip *clip)
+{
+    if (!clip)
+        return;
+    const int row = clip->row();
+    const int column = clip->column();
+    if (liveClipAt(row, column) != clip)
+        return;
+    const QColor colour = columnColourOf(column);
+    styleCell(row, column, colour.isValid() ? colour : neutralColumnColour());
 }
 
 void TableauCue::updateOverlay(Clip *clip, bool selected, bool place)
@@ -748,6 +763,10 @@ void TableauCue::applySelectionStyle(const QModelIndex &index, bool selected)
     if (!clip)
         return;
     clip->setProperty("selected", selected);
+    if (!clip->hasControls()) {
+        clip->update();
+        return;
+    }
     repolish(clip);
     updateOverlay(clip, selected, false);
 }

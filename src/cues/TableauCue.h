@@ -80,6 +80,7 @@ public:
 
     // ClipHost.
     OrvWidget *trackAtColumn(int column) const override;
+    void clipControlsMade(Clip *clip) override;
 
     // Drag and drop. True when the clip payload names a cell of this table
     // that still holds a clip (so only on the table the drag came from).

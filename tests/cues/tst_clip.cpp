@@ -126,7 +126,18 @@ class TestClip : public QObject
         };
     }
 
-    static QList<QLabel *> labels(const Clip &clip) { return clip.findChildren<QLabel *>(); }
+    // The controls are made on first use: these make them.
+    static QList<QLabel *> labels(Clip &clip)
+    {
+        clip.ensureControls();
+        return clip.findChildren<QLabel *>();
+    }
+    template<typename W>
+    static W *control(Clip &clip, const QString &name)
+    {
+        clip.ensureControls();
+        return clip.findChild<W *>(name);
+    }
 
 private slots:
     void init() { Utility::setProjectPath(QString()); }
@@ -146,9 +157,9 @@ private slots:
         QCOMPARE(clip.numberOfLoop(), 0);
         QVERIFY(!clip.islooped() && !clip.isplaying());
         // The framework names the children after their accessible names.
-        QVERIFY(clip.findChild<QLineEdit *>(QStringLiteral("Name")));
-        QVERIFY(clip.findChild<QPushButton *>(QStringLiteral("Play")));
-        QVERIFY(clip.findChild<QPushButton *>(QStringLiteral("Stop")));
+        QVERIFY(control<QLineEdit>(clip, QStringLiteral("Name")));
+        QVERIFY(control<QPushButton>(clip, QStringLiteral("Play")));
+        QVERIFY(control<QPushButton>(clip, QStringLiteral("Stop")));
         QCOMPARE(labels(clip).size(), 4);
         // Values that are not numbers never reach the members.
         clip.setGain(qQNaN());
@@ -667,10 +678,10 @@ private slots:
         fill(clip);
         QSignalSpy plays(&clip, &Clip::needPlay);
         QSignalSpy stops(&clip, &Clip::needStop);
-        clip.findChild<QPushButton *>(QStringLiteral("Play"))->click();
+        control<QPushButton>(clip, QStringLiteral("Play"))->click();
         QCOMPARE(plays.size(), 1);
         QCOMPARE(plays.at(0).at(3).toBool(), false);
-        clip.findChild<QPushButton *>(QStringLiteral("Stop"))->click();
+        control<QPushButton>(clip, QStringLiteral("Stop"))->click();
         QCOMPARE(stops.size(), 1);
         // The button's click flag is not taken for stop's times.
         QCOMPARE(stops.at(0), (QList<QVariant>{3, 2, 200.0, 400.0}));
@@ -731,6 +742,54 @@ private slots:
         QCOMPARE(clipClicks.size(), 1);
     }
 
+    // A clip paints its controls until they are first needed; then the
+    // real ones take over, with what was set meanwhile, and look the same.
+    void controlsAreMadeOnFirstUse()
+    {
+        const QColor cell(40, 120, 90);
+        const QString sheet = QStringLiteral("Clip {background-color: %1;border: 1px solid %2;border-radius: 3px;}")
+                                  .arg(cell.name(), cell.darker(140).name());
+        ClipAudio clip;
+        clip.setAttribute(Qt::WA_StyledBackground);
+        clip.setCellStyle(sheet, cell);
+        clip.setName(QStringLiteral("Rain"));
+        clip.setIsplaying(true);
+        clip.setIntime(61000);
+        clip.setGeometry(400, 400, 200, 80); // away from the pointer
+        clip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&clip));
+        QVERIFY(clip.findChildren<QWidget *>().isEmpty());
+        QVERIFY(clip.styleSheet().isEmpty());
+        const QImage painted = clip.grab().toImage();
+
+        // A double-click on the painted caption is a double-click on a time.
+        QSignalSpy timeClicks(&clip, &Clip::timeDoubleClicked);
+        QTest::mouseDClick(&clip, Qt::LeftButton, Qt::NoModifier, QPoint(4, 30));
+        QCOMPARE(timeClicks.size(), 1);
+
+        ClipAudio hovered;
+        hovered.setName(QStringLiteral("Wind"));
+        hovered.setIsplaying(true);
+        hovered.setDelayin(250);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&hovered, &enter);
+        QVERIFY(!hovered.hasControls()); // not shown: nothing to point at
+        hovered.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hovered));
+        QCoreApplication::sendEvent(&hovered, &enter);
+        QVERIFY(hovered.hasControls());
+        QCOMPARE(control<QLineEdit>(hovered, QStringLiteral("Name"))->text(), QStringLiteral("Wind"));
+        QCOMPARE(control<QPushButton>(hovered, QStringLiteral("Play"))->property("isplaying").toBool(), true);
+        QCOMPARE(labels(hovered).at(2)->text(), Utility::durationText(250));
+
+        // The same cell look once the sheet draws it.
+        clip.ensureControls();
+        QCOMPARE(clip.styleSheet(), sheet);
+        const QImage made = clip.grab().toImage();
+        for (const QPoint point : {QPoint(0, 40), QPoint(100, 0), QPoint(199, 40), QPoint(100, 79), QPoint(190, 70)})
+            QCOMPARE(QColor(made.pixel(point)), QColor(painted.pixel(point)));
+    }
+
     void captionShowsTheFourTimes()
     {
         ClipAudio clip;
@@ -762,7 +821,7 @@ private slots:
     {
         ClipAudio clip;
         clip.setName(QStringLiteral("Rain"));
-        auto *editor = clip.findChild<QLineEdit *>(QStringLiteral("Name"));
+        auto *editor = control<QLineEdit>(clip, QStringLiteral("Name"));
         QCOMPARE(editor->text(), QStringLiteral("Rain"));
         QCOMPARE(clip.windowTitle(), QStringLiteral("Rain"));
         editor->setText(QStringLiteral("Thunder"));
@@ -770,7 +829,7 @@ private slots:
         QCOMPARE(clip.name(), QStringLiteral("Thunder"));
         QCOMPARE(clip.windowTitle(), QStringLiteral("Rain"));
 
-        auto *play = clip.findChild<QPushButton *>(QStringLiteral("Play"));
+        auto *play = control<QPushButton>(clip, QStringLiteral("Play"));
         clip.setIsplaying(true);
         QVERIFY(clip.isplaying());
         QCOMPARE(play->property("isplaying").toBool(), true);
@@ -788,7 +847,7 @@ private slots:
         clip->show();
         QApplication::setActiveWindow(clip);
         QVERIFY(QTest::qWaitForWindowActive(clip));
-        auto *editor = clip->findChild<QLineEdit *>(QStringLiteral("Name"));
+        auto *editor = control<QLineEdit>(*clip, QStringLiteral("Name"));
         editor->setFocus();
         QTRY_VERIFY(editor->hasFocus());
         QTest::keyClicks(editor, QStringLiteral("x"));

@@ -40,7 +40,18 @@ class TestClipKinds : public QObject
 {
     Q_OBJECT
 
-    static QList<QLabel *> labels(const Clip &clip) { return clip.findChildren<QLabel *>(); }
+    // The controls are made on first use: these make them.
+    static QList<QLabel *> labels(Clip &clip)
+    {
+        clip.ensureControls();
+        return clip.findChildren<QLabel *>();
+    }
+    template<typename W>
+    static W *control(Clip &clip, const QString &name)
+    {
+        clip.ensureControls();
+        return clip.findChild<W *>(name);
+    }
 
     // The object a fresh clip of this kind saves, ready to load elsewhere.
     template<typename T>
@@ -121,10 +132,10 @@ private slots:
         QCOMPARE(stops.at(0), (QList<QVariant>{2, 5, -1.0, -1.0}));
 
         // Only the Stop button shows; both buttons stop.
-        auto *playButton = stop.findChild<QPushButton *>(QStringLiteral("Play"));
-        auto *stopButton = stop.findChild<QPushButton *>(QStringLiteral("Stop"));
+        auto *playButton = control<QPushButton>(stop, QStringLiteral("Play"));
+        auto *stopButton = control<QPushButton>(stop, QStringLiteral("Stop"));
         QVERIFY(playButton->isHidden());
-        QVERIFY(stop.findChild<QLineEdit *>(QStringLiteral("Name"))->isHidden());
+        QVERIFY(control<QLineEdit>(stop, QStringLiteral("Name"))->isHidden());
         QVERIFY(!stopButton->isHidden());
         stopButton->click();
         playButton->click();
@@ -158,9 +169,9 @@ private slots:
         ClipMaster master;
         QCOMPARE(master.filepath(), QStringLiteral("master"));
         QCOMPARE(master.intime() + master.outtime() + master.delayin() + master.delayout(), 0.0);
-        QVERIFY(master.findChild<QPushButton *>(QStringLiteral("Play"))->isHidden());
-        QVERIFY(master.findChild<QPushButton *>(QStringLiteral("Stop"))->isHidden());
-        auto *editor = master.findChild<QLineEdit *>(QStringLiteral("Name"));
+        QVERIFY(control<QPushButton>(master, QStringLiteral("Play"))->isHidden());
+        QVERIFY(control<QPushButton>(master, QStringLiteral("Stop"))->isHidden());
+        auto *editor = control<QLineEdit>(master, QStringLiteral("Name"));
         QCOMPARE(editor->alignment(), Qt::AlignCenter);
         QCOMPARE(editor->palette().color(QPalette::Base), QColor(70, 40, 40));
 

@@ -180,12 +180,16 @@ private slots:
         rig.table->createClip(0, 0, Utility::Audio);
         rig.master->setTimeIsVisible(true);
         QMetaObject::invokeMethod(rig.master.get(), "showTime", Q_ARG(bool, true));
+        QVERIFY(!rig.master->clipAt(0, 0)->isTimeVisible());
+        rig.master->clipAt(0, 0)->ensureControls();
         const QList<QLabel *> labels = rig.master->clipAt(0, 0)->findChildren<QLabel *>();
         QVERIFY(!labels.isEmpty());
         for (const QLabel *label : labels)
             QVERIFY(label->isHidden());
         QMetaObject::invokeMethod(rig.table.get(), "showTime", Q_ARG(bool, false));
         QVERIFY(!DefaultTable::isTimeVisible());
+        QVERIFY(!rig.clip(0, 0)->isTimeVisible());
+        rig.clip(0, 0)->ensureControls();
         for (const QLabel *label : rig.clip(0, 0)->findChildren<QLabel *>())
             QVERIFY(label->isHidden());
     }
@@ -211,13 +215,13 @@ private slots:
         CueGridState::setPresetRow(2);
         rig.table->refreshPresetHighlight();
         QCOMPARE(background(rig.table->item(2, 1)), QColor(56, 128, 255));
-        QVERIFY(rig.clip(2, 0)->styleSheet().contains(QColor(56, 128, 255).name()));
+        QVERIFY(rig.clip(2, 0)->cellStyleSheet().contains(QColor(56, 128, 255).name()));
         CueGridState::setPresetRow(1);
         rig.table->refreshPresetHighlight();
         QCOMPARE(background(rig.table->item(1, 1)), QColor(220, 68, 68));
         QCOMPARE(background(rig.table->item(0, 0)), Mixer::trackAt(0)->trackColor());
-        QVERIFY(rig.clip(1, 0)->styleSheet().contains(QColor(220, 68, 68).darker(140).name()));
-        QVERIFY(rig.clip(1, 0)->styleSheet().startsWith(QStringLiteral("Clip {background-color: transparent;")));
+        QVERIFY(rig.clip(1, 0)->cellStyleSheet().contains(QColor(220, 68, 68).darker(140).name()));
+        QVERIFY(rig.clip(1, 0)->cellStyleSheet().startsWith(QStringLiteral("Clip {background-color: transparent;")));
 
         // A light clip linked to a palette keeps the palette's colour; a
         // missing palette gives the row colour.
@@ -225,10 +229,14 @@ private slots:
         light->setLinkedPaletteId(QStringLiteral("warm"));
         CueGridState::setPresetRow(0);
         rig.table->refreshPresetHighlight();
-        QVERIFY(light->styleSheet().contains(QColor(255, 120, 10).name()));
+        QVERIFY(light->cellStyleSheet().contains(QColor(255, 120, 10).name()));
         light->setLinkedPaletteId(QStringLiteral("gone"));
         rig.table->applyColumnStyle(1, QColor(240, 230, 60));
-        QVERIFY(light->styleSheet().contains(QColor(220, 68, 68).name()));
+        QVERIFY(light->cellStyleSheet().contains(QColor(220, 68, 68).name()));
+        // Controls made later take the cell's sheet.
+        QVERIFY(light->styleSheet().isEmpty());
+        light->ensureControls();
+        QCOMPARE(light->styleSheet(), light->cellStyleSheet());
 
         // Without a mixer no colour changes.
         rig.table->setMixer(nullptr);
@@ -268,6 +276,14 @@ private slots:
         Clip *clip = rig.clip(0, 0);
         rig.table->selectionModel()->select(rig.table->model()->index(0, 0), QItemSelectionModel::Select);
         QVERIFY(clip->property("selected").toBool());
+        // Until its controls are made the clip paints its frame itself; the
+        // mouse coming over it makes them, and the table adds the overlay.
+        QVERIFY(!clip->hasControls());
+        QVERIFY(!clip->findChild<QWidget *>(QStringLiteral("__cueSelectionOverlay")));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(clip, &enter);
+        QVERIFY(clip->hasControls());
+        QCOMPARE(clip->styleSheet(), clip->cellStyleSheet());
         auto *overlay = clip->findChild<QWidget *>(QStringLiteral("__cueSelectionOverlay"));
         QVERIFY(overlay);
         QVERIFY(!overlay->isHidden());
