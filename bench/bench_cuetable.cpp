@@ -1,6 +1,8 @@
-// Load and save of a large cue table: 1,000 scenes by 32 audio tracks with
-// a clip in every second cell (16,000 clips). Goals: load under 1 s, save
-// under 0.5 s. Prints the figures; run by hand.
+// The whole road of a large cue table, 1,000 scenes by 32 audio tracks with
+// a clip in every second cell (16,000 clips): open (parse, load, first
+// paint), scroll, select all, save, make every clip widget, GO and close.
+// Each step's median over the runs (argument 1, default 5) with its min and
+// max; goals beside them. Run by hand.
 
 #include "core/AppIdentity.h"
 #include "core/Factory.h"
@@ -16,14 +18,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,10 @@ QJsonObject makeShow()
     QJsonObject trackTemplate;
     trackPrototype.save(trackTemplate);
 
+    QStringList trackIds;
+    for (int c = 0; c < kTracks; ++c)
+        trackIds << QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // As the program writes them: each clip names its column's track.
     auto clipAt = [&](int row, int column) {
         QJsonObject clip = clipTemplate;
         clip.insert(QStringLiteral("ID"), QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -51,6 +61,7 @@ QJsonObject makeShow()
         clip.insert(QStringLiteral("filepath"), QStringLiteral("/show/audio/cue_%1_%2.wav").arg(row).arg(column));
         clip.insert(QStringLiteral("row"), row);
         clip.insert(QStringLiteral("column"), column);
+        clip.insert(QStringLiteral("savedTrackId"), trackIds.at(column));
         return QJsonObject{{QStringLiteral("type"), 2},
                            {QStringLiteral("row"), row},
                            {QStringLiteral("column"), column},
@@ -90,7 +101,7 @@ QJsonObject makeShow()
             columnItems.append(itemAt(r, c));
         }
         QJsonObject track = trackTemplate;
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString id = trackIds.at(c);
         track.insert(QStringLiteral("trackId"), id);
         track.insert(QStringLiteral("name"), QStringLiteral("Audio %1").arg(c + 1));
         track.insert(QStringLiteral("displayOrder"), c);
@@ -112,13 +123,74 @@ QJsonObject makeShow()
     return QJsonObject{{QStringLiteral("tableCue"), inner}};
 }
 
-void report(const char *what, qint64 ns, double goalMs = -1)
+// Figures of one step over the runs.
+struct Step
 {
-    const double ms = ns / 1e6;
-    if (goalMs > 0)
-        std::printf("%-44s %9.1f ms   (goal < %.0f ms: %s)\n", what, ms, goalMs, ms < goalMs ? "met" : "MISSED");
-    else
-        std::printf("%-44s %9.1f ms\n", what, ms);
+    explicit Step(const char *stepName, double goal = -1)
+        : name(stepName)
+        , goalMs(goal)
+    {
+    }
+    const char *name;
+    double goalMs;
+    std::vector<double> ms;
+};
+
+void add(Step &step, const QElapsedTimer &timer)
+{
+    step.ms.push_back(timer.nsecsElapsed() / 1e6);
+}
+
+// Profiling one step: with BENCH_PROFILE=<step name> and BENCH_PERF_CTL=<fifo>
+// (perf record --control=fifo:<fifo> -D -1), perf records only that step.
+class ProfiledStep
+{
+public:
+    explicit ProfiledStep(const Step &step)
+    {
+        const QByteArray wanted = qgetenv("BENCH_PROFILE");
+        if (wanted.isEmpty() || wanted != step.name)
+            return;
+        m_control.setFileName(QString::fromLocal8Bit(qgetenv("BENCH_PERF_CTL")));
+        if (m_control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            m_control.write("enable\n");
+    }
+    ~ProfiledStep()
+    {
+        if (m_control.isOpen())
+            m_control.write("disable\n");
+    }
+
+private:
+    QFile m_control;
+};
+
+void print(const Step &step)
+{
+    std::vector<double> sorted = step.ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::printf("%-46s %9.1f ms  (min %8.1f, max %8.1f)", step.name, median, sorted.front(), sorted.back());
+    if (step.goalMs > 0)
+        std::printf("  goal < %.0f ms: %s", step.goalMs, median < step.goalMs ? "met" : "MISSED");
+    std::printf("\n");
+}
+
+// Resident memory of the process now, in megabytes.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * 4096 / 1e6 : 0;
+}
+
+// Lets the table paint and make the clips in view, as the event loop does.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -133,77 +205,125 @@ int main(int argc, char *argv[])
     Factory::registerClass<AudioTrack>(QStringLiteral("AudioTrack"));
     Mixer::setWarningHook([](const QString &, const QString &) {});
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\ndefault.warning=false"));
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
 
-    std::printf("Cue table: %d scenes x %d tracks, clip in every second cell (%d clips)\n", kScenes, kTracks,
-                kScenes * kTracks / 2);
+    std::printf("Cue table: %d scenes x %d tracks, clip in every second cell (%d clips), %d runs\n", kScenes,
+                kTracks, kScenes * kTracks / 2, runs);
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), makeShow()}}).toJson(QJsonDocument::Indented);
+    std::printf("%-46s %9.1f MB\n", "show file size", bytes.size() / 1e6);
 
-    QElapsedTimer timer;
-    timer.start();
-    const QJsonObject show{{QStringLiteral("tableaucue"), makeShow()}};
-    const QByteArray bytes = QJsonDocument(show).toJson(QJsonDocument::Indented);
-    std::printf("%-44s %9.1f MB\n", "show file size", bytes.size() / 1e6);
-
-    timer.restart();
-    const QJsonObject read = QJsonDocument::fromJson(bytes).object();
-    report("parse the show file (JSON text)", timer.nsecsElapsed());
-    const QJsonObject section = read.value(QStringLiteral("tableaucue")).toObject();
+    Step parse{"open: parse the show file"};
+    Step load{"open: load the cue table"};
+    Step firstPaint{"open: first paint"};
+    Step open{"file to shown table", 1000};
+    Step scroll{"scroll from top to bottom"};
+    Step selectAll{"select all"};
+    Step save{"save: the cue table"};
+    Step write{"save: write the JSON text"};
+    Step tableToFile{"table to file", 500};
+    Step makeAll{"make every clip widget", 2000};
+    Step saveAll{"table to file, every clip made", 500};
+    Step go{"one GO (median of 20)", 2};
+    Step close{"close", 1000};
+    double peakMb = 0;
+    double allMadeMb = 0;
 
     UndoWidget history;
     Mixer mixer;
     TableMaster master;
     master.setObjectName(QStringLiteral("masterTable"));
-    auto table = std::make_unique<TableauCue>();
-    table->setObjectName(QStringLiteral("tableCue"));
-    table->setMixer(&mixer);
-    table->setTableMaster(&master);
-    table->resize(1600, 900);
+    // Runs work as one step: timed, and profiled when asked for.
+    auto measure = [](Step &step, auto &&work) {
+        const ProfiledStep profiled(step);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        add(step, timer);
+    };
+    QElapsedTimer road;
+    for (int run = 0; run < runs; ++run) {
+        road.start();
+        QJsonObject section;
+        measure(parse, [&] {
+            section = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("tableaucue")).toObject();
+        });
+        auto table = std::make_unique<TableauCue>();
+        table->setObjectName(QStringLiteral("tableCue"));
+        table->setMixer(&mixer);
+        table->setTableMaster(&master);
+        table->resize(1600, 900);
+        QString errors;
+        measure(load, [&] {
+            errors = table->load(section);
+            sharedUndoStack()->clear();
+        });
+        if (!errors.isEmpty())
+            std::printf("load errors: %s\n", qPrintable(errors.left(400)));
+        measure(firstPaint, [&] {
+            table->show();
+            settle();
+        });
+        add(open, road);
 
-    timer.restart();
-    const QString errors = table->load(section);
-    report("load \"tableaucue\" into the cue table", timer.nsecsElapsed(), 1000);
-    if (!errors.isEmpty())
-        std::printf("load errors: %s\n", qPrintable(errors.left(400)));
-    std::printf("%-44s %9d rows, %d columns, %d clips waiting\n", "loaded", table->rowCount(), table->columnCount(),
-                table->waitingClipCount());
+        measure(scroll, [&] {
+            QScrollBar *bar = table->verticalScrollBar();
+            for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
+                bar->setValue(value + bar->pageStep());
+                settle();
+            }
+        });
+        measure(selectAll, [&] {
+            table->selectAll();
+            settle();
+        });
 
-    timer.restart();
-    sharedUndoStack()->clear();
-    report("empty the undo history after the load", timer.nsecsElapsed());
+        road.restart();
+        QJsonObject saved;
+        measure(save, [&] { table->save(saved); });
+        QByteArray written;
+        measure(write, [&] { written = QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), saved}}).toJson(); });
+        add(tableToFile, road);
 
-    timer.restart();
-    QJsonObject saved;
-    table->save(saved);
-    report("save the cue table as loaded", timer.nsecsElapsed(), 500);
+        measure(makeAll, [&] {
+            table->allClips();
+            settle();
+        });
+        allMadeMb = std::max(allMadeMb, residentMb());
 
-    timer.restart();
-    const QByteArray written = QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), saved}}).toJson();
-    report("write the show file (JSON text)", timer.nsecsElapsed());
+        QByteArray writtenAgain;
+        measure(saveAll, [&] {
+            QJsonObject savedAgain;
+            table->save(savedAgain);
+            writtenAgain = QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), savedAgain}}).toJson();
+        });
+        if (writtenAgain != written)
+            std::printf("the save with every clip made differs from the first one\n");
 
-    timer.restart();
-    CueGridState::setPresetRow(500);
-    table->refreshPresetHighlight();
-    table->go();
-    report("one GO on the loaded table", timer.nsecsElapsed());
+        table->clearSelection();
+        settle();
+        Step gos("GO");
+        CueGridState::setPresetRow(400);
+        for (int i = 0; i < 20; ++i) {
+            measure(gos, [&] { table->go(); });
+            settle();
+        }
+        std::sort(gos.ms.begin(), gos.ms.end());
+        go.ms.push_back(gos.ms[gos.ms.size() / 2]);
+        peakMb = std::max(peakMb, residentMb());
 
-    timer.restart();
-    const auto clips = table->allClips();
-    report("make every clip widget (worst case)", timer.nsecsElapsed());
-    std::printf("%-44s %9lld clips\n", "made", static_cast<long long>(clips.size()));
+        measure(close, [&] {
+            table->deleteAllTrack();
+            table.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+    }
 
-    timer.restart();
-    QJsonObject savedAgain;
-    table->save(savedAgain);
-    report("save the cue table with every clip made", timer.nsecsElapsed(), 500);
-
-    timer.restart();
-    CueGridState::setPresetRow(700);
-    table->go();
-    report("one GO with every clip made", timer.nsecsElapsed());
-
-    timer.restart();
-    table->deleteAllTrack();
-    table.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    report("tear down", timer.nsecsElapsed());
-    return written.isEmpty() ? 1 : 0;
+    for (const Step *step : {&parse, &load, &firstPaint, &open, &scroll, &selectAll, &save, &write, &tableToFile,
+                             &makeAll, &saveAll, &go, &close})
+        print(*step);
+    std::printf("%-46s %9.0f MB  (goal < 400 MB: %s)\n", "memory, every clip made", allMadeMb,
+                allMadeMb < 400 ? "met" : "MISSED");
+    std::printf("%-46s %9.0f MB\n", "memory, largest seen", peakMb);
+    return 0;
 }

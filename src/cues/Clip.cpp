@@ -699,6 +699,12 @@ void Clip::setLegendeTime()
 void Clip::setIsplaying(bool playing)
 {
     m_isplaying = playing;
+    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto *host = dynamic_cast<ClipHost *>(ancestor)) {
+            host->clipPlayingChanged(this, playing);
+            break;
+        }
+    }
     if (!m_playButton) {
         update();
         return;

@@ -13,6 +13,8 @@ public:
     virtual OrvWidget *trackAtColumn(int column) const = 0;
     // The clip has just made its child controls.
     virtual void clipControlsMade(Clip *) {}
+    // The clip's playing flag changed.
+    virtual void clipPlayingChanged(Clip *, bool) {}
 
 protected:
     ~ClipHost() = default;

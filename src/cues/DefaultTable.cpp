@@ -271,11 +271,10 @@ void DefaultTable::shiftPending(bool rows, int first, int last, bool inserted)
         m_live = shiftedCells(m_live, rows, first, last, inserted);
 }
 
-void DefaultTable::materializeVisibleClips()
+QRect DefaultTable::clipPlacementRange() const
 {
-    m_materializeScheduled = false;
-    if (m_pending.isEmpty() || rowCount() == 0 || columnCount() == 0)
-        return;
+    if (!isVisible() || rowCount() == 0 || columnCount() == 0)
+        return {};
     const QRect area = viewport()->rect();
     int firstRow = m_verticalHeader->visualIndexAt(area.top());
     int lastRow = m_verticalHeader->visualIndexAt(area.bottom());
@@ -289,23 +288,139 @@ void DefaultTable::materializeVisibleClips()
         firstColumn = 0;
     if (lastColumn < 0)
         lastColumn = columnCount() - 1;
-    for (int vr = firstRow; vr <= lastRow; ++vr) {
-        const int row = m_verticalHeader->logicalIndex(vr);
-        for (int vc = firstColumn; vc <= lastColumn; ++vc) {
-            const int column = m_horizontalHeader->logicalIndex(vc);
-            if (m_pending.contains(cellKey(row, column)))
-                materialize(row, column);
+    // A little beyond the edges, so a short scroll finds its clips in place.
+    constexpr int kMarginRows = 2;
+    constexpr int kMarginColumns = 1;
+    return QRect(QPoint(std::max(0, firstColumn - kMarginColumns), std::max(0, firstRow - kMarginRows)),
+                 QPoint(std::min(columnCount() - 1, lastColumn + kMarginColumns),
+                        std::min(rowCount() - 1, lastRow + kMarginRows)));
+}
+
+bool DefaultTable::inPlacementRange(int row, int column, const QRect &range) const
+{
+    return range.isNull() || range.contains(visualColumn(column), visualRow(row));
+}
+
+void DefaultTable::parkClip(Clip *clip, int row, int column)
+{
+    if (clip->parentWidget() == viewport()) {
+        // The view deletes a cell widget it lets go of: not this one.
+        removeCellWidget(row, column);
+        QCoreApplication::removePostedEvents(clip, QEvent::DeferredDelete);
+    }
+    if (!m_clipParking) {
+        m_clipParking = new QWidget(this);
+        m_clipParking->setObjectName(QStringLiteral("__clipParking"));
+        m_clipParking->hide();
+    }
+    clip->setParent(m_clipParking);
+}
+
+void DefaultTable::schedulePlacement()
+{
+    if (m_materializeScheduled)
+        return;
+    m_materializeScheduled = true;
+    QMetaObject::invokeMethod(this, &DefaultTable::materializeVisibleClips, Qt::QueuedConnection);
+}
+
+void DefaultTable::materializeVisibleClips()
+{
+    m_materializeScheduled = false;
+    if (rowCount() == 0 || columnCount() == 0)
+        return;
+    const QRect range = clipPlacementRange();
+    if (!m_pending.isEmpty()) {
+        const QRect area = range.isNull() ? QRect(0, 0, columnCount(), rowCount()) : range;
+        for (int vr = area.top(); vr <= area.bottom(); ++vr) {
+            const int row = m_verticalHeader->logicalIndex(vr);
+            for (int vc = area.left(); vc <= area.right(); ++vc) {
+                const int column = m_horizontalHeader->logicalIndex(vc);
+                if (m_pending.contains(cellKey(row, column)))
+                    materialize(row, column);
+            }
+            if (range.isNull())
+                break; // not shown: nothing is in view
         }
     }
+    // Only the clips in the viewport and the cells in range are looked at:
+    // a GO or a scroll costs what the view shows, not what the show holds.
+    QList<qint64> toPlace;
+    QList<qint64> toPark;
+    bool fullScan = false;
+    auto cellOf = [this, &fullScan](const QObject *child, qint64 *key) {
+        const auto *clip = qobject_cast<const Clip *>(child);
+        if (!clip)
+            return false;
+        *key = cellKey(clip->row(), clip->Clip::column());
+        if (m_live.value(*key).data() != clip)
+            fullScan = true; // a clip whose cell numbers lag behind
+        return !fullScan;
+    };
+    for (const QObject *child : viewport()->children()) {
+        qint64 key = 0;
+        if (cellOf(child, &key) && !inPlacementRange(int(key >> 32), int(quint32(key & 0xffffffff)), range))
+            toPark.append(key);
+    }
+    if (range.isNull()) {
+        if (m_clipParking) {
+            for (const QObject *child : m_clipParking->children()) {
+                qint64 key = 0;
+                if (cellOf(child, &key))
+                    toPlace.append(key);
+            }
+        }
+    } else {
+        for (int vr = range.top(); vr <= range.bottom(); ++vr) {
+            const int row = m_verticalHeader->logicalIndex(vr);
+            for (int vc = range.left(); vc <= range.right(); ++vc) {
+                const qint64 key = cellKey(row, m_horizontalHeader->logicalIndex(vc));
+                const Clip *clip = m_live.value(key).data();
+                if (clip && clip->parentWidget() != viewport())
+                    toPlace.append(key);
+            }
+        }
+    }
+    if (fullScan) {
+        toPlace.clear();
+        toPark.clear();
+        for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
+            const Clip *clip = it.value().data();
+            if (!clip)
+                continue;
+            const bool inView = inPlacementRange(int(it.key() >> 32), int(quint32(it.key() & 0xffffffff)), range);
+            const bool placed = clip->parentWidget() == viewport();
+            if (inView && !placed)
+                toPlace.append(it.key());
+            else if (!inView && placed)
+                toPark.append(it.key());
+        }
+    }
+    for (qint64 key : std::as_const(toPark))
+        parkClip(m_live.value(key).data(), int(key >> 32), int(quint32(key & 0xffffffff)));
+    for (qint64 key : std::as_const(toPlace))
+        setCellWidget(int(key >> 32), int(quint32(key & 0xffffffff)), m_live.value(key).data());
+}
+
+void DefaultTable::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    // The clips come with the scroll, not one paint later.
+    materializeVisibleClips();
+}
+
+void DefaultTable::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    if (!m_live.isEmpty() || !m_pending.isEmpty())
+        schedulePlacement();
 }
 
 bool DefaultTable::viewportEvent(QEvent *event)
 {
     // Waiting clips in view are made right after this paint.
-    if (event->type() == QEvent::Paint && !m_pending.isEmpty() && !m_materializeScheduled) {
-        m_materializeScheduled = true;
-        QMetaObject::invokeMethod(this, &DefaultTable::materializeVisibleClips, Qt::QueuedConnection);
-    }
+    if (event->type() == QEvent::Paint && !m_pending.isEmpty())
+        schedulePlacement();
     return QTableWidget::viewportEvent(event);
 }
 
@@ -413,8 +528,11 @@ QJsonObject DefaultTable::createClip(int row, int column, int type, QJsonObject 
         delete made;
         return replaced;
     }
-    setCellWidget(row, column, clip);
     m_live.insert(cellKey(row, column), clip);
+    if (inPlacementRange(row, column, clipPlacementRange()))
+        setCellWidget(row, column, clip);
+    else
+        parkClip(clip, row, column);
     settleNewWidgets();
     clipPlaced(clip, row, column);
 
@@ -487,7 +605,8 @@ void DefaultTable::removeClipWidget(int row, int column, QJsonObject *saved)
         if (last != m_lastClipLunch.constEnd() && last.value() == clip)
             m_lastClipLunch.remove(column);
         m_live.remove(cellKey(row, column));
-        removeCellWidget(row, column);
+        if (clip->parentWidget() == viewport())
+            removeCellWidget(row, column);
         delete clip.data();
         clip = liveClipAt(row, column);
     }

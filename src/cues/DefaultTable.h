@@ -126,7 +126,8 @@ public slots:
     void setHorizontalScrool(int val);
     void setVerticalScrool(int val);
 
-    // Makes the waiting clips of the cells in view.
+    // Makes the waiting clips of the cells in view and puts the clips in
+    // view into their cells, parking the others.
     void materializeVisibleClips();
 
 protected slots:
@@ -147,6 +148,8 @@ protected slots:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
     // One error line: the parts joined by single blanks, ended by CR LF.
     static QString errorLine(const QStringList &parts);
@@ -199,12 +202,22 @@ private:
     void shiftPending(bool rows, int first, int last, bool inserted);
     void settleNewWidgets();
     int placeScene(int newRow, int moveindex, bool presetRule);
+    // Clips out of view wait in a hidden holder rather than in the
+    // viewport: the view moves, lays out and paints every child of its
+    // viewport on each scroll, which thousands of clips would make slow.
+    // The range holds visual columns (x) and rows (y) kept in the
+    // viewport; a null range (the table not shown) keeps every clip there.
+    QRect clipPlacementRange() const;
+    bool inPlacementRange(int row, int column, const QRect &range) const;
+    void parkClip(Clip *clip, int row, int column);
+    void schedulePlacement();
 
     int m_loading = 0;
     int m_clipsSinceSettle = 0;
     QHash<qint64, PendingClip> m_pending;
     QHash<qint64, QPointer<Clip>> m_live;
     bool m_materializeScheduled = false;
+    QWidget *m_clipParking = nullptr;
     int m_materializing = 0;
     QHash<qint64, QJsonObject> *m_saveCache = nullptr;
 };

@@ -448,13 +448,9 @@ void TableauCue::stopOtherClip(int row, int column, qreal timeout, qreal delayou
     }
 
     int stopped = 0;
-    const int rows = rowCount();
-    for (int r = 0; r < rows; ++r) {
-        if (r == row)
-            continue;
-        // A clip still in its JSON form has never played.
-        const QPointer<Clip> clip = liveClipAt(r, column);
-        if (clip && clip->isplaying()) {
+    // A clip still in its JSON form has never played.
+    for (const QPointer<Clip> &clip : playingClipsOfColumn(column)) {
+        if (clip && clip->isplaying() && clip->row() != row) {
             clip->stop(-1, -1);
             ++stopped;
         }
@@ -473,14 +469,49 @@ void TableauCue::stopAllClipsOnColumn(int, int column, qreal timeOut, qreal dela
             delayOut = last->delayout();
         }
     }
-    const int rows = rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const QPointer<Clip> clip = liveClipAt(r, column);
+    for (const QPointer<Clip> &clip : playingClipsOfColumn(column)) {
         if (!clip || !clip->isplaying())
             continue;
+        const int r = clip->row();
         setIsPlayed(r, column, false);
         emit needStop(r, column, timeOut, delayOut);
     }
+}
+
+void TableauCue::clipPlayingChanged(Clip *clip, bool playing)
+{
+    const qsizetype at = m_playingClips.indexOf(clip);
+    if (playing && at < 0)
+        m_playingClips.append(clip);
+    else if (!playing && at >= 0)
+        m_playingClips.removeAt(at);
+}
+
+QList<QPointer<Clip>> TableauCue::playingClipsOfColumn(int column)
+{
+    // The clips whose playing flag is set, not the whole column: a GO costs
+    // what plays, not what the show holds.
+    m_playingClips.removeIf([](const QPointer<Clip> &clip) { return !clip || !clip->isplaying(); });
+    QList<QPointer<Clip>> found;
+    for (const QPointer<Clip> &clip : std::as_const(m_playingClips)) {
+        const int row = clip->row();
+        const int cell = clip->Clip::column();
+        if (liveClipAt(row, cell) != clip.data()) {
+            found.clear();
+            // Cell numbers lag behind: the column is read cell by cell.
+            for (int r = 0; r < rowCount(); ++r) {
+                const QPointer<Clip> inCell(liveClipAt(r, column));
+                if (inCell && inCell->isplaying())
+                    found.append(inCell);
+            }
+            return found;
+        }
+        if (cell == column)
+            found.append(clip);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const QPointer<Clip> &a, const QPointer<Clip> &b) { return a->row() < b->row(); });
+    return found;
 }
 
 void TableauCue::setIsPlayed(int row, int column, bool play)

@@ -81,6 +81,7 @@ public:
     // ClipHost.
     OrvWidget *trackAtColumn(int column) const override;
     void clipControlsMade(Clip *clip) override;
+    void clipPlayingChanged(Clip *clip, bool playing) override;
 
     // Drag and drop. True when the clip payload names a cell of this table
     // that still holds a clip (so only on the table the drag came from).
@@ -210,4 +211,9 @@ private:
     QPointer<Track> m_lastLoadedTrack;
     bool m_placingColumnsLater = false;
     bool m_addingTrack = false;
+
+    // Clips whose playing flag is set, as they told this table.
+    QList<QPointer<Clip>> m_playingClips;
+    // The playing clips of a column, by row.
+    QList<QPointer<Clip>> playingClipsOfColumn(int column);
 };
