@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
     Step tableToFile{"table to file", 500};
     Step makeAll{"make every clip widget", 2000};
     Step saveAll{"table to file, every clip made", 500};
-    Step go{"one GO (median of 20)", 2};
+    Step go{"one GO (median of 20 in a row)", 2};
     Step close{"close", 1000};
     double peakMb = 0;
     double allMadeMb = 0;
@@ -304,7 +304,8 @@ int main(int argc, char *argv[])
         settle();
         Step gos("GO");
         CueGridState::setPresetRow(400);
-        for (int i = 0; i < 20; ++i) {
+        const int goCount = qEnvironmentVariableIsSet("BENCH_GOS") ? qEnvironmentVariableIntValue("BENCH_GOS") : 20;
+        for (int i = 0; i < goCount; ++i) {
             measure(gos, [&] { table->go(); });
             settle();
         }

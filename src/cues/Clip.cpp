@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -246,6 +247,7 @@ void Clip::setControlsShown(bool name, bool play, bool stop)
     m_showName = name;
     m_showPlay = play;
     m_showStop = stop;
+    invalidateControlRects();
     if (m_nameEdit) {
         m_nameEdit->setVisible(name);
         m_playButton->setVisible(play);
@@ -270,6 +272,7 @@ void Clip::setCellStyle(const QString &sheet, const QColor &cellColour)
     m_cellColour = cellColour;
     if (!changed)
         return;
+    invalidateControlRects();
     if (m_nameEdit) {
         setStyleSheet(sheet);
         placeControls();
@@ -288,7 +291,11 @@ QFont Clip::captionFont() const
 
 Clip::ControlRects Clip::controlRects() const
 {
-    ControlRects rects;
+    if (m_rectsFor == size())
+        return m_rects;
+    m_rectsFor = size();
+    ControlRects &rects = m_rects;
+    rects = ControlRects();
     const QRect area = rect().adjusted(2, 0, -2, 0);
     int left = area.left();
     if (m_timeVisible) {
@@ -329,6 +336,7 @@ Clip::ControlRects Clip::controlRects() const
 
 void Clip::placeControls()
 {
+    invalidateControlRects();
     if (!m_nameEdit)
         return;
     const ControlRects rects = controlRects();
@@ -430,17 +438,36 @@ void Clip::paintControls(QPainter &painter, const ControlRects &rects)
     auto drawButton = [&](const QRect &area, const QString &label, const QIcon &icon) {
         if (area.isEmpty())
             return;
-        QStyleOptionButton option;
-        option.initFrom(this);
-        option.rect = area;
-        option.text = label;
-        option.icon = icon;
-        option.iconSize = QSize(16, 16);
-        option.state = QStyle::State_Enabled | QStyle::State_Raised;
-        option.fontMetrics = QFontMetrics(Utility::largeFont());
-        painter.setFont(Utility::largeFont());
-        // Drawn by the plain style: the clip's own sheet styles the clip.
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &option, &painter, nullptr);
+        // Every clip's buttons look alike: each look is drawn once.
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const QString key = QStringLiteral("clipButton/%1x%2@%3/%4/%5/%6")
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(ratio)
+                                .arg(label)
+                                .arg(icon.cacheKey())
+                                .arg(palette().cacheKey());
+        QPixmap look;
+        if (!QPixmapCache::find(key, &look)) {
+            look = QPixmap(area.size() * ratio);
+            look.setDevicePixelRatio(ratio);
+            look.fill(Qt::transparent);
+            QPainter lookPainter(&look);
+            QStyleOptionButton option;
+            option.initFrom(this);
+            option.rect = QRect(QPoint(0, 0), area.size());
+            option.text = label;
+            option.icon = icon;
+            option.iconSize = QSize(16, 16);
+            option.state = QStyle::State_Enabled | QStyle::State_Raised;
+            option.fontMetrics = QFontMetrics(Utility::largeFont());
+            lookPainter.setFont(Utility::largeFont());
+            // Drawn by the plain style: the clip's own sheet styles the clip.
+            QApplication::style()->drawControl(QStyle::CE_PushButton, &option, &lookPainter, nullptr);
+            lookPainter.end();
+            QPixmapCache::insert(key, look);
+        }
+        painter.drawPixmap(area.topLeft(), look);
     };
     if (m_showPlay)
         drawButton(rects.play, tr("Play"), m_isplaying ? playGreenIcon() : playGreyIcon());

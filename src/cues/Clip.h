@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QUuid>
 #include <QVariantHash>
 
@@ -167,7 +168,11 @@ protected:
     // A kind's own colours and alignment of the name box (invalid: the cell's).
     void setNameBoxLook(const QColor &base, const QColor &text, bool centred);
     // Smallest side of the Stop button.
-    void setStopButtonMinimumSide(int side) { m_stopMinSide = side; }
+    void setStopButtonMinimumSide(int side)
+    {
+        m_stopMinSide = side;
+        invalidateControlRects();
+    }
     // Runs once the child controls are made, for a kind's own wiring.
     virtual void controlsMade() {}
 
@@ -211,6 +216,8 @@ private:
         QRect stop;
     };
     ControlRects controlRects() const;
+    // Forgets the places of the controls (texts or shown controls changed).
+    void invalidateControlRects() { m_rectsFor = QSize(); }
     QFont captionFont() const;
     void placeControls();
     void paintControls(QPainter &painter, const ControlRects &rects);
@@ -230,4 +237,6 @@ private:
     bool m_nameCentred = false;
     QString m_cellSheet;
     QColor m_cellColour;
+    mutable ControlRects m_rects;
+    mutable QSize m_rectsFor;
 };

@@ -265,6 +265,9 @@ QHash<qint64, Value> shiftedCells(const QHash<qint64, Value> &cells, bool rows, 
 
 void DefaultTable::shiftPending(bool rows, int first, int last, bool inserted)
 {
+    // Rows or columns added at the end move no cell.
+    if (inserted && last == (rows ? rowCount() : columnCount()) - 1)
+        return;
     if (!m_pending.isEmpty())
         m_pending = shiftedCells(m_pending, rows, first, last, inserted);
     if (!m_live.isEmpty())
@@ -614,8 +617,11 @@ void DefaultTable::removeClipWidget(int row, int column, QJsonObject *saved)
 
 QJsonObject DefaultTable::waitingClipJson(QJsonObject json, int row, int column)
 {
-    json.insert(QStringLiteral("row"), row);
-    json.insert(QStringLiteral("column"), column);
+    // Copied only when the cell moved since the clip was read.
+    if (json.value(QStringLiteral("row")) != QJsonValue(row))
+        json.insert(QStringLiteral("row"), row);
+    if (json.value(QStringLiteral("column")) != QJsonValue(column))
+        json.insert(QStringLiteral("column"), column);
     return json;
 }
 
@@ -1085,15 +1091,6 @@ QString DefaultTable::saveJsonItem(QJsonObject &json, int row, int column)
 
 QString DefaultTable::saveJsonClip(QJsonObject &json, int row, int column)
 {
-    const auto waiting = m_pending.constFind(cellKey(row, column));
-    if (waiting != m_pending.constEnd()) {
-        // A clip never made is written as it was read.
-        json.insert(QStringLiteral("type"), waiting->type);
-        json.insert(QStringLiteral("row"), row);
-        json.insert(QStringLiteral("column"), column);
-        json.insert(QStringLiteral("clip"), waitingClipJson(waiting->json, row, column));
-        return QString();
-    }
     if (m_saveCache) {
         // Written once per save: the row and the column share the entry.
         const auto cached = m_saveCache->constFind(cellKey(row, column));
@@ -1101,6 +1098,17 @@ QString DefaultTable::saveJsonClip(QJsonObject &json, int row, int column)
             json = cached.value();
             return QString();
         }
+    }
+    const auto waiting = m_pending.constFind(cellKey(row, column));
+    if (waiting != m_pending.constEnd()) {
+        // A clip never made is written as it was read.
+        json.insert(QStringLiteral("type"), waiting->type);
+        json.insert(QStringLiteral("row"), row);
+        json.insert(QStringLiteral("column"), column);
+        json.insert(QStringLiteral("clip"), waitingClipJson(waiting->json, row, column));
+        if (m_saveCache)
+            m_saveCache->insert(cellKey(row, column), json);
+        return QString();
     }
     const QPointer<Clip> clip = liveClipAt(row, column);
     if (!clip)
