@@ -651,8 +651,14 @@ void TableauCue::refreshPresetHighlight()
                 applyColumnStyle(c, colour);
                 continue;
             }
-            // Only the rows whose colour may have changed are styled again.
-            const QSet<int> rows{styled->preset, styled->active, preset, active};
+            // Only the rows whose colour changed are styled again.
+            QSet<int> rows;
+            if (styled->preset != preset)
+                rows << styled->preset << preset;
+            if (styled->active != active)
+                rows << styled->active << active;
+            if (!rows.isEmpty())
+                rows << preset << active; // the one that wins may have moved
             for (int r : rows)
                 if (r >= 0 && r < rowCount())
                     styleCell(r, c, colour);
@@ -684,6 +690,7 @@ void TableauCue::applyColumnStyle(int column, QColor trackColour)
 
 void TableauCue::styleCell(int row, int column, const QColor &columnColour)
 {
+    ++m_styledCells;
     QColor rowColour = columnColour;
     if (row == CueGridState::activeRow())
         rowColour = activeRowColour();

@@ -82,6 +82,8 @@ public:
     OrvWidget *trackAtColumn(int column) const override;
     void clipControlsMade(Clip *clip) override;
     void clipPlayingChanged(Clip *clip, bool playing) override;
+    // Cells styled since the table was made (what a GO or a selection costs).
+    quint64 styledCellCount() const { return m_styledCells; }
 
     // Drag and drop. True when the clip payload names a cell of this table
     // that still holds a clip (so only on the table the drag came from).
@@ -216,4 +218,5 @@ private:
     QList<QPointer<Clip>> m_playingClips;
     // The playing clips of a column, by row.
     QList<QPointer<Clip>> playingClipsOfColumn(int column);
+    quint64 m_styledCells = 0;
 };

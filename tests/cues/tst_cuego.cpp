@@ -396,6 +396,39 @@ private slots:
         QVERIFY(rig.clip(1, 0)->isplaying());
     }
 
+    // On a large table a GO restyles the rows whose colour it changes (the
+    // preset and active rows before and after) and no other cell.
+    void goRestylesOnlyTheRowsItChanges()
+    {
+        constexpr int kRows = 1000;
+        constexpr int kColumns = 4;
+        CueTableRig rig;
+        rig.build({Utility::Audio, Utility::Audio, Utility::Audio, Utility::Audio}, kRows);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                rig.table->createClip(r, c, Utility::Audio, QJsonObject{{"name", QStringLiteral("%1.%2").arg(r).arg(c)}});
+        CueGridState::setActiveRow(10);
+        CueGridState::setPresetRow(500);
+        rig.table->refreshPresetHighlight();
+
+        QSet<int> touchedRows;
+        connect(rig.table->model(), &QAbstractItemModel::dataChanged, this,
+                [&touchedRows](const QModelIndex &from, const QModelIndex &to) {
+                    for (int r = from.row(); r <= to.row(); ++r)
+                        touchedRows.insert(r);
+                });
+        const quint64 styledBefore = rig.table->styledCellCount();
+        rig.table->go();
+        QCOMPARE(CueGridState::activeRow(), 500);
+        QCOMPARE(CueGridState::presetRowIndex(), 501);
+        const quint64 styled = rig.table->styledCellCount() - styledBefore;
+        QVERIFY2(styled > 0 && styled <= quint64(3 * kColumns), qPrintable(QString::number(styled)));
+        QVERIFY2((touchedRows - QSet<int>{10, 500, 501}).isEmpty(), qPrintable(QString::number(touchedRows.size())));
+        QCOMPARE(rig.clip(500, 0)->cellColour(), QColor(56, 128, 255));
+        QCOMPARE(rig.clip(501, 3)->cellColour(), QColor(220, 68, 68));
+        QCOMPARE(rig.clip(10, 2)->cellColour(), rig.clip(11, 2)->cellColour());
+    }
+
     void videoColumnLeavesItsFadesToThePlayer()
     {
         CueTableRig rig;
