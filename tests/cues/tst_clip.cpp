@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "ClipControls.h"
+
 #include "core/FadeCurve.h"
 #include "core/OrvContainer.h"
 #include "core/Utility.h"
@@ -126,18 +128,6 @@ class TestClip : public QObject
         };
     }
 
-    // The controls are made on first use: these make them.
-    static QList<QLabel *> labels(Clip &clip)
-    {
-        clip.ensureControls();
-        return clip.findChildren<QLabel *>();
-    }
-    template<typename W>
-    static W *control(Clip &clip, const QString &name)
-    {
-        clip.ensureControls();
-        return clip.findChild<W *>(name);
-    }
 
 private slots:
     void init() { Utility::setProjectPath(QString()); }

@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "ClipControls.h"
+
 #include "core/Factory.h"
 #include "core/Utility.h"
 #include "cues/ClipAudio.h"
@@ -40,18 +42,6 @@ class TestClipKinds : public QObject
 {
     Q_OBJECT
 
-    // The controls are made on first use: these make them.
-    static QList<QLabel *> labels(Clip &clip)
-    {
-        clip.ensureControls();
-        return clip.findChildren<QLabel *>();
-    }
-    template<typename W>
-    static W *control(Clip &clip, const QString &name)
-    {
-        clip.ensureControls();
-        return clip.findChild<W *>(name);
-    }
 
     // The object a fresh clip of this kind saves, ready to load elsewhere.
     template<typename T>
