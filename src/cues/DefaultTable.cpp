@@ -333,17 +333,15 @@ void DefaultTable::materializeVisibleClips()
     if (rowCount() == 0 || columnCount() == 0)
         return;
     const QRect range = clipPlacementRange();
-    if (!m_pending.isEmpty()) {
-        const QRect area = range.isNull() ? QRect(0, 0, columnCount(), rowCount()) : range;
-        for (int vr = area.top(); vr <= area.bottom(); ++vr) {
+    // Not shown: nothing is in view, nothing waiting is made.
+    if (!m_pending.isEmpty() && !range.isNull()) {
+        for (int vr = range.top(); vr <= range.bottom(); ++vr) {
             const int row = m_verticalHeader->logicalIndex(vr);
-            for (int vc = area.left(); vc <= area.right(); ++vc) {
+            for (int vc = range.left(); vc <= range.right(); ++vc) {
                 const int column = m_horizontalHeader->logicalIndex(vc);
                 if (m_pending.contains(cellKey(row, column)))
                     materialize(row, column);
             }
-            if (range.isNull())
-                break; // not shown: nothing is in view
         }
     }
     // Only the clips in the viewport and the cells in range are looked at:

@@ -4,6 +4,7 @@
 #include "core/Utility.h"
 
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 class TestCuePersistence : public QObject
@@ -184,6 +185,28 @@ private slots:
         rig.table->go();
         QCOMPARE(plays.size(), 1);
         QCOMPARE(plays.first().at(0).toHash().value("name").toString(), QStringLiteral("C179"));
+
+        // Clips out of view wait outside the viewport; the view takes them
+        // into their cells when it comes to them.
+        QTRY_COMPARE(rig.table->verticalScrollBar()->value() > 0, true);
+        rig.table->verticalScrollBar()->setValue(0);
+        Clip *top = rig.clip(2, 0);
+        Clip *far = rig.clip(120, 0);
+        QTRY_COMPARE(far->parentWidget() != rig.table->viewport(), true);
+        QVERIFY(!far->isVisible());
+        QCOMPARE(top->parentWidget(), rig.table->viewport());
+        QCOMPARE(rig.table->cellWidget(2, 0), top);
+        QCOMPARE(far->track().data(), Mixer::trackAt(0).data());
+        rig.table->scrollToItem(rig.table->item(120, 0));
+        QTRY_COMPARE(far->parentWidget(), rig.table->viewport());
+        QVERIFY(far->isVisible());
+        QCOMPARE(far->geometry(), rig.table->visualRect(rig.table->model()->index(120, 0)));
+        QCOMPARE(top->parentWidget() != rig.table->viewport(), true);
+        QCOMPARE(rig.table->waitingClipCount() < 199, true);
+        // Deleting a parked clip's scene deletes it once.
+        QPointer<Clip> gone(top);
+        rig.table->deleteScene(2);
+        QVERIFY(gone.isNull());
     }
 
     void saveWritesEveryCellAndReportsEmptyOnes()
