@@ -13,6 +13,18 @@ if(ORVALIS_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Coverage for libFuzzer in every library; only the fuzz program links the
+# fuzzer's main (tests/CMakeLists.txt). Undefined behaviour stops the run.
+option(ORVALIS_FUZZ "Build the libFuzzer programs (clang only) with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ORVALIS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ORVALIS_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # One precompiled header, reused by every library, test and tool.
 # Only a few single Qt headers: an umbrella header makes a huge PCH.
 add_library(orvalis_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)

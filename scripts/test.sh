@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test twice: in the normal
+# build, then in a build with AddressSanitizer (leak detection included) and
+# UndefinedBehaviorSanitizer. Fails when either run fails.
 # The tests run in a private network namespace with only loopback up, so
 # nothing they send (Art-Net, sACN, OSC) can leave the machine.
+#
+#   ORVALIS_BUILD_DIR       normal build folder (default ./build)
+#   ORVALIS_ASAN_BUILD_DIR  sanitizer build folder (default ./build-asan)
+#   ORVALIS_SKIP_ASAN=1     leave the sanitizer build and run out (local work only)
+# Arguments are passed to both ctest runs (e.g. -R cues/ or -L light).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ORVALIS_BUILD_DIR:-$root/build}
+asan_dir=${ORVALIS_ASAN_BUILD_DIR:-$root/build-asan}
+skip_asan=${ORVALIS_SKIP_ASAN:-0}
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
-cd "$build_dir"
-ctest_cmd=(ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@")
+# The sanitizer build: a folder configured without the option is switched over.
+asan_built=0
+if [ "$skip_asan" != 1 ]; then
+  if [ -f "$asan_dir/CMakeCache.txt" ] && ! grep -q '^ORVALIS_ASAN:BOOL=ON$' "$asan_dir/CMakeCache.txt"; then
+    cmake -S "$root" -B "$asan_dir" -DORVALIS_ASAN=ON
+  fi
+  if ORVALIS_BUILD_DIR="$asan_dir" "$root/scripts/build.sh" -DORVALIS_ASAN=ON; then
+    asan_built=1
+  else
+    echo "[test] the sanitizer build failed" >&2
+  fi
+fi
+
 if unshare -n true 2>/dev/null; then
   ns=(unshare -n)
 elif unshare -rn true 2>/dev/null; then
@@ -19,4 +39,35 @@ else
   echo "[test] cannot create a private network namespace (unshare -n): refusing to run the tests on the host network" >&2
   exit 1
 fi
-exec "${ns[@]}" bash -c 'ip link set lo up && exec "$@"' bash "${ctest_cmd[@]}"
+
+# Both runs in one namespace; every argument after the folders goes to ctest.
+# Sanitizer reports name the failing test in ctest's output; a leak or
+# undefined behaviour ends the test with an error.
+run_both='
+  ip link set lo up || exit 1
+  build_dir=$1 asan_dir=$2 supp=$3; shift 3
+  ctest_args=(--output-on-failure --parallel "$(nproc)" --timeout 600 "$@")
+  status=0
+  echo "[test] normal build: $build_dir"
+  (cd "$build_dir" && ctest "${ctest_args[@]}") || status=1
+  if [ -n "$asan_dir" ]; then
+    echo "[test] AddressSanitizer and UndefinedBehaviorSanitizer build: $asan_dir"
+    (cd "$asan_dir" &&
+      ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+      LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+      ctest "${ctest_args[@]}") || status=1
+  fi
+  exit $status
+'
+asan_arg=""
+[ "$asan_built" = 1 ] && asan_arg=$asan_dir
+status=0
+"${ns[@]}" bash -c "$run_both" bash "$build_dir" "$asan_arg" "$root/tests/lsan.supp" "$@" || status=1
+if [ "$skip_asan" != 1 ] && [ "$asan_built" != 1 ]; then
+  status=1
+fi
+if [ "$skip_asan" = 1 ]; then
+  echo "[test] ORVALIS_SKIP_ASAN=1: the sanitizer run was left out"
+fi
+exit $status

@@ -42,7 +42,9 @@ class Slider : public OrvContainer
     Q_PROPERTY(SliderTypes sliderType READ sliderType WRITE setSliderType NOTIFY sliderTypeChanged)
 
 public:
-    enum SliderTypes { Vertical = 0, Horizontal = 1, Rotary = 2 };
+    // A fixed underlying type: a stored or scripted int outside the three
+    // is a valid value that setSliderType can refuse.
+    enum SliderTypes : int { Vertical = 0, Horizontal = 1, Rotary = 2 };
     Q_ENUM(SliderTypes)
 
     explicit Slider(QWidget *parent = nullptr);

@@ -209,6 +209,18 @@ __attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], doub
     }
 }
 
+// Two adjacent floats of a frame as one 64-bit lane, widened to doubles,
+// and back. The samples are only float-aligned: no double access.
+inline __m128d loadFloatPair(const float *p)
+{
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
+}
+
+inline void storeFloatPair(float *p, __m128d pair)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(_mm_cvtpd_ps(pair)));
+}
+
 // Four stages on a stereo pair with 256-bit vectors: vector 0 holds stages 0
 // and 1 (left and right of each), vector 1 stages 2 and 3, and stage s works
 // on frame t - 2s while stage 0 works on frame t. A stage's input is then
@@ -251,7 +263,7 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
             // Every stage runs: inputs straight from the histories.
             for (; t < frames; ++t) {
                 const float *p = data + size_t(t) * size_t(stride);
-                const __m128d x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(p))));
+                const __m128d x = loadFloatPair(p);
                 const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
                 const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
                 const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
@@ -265,7 +277,7 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
                 y2[1] = y1[1];
                 y1[1] = out1;
                 float *o = data + size_t(t - kLag) * size_t(stride);
-                _mm_store_sd(reinterpret_cast<double *>(o), _mm_castps_pd(_mm_cvtpd_ps(_mm256_extractf128_pd(out1, 1))));
+                storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
             }
             d1[0] = y1[0];
             d1[1] = y1[1];
@@ -275,7 +287,7 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
         }
         __m128d x = _mm_setzero_pd();
         if (t < frames)
-            x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(data + size_t(t) * size_t(stride)))));
+            x = loadFloatPair(data + size_t(t) * size_t(stride));
         const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(d2[0]), 1);
         const __m256d in1 = _mm256_permute2f128_pd(d2[0], d2[1], 0x21);
         const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
@@ -299,7 +311,7 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
         d1[1] = out1;
         if (on[3]) {
             float *o = data + size_t(t - kLag) * size_t(stride);
-            _mm_store_sd(reinterpret_cast<double *>(o), _mm_castps_pd(_mm_cvtpd_ps(_mm256_extractf128_pd(out1, 1))));
+            storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
         }
         ++t;
     }

@@ -1,0 +1,29 @@
+#pragma once
+
+// The bytes of a show file loaded into a fresh cue table, mixer, masters
+// panel and light model, section by section in the order the main window
+// reads a show, then made whole (every clip widget) and saved again. Shared
+// by the libFuzzer program and the replay test of tests/fuzz/regressions/.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+struct ShowLoadOutcome
+{
+    bool parsed = false;     // the bytes are one JSON object
+    QString errors;          // the load errors, as the show reader reports them
+    QStringList warnings;    // warnings shown to the operator
+    int scenes = 0;          // cue table rows
+    int columns = 0;         // cue table columns
+    int sceneTableRows = 0;  // rows of the scene table beside it
+    int fixtures = 0;        // fixtures of the light patch
+    QJsonObject saved;       // the sections saved again after the load
+};
+
+// Once per process, with the QApplication made: registers the widget
+// classes and silences the operator's message boxes.
+void prepareShowLoading();
+
+ShowLoadOutcome loadShowBytes(const QByteArray &bytes);

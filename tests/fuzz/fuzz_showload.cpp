@@ -1,0 +1,201 @@
+// Show loading from untrusted bytes. Built into the replay test always, and
+// into the libFuzzer program when ORVALIS_FUZZ is on (scripts/fuzz.sh).
+
+#include "ShowLoadFuzz.h"
+
+#include "core/AppIdentity.h"
+#include "core/OrvDockWidget.h"
+#include "core/UndoStack.h"
+#include "core/UndoWidget.h"
+#include "core/WidgetCreators.h"
+#include "cues/CueGridState.h"
+#include "cues/TableMaster.h"
+#include "cues/TableauCue.h"
+#include "light/DmxInterfaceManager.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightProjectSerializer.h"
+#include "light/LightRenderEngine.h"
+#include "tracks/Masters.h"
+#include "tracks/Mixer.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the main window makes and wires for a show, without the windows.
+struct ShowObjects
+{
+    std::unique_ptr<UndoWidget> history = std::make_unique<UndoWidget>();
+    std::unique_ptr<Mixer> mixer = std::make_unique<Mixer>();
+    std::unique_ptr<OrvDockWidget> masterDock = std::make_unique<OrvDockWidget>();
+    Masters *masters = new Masters;
+    std::unique_ptr<TableauCue> table = std::make_unique<TableauCue>();
+    LightRenderEngine engine;
+    LightPatch patch;
+    LightProgrammer programmer;
+    LightPaletteManager palettes;
+    DmxInterfaceManager dmx;
+
+    ShowObjects()
+    {
+        mixer->setObjectName(QStringLiteral("mixer"));
+        masterDock->setObjectName(QStringLiteral("masterDockWidget"));
+        masterDock->setContent(masters);
+        table->setObjectName(QStringLiteral("tableCue"));
+        table->setMixer(mixer.get());
+        table->setTableMaster(masters->masterTable());
+        programmer.setPatch(&patch);
+        // Discovery sees no serial port: a show names ports, it never finds them.
+        dmx.setSerialPortsForTesting({});
+        CueGridState::setPresetRow(0);
+        CueGridState::setActiveRow(0);
+    }
+
+    ~ShowObjects()
+    {
+        table.reset();
+        masterDock.reset();
+        while (Mixer::trackCount() > 0)
+            mixer->deleteTrack(0);
+        flushDeletes();
+        mixer.reset();
+        flushDeletes();
+    }
+
+    // The main window's restore, for the sections these objects own.
+    QString restore(const QJsonObject &root)
+    {
+        QString errors;
+        const QString endLine = QStringLiteral("\r\n");
+        const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
+        if (cues.isObject()) {
+            table->deleteAllTrack();
+            table->deleteAllScene();
+            errors += table->load(cues.toObject());
+        } else {
+            errors += QStringLiteral("Unable to restore the cue board") + endLine;
+        }
+        const QJsonValue strips = root.value(QStringLiteral("mixer"));
+        if (strips.isObject())
+            errors += mixer->load(strips.toObject());
+        else
+            errors += QStringLiteral("Unable to restore the mixer") + endLine;
+        const QJsonValue dock = root.value(masterDock->objectName());
+        if (dock.isObject())
+            errors += masterDock->load(dock.toObject());
+        const QJsonValue light = root.value(QStringLiteral("light"));
+        if (light.isObject()) {
+            QStringList warnings;
+            LightProjectSerializer::loadLightProject(light.toObject(), &patch, &programmer, &palettes, &dmx, &engine,
+                                                     &warnings);
+            if (!warnings.isEmpty()) {
+                errors += QStringLiteral("Light module warnings:\n");
+                for (const QString &warning : std::as_const(warnings))
+                    errors += warning + QLatin1Char('\n');
+            }
+        }
+        sharedUndoStack()->clear();
+        return errors;
+    }
+
+    QJsonObject save()
+    {
+        QJsonObject root;
+        QJsonObject cues;
+        table->save(cues);
+        root.insert(QStringLiteral("tableaucue"), cues);
+        QJsonObject strips;
+        mixer->save(strips);
+        root.insert(QStringLiteral("mixer"), strips);
+        QJsonObject dock;
+        masterDock->save(dock);
+        root.insert(masterDock->objectName(), dock);
+        root.insert(QStringLiteral("light"),
+                    LightProjectSerializer::saveLightProject(&patch, &programmer, &palettes, &dmx, &engine, true));
+        return root;
+    }
+};
+
+} // namespace
+
+void prepareShowLoading()
+{
+    registerWidgetCreators();
+    Mixer::setWarningHook([](const QString &, const QString &) {});
+}
+
+ShowLoadOutcome loadShowBytes(const QByteArray &bytes)
+{
+    ShowLoadOutcome outcome;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (!document.isObject()) {
+        outcome.errors = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
+                                                                      : parseError.errorString();
+        return outcome;
+    }
+    outcome.parsed = true;
+    const QJsonObject root = document.object();
+    if (root.isEmpty()) {
+        outcome.errors = QStringLiteral("The file contains no information");
+        return outcome;
+    }
+
+    Mixer::setWarningHook([&outcome](const QString &, const QString &text) { outcome.warnings << text; });
+    {
+        ShowObjects show;
+        outcome.errors = show.restore(root);
+        show.table->allClips(); // every waiting clip becomes a widget
+        outcome.saved = show.save();
+        // The writer's last step: the saved show as text.
+        QJsonDocument(outcome.saved).toJson(QJsonDocument::Indented);
+        outcome.scenes = show.table->rowCount();
+        outcome.columns = show.table->columnCount();
+        outcome.sceneTableRows = show.masters->masterTable()->rowCount();
+        outcome.fixtures = int(show.patch.fixtures().size());
+    }
+    Mixer::setWarningHook([](const QString &, const QString &) {});
+    return outcome;
+}
+
+// ---- libFuzzer --------------------------------------------------------------
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No frame leaves the program, whatever interfaces a show names.
+    qputenv("ORVALIS_LIGHT_DISABLE_DMX_SEND", "1");
+    QStandardPaths::setTestModeEnabled(true);
+    applyApplicationIdentity();
+    // Qt keeps argc by reference and must not read the fuzzer's options.
+    static int argc = 1;
+    static char name[] = "fuzz_showload";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    if (!qEnvironmentVariableIsSet("ORVALIS_FUZZ_VERBOSE"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    prepareShowLoading();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    loadShowBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    return 0;
+}

@@ -1,0 +1,149 @@
+#include "OrvTest.h"
+
+#include "ShowLoadFuzz.h"
+
+#include "cues/DefaultTable.h"
+#include "tracks/Mixer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+
+// Every file of tests/fuzz/regressions/ goes through the fuzzer's show-load
+// entry: damaged and oversized shows load what they can, report the rest and
+// stay within the program's limits.
+class TestFuzzRegressions : public QObject
+{
+    Q_OBJECT
+
+    static QString folder() { return QStringLiteral(ORVALIS_SOURCE_DIR "/tests/fuzz/regressions"); }
+
+    static QStringList files() { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+
+    static ShowLoadOutcome replay(const QString &name)
+    {
+        QFile file(folder() + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        return loadShowBytes(file.readAll());
+    }
+
+    // The first clip saved in the cue table's first column.
+    static QJsonObject firstClip(const ShowLoadOutcome &outcome)
+    {
+        const QJsonObject table = outcome.saved.value("tableaucue").toObject().value("tableCue").toObject();
+        const QJsonArray clips = table.value("tableColumn").toArray().at(0).toObject().value("clips").toArray();
+        for (const QJsonValue &cell : clips) {
+            const QJsonObject clip = cell.toObject().value("clip").toObject();
+            if (!clip.isEmpty())
+                return clip;
+        }
+        return {};
+    }
+
+    // What a file with a clear fault must give: the errors or warnings that
+    // name it, and what is kept beside it.
+    struct Expected
+    {
+        bool parsed = true;
+        QStringList errors;
+        QStringList warnings;
+        int scenes = 0;
+        int columns = 0;
+        int sceneTableRows = 0;
+        int fixtures = 0;
+    };
+
+    static const QHash<QString, Expected> &expectations()
+    {
+        const QString noMixer = QStringLiteral("Unable to restore the mixer\r\n");
+        const QString noCues = QStringLiteral("Unable to restore the cue board\r\n");
+        const int limit = DefaultTable::MaxLoadedRows;
+        static const QHash<QString, Expected> table{
+            {"truncated.json", {false, {}, {}, 0, 0, 0, 0}},
+            {"sections-wrong-types.json", {true, {noCues, noMixer}, {}, 0, 0, 0, 0}},
+            {"members-wrong-types.json",
+             {true,
+              {"Error to load tableRow is not defined\r\n", "Error to load tableColumn is not defined\r\n",
+               "mixer is not defined\n", "no master track", "Light module warnings:\nFailed to load light patch\n"},
+              {},
+              0, 0, 0, 0}},
+            {"strings-for-numbers.json",
+             {true,
+              {"Error to create track 0 No type.\r\n", "track 0 does not exist\n", "no master table"},
+              {},
+              2, 0, 2, 1}},
+            {"cues-broken-light-kept.json", {true, {noCues}, {}, 0, 0, 0, 2}},
+            {"cue-rowcount-over-limit.json",
+             {true, {"Error to load row at 100001 is out of range\r\n", noMixer}, {}, limit, 0, limit, 0}},
+            {"master-rowcount-int-max.json", {true, {noCues, noMixer}, {}, 0, 0, limit, 0}},
+            {"master-rowcount-1e7.json", {true, {noCues, noMixer}, {}, 0, 0, limit, 0}},
+            {"duplicate-track-id.json", {true, {"track 2 repeats the id of an earlier track\n"}, {}, 1, 2, 1, 0}},
+            {"columns-over-track-limit.json",
+             {true,
+              {"No track.\r\n"},
+              {"You have reached the maximum number of tracks. Columns not loaded (135): 66, 67, 68, 69, 70, 71, 72, "
+               "73, 74, 75, \u2026"},
+              1, Mixer::MaxTracks + 1, 1, 0}},
+        };
+        return table;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareShowLoading();
+        const QStringList present = files();
+        QVERIFY(!present.isEmpty());
+        for (const QString &name : expectations().keys())
+            QVERIFY2(present.contains(name), qPrintable(name));
+    }
+
+    // No file crashes or leaves the program's limits; files with a clear
+    // fault report it and keep the rest.
+    void everyFileLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : files())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void everyFileLoads()
+    {
+        QFETCH(QString, name);
+        const ShowLoadOutcome outcome = replay(name);
+        QVERIFY2(outcome.parsed || !outcome.errors.isEmpty(), "a file that is no show must say why");
+        QVERIFY(outcome.scenes <= DefaultTable::MaxLoadedRows);
+        QVERIFY(outcome.sceneTableRows <= DefaultTable::MaxLoadedRows);
+        QVERIFY(outcome.columns <= Mixer::MaxTracks + 1);
+
+        const auto expected = expectations().constFind(name);
+        if (expected == expectations().cend())
+            return;
+        QCOMPARE(outcome.parsed, expected->parsed);
+        for (const QString &error : expected->errors)
+            QVERIFY2(outcome.errors.contains(error), qPrintable(error + QStringLiteral(" not in:\n") + outcome.errors));
+        QCOMPARE(outcome.warnings, expected->warnings);
+        QCOMPARE(outcome.scenes, expected->scenes);
+        QCOMPARE(outcome.columns, expected->columns);
+        QCOMPARE(outcome.sceneTableRows, expected->sceneTableRows);
+        QCOMPARE(outcome.fixtures, expected->fixtures);
+    }
+
+    // Clip times beyond what the time editor can show are held to
+    // 59:59.999 either sign; a text that is no number reads as 0; the rest
+    // of the clip is kept.
+    void clipTimesAreHeld()
+    {
+        const QJsonObject clip = firstClip(replay(QStringLiteral("clip-huge-times.json")));
+        QCOMPARE(clip.value("filepath").toString(), QStringLiteral("/a.wav"));
+        QCOMPARE(clip.value("timein").toDouble(), 3599999.0);
+        QCOMPARE(clip.value("timeout").toDouble(), -3599999.0);
+        QCOMPARE(clip.value("delayin").toDouble(), 0.0);
+        QCOMPARE(clip.value("delayout").toDouble(), 0.0);
+        QCOMPARE(clip.value("timefollow").toDouble(), 3599999.0);
+    }
+};
+
+ORV_TEST_MAIN(TestFuzzRegressions)
+#include "tst_fuzzregressions.moc"
