@@ -209,12 +209,8 @@ void Clip::ensureControls()
         factory()->connectChild();
     controlsMade();
     // The host styles the new controls (selection frame and all).
-    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
-        if (auto *host = dynamic_cast<ClipHost *>(ancestor)) {
-            host->clipControlsMade(this);
-            break;
-        }
-    }
+    if (ClipHost *host = clipHost())
+        host->clipControlsMade(this);
     update();
 }
 
@@ -560,6 +556,17 @@ int Clip::effectiveFadeOutCurve() const
     return hasFadeOutCurveOverride() ? m_fadeOutCurveOverride : defaultCurveOfType(type());
 }
 
+ClipHost *Clip::clipHost() const
+{
+    // A clip sits in the table's viewport, or in its holder of clips out of
+    // view: the table is the first ancestor that hosts clips.
+    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        if (auto *host = dynamic_cast<ClipHost *>(ancestor))
+            return host;
+    }
+    return nullptr;
+}
+
 QPointer<OrvWidget> Clip::track() const
 {
     if (m_track)
@@ -567,12 +574,8 @@ QPointer<OrvWidget> Clip::track() const
     const int col = column();
     if (col < 0)
         return {};
-    // A cell widget sits in the table's viewport: the table is the first
-    // ancestor that hosts clips.
-    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
-        if (auto *host = dynamic_cast<ClipHost *>(ancestor))
-            return QPointer<OrvWidget>(host->trackAtColumn(col));
-    }
+    if (ClipHost *host = clipHost())
+        return QPointer<OrvWidget>(host->trackAtColumn(col));
     return {};
 }
 
@@ -726,12 +729,8 @@ void Clip::setLegendeTime()
 void Clip::setIsplaying(bool playing)
 {
     m_isplaying = playing;
-    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
-        if (auto *host = dynamic_cast<ClipHost *>(ancestor)) {
-            host->clipPlayingChanged(this, playing);
-            break;
-        }
-    }
+    if (ClipHost *host = clipHost())
+        host->clipPlayingChanged(this, playing);
     if (!m_playButton) {
         update();
         return;

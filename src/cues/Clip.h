@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QVariantHash>
 
+class ClipHost;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -216,6 +217,8 @@ private:
         QRect stop;
     };
     ControlRects controlRects() const;
+    // The table holding the clip; null outside one.
+    ClipHost *clipHost() const;
     // Forgets the places of the controls (texts or shown controls changed).
     void invalidateControlRects() { m_rectsFor = QSize(); }
     QFont captionFont() const;
