@@ -5,6 +5,7 @@
 // max; goals beside them. Run by hand.
 
 #include "core/AppIdentity.h"
+#include "core/JsonWriter.h"
 #include "core/Factory.h"
 #include "core/UndoStack.h"
 #include "core/UndoWidget.h"
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QUuid>
 
@@ -178,6 +180,12 @@ void print(const Step &step)
 }
 
 // Resident memory of the process now, in megabytes.
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 double residentMb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -242,6 +250,8 @@ int main(int argc, char *argv[])
         work();
         add(step, timer);
     };
+    QTemporaryDir folder;
+    const QString showPath = folder.filePath(QStringLiteral("large.orv"));
     QElapsedTimer road;
     for (int run = 0; run < runs; ++run) {
         road.start();
@@ -283,13 +293,18 @@ int main(int argc, char *argv[])
         road.restart();
         QJsonObject saved;
         measure(save, [&] { table->save(saved); });
-        QByteArray written;
-        measure(write, [&] { written = QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), saved}}).toJson(); });
+        // Written as a save writes it, into a file (page cache, no sync).
+        measure(write, [&] {
+            QFile file(showPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || !JsonWriter::write(file, QJsonObject{{QStringLiteral("tableaucue"), saved}}))
+                std::printf("the show file could not be written\n");
+        });
         add(tableToFile, road);
+        if (run == 0 && readFile(showPath) != QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), saved}}).toJson())
+            std::printf("the written text differs from QJsonDocument's\n");
         // Only its fingerprint is kept, for the second save.
-        const QByteArray writtenHash = QCryptographicHash::hash(written, QCryptographicHash::Sha1);
-        written.clear();
-        written.squeeze();
+        const QByteArray writtenHash = QCryptographicHash::hash(readFile(showPath), QCryptographicHash::Sha1);
         saved = QJsonObject();
 
         measure(makeAll, [&] {
@@ -299,15 +314,15 @@ int main(int argc, char *argv[])
         // The show file's text stays in the benchmark for the next run.
         allMadeMb = std::max(allMadeMb, residentMb() - bytes.size() / 1e6);
 
-        QByteArray writtenAgain;
         measure(saveAll, [&] {
             QJsonObject savedAgain;
             table->save(savedAgain);
-            writtenAgain = QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), savedAgain}}).toJson();
+            QFile file(showPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || !JsonWriter::write(file, QJsonObject{{QStringLiteral("tableaucue"), savedAgain}}))
+                std::printf("the show file could not be written\n");
         });
-        const bool same = QCryptographicHash::hash(writtenAgain, QCryptographicHash::Sha1) == writtenHash;
-        writtenAgain.clear();
-        writtenAgain.squeeze();
+        const bool same = QCryptographicHash::hash(readFile(showPath), QCryptographicHash::Sha1) == writtenHash;
         if (!same)
             std::printf("the save with every clip made differs from the first one\n");
 

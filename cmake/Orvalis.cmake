@@ -61,21 +61,27 @@ function(orvalis_use_pch target)
   endif()
 endfunction()
 
-# orvalis_add_area(name folder LIBS ...): one static library per src/ folder.
-function(orvalis_add_area name folder)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
-    ${PROJECT_SOURCE_DIR}/src/${folder}/*.h
-    ${PROJECT_SOURCE_DIR}/src/${folder}/*.ui)
-  add_library(${name} STATIC ${sources})
+# orvalis_add_library(name folders...): every source of the given src/
+# folders in one shared library. Tests and tools link it instead of each
+# carrying a copy of the program (a sanitizer build would need hundreds of
+# megabytes per test program).
+function(orvalis_add_library name)
+  set(sources "")
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.h
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.ui)
+    list(APPEND sources ${folder_sources})
+  endforeach()
+  add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${ORVALIS_WARNINGS})
   target_link_libraries(${name} PUBLIC
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Multimedia Qt6::MultimediaWidgets
     Qt6::Network Qt6::SerialPort Qt6::Concurrent Qt6::Svg
     PkgConfig::PORTAUDIO PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
-    Threads::Threads ${A_LIBS})
+    Threads::Threads)
   orvalis_use_pch(${name})
 endfunction()
 

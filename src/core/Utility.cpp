@@ -1,5 +1,7 @@
 #include "core/Utility.h"
 
+#include "core/JsonWriter.h"
+
 #include <cerrno>
 
 #include <QCborMap>
@@ -196,11 +198,18 @@ QString Utility::saveFile(int type, const QJsonObject &object, QString caption, 
         logError(signature, tr("Failed to save %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
         return QString();
     }
-    const QByteArray bytes = format == Cbor ? QCborValue::fromJsonValue(object).toCbor()
-                                            : QJsonDocument(object).toJson(QJsonDocument::Indented);
     // A short write can pass unnoticed through the buffer: check the size on disk.
     errno = 0;
-    bool written = file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+    qint64 size = 0;
+    bool written;
+    if (format == Cbor) {
+        const QByteArray bytes = QCborValue::fromJsonValue(object).toCbor();
+        size = bytes.size();
+        written = file.write(bytes) == size;
+    } else {
+        written = JsonWriter::write(file, object, &size);
+    }
+    written = written && file.flush() && file.size() == size;
     const int writeErrno = written ? 0 : errno;
     if (written && !file.commit())
         written = false;
