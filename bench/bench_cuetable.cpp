@@ -5,8 +5,8 @@
 // max; goals beside them. Run by hand.
 
 #include "core/AppIdentity.h"
-#include "core/JsonWriter.h"
 #include "core/Factory.h"
+#include "core/JsonWriter.h"
 #include "core/UndoStack.h"
 #include "core/UndoWidget.h"
 #include "core/WidgetCreators.h"
@@ -234,6 +234,8 @@ int main(int argc, char *argv[])
     Step makeAll{"make every clip widget", 2000};
     Step saveAll{"table to file, every clip made", 500};
     Step go{"one GO (median of 20 in a row)", 2};
+    Step slowestGo{"one GO (slowest of 20 in a row)"};
+    Step jumpGo{"GO to a scene out of view (top to 400)"};
     Step close{"close", 1000};
     double peakMb = 0;
     double allMadeMb = 0;
@@ -330,6 +332,10 @@ int main(int argc, char *argv[])
         settle();
         Step gos("GO");
         CueGridState::setPresetRow(400);
+        // The first GO jumps from the top to scene 400; the others each go
+        // one scene on.
+        measure(jumpGo, [&] { table->go(); });
+        settle();
         const int goCount = qEnvironmentVariableIsSet("BENCH_GOS") ? qEnvironmentVariableIntValue("BENCH_GOS") : 20;
         for (int i = 0; i < goCount; ++i) {
             measure(gos, [&] { table->go(); });
@@ -337,6 +343,7 @@ int main(int argc, char *argv[])
         }
         std::sort(gos.ms.begin(), gos.ms.end());
         go.ms.push_back(gos.ms[gos.ms.size() / 2]);
+        slowestGo.ms.push_back(gos.ms.back());
         peakMb = std::max(peakMb, residentMb());
 
         measure(close, [&] {
@@ -347,7 +354,7 @@ int main(int argc, char *argv[])
     }
 
     for (const Step *step : {&parse, &load, &firstPaint, &open, &scroll, &selectAll, &save, &write, &tableToFile,
-                             &makeAll, &saveAll, &go, &close})
+                             &makeAll, &saveAll, &go, &slowestGo, &jumpGo, &close})
         print(*step);
     std::printf("%-46s %9.0f MB  (goal < 400 MB: %s)\n", "memory, every clip made", allMadeMb,
                 allMadeMb < 400 ? "met" : "MISSED");

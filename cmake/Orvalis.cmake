@@ -2,6 +2,10 @@
 
 set(ORVALIS_WARNINGS -Wall -Wextra)
 
+# The program's code lives in one shared library: let the compiler inline and
+# call its own functions directly, as it would in an executable.
+add_compile_options(-fno-semantic-interposition)
+
 if(ORVALIS_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

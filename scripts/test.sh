@@ -21,10 +21,12 @@ skip_asan=${ORVALIS_SKIP_ASAN:-0}
 # The sanitizer build: a folder configured without the option is switched over.
 asan_built=0
 if [ "$skip_asan" != 1 ]; then
-  if [ -f "$asan_dir/CMakeCache.txt" ] && ! grep -q '^ORVALIS_ASAN:BOOL=ON$' "$asan_dir/CMakeCache.txt"; then
-    cmake -S "$root" -B "$asan_dir" -DORVALIS_ASAN=ON
+  # The benchmarks are left out of it: their figures mean nothing there.
+  asan_options=(-DORVALIS_ASAN=ON -DORVALIS_BUILD_BENCH=OFF)
+  if [ -f "$asan_dir/CMakeCache.txt" ] && ! grep -q '^ORVALIS_BUILD_BENCH:BOOL=OFF$' "$asan_dir/CMakeCache.txt"; then
+    cmake -S "$root" -B "$asan_dir" "${asan_options[@]}"
   fi
-  if ORVALIS_BUILD_DIR="$asan_dir" "$root/scripts/build.sh" -DORVALIS_ASAN=ON; then
+  if ORVALIS_BUILD_DIR="$asan_dir" "$root/scripts/build.sh" "${asan_options[@]}"; then
     asan_built=1
   else
     echo "[test] the sanitizer build failed" >&2

@@ -22,6 +22,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -116,6 +117,12 @@ DefaultTable::DefaultTable(QWidget *parent)
         renumberClips(0, first);
         gridStructureChanged();
     });
+    // Anything that moves cells makes the items' recorded places stale.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(grid, signal, this, [this] { ++m_gridChanges; });
+    for (auto signal : {&QAbstractItemModel::rowsMoved, &QAbstractItemModel::columnsMoved})
+        connect(grid, signal, this, [this] { ++m_gridChanges; });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DefaultTable::setHorizontalScrool);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DefaultTable::setVerticalScrool);
 
@@ -127,6 +134,24 @@ DefaultTable::DefaultTable(QWidget *parent)
 }
 
 DefaultTable::~DefaultTable() = default;
+
+void DefaultTable::refreshItemPlaces(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    if (m_rowItemsPlacedAt.size() < size_t(rowCount()))
+        m_rowItemsPlacedAt.resize(size_t(rowCount()), 0);
+    quint64 &placedAt = m_rowItemsPlacedAt[size_t(row)];
+    if (placedAt == m_gridChanges)
+        return;
+    placedAt = m_gridChanges;
+    // Nothing shown changes: the view and the item signals need not hear of it.
+    const QSignalBlocker quiet(model());
+    for (int column = 0, columns = columnCount(); column < columns; ++column) {
+        if (QTableWidgetItem *cell = takeItem(row, column))
+            setItem(row, column, cell);
+    }
+}
 
 int DefaultTable::activeRow()
 {
@@ -225,6 +250,7 @@ Clip *DefaultTable::materialize(int row, int column)
         return liveClipAt(row, column);
     const PendingClip pending = it.value();
     m_pending.erase(it);
+    m_placementValid = false;
     // Made as any clip is made (the cue table styles it), even while a
     // load runs.
     ++m_materializing;
@@ -268,13 +294,14 @@ void DefaultTable::shiftPending(bool rows, int first, int last, bool inserted)
     // Rows or columns added at the end move no cell.
     if (inserted && last == (rows ? rowCount() : columnCount()) - 1)
         return;
+    m_placementValid = false;
     if (!m_pending.isEmpty())
         m_pending = shiftedCells(m_pending, rows, first, last, inserted);
     if (!m_live.isEmpty())
         m_live = shiftedCells(m_live, rows, first, last, inserted);
 }
 
-QRect DefaultTable::clipPlacementRange() const
+QRect DefaultTable::viewCellRange() const
 {
     if (!isVisible() || rowCount() == 0 || columnCount() == 0)
         return {};
@@ -291,12 +318,26 @@ QRect DefaultTable::clipPlacementRange() const
         firstColumn = 0;
     if (lastColumn < 0)
         lastColumn = columnCount() - 1;
-    // A little beyond the edges, so a short scroll finds its clips in place.
-    constexpr int kMarginRows = 2;
-    constexpr int kMarginColumns = 1;
-    return QRect(QPoint(std::max(0, firstColumn - kMarginColumns), std::max(0, firstRow - kMarginRows)),
-                 QPoint(std::min(columnCount() - 1, lastColumn + kMarginColumns),
-                        std::min(rowCount() - 1, lastRow + kMarginRows)));
+    return QRect(QPoint(std::max(0, firstColumn - 1), std::max(0, firstRow - 1)),
+                 QPoint(std::min(columnCount() - 1, lastColumn + 1), std::min(rowCount() - 1, lastRow + 1)));
+}
+
+QRect DefaultTable::clipPlacementRange() const
+{
+    const QRect view = viewCellRange();
+    if (view.isNull()) {
+        m_keptRange = QRect();
+        return {};
+    }
+    const QRect grid(0, 0, columnCount(), rowCount());
+    m_keptRange &= grid;
+    if (!m_keptRange.contains(view)) {
+        // Half a view of rows beyond each edge.
+        const int blockRows = std::max(2, view.height() / 2);
+        constexpr int kBlockColumns = 2;
+        m_keptRange = view.adjusted(-kBlockColumns, -blockRows, kBlockColumns, blockRows) & grid;
+    }
+    return m_keptRange;
 }
 
 bool DefaultTable::inPlacementRange(int row, int column, const QRect &range) const
@@ -321,6 +362,7 @@ void DefaultTable::parkClip(Clip *clip, int row, int column)
 
 void DefaultTable::schedulePlacement()
 {
+    m_placementValid = false;
     if (m_materializeScheduled)
         return;
     m_materializeScheduled = true;
@@ -401,12 +443,17 @@ void DefaultTable::materializeVisibleClips()
         parkClip(m_live.value(key).data(), int(key >> 32), int(quint32(key & 0xffffffff)));
     for (qint64 key : std::as_const(toPlace))
         setCellWidget(int(key >> 32), int(quint32(key & 0xffffffff)), m_live.value(key).data());
+    m_placedRange = range;
+    m_placementValid = true;
 }
 
 void DefaultTable::scrollContentsBy(int dx, int dy)
 {
     QTableWidget::scrollContentsBy(dx, dy);
-    // The clips come with the scroll, not one paint later.
+    // The clips come with the scroll, not one paint later; a scroll that
+    // stays inside the placed block has nothing to place.
+    if (m_placementValid && !m_materializeScheduled && clipPlacementRange() == m_placedRange)
+        return;
     materializeVisibleClips();
 }
 
@@ -521,6 +568,7 @@ QJsonObject DefaultTable::createClip(int row, int column, int type, QJsonObject 
         return replaced;
     if (isLoading() && !m_materializing && !json.isEmpty()) {
         m_pending.insert(cellKey(row, column), PendingClip{type, json});
+        m_placementValid = false;
         return replaced;
     }
     QObject *made = factory()->CreateObject(className, this);
@@ -530,6 +578,7 @@ QJsonObject DefaultTable::createClip(int row, int column, int type, QJsonObject 
         return replaced;
     }
     m_live.insert(cellKey(row, column), clip);
+    m_placementValid = false;
     if (inPlacementRange(row, column, clipPlacementRange()))
         setCellWidget(row, column, clip);
     else
@@ -597,6 +646,7 @@ void DefaultTable::removeClipWidget(int row, int column, QJsonObject *saved)
         if (saved)
             *saved = waitingClipJson(waiting->json, row, column);
         m_pending.erase(waiting);
+        m_placementValid = false;
     }
     QPointer<Clip> clip = liveClipAt(row, column);
     while (clip) {
@@ -606,6 +656,7 @@ void DefaultTable::removeClipWidget(int row, int column, QJsonObject *saved)
         if (last != m_lastClipLunch.constEnd() && last.value() == clip)
             m_lastClipLunch.remove(column);
         m_live.remove(cellKey(row, column));
+        m_placementValid = false;
         if (clip->parentWidget() == viewport())
             removeCellWidget(row, column);
         delete clip.data();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Clip;
 class ClipTimeInput;
@@ -177,6 +178,12 @@ protected:
     void renumberClips(int firstRow, int firstColumn);
     // Rows or columns were inserted or removed.
     virtual void gridStructureChanged() {}
+    // The table finds an item's cell from the place it recorded when the
+    // item was set there; rows or columns inserted or removed before it make
+    // that stale, and each change to the item then searches the whole grid.
+    // Sets the row's items again (the same objects) when the grid changed
+    // since they were last set, so the row can be restyled cheaply.
+    void refreshItemPlaces(int row);
     // A clip widget was just put into a cell.
     virtual void clipPlaced(Clip *, int, int) {}
 
@@ -207,7 +214,12 @@ private:
     // viewport on each scroll, which thousands of clips would make slow.
     // The range holds visual columns (x) and rows (y) kept in the
     // viewport; a null range (the table not shown) keeps every clip there.
+    // It reaches a block beyond the view and stays while the view is inside
+    // it, so scrolling a row at a time (a GO) mostly places nothing: a
+    // placement makes the view lay out and repaint every clip it shows.
     QRect clipPlacementRange() const;
+    // Visual cells shown, with a row and a column beyond each edge.
+    QRect viewCellRange() const;
     bool inPlacementRange(int row, int column, const QRect &range) const;
     void parkClip(Clip *clip, int row, int column);
     void schedulePlacement();
@@ -218,6 +230,15 @@ private:
     QHash<qint64, QPointer<Clip>> m_live;
     bool m_materializeScheduled = false;
     QWidget *m_clipParking = nullptr;
+    mutable QRect m_keptRange;
+    // The range the last placement covered, and whether every clip made,
+    // waiting or removed since is already accounted for.
+    QRect m_placedRange;
+    bool m_placementValid = false;
     int m_materializing = 0;
     QHash<qint64, QJsonObject> *m_saveCache = nullptr;
+    // Grid changes so far, and the count at which each row's items were
+    // last set (refreshItemPlaces).
+    quint64 m_gridChanges = 1;
+    std::vector<quint64> m_rowItemsPlacedAt;
 };

@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -637,35 +638,52 @@ void TableauCue::gridStructureChanged()
 
 void TableauCue::refreshPresetHighlight()
 {
-    if (m_mixer) {
-        const int columns = columnCount();
-        const int preset = CueGridState::presetRowIndex();
-        const int active = CueGridState::activeRow();
-        for (int c = 0; c < columns; ++c) {
-            const QPointer<Track> track = Mixer::trackAt(c);
-            if (!track)
-                continue;
-            const QColor colour = track->trackColor().isValid() ? track->trackColor() : neutralColumnColour();
-            const auto styled = m_columnStyles.constFind(c);
-            if (styled == m_columnStyles.constEnd() || styled->colour != colour) {
-                applyColumnStyle(c, colour);
-                continue;
-            }
-            // Only the rows whose colour changed are styled again.
-            QSet<int> rows;
-            if (styled->preset != preset)
-                rows << styled->preset << preset;
-            if (styled->active != active)
-                rows << styled->active << active;
-            if (!rows.isEmpty())
-                rows << preset << active; // the one that wins may have moved
-            for (int r : rows)
-                if (r >= 0 && r < rowCount())
-                    styleCell(r, c, colour);
-            m_columnStyles.insert(c, ColumnStyle{colour, preset, active});
-        }
+    if (!m_mixer) {
+        viewport()->update();
+        return;
     }
-    viewport()->update();
+    const int columns = columnCount();
+    const int preset = CueGridState::presetRowIndex();
+    const int active = CueGridState::activeRow();
+    bool columnStyled = false;
+    // Rows restyled in some column: only they are repainted.
+    QVarLengthArray<int, 8> changedRows;
+    for (int c = 0; c < columns; ++c) {
+        const QPointer<Track> track = Mixer::trackAt(c);
+        if (!track)
+            continue;
+        const QColor colour = track->trackColor().isValid() ? track->trackColor() : neutralColumnColour();
+        const auto styled = m_columnStyles.find(c);
+        if (styled == m_columnStyles.end() || styled->colour != colour) {
+            applyColumnStyle(c, colour);
+            columnStyled = true;
+            continue;
+        }
+        if (styled->preset == preset && styled->active == active)
+            continue;
+        // Only the rows whose colour changed are styled again; the one that
+        // wins may have moved too.
+        int rows[4] = {styled->preset, styled->active, preset, active};
+        for (int i = 0; i < 4; ++i) {
+            const int r = rows[i];
+            if (r < 0 || r >= rowCount() || std::find(rows, rows + i, r) != rows + i)
+                continue;
+            styleCell(r, c, colour);
+            if (!changedRows.contains(r))
+                changedRows.append(r);
+        }
+        styled->preset = preset;
+        styled->active = active;
+    }
+    if (columnStyled) {
+        viewport()->update();
+        return;
+    }
+    for (int row : std::as_const(changedRows)) {
+        const int y = rowViewportPosition(row);
+        if (y >= -rowHeight(row) && y < viewport()->height())
+            viewport()->update(QRect(0, y, viewport()->width(), rowHeight(row)));
+    }
 }
 
 void TableauCue::applyColumnStyle(int column, QColor trackColour)
@@ -697,6 +715,7 @@ void TableauCue::styleCell(int row, int column, const QColor &columnColour)
     else if (row == CueGridState::presetRowIndex())
         rowColour = presetRowColour();
 
+    refreshItemPlaces(row);
     QTableWidgetItem *cell = item(row, column);
     if (!cell) {
         cell = centredItem();

@@ -417,8 +417,14 @@ private slots:
                     for (int r = from.row(); r <= to.row(); ++r)
                         touchedRows.insert(r);
                 });
+        // Items keep their identity when the grid's changes make the table
+        // set them again before restyling.
+        QTableWidgetItem *activeItem = rig.table->item(500, 1);
         const quint64 styledBefore = rig.table->styledCellCount();
         rig.table->go();
+        QCOMPARE(rig.table->item(500, 1), activeItem);
+        QCOMPARE(activeItem->background().color(), QColor(56, 128, 255));
+        QCOMPARE(rig.table->item(501, 2)->background().color(), QColor(220, 68, 68));
         QCOMPARE(CueGridState::activeRow(), 500);
         QCOMPARE(CueGridState::presetRowIndex(), 501);
         const quint64 styled = rig.table->styledCellCount() - styledBefore;

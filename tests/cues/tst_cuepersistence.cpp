@@ -186,6 +186,25 @@ private slots:
         QCOMPARE(plays.size(), 1);
         QCOMPARE(plays.first().at(0).toHash().value("name").toString(), QStringLiteral("C179"));
 
+        // GO after GO, the clips in view sit in their cells, while the
+        // viewport holds only a block of rows around the view.
+        for (int i = 0; i < 15; ++i) {
+            rig.table->go();
+            const int first = rig.table->rowAt(0);
+            const int last = rig.table->rowAt(rig.table->viewport()->height() - 1);
+            QVERIFY(first > 100 && last >= first);
+            for (int r = first; r <= last; ++r) {
+                Clip *clip = rig.table->liveClipAt(r, 0);
+                QVERIFY2(clip, qPrintable(QString::number(r)));
+                QCOMPARE(clip->parentWidget(), rig.table->viewport());
+                QCOMPARE(clip->geometry(), rig.table->visualRect(rig.table->model()->index(r, 0)));
+            }
+            qsizetype inViewport = 0;
+            for (QObject *child : rig.table->viewport()->children())
+                inViewport += qobject_cast<Clip *>(child) ? 1 : 0;
+            QVERIFY2(inViewport <= 3 * (last - first + 1) + 6, qPrintable(QString::number(inViewport)));
+        }
+
         // Clips out of view wait outside the viewport; the view takes them
         // into their cells when it comes to them.
         QTRY_COMPARE(rig.table->verticalScrollBar()->value() > 0, true);
