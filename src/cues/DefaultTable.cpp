@@ -137,7 +137,9 @@ DefaultTable::~DefaultTable() = default;
 
 void DefaultTable::refreshItemPlaces(int row)
 {
-    if (row < 0 || row >= rowCount())
+    // A load adds column after column, each moving every cell: the places
+    // are set again when rows are restyled after it.
+    if (row < 0 || row >= rowCount() || isLoading())
         return;
     if (m_rowItemsPlacedAt.size() < size_t(rowCount()))
         m_rowItemsPlacedAt.resize(size_t(rowCount()), 0);
