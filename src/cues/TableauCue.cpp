@@ -653,8 +653,8 @@ void TableauCue::refreshPresetHighlight()
         if (!track)
             continue;
         const QColor colour = track->trackColor().isValid() ? track->trackColor() : neutralColumnColour();
-        const auto styled = m_columnStyles.find(c);
-        if (styled == m_columnStyles.end() || styled->colour != colour) {
+        const auto styled = m_columnStyles.constFind(c);
+        if (styled == m_columnStyles.constEnd() || styled->colour != colour) {
             applyColumnStyle(c, colour);
             columnStyled = true;
             continue;
@@ -672,8 +672,7 @@ void TableauCue::refreshPresetHighlight()
             if (!changedRows.contains(r))
                 changedRows.append(r);
         }
-        styled->preset = preset;
-        styled->active = active;
+        m_columnStyles.insert(c, ColumnStyle{colour, preset, active});
     }
     if (columnStyled) {
         viewport()->update();
