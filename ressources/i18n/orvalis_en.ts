@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB">
 <context>
+    <name>AboutWindow</name>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="62"/>
+        <source>About Orvalis</source>
+        <translation>About Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="63"/>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="64"/>
+        <source>ORVALIS</source>
+        <translation>ORVALIS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="65"/>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+</context>
+<context>
     <name>AllClocks</name>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="80"/>
@@ -187,47 +210,47 @@ Use the right mouse button to open a context menu.</translation>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
         <source>Stéréo par défaut</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo par défaut</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
         <source>–</source>
-        <translation type="unfinished"></translation>
+        <translation>–</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
         <source>Patches :</source>
-        <translation type="unfinished"></translation>
+        <translation>Patches :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Reset</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
         <source>Nom :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
         <source>Device :</source>
-        <translation type="unfinished"></translation>
+        <translation>Device :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
         <source>Nombre d&apos;entrées du patch :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre d&apos;entrées du patch :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
         <source>Par défaut</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut</translation>
     </message>
 </context>
 <context>
@@ -337,6 +360,19 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
+    <name>AutomationRegistry</name>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="69"/>
+        <source>Master Audio</source>
+        <translation>Master Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="70"/>
+        <source>Master Light</source>
+        <translation>Master Light</translation>
+    </message>
+</context>
+<context>
     <name>BassEngine</name>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="312"/>
@@ -359,154 +395,184 @@ Check your audio devices and the configuration.</translation>
     </message>
 </context>
 <context>
+    <name>ChanelWidget</name>
+    <message>
+        <location filename="../../src/light/ChanelWidget.cpp" line="19"/>
+        <source>Store Palette</source>
+        <translation>Store Palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChanelWidget.cpp" line="21"/>
+        <source>Record Cue</source>
+        <translation>Record Cue</translation>
+    </message>
+</context>
+<context>
     <name>Clip</name>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="118"/>
+        <location filename="../../src/cues/Clip.cpp" line="137"/>
         <source>Evenement</source>
         <translation>Event</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="135"/>
+        <location filename="../../src/cues/Clip.cpp" line="186"/>
+        <location filename="../../src/cues/Clip.cpp" line="322"/>
+        <location filename="../../src/cues/Clip.cpp" line="469"/>
         <source>Play</source>
         <translation>Play</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="136"/>
+        <location filename="../../src/cues/Clip.cpp" line="188"/>
+        <location filename="../../src/cues/Clip.cpp" line="327"/>
+        <location filename="../../src/cues/Clip.cpp" line="471"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="591"/>
+        <location filename="../../src/cues/Clip.cpp" line="910"/>
         <source>Clip non lisible</source>
         <translation>Unreadable clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="593"/>
+        <location filename="../../src/cues/Clip.cpp" line="912"/>
         <source>Clip JSON is empty</source>
         <translation>Clip JSON is empty</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="598"/>
+        <location filename="../../src/cues/Clip.cpp" line="917"/>
         <source> (invalid conversion)</source>
         <translation> (invalid conversion)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="633"/>
+        <location filename="../../src/cues/Clip.cpp" line="952"/>
         <source>Unable to restore clip id</source>
         <translation>Unable to restore clip id</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="639"/>
-        <location filename="../../src/cues/Clip.cpp" line="645"/>
+        <location filename="../../src/cues/Clip.cpp" line="958"/>
+        <location filename="../../src/cues/Clip.cpp" line="964"/>
         <source>Unable to restore type</source>
         <translation>Unable to restore type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="648"/>
+        <location filename="../../src/cues/Clip.cpp" line="967"/>
         <source>Unable to restore row</source>
         <translation>Unable to restore row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="649"/>
+        <location filename="../../src/cues/Clip.cpp" line="968"/>
         <source>Unable to restore column</source>
         <translation>Unable to restore column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="656"/>
+        <location filename="../../src/cues/Clip.cpp" line="975"/>
         <source>Unable to restore gain</source>
         <translation>Unable to restore gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="659"/>
-        <location filename="../../src/cues/Clip.cpp" line="661"/>
+        <location filename="../../src/cues/Clip.cpp" line="978"/>
+        <location filename="../../src/cues/Clip.cpp" line="980"/>
         <source>Unable to restore file path</source>
         <translation>Unable to restore file path</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="674"/>
+        <location filename="../../src/cues/Clip.cpp" line="993"/>
         <source>Unable to restore start point</source>
         <translation>Unable to restore start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="675"/>
+        <location filename="../../src/cues/Clip.cpp" line="994"/>
         <source>Unable to restore end point</source>
         <translation>Unable to restore end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="677"/>
+        <location filename="../../src/cues/Clip.cpp" line="996"/>
         <source>Unable to restore loop start point</source>
         <translation>Unable to restore loop start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="679"/>
+        <location filename="../../src/cues/Clip.cpp" line="998"/>
         <source>Unable to restore loop end point</source>
         <translation>Unable to restore loop end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="695"/>
+        <location filename="../../src/cues/Clip.cpp" line="1014"/>
         <source>Unable to restore length</source>
         <translation>Unable to restore length</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="716"/>
-        <location filename="../../src/cues/Clip.cpp" line="718"/>
+        <location filename="../../src/cues/Clip.cpp" line="1035"/>
+        <location filename="../../src/cues/Clip.cpp" line="1037"/>
         <source>Unable to restore loop</source>
         <translation>Unable to restore loop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="722"/>
+        <location filename="../../src/cues/Clip.cpp" line="1041"/>
         <source>Unable to restore loop count</source>
         <translation>Unable to restore loop count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="725"/>
-        <location filename="../../src/cues/Clip.cpp" line="727"/>
+        <location filename="../../src/cues/Clip.cpp" line="1044"/>
+        <location filename="../../src/cues/Clip.cpp" line="1046"/>
         <source>Unable to restore name</source>
         <translation>Unable to restore name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="741"/>
+        <location filename="../../src/cues/Clip.cpp" line="1060"/>
         <source>Unable to restore fade in time</source>
         <translation>Unable to restore fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="742"/>
+        <location filename="../../src/cues/Clip.cpp" line="1061"/>
         <source>Unable to restore fade out time</source>
         <translation>Unable to restore fade out time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="745"/>
-        <location filename="../../src/cues/Clip.cpp" line="747"/>
-        <location filename="../../src/cues/Clip.cpp" line="749"/>
+        <location filename="../../src/cues/Clip.cpp" line="1064"/>
+        <location filename="../../src/cues/Clip.cpp" line="1066"/>
+        <location filename="../../src/cues/Clip.cpp" line="1068"/>
         <source>Unable to restore fade in delay</source>
         <translation>Unable to restore fade in delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="751"/>
-        <location filename="../../src/cues/Clip.cpp" line="753"/>
-        <location filename="../../src/cues/Clip.cpp" line="755"/>
+        <location filename="../../src/cues/Clip.cpp" line="1070"/>
+        <location filename="../../src/cues/Clip.cpp" line="1072"/>
+        <location filename="../../src/cues/Clip.cpp" line="1074"/>
         <source>Unable to restore fade out delay</source>
         <translation>Unable to restore fade out delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="757"/>
+        <location filename="../../src/cues/Clip.cpp" line="1076"/>
         <source>Unable to restore follow time</source>
         <translation>Unable to restore follow time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="774"/>
+        <location filename="../../src/cues/Clip.cpp" line="1093"/>
         <source>Unable to restore fade in curve</source>
         <translation>Unable to restore fade in curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="776"/>
+        <location filename="../../src/cues/Clip.cpp" line="1095"/>
         <source>Unable to restore fade out curve</source>
         <translation>Unable to restore fade out curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="781"/>
+        <location filename="../../src/cues/Clip.cpp" line="1100"/>
         <source>Unable to restore track id</source>
         <translation>Unable to restore track id</translation>
+    </message>
+</context>
+<context>
+    <name>ClipInspector</name>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="65"/>
+        <source>No clip selected</source>
+        <translation>No clip selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="68"/>
+        <source>Scene %1, column %2: %3</source>
+        <translation>Scene %1, column %2: %3</translation>
     </message>
 </context>
 <context>
@@ -545,6 +611,27 @@ Check your audio devices and the configuration.</translation>
     </message>
 </context>
 <context>
+    <name>ConduiteDeclarationDock</name>
+    <message>
+        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="53"/>
+        <source>Running order</source>
+        <translation>Running order</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="60"/>
+        <source>Recording: %n cue(s)</source>
+        <translation>
+            <numerusform>Recording: %n cue</numerusform>
+            <numerusform>Recording: %n cues</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="61"/>
+        <source>Not recording</source>
+        <translation>Not recording</translation>
+    </message>
+</context>
+<context>
     <name>CopyDialog</name>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="84"/>
@@ -567,228 +654,228 @@ Check your audio devices and the configuration.</translation>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="92"/>
         <source>This plugin provides DMX output support for</source>
-        <translation type="unfinished"></translation>
+        <translation>This plugin provides DMX output support for</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="95"/>
         <source>and compatible devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>and compatible devices.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="144"/>
         <source>No output support available.</source>
-        <translation type="unfinished"></translation>
+        <translation>No output support available.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="146"/>
         <source>Make sure that you have your hardware firmly plugged in. NOTE: FTDI VCP interface is not supported by this plugin.</source>
-        <translation type="unfinished"></translation>
+        <translation>Make sure that you have your hardware firmly plugged in. NOTE: FTDI VCP interface is not supported by this plugin.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="152"/>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="171"/>
         <source>Device is operating correctly.</source>
-        <translation type="unfinished"></translation>
+        <translation>Device is operating correctly.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="167"/>
         <source>No input support available.</source>
-        <translation type="unfinished"></translation>
+        <translation>No input support available.</translation>
     </message>
 </context>
 <context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="536"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="561"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="712"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="737"/>
         <source>Create a clip</source>
         <translation>Create a clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="552"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="728"/>
         <source>Create Clips Stop</source>
         <translation>Create Clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="765"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="941"/>
         <source>Change Clip Time</source>
         <translation>Change Clip Time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="770"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="946"/>
         <source>change a clip time</source>
         <translation>change a clip time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
         <source>Error to save</source>
         <translation>Error to save</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1122"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1300"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1217"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1395"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
         <source>name</source>
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
         <source>item</source>
         <translation>item</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>and at</source>
         <translation>and at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
         <source>not exist</source>
         <translation>not exist</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
         <source>Clip not exist.</source>
         <translation>Clip not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1091"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1100"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1269"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1278"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
         <source>items</source>
         <translation>items</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
         <source>width</source>
         <translation>width</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1220"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1398"/>
         <source>Cell not exist.</source>
         <translation>Cell not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1226"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1404"/>
         <source>Invalid clip entry.</source>
         <translation>Invalid clip entry.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1229"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1407"/>
         <source>Unknown clip type</source>
         <translation>Unknown clip type</translation>
     </message>
@@ -864,41 +951,49 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>DockWorkspaceManager</name>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="28"/>
+        <source>Workspace %1</source>
+        <translation>Workspace %1</translation>
+    </message>
+</context>
+<context>
     <name>EnttecDMXUSBOpen</name>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="81"/>
         <source>Bad</source>
-        <translation type="unfinished"></translation>
+        <translation>Bad</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="84"/>
         <source>Good</source>
-        <translation type="unfinished"></translation>
+        <translation>Good</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="87"/>
         <source>Patch this widget to a universe to find out.</source>
-        <translation type="unfinished"></translation>
+        <translation>Patch this widget to a universe to find out.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="92"/>
         <source>Protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>Protocol</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="96"/>
         <source>DMX Channels</source>
-        <translation type="unfinished"></translation>
+        <translation>DMX Channels</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="98"/>
         <source>DMX Frame Frequency</source>
-        <translation type="unfinished"></translation>
+        <translation>DMX Frame Frequency</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="100"/>
         <source>System Timer Accuracy</source>
-        <translation type="unfinished"></translation>
+        <translation>System Timer Accuracy</translation>
     </message>
 </context>
 <context>
@@ -999,11 +1094,963 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>LightKeyBoard</name>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="37"/>
+        <source>THRU</source>
+        <translation>THRU</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="39"/>
+        <source>FULL</source>
+        <translation>FULL</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="40"/>
+        <source>ZERO</source>
+        <translation>ZERO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="41"/>
+        <source>PLEASE</source>
+        <translation>PLEASE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="43"/>
+        <source>CLEAR</source>
+        <translation>CLEAR</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="44"/>
+        <source>RED</source>
+        <translation>RED</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="45"/>
+        <source>GREEN</source>
+        <translation>GREEN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="46"/>
+        <source>BLUE</source>
+        <translation>BLUE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="47"/>
+        <source>WHITE</source>
+        <translation>WHITE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="48"/>
+        <source>UV</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="49"/>
+        <source>AMBER</source>
+        <translation>AMBER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="50"/>
+        <source>PAN</source>
+        <translation>PAN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="51"/>
+        <source>TILT</source>
+        <translation>TILT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="52"/>
+        <source>DIMMER</source>
+        <translation>DIMMER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="53"/>
+        <source>STROBE</source>
+        <translation>STROBE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="54"/>
+        <source>ZOOM</source>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="55"/>
+        <source>FOCUS</source>
+        <translation>FOCUS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="218"/>
+        <source>No selection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
+        <source>Fixtures %1</source>
+        <translation>Fixtures %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="287"/>
+        <source>Invalid command</source>
+        <translation>Invalid command</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="298"/>
+        <source>No such fixture</source>
+        <translation>No such fixture</translation>
+    </message>
+</context>
+<context>
+    <name>LightPatch</name>
+    <message>
+        <location filename="../../src/light/LightPatchHost.cpp" line="12"/>
+        <source>Light patch</source>
+        <translation>Light patch</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/light/LightPatchHost.cpp" line="30"/>
+        <source>%n patched fixture(s)</source>
+        <translation>
+            <numerusform>%n patched fixture</numerusform>
+            <numerusform>%n patched fixtures</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LightTrack</name>
     <message>
         <location filename="../../src/tracks/LightTrack.cpp" line="206"/>
         <source>Light Track</source>
         <translation>Light Track</translation>
+    </message>
+</context>
+<context>
+    <name>MainKeyBoard</name>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="135"/>
+        <source>EDIT</source>
+        <translation>EDIT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="135"/>
+        <source>SHOW</source>
+        <translation>SHOW</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="145"/>
+        <source>GO</source>
+        <translation>GO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="146"/>
+        <source>GO BACK</source>
+        <translation>GO BACK</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="147"/>
+        <source>REPLAY</source>
+        <translation>REPLAY</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="148"/>
+        <source>PAUSE</source>
+        <translation>PAUSE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="149"/>
+        <source>STOP</source>
+        <translation>STOP</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="150"/>
+        <source>FADE ALL</source>
+        <translation>FADE ALL</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="152"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="153"/>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="135"/>
+        <source>OSC Cmd</source>
+        <translation>OSC Cmd</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="157"/>
+        <source>Installed version: %1
+Available version: %2</source>
+        <translation>Installed version: %1
+Available version: %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="162"/>
+        <source>Update available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="163"/>
+        <source>A new version of Orvalis is available.</source>
+        <translation>A new version of Orvalis is available.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="166"/>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="167"/>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="392"/>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="76"/>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="78"/>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="82"/>
+        <source>French</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="86"/>
+        <source>Window</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
+        <source>New dock window</source>
+        <translation>New dock window</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="91"/>
+        <source>Restore default layout</source>
+        <translation>Restore default layout</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="94"/>
+        <source>Workspaces</source>
+        <translation>Workspaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="96"/>
+        <source>Move panel</source>
+        <translation>Move panel</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <source>Sceen size </source>
+        <translation>Sceen size </translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <source> Large font size:</source>
+        <translation> Large font size:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <source> normal font size:</source>
+        <translation> normal font size:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <source> small font size:</source>
+        <translation> small font size:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="192"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="382"/>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="55"/>
+        <source>Fade All 3s</source>
+        <translation>Fade All 3s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <source>Fade All 5s</source>
+        <translation>Fade All 5s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="57"/>
+        <source>Fade All 10s</source>
+        <translation>Fade All 10s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="154"/>
+        <source>Main</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="399"/>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="114"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="270"/>
+        <source>Stop All</source>
+        <translation>Stop All</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="116"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="248"/>
+        <source>Go</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="118"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="252"/>
+        <source>Go Back</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="123"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="268"/>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="129"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="272"/>
+        <source>Fade All</source>
+        <translation>Fade All</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="256"/>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="260"/>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="264"/>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="381"/>
+        <source>Orvalis</source>
+        <translation>Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="383"/>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="384"/>
+        <source>Save as ...</source>
+        <translation>Save as ...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="386"/>
+        <source>Save and build</source>
+        <translation>Save and build</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="387"/>
+        <source>Ctrl+Alt+Shift+S</source>
+        <translation>Ctrl+Alt+Shift+S</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="388"/>
+        <source>Load</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="389"/>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="390"/>
+        <source>Import ASCII</source>
+        <translation>Import ASCII</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="391"/>
+        <source>Ctrl+Alt+Shift+O</source>
+        <translation>Ctrl+Alt+Shift+O</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="392"/>
+        <source>Export ASCII</source>
+        <translation>Export ASCII</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
+        <source>Ctrl+Alt+Shift+E</source>
+        <translation>Ctrl+Alt+Shift+E</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="394"/>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
+        <source>Partial Load</source>
+        <translation>Partial Load</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="396"/>
+        <source>Ctrl+Shift+O</source>
+        <translation>Ctrl+Shift+O</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="397"/>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="398"/>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
+        <source>Ctrl+R</source>
+        <translation>Ctrl+R</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
+        <source>Ctrl+X</source>
+        <translation>Ctrl+X</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="403"/>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="404"/>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="405"/>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="406"/>
+        <source>Ctrl+V</source>
+        <translation>Ctrl+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="407"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="455"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="512"/>
+        <source>Preferences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="408"/>
+        <source>Ctrl+Shift+P</source>
+        <translation>Ctrl+Shift+P</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="409"/>
+        <source>Add Light Track</source>
+        <translation>Add Light Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="410"/>
+        <source>Add Light Grid Track</source>
+        <translation>Add Light Grid Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
+        <source>Add Automation Track</source>
+        <translation>Add Automation Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="412"/>
+        <source>Delete Tracks</source>
+        <translation>Delete Tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="413"/>
+        <source>Ctrl+Shift+Backspace</source>
+        <translation>Ctrl+Shift+Backspace</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="414"/>
+        <source>Delete Cue</source>
+        <translation>Delete Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="415"/>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="416"/>
+        <source>Add Stop</source>
+        <translation>Add Stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="417"/>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="418"/>
+        <source>Set Time</source>
+        <translation>Set Time</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="419"/>
+        <source>Ctrl+T</source>
+        <translation>Ctrl+T</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="420"/>
+        <source>Add Scene</source>
+        <translation>Add Scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="421"/>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="422"/>
+        <source>Delete Scene</source>
+        <translation>Delete Scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="423"/>
+        <source>Store</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="424"/>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="425"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="476"/>
+        <source>Mixer</source>
+        <translation>Mixer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="426"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="479"/>
+        <source>Cue</source>
+        <translation>Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="427"/>
+        <source>Light Channels</source>
+        <translation>Light Channels</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="428"/>
+        <source>Midi Affectation</source>
+        <translation>Midi Affectation</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="429"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="491"/>
+        <source>Light Patch</source>
+        <translation>Light Patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="430"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="489"/>
+        <source>Audio Patch</source>
+        <translation>Audio Patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="431"/>
+        <source>Curves</source>
+        <translation>Curves</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="432"/>
+        <source>DMX Control</source>
+        <translation>DMX Control</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="433"/>
+        <source>Arduino</source>
+        <translation>Arduino</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="434"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="503"/>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="435"/>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="436"/>
+        <source>Main Buttons</source>
+        <translation>Main Buttons</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="437"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="511"/>
+        <source>Shortcut</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="438"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="448"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="439"/>
+        <source>Ctrl+Shift+T</source>
+        <translation>Ctrl+Shift+T</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="440"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="449"/>
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="441"/>
+        <source>Ctrl+L</source>
+        <translation>Ctrl+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="442"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="450"/>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="443"/>
+        <source>Ctrl+Shift+V</source>
+        <translation>Ctrl+Shift+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="444"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="451"/>
+        <source>Automation</source>
+        <translation>Automation</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
+        <source>Ctrl+Shift+A</source>
+        <translation>Ctrl+Shift+A</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
+        <source>Light Fx</source>
+        <translation>Light Fx</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="447"/>
+        <source>Ctrl+Shift+L</source>
+        <translation>Ctrl+Shift+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="452"/>
+        <source>LightFx</source>
+        <translation>LightFx</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="454"/>
+        <source>F2</source>
+        <translation>F2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="456"/>
+        <source>About Orvalis</source>
+        <translation>About Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="457"/>
+        <source>Add Cue</source>
+        <translation>Add Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
+        <source>OSC In Cmd</source>
+        <translation>OSC In Cmd</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="459"/>
+        <source>Video surfaces</source>
+        <translation>Video surfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="460"/>
+        <source>New</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="461"/>
+        <source>Save template</source>
+        <translation>Save template</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="463"/>
+        <source>main</source>
+        <translation>main</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="464"/>
+        <source>tableauCue</source>
+        <translation>tableauCue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="466"/>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="467"/>
+        <source>Edition</source>
+        <translation>Edition</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="468"/>
+        <source>Track</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="469"/>
+        <source>Add Track</source>
+        <translation>Add Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
+        <source>View</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="472"/>
+        <source>Style</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="473"/>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="475"/>
+        <source>mixerDock</source>
+        <translation>mixerDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="477"/>
+        <source>mixerWidget</source>
+        <translation>mixerWidget</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="478"/>
+        <source>cueDock</source>
+        <translation>cueDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="480"/>
+        <source>lightChannelsDock</source>
+        <translation>lightChannelsDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="481"/>
+        <source>Channels Sheet</source>
+        <translation>Channels Sheet</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="482"/>
+        <source>programmerDock</source>
+        <translation>programmerDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="483"/>
+        <source>Programmer</source>
+        <translation>Programmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="484"/>
+        <source>dmxDock</source>
+        <translation>dmxDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="485"/>
+        <source>DMX Sheet</source>
+        <translation>DMX Sheet</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="486"/>
+        <source>lightControlDock</source>
+        <translation>lightControlDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="487"/>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="488"/>
+        <source>audioPatch</source>
+        <translation>audioPatch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="490"/>
+        <source>lightPatchDock</source>
+        <translation>lightPatchDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="492"/>
+        <source>lightGroupDock</source>
+        <translation>lightGroupDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="493"/>
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="494"/>
+        <source>videoSurfaceDock</source>
+        <translation>videoSurfaceDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="495"/>
+        <source>Video Surfaces</source>
+        <translation>Video Surfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="496"/>
+        <source>mainKeyboardDock</source>
+        <translation>mainKeyboardDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="497"/>
+        <source>Main Key</source>
+        <translation>Main Key</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="498"/>
+        <source>clockDock</source>
+        <translation>clockDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="499"/>
+        <source>Clock</source>
+        <translation>Clock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="500"/>
+        <source>LightKeyBoardDock</source>
+        <translation>LightKeyBoardDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="501"/>
+        <source>Light Keyboard</source>
+        <translation>Light Keyboard</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="502"/>
+        <source>historyDock</source>
+        <translation>historyDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="504"/>
+        <source>presetsDock</source>
+        <translation>presetsDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="505"/>
+        <source>Palettes</source>
+        <translation>Palettes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="506"/>
+        <source>midiDock</source>
+        <translation>midiDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="507"/>
+        <source>Midi</source>
+        <translation>Midi</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="508"/>
+        <source>masterDock</source>
+        <translation>masterDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="509"/>
+        <source>Masters</source>
+        <translation>Masters</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="510"/>
+        <source>shortcutDock</source>
+        <translation>shortcutDock</translation>
     </message>
 </context>
 <context>
@@ -1250,6 +2297,22 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>MidiAffectations</name>
+    <message>
+        <location filename="../../src/control/MidiAffectations.cpp" line="12"/>
+        <source>MIDI mappings</source>
+        <translation>MIDI mappings</translation>
+    </message>
+</context>
+<context>
+    <name>MidiLearnOverlay</name>
+    <message>
+        <location filename="../../src/control/MidiLearnOverlay.cpp" line="32"/>
+        <source>MIDI LEARN</source>
+        <translation>MIDI LEARN</translation>
+    </message>
+</context>
+<context>
     <name>MidiTrack</name>
     <message>
         <location filename="../../src/tracks/MidiTrack.cpp" line="24"/>
@@ -1389,11 +2452,150 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>Orvalis::Light::ChannelSheetWindow</name>
+    <message numerus="yes">
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="73"/>
+        <source>%n rendered value(s)</source>
+        <translation>
+            <numerusform>%n rendered value</numerusform>
+            <numerusform>%n rendered values</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::ChannelWindow</name>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="19"/>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
+        <source>Beam</source>
+        <translation>Beam</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
+        <source>Gobo</source>
+        <translation>Gobo</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
+        <source>Strobe</source>
+        <translation>Strobe</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/light/ChannelWindow.cpp" line="149"/>
+        <source>%n fixture(s) selected</source>
+        <translation>
+            <numerusform>%n fixture selected</numerusform>
+            <numerusform>%n fixtures selected</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::LightCueEditor</name>
+    <message>
+        <location filename="../../src/light/LightCueEditor.cpp" line="13"/>
+        <source>Light cue</source>
+        <translation>Light cue</translation>
+    </message>
+</context>
+<context>
     <name>Orvalis::Light::LightPaletteManager</name>
     <message>
         <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
         <source>Nouvelle palette</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouvelle palette</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::PaletteWindow</name>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="27"/>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="28"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="29"/>
+        <source>Beam</source>
+        <translation>Beam</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="30"/>
+        <source>Gobo</source>
+        <translation>Gobo</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="31"/>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
+        <source>Strobe</source>
+        <translation>Strobe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="45"/>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::ProgrammerWindow</name>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="20"/>
+        <source>Send To Cue</source>
+        <translation>Send To Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="22"/>
+        <source>Store Palette</source>
+        <translation>Store Palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="71"/>
+        <source>Programmer entries: %1</source>
+        <translation>Programmer entries: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OscNetworkWindow</name>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="13"/>
+        <source>OSC</source>
+        <translation>OSC</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="35"/>
+        <source>Registered parameters: %1</source>
+        <translation>Registered parameters: %1</translation>
     </message>
 </context>
 <context>
@@ -1439,6 +2641,45 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>PreferenceWindow</name>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="74"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="75"/>
+        <source>Preferences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="76"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="77"/>
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="78"/>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="88"/>
+        <source>Sample rate: %1 Hz
+Buffer size: %2 ms</source>
+        <translation>Sample rate: %1 Hz
+Buffer size: %2 ms</translation>
+    </message>
+</context>
+<context>
+    <name>PresetPool</name>
+    <message>
+        <location filename="../../src/light/PresetPool.cpp" line="10"/>
+        <source>Palettes</source>
+        <translation>Palettes</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
@@ -1451,72 +2692,72 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>is not defined.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="62"/>
+        <location filename="../../src/core/Utility.cpp" line="64"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="63"/>
-        <location filename="../../src/core/Utility.cpp" line="103"/>
+        <location filename="../../src/core/Utility.cpp" line="65"/>
+        <location filename="../../src/core/Utility.cpp" line="105"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
+        <location filename="../../src/core/Utility.cpp" line="66"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="65"/>
-        <location filename="../../src/core/Utility.cpp" line="109"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="111"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="66"/>
+        <location filename="../../src/core/Utility.cpp" line="68"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="69"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="68"/>
+        <location filename="../../src/core/Utility.cpp" line="70"/>
         <source>Lightfx</source>
         <translation>Lightfx</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="69"/>
-        <location filename="../../src/core/Utility.cpp" line="105"/>
+        <location filename="../../src/core/Utility.cpp" line="71"/>
+        <location filename="../../src/core/Utility.cpp" line="107"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="70"/>
+        <location filename="../../src/core/Utility.cpp" line="72"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="71"/>
+        <location filename="../../src/core/Utility.cpp" line="73"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="72"/>
+        <location filename="../../src/core/Utility.cpp" line="74"/>
         <source>Audio Bus</source>
         <translation>Audio Bus</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="73"/>
-        <location filename="../../src/core/Utility.cpp" line="111"/>
+        <location filename="../../src/core/Utility.cpp" line="75"/>
+        <location filename="../../src/core/Utility.cpp" line="113"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="74"/>
-        <location filename="../../src/core/Utility.cpp" line="107"/>
+        <location filename="../../src/core/Utility.cpp" line="76"/>
+        <location filename="../../src/core/Utility.cpp" line="109"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -1531,30 +2772,30 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Input</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Output</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="94"/>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="112"/>
         <source>Manufacturer</source>
-        <translation type="unfinished"></translation>
+        <translation>Manufacturer</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="110"/>
         <source>Protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>Protocol</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="114"/>
         <source>Serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number</translation>
     </message>
 </context>
 <context>
@@ -1563,6 +2804,54 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/tracks/SendsWindow.cpp" line="50"/>
         <source>Sends</source>
         <translation>Sends</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="114"/>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="160"/>
+        <source>Shortcuts</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="161"/>
+        <source>Search shortcuts...</source>
+        <translation>Search shortcuts...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="162"/>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="162"/>
+        <source>Shortcut</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="163"/>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="164"/>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
+        <source>Disable Selected</source>
+        <translation>Disable Selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="166"/>
+        <source>Reset All to Defaults</source>
+        <translation>Reset All to Defaults</translation>
     </message>
 </context>
 <context>
@@ -1713,142 +3002,142 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="931"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1006"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="933"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1008"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="943"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1018"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="961"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1036"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="968"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1043"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="979"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1122"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1197"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1204"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1218"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1293"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1508"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1488"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1469"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1469"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1508"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1516"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1517"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1592"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>You have reached the maximum number of tracks. Columns not loaded (%1): %2</translation>
     </message>
@@ -2211,38 +3500,54 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>UpdateChecker</name>
+    <message>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="20"/>
+        <source>No update service is configured.</source>
+        <translation>No update service is configured.</translation>
+    </message>
+</context>
+<context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="36"/>
+        <location filename="../../src/core/Utility.cpp" line="38"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="154"/>
-        <location filename="../../src/core/Utility.cpp" line="165"/>
+        <location filename="../../src/core/Utility.cpp" line="156"/>
+        <location filename="../../src/core/Utility.cpp" line="167"/>
         <source>Failed to open %1
 %2</source>
         <translation>Failed to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="196"/>
+        <location filename="../../src/core/Utility.cpp" line="198"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="214"/>
+        <location filename="../../src/core/Utility.cpp" line="223"/>
         <source>the file was not written whole</source>
         <translation>the file was not written whole</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="215"/>
+        <location filename="../../src/core/Utility.cpp" line="224"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>VideoSurfaces</name>
+    <message>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="13"/>
+        <source>Video surfaces</source>
+        <translation>Video surfaces</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>AboutWindow</name>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="62"/>
+        <source>About Orvalis</source>
+        <translation>A propos d'Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="63"/>
+        <source>About</source>
+        <translation>A propos</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="64"/>
+        <source>ORVALIS</source>
+        <translation>ORVALIS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/AboutWindow.cpp" line="65"/>
+        <source>Version:</source>
+        <translation>Version :</translation>
+    </message>
+</context>
+<context>
     <name>AllClocks</name>
     <message>
         <location filename="../../src/core/Clocks.cpp" line="80"/>
@@ -187,47 +210,47 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
         <source>Stéréo par défaut</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo par défaut</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
         <source>–</source>
-        <translation type="unfinished"></translation>
+        <translation>–</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
         <source>Patches :</source>
-        <translation type="unfinished"></translation>
+        <translation>Patches :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Réinitialiser</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
         <source>Nom :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
         <source>Device :</source>
-        <translation type="unfinished"></translation>
+        <translation>Périphérique :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
         <source>Nombre d&apos;entrées du patch :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre d&apos;entrées du patch :</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
         <source>Par défaut</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut</translation>
     </message>
 </context>
 <context>
@@ -337,6 +360,19 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
+    <name>AutomationRegistry</name>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="69"/>
+        <source>Master Audio</source>
+        <translation>Master audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="70"/>
+        <source>Master Light</source>
+        <translation>Master lumière</translation>
+    </message>
+</context>
+<context>
     <name>BassEngine</name>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="312"/>
@@ -359,154 +395,184 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
 </context>
 <context>
+    <name>ChanelWidget</name>
+    <message>
+        <location filename="../../src/light/ChanelWidget.cpp" line="19"/>
+        <source>Store Palette</source>
+        <translation>Mémoriser la palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChanelWidget.cpp" line="21"/>
+        <source>Record Cue</source>
+        <translation>Enregistrer le cue</translation>
+    </message>
+</context>
+<context>
     <name>Clip</name>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="118"/>
+        <location filename="../../src/cues/Clip.cpp" line="137"/>
         <source>Evenement</source>
         <translation>Evenement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="135"/>
+        <location filename="../../src/cues/Clip.cpp" line="186"/>
+        <location filename="../../src/cues/Clip.cpp" line="322"/>
+        <location filename="../../src/cues/Clip.cpp" line="469"/>
         <source>Play</source>
         <translation>Lecture</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="136"/>
+        <location filename="../../src/cues/Clip.cpp" line="188"/>
+        <location filename="../../src/cues/Clip.cpp" line="327"/>
+        <location filename="../../src/cues/Clip.cpp" line="471"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="591"/>
+        <location filename="../../src/cues/Clip.cpp" line="910"/>
         <source>Clip non lisible</source>
         <translation>Clip non lisible</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="593"/>
+        <location filename="../../src/cues/Clip.cpp" line="912"/>
         <source>Clip JSON is empty</source>
         <translation>Le JSON du clip est vide</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="598"/>
+        <location filename="../../src/cues/Clip.cpp" line="917"/>
         <source> (invalid conversion)</source>
         <translation> (conversion invalide)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="633"/>
+        <location filename="../../src/cues/Clip.cpp" line="952"/>
         <source>Unable to restore clip id</source>
         <translation>Impossible de restaurer l&apos;identifiant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="639"/>
-        <location filename="../../src/cues/Clip.cpp" line="645"/>
+        <location filename="../../src/cues/Clip.cpp" line="958"/>
+        <location filename="../../src/cues/Clip.cpp" line="964"/>
         <source>Unable to restore type</source>
         <translation>Impossible de restaurer le type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="648"/>
+        <location filename="../../src/cues/Clip.cpp" line="967"/>
         <source>Unable to restore row</source>
         <translation>Impossible de restaurer la ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="649"/>
+        <location filename="../../src/cues/Clip.cpp" line="968"/>
         <source>Unable to restore column</source>
         <translation>Impossible de restaurer la colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="656"/>
+        <location filename="../../src/cues/Clip.cpp" line="975"/>
         <source>Unable to restore gain</source>
         <translation>Impossible de restaurer le gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="659"/>
-        <location filename="../../src/cues/Clip.cpp" line="661"/>
+        <location filename="../../src/cues/Clip.cpp" line="978"/>
+        <location filename="../../src/cues/Clip.cpp" line="980"/>
         <source>Unable to restore file path</source>
         <translation>Impossible de restaurer le chemin du fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="674"/>
+        <location filename="../../src/cues/Clip.cpp" line="993"/>
         <source>Unable to restore start point</source>
         <translation>Impossible de restaurer le point de départ</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="675"/>
+        <location filename="../../src/cues/Clip.cpp" line="994"/>
         <source>Unable to restore end point</source>
         <translation>Impossible de restaurer le point de fin</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="677"/>
+        <location filename="../../src/cues/Clip.cpp" line="996"/>
         <source>Unable to restore loop start point</source>
         <translation>Impossible de restaurer le début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="679"/>
+        <location filename="../../src/cues/Clip.cpp" line="998"/>
         <source>Unable to restore loop end point</source>
         <translation>Impossible de restaurer la fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="695"/>
+        <location filename="../../src/cues/Clip.cpp" line="1014"/>
         <source>Unable to restore length</source>
         <translation>Impossible de restaurer la durée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="716"/>
-        <location filename="../../src/cues/Clip.cpp" line="718"/>
+        <location filename="../../src/cues/Clip.cpp" line="1035"/>
+        <location filename="../../src/cues/Clip.cpp" line="1037"/>
         <source>Unable to restore loop</source>
         <translation>Impossible de restaurer la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="722"/>
+        <location filename="../../src/cues/Clip.cpp" line="1041"/>
         <source>Unable to restore loop count</source>
         <translation>Impossible de restaurer le nombre de boucles</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="725"/>
-        <location filename="../../src/cues/Clip.cpp" line="727"/>
+        <location filename="../../src/cues/Clip.cpp" line="1044"/>
+        <location filename="../../src/cues/Clip.cpp" line="1046"/>
         <source>Unable to restore name</source>
         <translation>Impossible de restaurer le nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="741"/>
+        <location filename="../../src/cues/Clip.cpp" line="1060"/>
         <source>Unable to restore fade in time</source>
         <translation>Impossible de restaurer le temps d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="742"/>
+        <location filename="../../src/cues/Clip.cpp" line="1061"/>
         <source>Unable to restore fade out time</source>
         <translation>Impossible de restaurer le temps de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="745"/>
-        <location filename="../../src/cues/Clip.cpp" line="747"/>
-        <location filename="../../src/cues/Clip.cpp" line="749"/>
+        <location filename="../../src/cues/Clip.cpp" line="1064"/>
+        <location filename="../../src/cues/Clip.cpp" line="1066"/>
+        <location filename="../../src/cues/Clip.cpp" line="1068"/>
         <source>Unable to restore fade in delay</source>
         <translation>Impossible de restaurer le délai d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="751"/>
-        <location filename="../../src/cues/Clip.cpp" line="753"/>
-        <location filename="../../src/cues/Clip.cpp" line="755"/>
+        <location filename="../../src/cues/Clip.cpp" line="1070"/>
+        <location filename="../../src/cues/Clip.cpp" line="1072"/>
+        <location filename="../../src/cues/Clip.cpp" line="1074"/>
         <source>Unable to restore fade out delay</source>
         <translation>Impossible de restaurer le délai de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="757"/>
+        <location filename="../../src/cues/Clip.cpp" line="1076"/>
         <source>Unable to restore follow time</source>
         <translation>Impossible de restaurer le temps d&apos;enchaînement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="774"/>
+        <location filename="../../src/cues/Clip.cpp" line="1093"/>
         <source>Unable to restore fade in curve</source>
         <translation>Impossible de restaurer la courbe d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="776"/>
+        <location filename="../../src/cues/Clip.cpp" line="1095"/>
         <source>Unable to restore fade out curve</source>
         <translation>Impossible de restaurer la courbe de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="781"/>
+        <location filename="../../src/cues/Clip.cpp" line="1100"/>
         <source>Unable to restore track id</source>
         <translation>Impossible de restaurer l&apos;identifiant de piste</translation>
+    </message>
+</context>
+<context>
+    <name>ClipInspector</name>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="65"/>
+        <source>No clip selected</source>
+        <translation>Aucun clip sélectionné</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="68"/>
+        <source>Scene %1, column %2: %3</source>
+        <translation>Scène %1, colonne %2 : %3</translation>
     </message>
 </context>
 <context>
@@ -545,6 +611,27 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
 </context>
 <context>
+    <name>ConduiteDeclarationDock</name>
+    <message>
+        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="53"/>
+        <source>Running order</source>
+        <translation>Conduite</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="60"/>
+        <source>Recording: %n cue(s)</source>
+        <translation>
+            <numerusform>Enregistrement : %n cue</numerusform>
+            <numerusform>Enregistrement : %n cues</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="61"/>
+        <source>Not recording</source>
+        <translation>Pas d&apos;enregistrement</translation>
+    </message>
+</context>
+<context>
     <name>CopyDialog</name>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="84"/>
@@ -567,228 +654,228 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="92"/>
         <source>This plugin provides DMX output support for</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce module fournit la sortie DMX pour</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="95"/>
         <source>and compatible devices.</source>
-        <translation type="unfinished"></translation>
+        <translation>et les appareils compatibles.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="144"/>
         <source>No output support available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune sortie disponible.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="146"/>
         <source>Make sure that you have your hardware firmly plugged in. NOTE: FTDI VCP interface is not supported by this plugin.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérifiez que le matériel est bien branché. NOTE : l&apos;interface FTDI VCP n&apos;est pas prise en charge par ce module.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="152"/>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="171"/>
         <source>Device is operating correctly.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;appareil fonctionne correctement.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="167"/>
         <source>No input support available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune entrée disponible.</translation>
     </message>
 </context>
 <context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="536"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="561"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="712"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="737"/>
         <source>Create a clip</source>
         <translation>Créer un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="552"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="728"/>
         <source>Create Clips Stop</source>
         <translation>Créer des clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="765"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="941"/>
         <source>Change Clip Time</source>
         <translation>Changer le temps du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="770"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="946"/>
         <source>change a clip time</source>
         <translation>changer le temps d&apos;un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
         <source>Error to save</source>
         <translation>Erreur d&apos;enregistrement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="897"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1122"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1300"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="932"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1217"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1395"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="931"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="959"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
         <source>item</source>
         <translation>élément</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>and at</source>
         <translation>et à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="960"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
         <source>not exist</source>
         <translation>n&apos;existe pas</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="988"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="989"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
         <source>Clip not exist.</source>
         <translation>Le clip n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1061"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1075"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1121"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1133"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1216"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1047"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1112"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1079"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1148"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1091"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1100"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1134"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1149"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1269"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1278"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1099"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1157"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1158"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
         <source>items</source>
         <translation>éléments</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1126"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1127"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
         <source>width</source>
         <translation>largeur</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1220"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1398"/>
         <source>Cell not exist.</source>
         <translation>La cellule n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1226"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1404"/>
         <source>Invalid clip entry.</source>
         <translation>Entrée de clip invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1229"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1407"/>
         <source>Unknown clip type</source>
         <translation>Type de clip inconnu</translation>
     </message>
@@ -864,41 +951,49 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>DockWorkspaceManager</name>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="28"/>
+        <source>Workspace %1</source>
+        <translation>Espace de travail %1</translation>
+    </message>
+</context>
+<context>
     <name>EnttecDMXUSBOpen</name>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="81"/>
         <source>Bad</source>
-        <translation type="unfinished"></translation>
+        <translation>Mauvaise</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="84"/>
         <source>Good</source>
-        <translation type="unfinished"></translation>
+        <translation>Bonne</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="87"/>
         <source>Patch this widget to a universe to find out.</source>
-        <translation type="unfinished"></translation>
+        <translation>Patchez cette interface sur un univers pour le savoir.</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="92"/>
         <source>Protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>Protocole</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="96"/>
         <source>DMX Channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Canaux DMX</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="98"/>
         <source>DMX Frame Frequency</source>
-        <translation type="unfinished"></translation>
+        <translation>Fréquence des trames DMX</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="100"/>
         <source>System Timer Accuracy</source>
-        <translation type="unfinished"></translation>
+        <translation>Précision de l&apos;horloge système</translation>
     </message>
 </context>
 <context>
@@ -999,11 +1094,963 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>LightKeyBoard</name>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="37"/>
+        <source>THRU</source>
+        <translation>THRU</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="39"/>
+        <source>FULL</source>
+        <translation>FULL</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="40"/>
+        <source>ZERO</source>
+        <translation>ZÉRO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="41"/>
+        <source>PLEASE</source>
+        <translation>PLEASE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="43"/>
+        <source>CLEAR</source>
+        <translation>EFFACER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="44"/>
+        <source>RED</source>
+        <translation>ROUGE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="45"/>
+        <source>GREEN</source>
+        <translation>VERT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="46"/>
+        <source>BLUE</source>
+        <translation>BLEU</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="47"/>
+        <source>WHITE</source>
+        <translation>BLANC</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="48"/>
+        <source>UV</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="49"/>
+        <source>AMBER</source>
+        <translation>AMBRE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="50"/>
+        <source>PAN</source>
+        <translation>PAN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="51"/>
+        <source>TILT</source>
+        <translation>TILT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="52"/>
+        <source>DIMMER</source>
+        <translation>DIMMER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="53"/>
+        <source>STROBE</source>
+        <translation>STROBE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="54"/>
+        <source>ZOOM</source>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="55"/>
+        <source>FOCUS</source>
+        <translation>FOCUS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="218"/>
+        <source>No selection</source>
+        <translation>Aucune sélection</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
+        <source>Fixtures %1</source>
+        <translation>Projecteurs %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="287"/>
+        <source>Invalid command</source>
+        <translation>Commande invalide</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="298"/>
+        <source>No such fixture</source>
+        <translation>Projecteur inexistant</translation>
+    </message>
+</context>
+<context>
+    <name>LightPatch</name>
+    <message>
+        <location filename="../../src/light/LightPatchHost.cpp" line="12"/>
+        <source>Light patch</source>
+        <translation>Patch lumière</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/light/LightPatchHost.cpp" line="30"/>
+        <source>%n patched fixture(s)</source>
+        <translation>
+            <numerusform>%n projecteur patché</numerusform>
+            <numerusform>%n projecteurs patchés</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LightTrack</name>
     <message>
         <location filename="../../src/tracks/LightTrack.cpp" line="206"/>
         <source>Light Track</source>
         <translation>Piste lumière</translation>
+    </message>
+</context>
+<context>
+    <name>MainKeyBoard</name>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="135"/>
+        <source>EDIT</source>
+        <translation>ÉDITION</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="135"/>
+        <source>SHOW</source>
+        <translation>SPECTACLE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="145"/>
+        <source>GO</source>
+        <translation>GO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="146"/>
+        <source>GO BACK</source>
+        <translation>GO BACK</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="147"/>
+        <source>REPLAY</source>
+        <translation>REPLAY</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="148"/>
+        <source>PAUSE</source>
+        <translation>PAUSE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="149"/>
+        <source>STOP</source>
+        <translation>STOP</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="150"/>
+        <source>FADE ALL</source>
+        <translation>FADE ALL</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="152"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="153"/>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="135"/>
+        <source>OSC Cmd</source>
+        <translation>Commandes OSC</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="157"/>
+        <source>Installed version: %1
+Available version: %2</source>
+        <translation>Version installée : %1
+Version disponible : %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="162"/>
+        <source>Update available</source>
+        <translation>Mise à jour disponible</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="163"/>
+        <source>A new version of Orvalis is available.</source>
+        <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="166"/>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="167"/>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="392"/>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="76"/>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="78"/>
+        <source>English</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="82"/>
+        <source>French</source>
+        <translation>Francais</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="86"/>
+        <source>Window</source>
+        <translation>Fenetre</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
+        <source>New dock window</source>
+        <translation>Nouvelle fenetre de docks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="91"/>
+        <source>Restore default layout</source>
+        <translation>Restaurer la disposition par defaut</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="94"/>
+        <source>Workspaces</source>
+        <translation>Espaces de travail</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="96"/>
+        <source>Move panel</source>
+        <translation>Deplacer un panneau</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <source>Sceen size </source>
+        <translation>Taille de l&apos;ecran </translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <source> Large font size:</source>
+        <translation> grande taille de police :</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <source> normal font size:</source>
+        <translation> taille de police normale :</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <source> small font size:</source>
+        <translation> petite taille de police :</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="192"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="382"/>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="55"/>
+        <source>Fade All 3s</source>
+        <translation>Fade All 3s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <source>Fade All 5s</source>
+        <translation>Fade All 5s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="57"/>
+        <source>Fade All 10s</source>
+        <translation>Fade All 10s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="154"/>
+        <source>Main</source>
+        <translation>Principal</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="399"/>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="114"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="270"/>
+        <source>Stop All</source>
+        <translation>Tout arrêter</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="116"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="248"/>
+        <source>Go</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="118"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="252"/>
+        <source>Go Back</source>
+        <translation>Go arrière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="123"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="268"/>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="129"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="272"/>
+        <source>Fade All</source>
+        <translation>Fondu général</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="256"/>
+        <source>Replay</source>
+        <translation>Rejouer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="260"/>
+        <source>Next</source>
+        <translation>Suivant</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="264"/>
+        <source>Previous</source>
+        <translation>Précédent</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="381"/>
+        <source>Orvalis</source>
+        <translation>Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="383"/>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="384"/>
+        <source>Save as ...</source>
+        <translation>Enregistrer sous...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
+        <source>Ctrl+Shift+S</source>
+        <translation>Ctrl+Shift+S</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="386"/>
+        <source>Save and build</source>
+        <translation>Enregistrer et compiler</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="387"/>
+        <source>Ctrl+Alt+Shift+S</source>
+        <translation>Ctrl+Alt+Shift+S</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="388"/>
+        <source>Load</source>
+        <translation>Charger</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="389"/>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="390"/>
+        <source>Import ASCII</source>
+        <translation>Importer ASCII</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="391"/>
+        <source>Ctrl+Alt+Shift+O</source>
+        <translation>Ctrl+Alt+Shift+O</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="392"/>
+        <source>Export ASCII</source>
+        <translation>Exporter ASCII</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
+        <source>Ctrl+Alt+Shift+E</source>
+        <translation>Ctrl+Alt+Shift+E</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="394"/>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
+        <source>Partial Load</source>
+        <translation>Chargement partiel</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="396"/>
+        <source>Ctrl+Shift+O</source>
+        <translation>Ctrl+Shift+O</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="397"/>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="398"/>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
+        <source>Ctrl+R</source>
+        <translation>Ctrl+R</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
+        <source>Cut</source>
+        <translation>Couper</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
+        <source>Ctrl+X</source>
+        <translation>Ctrl+X</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="403"/>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="404"/>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="405"/>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="406"/>
+        <source>Ctrl+V</source>
+        <translation>Ctrl+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="407"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="455"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="512"/>
+        <source>Preferences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="408"/>
+        <source>Ctrl+Shift+P</source>
+        <translation>Ctrl+Shift+P</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="409"/>
+        <source>Add Light Track</source>
+        <translation>Ajouter une piste lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="410"/>
+        <source>Add Light Grid Track</source>
+        <translation>Ajouter une piste grille lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
+        <source>Add Automation Track</source>
+        <translation>Ajouter une piste d&apos;automatisation</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="412"/>
+        <source>Delete Tracks</source>
+        <translation>Supprimer les pistes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="413"/>
+        <source>Ctrl+Shift+Backspace</source>
+        <translation>Ctrl+Shift+Backspace</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="414"/>
+        <source>Delete Cue</source>
+        <translation>Supprimer le cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="415"/>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="416"/>
+        <source>Add Stop</source>
+        <translation>Ajouter un stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="417"/>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="418"/>
+        <source>Set Time</source>
+        <translation>Régler le temps</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="419"/>
+        <source>Ctrl+T</source>
+        <translation>Ctrl+T</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="420"/>
+        <source>Add Scene</source>
+        <translation>Ajouter une scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="421"/>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="422"/>
+        <source>Delete Scene</source>
+        <translation>Supprimer la scene</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="423"/>
+        <source>Store</source>
+        <translation>Memoriser</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="424"/>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="425"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="476"/>
+        <source>Mixer</source>
+        <translation>Mixeur</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="426"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="479"/>
+        <source>Cue</source>
+        <translation>Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="427"/>
+        <source>Light Channels</source>
+        <translation>Canaux lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="428"/>
+        <source>Midi Affectation</source>
+        <translation>Affectation MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="429"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="491"/>
+        <source>Light Patch</source>
+        <translation>Patch lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="430"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="489"/>
+        <source>Audio Patch</source>
+        <translation>Patch audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="431"/>
+        <source>Curves</source>
+        <translation>Courbes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="432"/>
+        <source>DMX Control</source>
+        <translation>Contrôle DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="433"/>
+        <source>Arduino</source>
+        <translation>Arduino</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="434"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="503"/>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="435"/>
+        <source>Default</source>
+        <translation>Par defaut</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="436"/>
+        <source>Main Buttons</source>
+        <translation>Boutons principaux</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="437"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="511"/>
+        <source>Shortcut</source>
+        <translation>Raccourcis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="438"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="448"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="439"/>
+        <source>Ctrl+Shift+T</source>
+        <translation>Ctrl+Shift+T</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="440"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="449"/>
+        <source>Light</source>
+        <translation>Lumiere</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="441"/>
+        <source>Ctrl+L</source>
+        <translation>Ctrl+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="442"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="450"/>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="443"/>
+        <source>Ctrl+Shift+V</source>
+        <translation>Ctrl+Shift+V</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="444"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="451"/>
+        <source>Automation</source>
+        <translation>Automatisation</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
+        <source>Ctrl+Shift+A</source>
+        <translation>Ctrl+Shift+A</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
+        <source>Light Fx</source>
+        <translation>Effets lumiere</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="447"/>
+        <source>Ctrl+Shift+L</source>
+        <translation>Ctrl+Shift+L</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="452"/>
+        <source>LightFx</source>
+        <translation>Effets lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
+        <source>Update</source>
+        <translation>Mettre a jour</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="454"/>
+        <source>F2</source>
+        <translation>F2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="456"/>
+        <source>About Orvalis</source>
+        <translation>A propos d&apos;Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="457"/>
+        <source>Add Cue</source>
+        <translation>Ajouter un cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
+        <source>OSC In Cmd</source>
+        <translation>Commandes OSC entrantes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="459"/>
+        <source>Video surfaces</source>
+        <translation>Surfaces vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="460"/>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="461"/>
+        <source>Save template</source>
+        <translation>Enregistrer le modele</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="463"/>
+        <source>main</source>
+        <translation>main</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="464"/>
+        <source>tableauCue</source>
+        <translation>tableauCue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="466"/>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="467"/>
+        <source>Edition</source>
+        <translation>Edition</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="468"/>
+        <source>Track</source>
+        <translation>Piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="469"/>
+        <source>Add Track</source>
+        <translation>Ajouter une piste</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
+        <source>View</source>
+        <translation>Affichage</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="472"/>
+        <source>Style</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="473"/>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="475"/>
+        <source>mixerDock</source>
+        <translation>mixerDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="477"/>
+        <source>mixerWidget</source>
+        <translation>mixerWidget</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="478"/>
+        <source>cueDock</source>
+        <translation>cueDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="480"/>
+        <source>lightChannelsDock</source>
+        <translation>lightChannelsDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="481"/>
+        <source>Channels Sheet</source>
+        <translation>Feuille des canaux</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="482"/>
+        <source>programmerDock</source>
+        <translation>programmerDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="483"/>
+        <source>Programmer</source>
+        <translation>Programmeur</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="484"/>
+        <source>dmxDock</source>
+        <translation>dmxDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="485"/>
+        <source>DMX Sheet</source>
+        <translation>Feuille DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="486"/>
+        <source>lightControlDock</source>
+        <translation>lightControlDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="487"/>
+        <source>Channel</source>
+        <translation>Canal</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="488"/>
+        <source>audioPatch</source>
+        <translation>audioPatch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="490"/>
+        <source>lightPatchDock</source>
+        <translation>lightPatchDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="492"/>
+        <source>lightGroupDock</source>
+        <translation>lightGroupDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="493"/>
+        <source>Groups</source>
+        <translation>Groupes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="494"/>
+        <source>videoSurfaceDock</source>
+        <translation>videoSurfaceDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="495"/>
+        <source>Video Surfaces</source>
+        <translation>Surfaces vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="496"/>
+        <source>mainKeyboardDock</source>
+        <translation>mainKeyboardDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="497"/>
+        <source>Main Key</source>
+        <translation>Clavier principal</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="498"/>
+        <source>clockDock</source>
+        <translation>clockDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="499"/>
+        <source>Clock</source>
+        <translation>Horloge</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="500"/>
+        <source>LightKeyBoardDock</source>
+        <translation>LightKeyBoardDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="501"/>
+        <source>Light Keyboard</source>
+        <translation>Clavier lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="502"/>
+        <source>historyDock</source>
+        <translation>historyDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="504"/>
+        <source>presetsDock</source>
+        <translation>presetsDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="505"/>
+        <source>Palettes</source>
+        <translation>Palettes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="506"/>
+        <source>midiDock</source>
+        <translation>midiDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="507"/>
+        <source>Midi</source>
+        <translation>Midi</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="508"/>
+        <source>masterDock</source>
+        <translation>masterDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="509"/>
+        <source>Masters</source>
+        <translation>Masters</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="510"/>
+        <source>shortcutDock</source>
+        <translation>shortcutDock</translation>
     </message>
 </context>
 <context>
@@ -1250,6 +2297,22 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>MidiAffectations</name>
+    <message>
+        <location filename="../../src/control/MidiAffectations.cpp" line="12"/>
+        <source>MIDI mappings</source>
+        <translation>Affectations MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>MidiLearnOverlay</name>
+    <message>
+        <location filename="../../src/control/MidiLearnOverlay.cpp" line="32"/>
+        <source>MIDI LEARN</source>
+        <translation>APPRENTISSAGE MIDI</translation>
+    </message>
+</context>
+<context>
     <name>MidiTrack</name>
     <message>
         <location filename="../../src/tracks/MidiTrack.cpp" line="24"/>
@@ -1389,11 +2452,150 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>Orvalis::Light::ChannelSheetWindow</name>
+    <message numerus="yes">
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="73"/>
+        <source>%n rendered value(s)</source>
+        <translation>
+            <numerusform>%n valeur rendue</numerusform>
+            <numerusform>%n valeurs rendues</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::ChannelWindow</name>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="19"/>
+        <source>Dimmer</source>
+        <translation>Intensité</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
+        <source>Color</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
+        <source>Beam</source>
+        <translation>Faisceau</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
+        <source>Gobo</source>
+        <translation>Gobo</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
+        <source>Strobe</source>
+        <translation>Strobe</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/light/ChannelWindow.cpp" line="149"/>
+        <source>%n fixture(s) selected</source>
+        <translation>
+            <numerusform>%n projecteur sélectionné</numerusform>
+            <numerusform>%n projecteurs sélectionnés</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::LightCueEditor</name>
+    <message>
+        <location filename="../../src/light/LightCueEditor.cpp" line="13"/>
+        <source>Light cue</source>
+        <translation>Cue lumière</translation>
+    </message>
+</context>
+<context>
     <name>Orvalis::Light::LightPaletteManager</name>
     <message>
         <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
         <source>Nouvelle palette</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouvelle palette</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::PaletteWindow</name>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="27"/>
+        <source>Color</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="28"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="29"/>
+        <source>Beam</source>
+        <translation>Faisceau</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="30"/>
+        <source>Gobo</source>
+        <translation>Gobo</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="31"/>
+        <source>Dimmer</source>
+        <translation>Intensité</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
+        <source>Strobe</source>
+        <translation>Strobe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
+        <source>Custom</source>
+        <translation>Personnalisée</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/PaletteWindow.cpp" line="45"/>
+        <source>All</source>
+        <translation>Toutes</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::ProgrammerWindow</name>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="20"/>
+        <source>Send To Cue</source>
+        <translation>Envoyer vers le cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="22"/>
+        <source>Store Palette</source>
+        <translation>Mémoriser la palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="71"/>
+        <source>Programmer entries: %1</source>
+        <translation>Entrées du programmeur : %1</translation>
+    </message>
+</context>
+<context>
+    <name>OscNetworkWindow</name>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="13"/>
+        <source>OSC</source>
+        <translation>OSC</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="35"/>
+        <source>Registered parameters: %1</source>
+        <translation>Paramètres enregistrés : %1</translation>
     </message>
 </context>
 <context>
@@ -1439,6 +2641,45 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>PreferenceWindow</name>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="74"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="75"/>
+        <source>Preferences</source>
+        <translation>Préférences</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="76"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="77"/>
+        <source>Light</source>
+        <translation>Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="78"/>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="88"/>
+        <source>Sample rate: %1 Hz
+Buffer size: %2 ms</source>
+        <translation>Fréquence d&apos;échantillonnage : %1 Hz
+Taille du tampon : %2 ms</translation>
+    </message>
+</context>
+<context>
+    <name>PresetPool</name>
+    <message>
+        <location filename="../../src/light/PresetPool.cpp" line="10"/>
+        <source>Palettes</source>
+        <translation>Palettes</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
@@ -1451,72 +2692,72 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="62"/>
+        <location filename="../../src/core/Utility.cpp" line="64"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="63"/>
-        <location filename="../../src/core/Utility.cpp" line="103"/>
+        <location filename="../../src/core/Utility.cpp" line="65"/>
+        <location filename="../../src/core/Utility.cpp" line="105"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
+        <location filename="../../src/core/Utility.cpp" line="66"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="65"/>
-        <location filename="../../src/core/Utility.cpp" line="109"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="111"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="66"/>
+        <location filename="../../src/core/Utility.cpp" line="68"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="69"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="68"/>
+        <location filename="../../src/core/Utility.cpp" line="70"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="69"/>
-        <location filename="../../src/core/Utility.cpp" line="105"/>
+        <location filename="../../src/core/Utility.cpp" line="71"/>
+        <location filename="../../src/core/Utility.cpp" line="107"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="70"/>
+        <location filename="../../src/core/Utility.cpp" line="72"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="71"/>
+        <location filename="../../src/core/Utility.cpp" line="73"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="72"/>
+        <location filename="../../src/core/Utility.cpp" line="74"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="73"/>
-        <location filename="../../src/core/Utility.cpp" line="111"/>
+        <location filename="../../src/core/Utility.cpp" line="75"/>
+        <location filename="../../src/core/Utility.cpp" line="113"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="74"/>
-        <location filename="../../src/core/Utility.cpp" line="107"/>
+        <location filename="../../src/core/Utility.cpp" line="76"/>
+        <location filename="../../src/core/Utility.cpp" line="109"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -1531,30 +2772,30 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrée</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Sortie</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="94"/>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="112"/>
         <source>Manufacturer</source>
-        <translation type="unfinished"></translation>
+        <translation>Fabricant</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="110"/>
         <source>Protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>Protocole</translation>
     </message>
     <message>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="114"/>
         <source>Serial number</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro de série</translation>
     </message>
 </context>
 <context>
@@ -1563,6 +2804,54 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <location filename="../../src/tracks/SendsWindow.cpp" line="50"/>
         <source>Sends</source>
         <translation>Envois</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="114"/>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="160"/>
+        <source>Shortcuts</source>
+        <translation>Raccourcis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="161"/>
+        <source>Search shortcuts...</source>
+        <translation>Rechercher un raccourci...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="162"/>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="162"/>
+        <source>Shortcut</source>
+        <translation>Raccourci</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="163"/>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="164"/>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
+        <source>Disable Selected</source>
+        <translation>Désactiver la sélection</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="166"/>
+        <source>Reset All to Defaults</source>
+        <translation>Tout réinitialiser</translation>
     </message>
 </context>
 <context>
@@ -1713,142 +3002,142 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="931"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1006"/>
         <source>Add Scene</source>
         <translation>Ajouter une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="933"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1008"/>
         <source>Add a Scene </source>
         <translation>Ajouter une scène </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="943"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1018"/>
         <source>Delete Scene</source>
         <translation>Supprimer la scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="961"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1036"/>
         <source>Move a Scene</source>
         <translation>Déplacer une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="968"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1043"/>
         <source>Resize a Scene</source>
         <translation>Redimensionner une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="979"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
         <source>Add a Track </source>
         <translation>Ajouter une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
         <source>Delete a Track </source>
         <translation>Supprimer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1122"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1197"/>
         <source>Move a Track </source>
         <translation>Déplacer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1204"/>
         <source>Resize a Track</source>
         <translation>Redimensionner une piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1218"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1293"/>
         <source>Track color</source>
         <translation>Couleur de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1508"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1341"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1343"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1488"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1374"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1469"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1384"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1389"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1394"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1469"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1406"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1412"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1433"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1435"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1508"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1516"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
         <source>Warning</source>
         <translation>Attention</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1517"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1592"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>Vous avez atteint le nombre maximum de pistes. Colonnes non chargées (%1) : %2</translation>
     </message>
@@ -2211,38 +3500,54 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>UpdateChecker</name>
+    <message>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="20"/>
+        <source>No update service is configured.</source>
+        <translation>Aucun service de mise à jour n&apos;est configuré.</translation>
+    </message>
+</context>
+<context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="36"/>
+        <location filename="../../src/core/Utility.cpp" line="38"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="154"/>
-        <location filename="../../src/core/Utility.cpp" line="165"/>
+        <location filename="../../src/core/Utility.cpp" line="156"/>
+        <location filename="../../src/core/Utility.cpp" line="167"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="196"/>
+        <location filename="../../src/core/Utility.cpp" line="198"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="214"/>
+        <location filename="../../src/core/Utility.cpp" line="223"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="215"/>
+        <location filename="../../src/core/Utility.cpp" line="224"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>VideoSurfaces</name>
+    <message>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="13"/>
+        <source>Video surfaces</source>
+        <translation>Surfaces vidéo</translation>
     </message>
 </context>
 </TS>

@@ -70,6 +70,7 @@ public:
     // (0 or 1) is left out, so a clip that just started keeps playing.
     void armFadeOutForAllChannels(int spareChannel = -1);
     int clipRowOfChannel(int channel) const { return channel == 0 || channel == 1 ? clipRows[channel] : -1; }
+    bool isChannelActive(int channel) const { return (channel == 0 || channel == 1) && isplaying[channel]; }
     void setClipGain(float gain, int channel);
 
     // Points of a playing clip (seconds).

@@ -45,6 +45,10 @@
 #include "tracks/OutsWindow.h"
 #include "tracks/SendsWindow.h"
 #include "tracks/SurroundWindow.h"
+#include "light/ChanelWidget.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/MainKeyBoard.h"
+#include "windows/PreferenceWindow.h"
 
 // The only place that lists the classes created by name, in registry order.
 void registerWidgetCreators()
@@ -78,6 +82,8 @@ void registerWidgetCreators()
     Factory::registerClass<ClipLightFx>(QStringLiteral("ClipLightFx"));
     Factory::registerClass<TableauCue>(QStringLiteral("TableauCue"));
     Factory::registerClass<TableMaster>(QStringLiteral("TableMaster"));
+    Factory::registerClass<LightKeyBoard>(QStringLiteral("LightKeyBoard"));
+    Factory::registerClass<MainKeyBoard>(QStringLiteral("MainKeyBoard"));
     Factory::registerClass<Mixer>(QStringLiteral("Mixer"));
     Factory::registerClass<AudioTrack>(QStringLiteral("AudioTrack"));
     Factory::registerClass<AutomTrack>(QStringLiteral("AutomTrack"));
@@ -93,4 +99,6 @@ void registerWidgetCreators()
     Factory::registerClass<OutsWindow>(QStringLiteral("OutsWindow"));
     Factory::registerClass<SendsWindow>(QStringLiteral("SendsWindow"));
     Factory::registerClass<SurroundWindow>(QStringLiteral("SurroundWindow"));
+    Factory::registerClass<PreferenceWindow>(QStringLiteral("PreferenceWindow"));
+    Factory::registerClass<ChanelWidget>(QStringLiteral("ChanelWidget"));
 }

@@ -1,43 +1,696 @@
 #include "windows/MainWindow.h"
 
+#include "audio/BassEngine.h"
+#include "audio/PlayerAudio.h"
+#include "audio/windows/AudioPatchWindows.h"
+#include "control/MidiAffectations.h"
+#include "control/MidiLearnOverlay.h"
+#include "control/OscApiServer.h"
+#include "control/OscNetworkWindow.h"
+#include "core/Factory.h"
+#include "core/OrvDockWidget.h"
+#include "core/ScrollArea.h"
+#include "core/Utility.h"
 #include "cues/Clip.h"
+#include "cues/ClipStop.h"
 #include "cues/TableauCue.h"
+#include "light/ChanelWidget.h"
+#include "light/ChannelWindow.h"
+#include "light/GroupWindow.h"
+#include "light/LightController.h"
+#include "light/LightCueEditor.h"
+#include "light/PaletteWindow.h"
+#include "light/ProgrammerWindow.h"
+#include "tracks/AudioPatchWidget.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/Masters.h"
+#include "tracks/Mixer.h"
+#include "tracks/Track.h"
+#include "cues/TableMaster.h"
+#include "video/VideoSurfaces.h"
+#include "windows/AboutWindow.h"
+#include "windows/ClipInspector.h"
+#include "windows/ConduiteDeclarationDock.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/MainKeyBoard.h"
+#include "windows/MainWindowServices.h"
+#include "windows/PreferenceWindow.h"
 #include "windows/TimeWindows.h"
+#include "windows/Ui_MainWindow.h"
+#include "windows/UpdateChecker.h"
+#include "windows/WindowDialogs.h"
 
-#include <QIcon>
+#include <QDesktopServices>
+#include <QLayout>
+#include <QMenu>
+#include <QPalette>
+#include <QTabBar>
+#include <QTimer>
+#include <QUrl>
+
+using Orvalis::Light::LightController;
+
+namespace {
+QPointer<MainWindow> &instancePointer()
+{
+    static QPointer<MainWindow> window;
+    return window;
+}
+
+QPalette highlightPalette(Qt::GlobalColor colour)
+{
+    QPalette palette;
+    palette.setBrush(QPalette::All, QPalette::Window, QBrush(colour, Qt::SolidPattern));
+    return palette;
+}
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui_MainWindow>())
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Orvalis"));
-    resize(1280, 800);
+    setInstance(this);
     TimeWindows::installTimeInputMaker();
+
+    Utility::setRowHighlightPalette(highlightPalette(Qt::red));
+    Utility::setColumnHighlightPalette(highlightPalette(Qt::blue));
+
+    setOsVersion();
+    setMyObjectSize();
+
+    m_ui->setupUi(this);
+    applyDefaultStyleSheet();
+    setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+    setDockNestingEnabled(true);
+
+    // The cue table's neighbours: master strip, light engine, palettes, video.
+    m_ui->tableCue->setServices(MainWindowServices::instance());
+    ClipStop::setCrossfadeCleanup(MainWindowServices::instance());
+    Mixer::setWarningHook([](const QString &title, const QString &text) {
+        WindowDialogs::ask(MainWindow::instance(), QMessageBox::Warning, title, text);
+    });
+
+    if (auto *channel = qobject_cast<ChanelWidget *>(m_ui->lightControlDockWidget->contentWidget())) {
+        channel->connectChannelWindow();
+        connect(channel, &ChanelWidget::storePaletteRequested, this, &MainWindow::storePaletteFromChannelWindow);
+        connect(channel, &ChanelWidget::recordCueRequested, this, [this]() {
+            qDebug() << "[Light] record cue requested";
+            if (m_ui && m_ui->cueDockWidget)
+                showDockAsActiveTab(m_ui->cueDockWidget);
+        });
+    }
+
+    m_bassEngine = new BassEngine(this);
+    m_bassEngine->setWarningHook([this](const QString &title, const QString &text) {
+        WindowDialogs::ask(this, QMessageBox::Warning, title, text);
+    });
+    m_audioPatchWindows = new AudioPatchWindows(m_bassEngine, this);
+    m_audioPatchWindows->setWindowFlag(Qt::Window);
+    m_audioPatchWindows->hide();
+
+    if (MasterTrack *strip = m_ui->mastersWidget->masterTrack())
+        strip->setBassEngine(m_bassEngine);
+    MasterTrack::setCueTable(m_ui->tableCue);
+    m_ui->preferencesWidget->setBassEngine(m_bassEngine);
+
+    m_aboutWindow = std::shared_ptr<AboutWindow>(new AboutWindow(this), [](AboutWindow *w) { delete w; });
+    m_preferenceWindow =
+        std::shared_ptr<PreferenceWindow>(new PreferenceWindow(this), [](PreferenceWindow *w) { delete w; });
+    m_updateChecker = new UpdateChecker(this);
+
+    m_preferenceWindow->setBassEngine(m_bassEngine);
+    m_preferenceWindow->setCueTable(m_ui->tableCue);
+    m_preferenceWindow->hide();
+    connect(m_preferenceWindow.get(), SIGNAL(visibilityChanged(bool)), m_ui->actionPreference,
+            SLOT(setChecked(bool)));
+    connect(m_ui->actionPreference, SIGNAL(triggered(bool)), m_preferenceWindow.get(), SLOT(setVisible(bool)));
+
+    m_oscServer = new OscApiServer(this);
+    m_oscServer->setMainWindow(this);
+    m_oscNetworkWindow = new OscNetworkWindow(this);
+    m_oscNetworkWindow->setServer(m_oscServer);
+    m_oscCmdDock = new OrvDockWidget(this);
+    m_oscCmdDock->setObjectName(QStringLiteral("OscCmdDockWidget"));
+    m_oscCmdDock->setWindowTitle(tr("OSC Cmd"));
+    m_oscCmdDock->setContent(m_oscNetworkWindow);
+    m_oscCmdDock->hide();
+    addDockWidget(Qt::RightDockWidgetArea, m_oscCmdDock);
+    if (m_ui->actionOSCIn) {
+        connect(m_ui->actionOSCIn, &QAction::triggered, this, [this]() {
+            if (m_oscCmdDock) {
+                showDockAsActiveTab(m_oscCmdDock);
+            } else if (m_oscNetworkWindow) {
+                m_oscNetworkWindow->show();
+                m_oscNetworkWindow->raise();
+                m_oscNetworkWindow->activateWindow();
+            }
+        });
+    }
+    if (m_oscServer->settings().enabled)
+        m_oscServer->startServer();
+
+    connect(m_updateChecker, &UpdateChecker::updateAvailable, this,
+            [this](const QString &current, const QString &latest, const QString &url, const QString &changelog) {
+                if (m_shutdownDone)
+                    return;
+                QString info = tr("Installed version: %1\nAvailable version: %2").arg(current, latest);
+                if (!changelog.trimmed().isEmpty())
+                    info += QStringLiteral("\n\n") + changelog.trimmed();
+                WindowDialog box;
+                box.icon = QMessageBox::Information;
+                box.title = tr("Update available");
+                box.text = tr("A new version of Orvalis is available.");
+                box.informativeText = info;
+                box.buttons = QMessageBox::Open | QMessageBox::Cancel;
+                box.buttonTexts.insert(QMessageBox::Open, tr("Download"));
+                box.buttonTexts.insert(QMessageBox::Cancel, tr("Later"));
+                if (WindowDialogs::ask(this, box) == QMessageBox::Open)
+                    QDesktopServices::openUrl(QUrl(url));
+            });
+    connect(m_updateChecker, &UpdateChecker::noUpdateAvailable, this,
+            [](const QString &current) { qDebug() << "[Update] no update available, installed" << current; });
+    connect(m_updateChecker, &UpdateChecker::checkFailed, this,
+            [](const QString &error) { qDebug() << "[Update] check failed:" << error; });
+
+    m_ui->tableCue->setMixer(m_ui->mixer);
+    m_ui->tableCue->setTableMaster(m_ui->mastersWidget->masterTable());
+    m_ui->audioPatch->setPatchWindows(m_audioPatchWindows);
+    m_ui->mixer->setAudioPatchWindows(m_audioPatchWindows);
+
+    buildLightWindows();
+
+    auto *midi = new MidiAffectations(this);
+    m_ui->midiDockWidget->setContent(midi);
+    if (m_oscCmdDock)
+        tabifyDockWidget(m_ui->midiDockWidget, m_oscCmdDock);
+
+    m_clipInspector = new ClipInspector(this);
+    m_clipInspector->setMixer(m_ui->mixer);
+    m_ui->cueDockWidget->setContent(m_clipInspector);
+    connect(m_ui->tableCue, &DefaultTable::clipSelected, m_clipInspector.data(), &ClipInspector::setClip);
+    if (auto *editor = m_clipInspector->findChild<Orvalis::Light::LightCueEditor *>()) {
+        connect(editor, &Orvalis::Light::LightCueEditor::openPaletteEditorRequested, this, [this](const QString &id) {
+            if (!m_paletteWindow)
+                return;
+            m_paletteWindow->editPalette(id);
+            if (m_ui && m_ui->PresetsDockWidget)
+                showDockAsActiveTab(m_ui->PresetsDockWidget);
+        });
+    }
+    connect(m_clipInspector.data(), &ClipInspector::playheadMoved, this, &MainWindow::seekInspectedClip);
+
+    m_conduiteDeclarationDock = new ConduiteDeclarationDock(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_conduiteDeclarationDock);
+    tabifyDockWidget(m_ui->cueDockWidget, m_conduiteDeclarationDock);
+
+    arrangeDocks();
+
+    m_dockWorkspaceManager = new DockWorkspaceManager(this, this);
+    connect(m_dockWorkspaceManager.data(), &DockWorkspaceManager::workspacesChanged, this,
+            &MainWindow::rebuildWorkspaceMenu, Qt::UniqueConnection);
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (dock)
+            m_dockWorkspaceManager->registerDock(dock);
+    }
+    m_defaultGeometry = saveGeometry();
+    m_defaultState = saveState(1);
+
+    m_factory = new Factory(this);
+    init();
+    loadTemplate(QString());
+    refreshAutomationRegistry();
+    connectConduiteDeclarationRecorder();
+
+    QPointer<MainWindow> self(this);
+    QTimer::singleShot(0, this, [self]() {
+        if (self && self->m_updateChecker && !self->m_shutdownDone)
+            self->m_updateChecker->checkForUpdates(true);
+    });
+    update();
 }
 
-MainWindow::~MainWindow() = default;
-
-void MainWindow::setCueTable(TableauCue *table)
+MainWindow::~MainWindow()
 {
-    m_cueTable = table;
+    shutdownBeforeClose();
+    // Widgets that outlive the form's pointers must not reach it.
+    m_preferenceWindow.reset();
+    m_aboutWindow.reset();
 }
 
-TableauCue *MainWindow::cueTable() const
+QPointer<MainWindow> MainWindow::instance()
 {
-    return m_cueTable.data();
+    return instancePointer();
+}
+
+void MainWindow::setInstance(QPointer<MainWindow> window)
+{
+    instancePointer() = window;
+}
+
+void MainWindow::buildLightWindows()
+{
+    LightController *light = LightController::instance();
+    if (m_ui->groupDockWidget) {
+        auto *groups = new Orvalis::Light::GroupWindow(this);
+        groups->setPatch(light->patch());
+        groups->setSelectionManager(light->selectionManager());
+        m_ui->groupDockWidget->setContent(groups);
+    }
+    if (m_ui->programmerDockWidget) {
+        auto *programmer = new Orvalis::Light::ProgrammerWindow(this);
+        m_ui->programmerDockWidget->setContent(programmer);
+        QPointer<MainWindow> self(this);
+        programmer->setRecordCueCallback([self](const Orvalis::Light::LightCueState &state) {
+            if (self)
+                self->recordLightCue(state);
+        });
+        programmer->setStorePaletteCallback([self]() {
+            if (self)
+                self->storePaletteFromProgrammer();
+        });
+    }
+    if (m_ui->PresetsDockWidget) {
+        m_paletteWindow = new Orvalis::Light::PaletteWindow(this);
+        m_paletteWindow->setObjectName(QStringLiteral("PaletteWindow"));
+        m_paletteWindow->setPatch(light->patch());
+        m_paletteWindow->setProgrammer(light->programmer());
+        m_paletteWindow->setSelectionManager(light->selectionManager());
+        m_paletteWindow->setPaletteManager(light->paletteManager());
+        m_ui->PresetsDockWidget->setContent(m_paletteWindow);
+    }
+    if (m_ui->lightkeyboardDockWidget) {
+        if (auto *keys = m_ui->lightkeyboardDockWidget->findChild<LightKeyBoard *>()) {
+            keys->setPatch(light->patch());
+            keys->setProgrammer(light->programmer());
+            keys->setSelectionManager(light->selectionManager());
+            if (MainKeyBoard *transport = m_ui->mainKeyboard) {
+                connect(keys, &LightKeyBoard::commandDisplayChanged, transport,
+                        &MainKeyBoard::setLightCommandDisplay, Qt::UniqueConnection);
+                connect(keys, &LightKeyBoard::fixtureSelectionDisplayChanged, transport,
+                        &MainKeyBoard::setLightFixtureSelectionDisplay, Qt::UniqueConnection);
+                transport->setLightCommandDisplay(keys->commandDisplay());
+                transport->setLightFixtureSelectionDisplay(keys->fixtureSelectionDisplay());
+            }
+            qDebug() << "MainWindow: LightKeyboard wired to light controller";
+        }
+    }
+}
+
+void MainWindow::arrangeDocks()
+{
+    Ui_MainWindow &ui = *m_ui;
+    const QList<QPair<QDockWidget *, QDockWidget *>> pairs = {
+        {ui.cueDockWidget, m_conduiteDeclarationDock},
+        {ui.mixerDockWidget, ui.cueDockWidget},
+        {ui.cueDockWidget, ui.lightControlDockWidget},
+        {ui.lightControlDockWidget, ui.lightChannelsDockWidget},
+        {ui.lightChannelsDockWidget, ui.programmerDockWidget},
+        {ui.lightChannelsDockWidget, ui.dmxDockWidget},
+        {ui.dmxDockWidget, ui.PresetsDockWidget},
+        {ui.PresetsDockWidget, ui.audioPatchDockWidget},
+        {ui.audioPatchDockWidget, ui.lightPatchDockWidget},
+        {ui.lightPatchDockWidget, ui.groupDockWidget},
+        {ui.lightPatchDockWidget, ui.videoSurfaceDockWidget},
+        {ui.lightkeyboardDockWidget, ui.historyDockWidget},
+        {ui.historyDockWidget, ui.shortcutDockWidget},
+        {ui.shortcutDockWidget, ui.midiDockWidget},
+        // The hidden OSC dock follows the MIDI dock into its group.
+        {ui.midiDockWidget, m_oscCmdDock},
+    };
+    for (const auto &pair : pairs) {
+        if (pair.first && pair.second)
+            tabifyDockWidget(pair.first, pair.second);
+    }
+    setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setTabPosition(Qt::BottomDockWidgetArea, QTabWidget::North);
+    setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::East);
+    setTabPosition(Qt::RightDockWidgetArea, QTabWidget::West);
+    setTabPosition(Qt::TopDockWidgetArea, QTabWidget::North);
+    raiseDefaultTabs();
+}
+
+void MainWindow::raiseDefaultTabs()
+{
+    applyDockLayout();
+    setActiveDockTab(m_ui->lightkeyboardDockWidget);
+    setActiveDockTab(m_ui->mixerDockWidget);
+    setActiveDockTab(m_ui->programmerDockWidget);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The tab bars exist once the window is laid out for the first time.
+    if (m_defaultTabsRaised)
+        return;
+    m_defaultTabsRaised = true;
+    QTimer::singleShot(0, this, &MainWindow::raiseDefaultTabs);
+}
+
+// The dock tab bars follow the layout only once it is applied.
+void MainWindow::applyDockLayout()
+{
+    if (QLayout *dockLayout = layout()) {
+        dockLayout->invalidate();
+        dockLayout->activate();
+    }
+}
+
+void MainWindow::showDockAsActiveTab(QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    dock->show();
+    dock->raise();
+    applyDockLayout();
+    setActiveDockTab(dock);
+}
+
+void MainWindow::storePaletteFromChannelWindow()
+{
+    qDebug() << "[Light] store palette requested";
+    auto *channel = qobject_cast<ChanelWidget *>(m_ui->lightControlDockWidget
+                                                     ? m_ui->lightControlDockWidget->contentWidget()
+                                                     : nullptr);
+    if (m_paletteWindow && channel && channel->channelWindow()) {
+        Orvalis::Light::ChannelWindow *window = channel->channelWindow();
+        m_paletteWindow->createPaletteFromProgrammer(window->currentPaletteType(), window->currentPageName());
+    }
+    if (m_ui->PresetsDockWidget)
+        showDockAsActiveTab(m_ui->PresetsDockWidget);
+}
+
+void MainWindow::storePaletteFromProgrammer()
+{
+    qDebug() << "[Light] store palette requested from ProgrammerWindow";
+    if (!m_paletteWindow)
+        return;
+    m_paletteWindow->createPaletteFromProgrammer(m_paletteWindow->typeFilter(), tr("Palette"));
+    if (m_ui->PresetsDockWidget)
+        showDockAsActiveTab(m_ui->PresetsDockWidget);
+}
+
+TableauCue *MainWindow::tableauCue() const
+{
+    return m_ui ? m_ui->tableCue : nullptr;
+}
+
+Mixer *MainWindow::mixer() const
+{
+    return m_ui ? m_ui->mixer : nullptr;
+}
+
+Masters *MainWindow::masters() const
+{
+    return m_ui ? m_ui->mastersWidget : nullptr;
+}
+
+VideoSurfaces *MainWindow::videoSurfaces() const
+{
+    if (!m_ui || !m_ui->videoSurfaceDockWidget)
+        return nullptr;
+    return qobject_cast<VideoSurfaces *>(m_ui->videoSurfaceDockWidget->contentWidget());
+}
+
+LightKeyBoard *MainWindow::lightKeyBoard() const
+{
+    if (!m_ui || !m_ui->lightkeyboardDockWidget)
+        return nullptr;
+    return m_ui->lightkeyboardDockWidget->findChild<LightKeyBoard *>();
+}
+
+Orvalis::Light::PaletteWindow *MainWindow::paletteWindow() const
+{
+    return m_paletteWindow.data();
+}
+
+ConduiteDeclarationDock *MainWindow::conduiteDeclarationDock() const
+{
+    return m_conduiteDeclarationDock.data();
+}
+
+OscApiServer *MainWindow::oscServer() const
+{
+    return m_oscServer.data();
+}
+
+OscNetworkWindow *MainWindow::oscNetworkWindow() const
+{
+    return m_oscNetworkWindow.data();
+}
+
+OrvDockWidget *MainWindow::oscCmdDock() const
+{
+    return m_oscCmdDock.data();
+}
+
+UpdateChecker *MainWindow::updateChecker() const
+{
+    return m_updateChecker.data();
+}
+
+DockWorkspaceManager *MainWindow::dockWorkspaceManager() const
+{
+    return m_dockWorkspaceManager.data();
+}
+
+ClipInspector *MainWindow::clipInspector() const
+{
+    return m_clipInspector.data();
+}
+
+MidiLearnOverlay *MainWindow::midiLearnOverlay() const
+{
+    return qobject_cast<MidiLearnOverlay *>(m_midiLearnOverlay.data());
+}
+
+Factory *MainWindow::factory() const
+{
+    return m_factory.data();
+}
+
+QMenu *MainWindow::languageMenu() const
+{
+    return m_languageMenu.data();
+}
+
+QMenu *MainWindow::windowMenu() const
+{
+    return m_windowMenu.data();
+}
+
+QObject *MainWindow::objectById(const QUuid &id) const
+{
+    return m_objectsById.value(id).data();
+}
+
+QPointer<Clip> MainWindow::selectedClip(int *row, int *column) const
+{
+    if (row)
+        *row = -1;
+    if (column)
+        *column = -1;
+    TableauCue *table = tableauCue();
+    if (!table)
+        return nullptr;
+    int r = table->currentRow();
+    int c = table->currentColumn();
+    if (QItemSelectionModel *selection = table->selectionModel()) {
+        const QModelIndexList indexes = selection->selectedIndexes();
+        if (!indexes.isEmpty()) {
+            r = indexes.first().row();
+            c = indexes.first().column();
+        }
+    }
+    if (row)
+        *row = r;
+    if (column)
+        *column = c;
+    return table->clipAt(r, c);
+}
+
+int MainWindow::nearestColumnOfType(int type, int preferred) const
+{
+    TableauCue *table = tableauCue();
+    const int n = table ? table->columnCount() : 0;
+    if (n == 0)
+        return -1;
+    if (type == 1)
+        return (preferred >= 0 && preferred < n) ? preferred : 0;
+    auto hasType = [type](int column) { return Mixer::getColumnType(column) == type; };
+    if (preferred >= 0 && preferred < n && hasType(preferred))
+        return preferred;
+    for (int d = 1; d < n; ++d) {
+        const int right = preferred + d;
+        if (right >= 0 && right < n && hasType(right))
+            return right;
+        const int left = preferred - d;
+        if (left >= 0 && left < n && hasType(left))
+            return left;
+    }
+    for (int column = 0; column < n; ++column) {
+        if (hasType(column))
+            return column;
+    }
+    return -1;
+}
+
+void MainWindow::selectCueRow(int row)
+{
+    TableauCue *table = tableauCue();
+    if (!table)
+        return;
+    QItemSelectionModel *selection = table->selectionModel();
+    if (!selection || row < 0 || row >= table->rowCount())
+        return;
+    const bool wasBlocked = selection->blockSignals(true);
+    table->clearSelection();
+    table->setCurrentCell(row, 0);
+    for (int column = 0; column < table->columnCount(); ++column)
+        selection->select(table->model()->index(row, column), QItemSelectionModel::Select);
+    table->viewport()->update();
+    table->viewport()->repaint();
+    table->refreshPresetHighlight();
+    selection->blockSignals(wasBlocked);
+}
+
+void MainWindow::setActiveDockTab(const QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    const quintptr address = reinterpret_cast<quintptr>(dock);
+    const QList<QTabBar *> bars = findChildren<QTabBar *>();
+    for (QTabBar *bar : bars) {
+        for (int index = 0; index < bar->count(); ++index) {
+            if (bar->tabData(index).value<quintptr>() == address)
+                bar->setCurrentIndex(index);
+        }
+    }
+}
+
+void MainWindow::rebuildOscRegistry()
+{
+    if (m_oscServer)
+        m_oscServer->rebuildRegistry();
+}
+
+void MainWindow::deleteCue()
+{
+    if (TableauCue *table = tableauCue())
+        table->deleteSelectedClip();
+    rebuildOscRegistry();
+}
+
+void MainWindow::addStop()
+{
+    if (TableauCue *table = tableauCue())
+        table->createClipStopAction();
+    rebuildOscRegistry();
+}
+
+void MainWindow::addScene()
+{
+    if (TableauCue *table = tableauCue())
+        table->addSceneCmd(-1, -1, QJsonObject());
+    rebuildOscRegistry();
+}
+
+void MainWindow::deleteScene()
+{
+    if (TableauCue *table = tableauCue())
+        table->deleteSceneSelected();
+    rebuildOscRegistry();
+}
+
+void MainWindow::chooseTrackColor()
+{
+    if (TableauCue *table = tableauCue())
+        table->chooseSelectedTrackColor();
+}
+
+void MainWindow::resetTrackColor()
+{
+    if (TableauCue *table = tableauCue())
+        table->resetSelectedTrackColor();
+}
+
+void MainWindow::setScrool(int step, int min, int max, int val, bool horizontal)
+{
+    if (!m_ui)
+        return;
+    QObject *from = sender();
+    if (!from)
+        return;
+    if (from == m_ui->tableCue) {
+        if (horizontal)
+            m_ui->mixerScroll->setScrool(step, min, max, val, true);
+        else
+            m_ui->mastersWidget->setScrool(step, min, max, val, false);
+    } else if (from == m_ui->mixerScroll && horizontal) {
+        m_ui->tableCue->setScrool(step, min, max, val, true);
+    } else if (from == m_ui->mastersWidget && !horizontal) {
+        m_ui->tableCue->setScrool(step, min, max, val, false);
+    }
+}
+
+void MainWindow::deleteDockWorkspaceWindow(DockWorkspaceWindow *workspace)
+{
+    if (workspace && m_dockWorkspaceManager)
+        m_dockWorkspaceManager->closeWorkspace(workspace, true);
+}
+
+void MainWindow::seekInspectedClip(double timeSec)
+{
+    if (!m_clipInspector)
+        return;
+    const QPointer<Clip> clip = m_clipInspector->clip();
+    if (!clip)
+        return;
+    const int row = clip->row();
+    for (int i = 0; i < Mixer::trackCount(); ++i) {
+        const QPointer<Track> track = Mixer::trackAt(i);
+        if (!track)
+            continue;
+        auto *player = qobject_cast<PlayerAudio *>(track->player().data());
+        if (!player)
+            continue;
+        if (player->isChannelActive(0) && player->clipRowOfChannel(0) == row) {
+            player->setPositionLect(timeSec, 0);
+            return;
+        }
+        if (player->isChannelActive(1) && player->clipRowOfChannel(1) == row) {
+            player->setPositionLect(timeSec, 1);
+            return;
+        }
+    }
 }
 
 bool MainWindow::resolveClipTrack(Clip *clip, int row, int column)
+{
+    return resolveClipTrackIn(tableauCue(), clip, row, column);
+}
+
+bool MainWindow::resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column)
 {
     if (!clip)
         return false;
     if (clip->track())
         return true;
-    // The clip's own cue table first, else the show's.
     TableauCue *table = nullptr;
     for (QObject *ancestor = clip->parent(); ancestor && !table; ancestor = ancestor->parent())
         table = qobject_cast<TableauCue *>(ancestor);
     if (!table)
-        table = m_cueTable.data();
+        table = showTable;
     return table && table->resolveClipTrack(clip, row, column);
+}
+
+void MainWindow::recordLightCue(const Orvalis::Light::LightCueState &state)
+{
+    Q_UNUSED(state);
+    // The cue is recorded into the table by the light record actions.
+    qDebug() << "[RecordCue] record requested from the programmer";
 }

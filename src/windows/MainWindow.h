@@ -1,11 +1,44 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QUuid>
 
+#include <memory>
+
+class AboutWindow;
+class AudioPatchWindows;
+class BassEngine;
 class Clip;
+class ClipInspector;
+class ConduiteDeclarationDock;
+class DockWorkspaceManager;
+class DockWorkspaceWindow;
+class Factory;
+class LightKeyBoard;
+class Masters;
+class MidiLearnOverlay;
+class Mixer;
+class OrvDockWidget;
+class OscApiServer;
+class OscNetworkWindow;
+class PreferenceWindow;
+class QActionGroup;
+class QDockWidget;
+class QMenu;
+class ShiftDigitShortcutFilter;
 class TableauCue;
+class Ui_MainWindow;
+class UpdateChecker;
+class VideoSurfaces;
+namespace Orvalis::Light {
+class PaletteWindow;
+struct LightCueState;
+}
 
+// The application window: builds the form, the engines and the tool windows,
+// wires them into the circuit a GO travels, and stops them in order on close.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -13,16 +46,167 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The show's cue table: it resolves the tracks of clips that sit in
-    // no cue table of their own.
-    void setCueTable(TableauCue *table);
-    TableauCue *cueTable() const;
+    static QPointer<MainWindow> instance();
+    static void setInstance(QPointer<MainWindow> window);
 
-    // Binds a clip that lost its track: true at once when its track lives;
-    // else by its saved track id, the track at column, or the first track
-    // of its kind. False for a null clip or when no track is found.
+    // Interface font sizes for a screen of that size at that logical dpi.
+    struct FontSizes
+    {
+        int small = 0;
+        int normal = 0;
+        int large = 0;
+    };
+    static FontSizes fontSizesFor(const QSize &screen, double dpi);
+    // "<PRODUCT TYPE>/<cpu>/<pretty name>" of the running system.
+    static QString osVersionText();
+    // Style sheet files tried when the bundled theme cannot be opened.
+    static QStringList legacyStyleSheetPaths();
+    // The bundled theme; tests point it elsewhere.
+    static void setBundledStyleSheetPath(const QString &path);
+    // True once shutdownBeforeClose ran in this process.
+    static bool processShutdownDone();
+
+    Ui_MainWindow *form() const { return m_ui.get(); }
+    TableauCue *tableauCue() const;
+    Mixer *mixer() const;
+    Masters *masters() const;
+    VideoSurfaces *videoSurfaces() const;
+    LightKeyBoard *lightKeyBoard() const;
+    Orvalis::Light::PaletteWindow *paletteWindow() const;
+    ConduiteDeclarationDock *conduiteDeclarationDock() const;
+    BassEngine *bassEngine() const { return m_bassEngine; }
+    AudioPatchWindows *audioPatchWindows() const { return m_audioPatchWindows; }
+    OscApiServer *oscServer() const;
+    OscNetworkWindow *oscNetworkWindow() const;
+    OrvDockWidget *oscCmdDock() const;
+    UpdateChecker *updateChecker() const;
+    DockWorkspaceManager *dockWorkspaceManager() const;
+    ClipInspector *clipInspector() const;
+    PreferenceWindow *preferenceWindow() const { return m_preferenceWindow.get(); }
+    AboutWindow *aboutWindow() const { return m_aboutWindow.get(); }
+    MidiLearnOverlay *midiLearnOverlay() const;
+    Factory *factory() const;
+    ShiftDigitShortcutFilter *digitFilter() const { return m_digitFilter; }
+    QMenu *languageMenu() const;
+    QMenu *windowMenu() const;
+    bool isInitDone() const { return m_initDone; }
+    bool isShutdownDone() const { return m_shutdownDone; }
+    QByteArray defaultGeometry() const { return m_defaultGeometry; }
+    QByteArray defaultState() const { return m_defaultState; }
+    int indexedObjectCount() const { return int(m_objectsById.size()); }
+    QObject *objectById(const QUuid &id) const;
+
+    QPointer<Clip> selectedClip(int *row = nullptr, int *column = nullptr) const;
+    int nearestColumnOfType(int type, int preferred) const;
+    void selectCueRow(int row);
+    QList<QPointer<OrvDockWidget>> managedDocks() const;
+    void retranslateDynamicMenus();
+    void setLanguage(const QString &code);
+    void refreshAutomationRegistry();
+
+    // Binds a clip that lost its track: by its saved track id, the track at
+    // its column, or the first track of its kind. False when none is found.
     bool resolveClipTrack(Clip *clip, int row, int column);
+    // The same, asking the clip's own cue table first, else showTable.
+    static bool resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column);
+
+public slots:
+    void init();
+    void shutdownBeforeClose();
+    void connectWidgets();
+    void createConnectAction();
+    void createViewMenu();
+    void createLanguageMenu();
+    void createWindowMenu();
+    void createLightKeyboardActions();
+    void registerShortcutActions();
+    void registerManagedDock(OrvDockWidget *dock);
+    void rebuildWorkspaceMenu();
+    void rebuildDockTransferMenu();
+    void restoreDefaultDockLayout();
+    void createDockWorkspaceWindow();
+    void deleteDockWorkspaceWindow(DockWorkspaceWindow *workspace);
+    void setActiveDockTab(const QDockWidget *dock);
+
+    void setLanguageEnglish();
+    void setLanguageFrench();
+    void setMyObjectSize();
+    void setOsVersion();
+    void applyDefaultStyleSheet();
+
+    void parameterChanged(QPointer<QObject> obj, qreal val);
+    void idChanged(QPointer<QObject> ptr = QPointer<QObject>(), QUuid id = QUuid());
+    void wasDeleted(QObject *obj);
+    void refrechControlParameters(QUuid id = QUuid());
+
+    void deleteCue();
+    void addStop();
+    void addScene();
+    void deleteScene();
+    void chooseTrackColor();
+    void resetTrackColor();
+    void setScrool(int step, int min, int max, int val, bool horizontal = true);
+
+    void onTransportGo();
+    void onTransportStopAll();
+    void onTransportFadeAll();
+    void onTransportPause(bool paused);
+
+    void save();
+    void loadTemplate(const QString &name = QString());
+    void connectConduiteDeclarationRecorder();
+    void recordLightCue(const Orvalis::Light::LightCueState &state);
+    void setMidiLearnOverlayVisible(bool visible);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<TableauCue> m_cueTable;
+    void buildLightWindows();
+    void arrangeDocks();
+    void applyDockLayout();
+    void raiseDefaultTabs();
+    void showDockAsActiveTab(QDockWidget *dock);
+    void storePaletteFromChannelWindow();
+    void storePaletteFromProgrammer();
+    void seekInspectedClip(double timeSec);
+    void rebuildOscRegistry();
+    void createTransportActions();
+    void wireTransportButtons();
+
+    std::unique_ptr<Ui_MainWindow> m_ui;
+    QPointer<QWidget> m_midiLearnOverlay;
+    std::shared_ptr<AboutWindow> m_aboutWindow;
+    std::shared_ptr<PreferenceWindow> m_preferenceWindow;
+    QPointer<UpdateChecker> m_updateChecker;
+    QPointer<DockWorkspaceManager> m_dockWorkspaceManager;
+    QByteArray m_defaultGeometry;
+    QByteArray m_defaultState;
+    bool m_initDone = false;
+    bool m_shutdownDone = false;
+    bool m_defaultTabsRaised = false;
+    QPointer<Factory> m_factory;
+    BassEngine *m_bassEngine = nullptr;
+    AudioPatchWindows *m_audioPatchWindows = nullptr;
+    QPointer<ConduiteDeclarationDock> m_conduiteDeclarationDock;
+    QPointer<OrvDockWidget> m_oscCmdDock;
+    QPointer<Orvalis::Light::PaletteWindow> m_paletteWindow;
+    QPointer<OscApiServer> m_oscServer;
+    QPointer<OscNetworkWindow> m_oscNetworkWindow;
+    QPointer<ClipInspector> m_clipInspector;
+    ShiftDigitShortcutFilter *m_digitFilter = nullptr;
+    int m_saveFormat = 0;
+    QHash<QUuid, QPointer<QObject>> m_objectsById;
+
+    QPointer<QMenu> m_languageMenu;
+    QActionGroup *m_languageGroup = nullptr;
+    QAction *m_englishAction = nullptr;
+    QAction *m_frenchAction = nullptr;
+    QPointer<QMenu> m_windowMenu;
+    QPointer<QMenu> m_workspaceMenu;
+    QPointer<QMenu> m_dockTransferMenu;
 };

@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "core/WidgetCreators.h"
 #include "windows/MainWindow.h"
+#include "windows/WindowDialogs.h"
 
 #include <QAction>
 #include <QSettings>
@@ -79,6 +80,9 @@ private slots:
 
     void mainWindowClosesWithExitCodeZero()
     {
+        // As main: the creators first; the close question answered.
+        registerWidgetCreators();
+        WindowDialogs::setHook([](const WindowDialog &) { return QMessageBox::Discard; });
         MainWindow window;
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Orvalis"));
@@ -86,6 +90,7 @@ private slots:
         QTimer::singleShot(0, &window, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window.isVisible());
+        WindowDialogs::setHook(nullptr);
     }
 
     void registryCreatesEveryListedClass()
@@ -98,7 +103,8 @@ private slots:
                                      "Slider", "ClipAudio", "ClipAutom", "ClipLight", "ClipStop", "ClipVideo",
                                      "ClipOsc", "ClipMidi", "ClipMaster", "ClipLightFx", "TableauCue", "TableMaster", "Mixer", "AudioTrack",
                                      "OscTrack", "MidiTrack", "MasterTrack", "AudioInsertsWindow",
-                                     "AudioInsertWidget", "OutsWindow", "SendsWindow", "SurroundWindow"})
+                                     "AudioInsertWidget", "OutsWindow", "SendsWindow", "SurroundWindow", "LightKeyBoard",
+                                     "MainKeyBoard", "PreferenceWindow", "ChanelWidget"})
             QVERIFY2(keys.contains(QLatin1String(expected)), expected);
         Factory factory;
         QWidget parent;

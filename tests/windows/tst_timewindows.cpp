@@ -146,7 +146,7 @@ private slots:
         rig.stack()->clear();
         rig.table->selectionModel()->select(rig.table->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
 
-        MainWindow main;
+        TimeWindows::installTimeInputMaker();
         bool seen = false;
         QTimer::singleShot(0, this, [&] {
             auto *window = qobject_cast<TimeWindows *>(QApplication::activeModalWidget());
@@ -199,8 +199,6 @@ private slots:
                                             rig.mixer->addTrack(Utility::Audio)};
         for (const auto &track : tracks)
             QVERIFY(track);
-        MainWindow main;
-        main.setCueTable(rig.table.get());
 
         Clip clip;
         clip.setType(type);
@@ -211,7 +209,7 @@ private slots:
         else if (saved == -2)
             clip.setSavedTrackId(QUuid::createUuid());
 
-        QCOMPARE(main.resolveClipTrack(&clip, 0, column), found);
+        QCOMPARE(MainWindow::resolveClipTrackIn(rig.table.get(), &clip, 0, column), found);
         QCOMPARE(clip.track().data(), expected >= 0 ? static_cast<OrvWidget *>(tracks.at(expected).data()) : nullptr);
     }
 
@@ -220,30 +218,29 @@ private slots:
         CueTableRig rig;
         const QPointer<Track> audio = rig.mixer->addTrack(Utility::Audio);
         QVERIFY(audio);
-        MainWindow main;
-        QVERIFY(!main.resolveClipTrack(nullptr, 0, 0));
+        QVERIFY(!MainWindow::resolveClipTrackIn(nullptr, nullptr, 0, 0));
 
         // Outside any cue table and without the show's one: nothing to ask.
         ClipAudio loose;
-        QVERIFY(!main.resolveClipTrack(&loose, 0, 0));
+        QVERIFY(!MainWindow::resolveClipTrackIn(nullptr, &loose, 0, 0));
         QVERIFY(!loose.track());
 
         // A clip in a cue table is resolved by that table.
         ClipAudio held(rig.table->viewport());
         held.setColumn(-1);
         held.setSavedTrackId(audio->id());
-        QVERIFY(main.resolveClipTrack(&held, 0, -1));
+        QVERIFY(MainWindow::resolveClipTrackIn(nullptr, &held, 0, -1));
         QCOMPARE(held.track().data(), static_cast<OrvWidget *>(audio.data()));
 
-        // A bound track that was deleted no longer counts as live.
-        main.setCueTable(rig.table.get());
-        const QPointer<Track> second = rig.mixer->addTrack(Utility::Audio);
+        // A bound track that was deleted no longer counts as live; the show's
+        // table binds a clip outside any table.
+                const QPointer<Track> second = rig.mixer->addTrack(Utility::Audio);
         ClipAudio orphan;
         orphan.setTrack(QPointer<OrvWidget>(second.data()));
         rig.mixer->deleteTrack(1);
         flushDeletes();
         QVERIFY(!second);
-        QVERIFY(main.resolveClipTrack(&orphan, 0, 5));
+        QVERIFY(MainWindow::resolveClipTrackIn(rig.table.get(), &orphan, 0, 5));
         QCOMPARE(orphan.track().data(), static_cast<OrvWidget *>(audio.data()));
     }
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "control/OscApiSettings.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class OscParameterRegistry;
+class QWidget;
+
+// The OSC API server: its settings and the OSC address tree, rebuilt by a
+// provider. This build never listens.
+class OscApiServer : public QObject
+{
+    Q_OBJECT
+public:
+    using RegistryProvider = std::function<void(OscParameterRegistry *)>;
+
+    // Loads the "oscApi" settings; does not listen.
+    explicit OscApiServer(QObject *parent = nullptr);
+    ~OscApiServer() override;
+
+    OscApiSettings settings() const { return m_settings; }
+    // Keeps the window and rebuilds the registry.
+    void setMainWindow(QWidget *window);
+    void setRegistryProvider(RegistryProvider provider);
+    OscParameterRegistry *registry() const { return m_registry.get(); }
+    int rebuildCount() const { return m_rebuildCount; }
+
+    // Reports through serverError and returns false: listening is not
+    // available in this build.
+    bool startServer();
+    bool isListening() const { return false; }
+
+signals:
+    void registryRebuilt();
+    void serverError(const QString &message);
+
+public slots:
+    // Clears the registry and runs the provider.
+    void rebuildRegistry();
+
+private:
+    void loadSettings();
+
+    std::unique_ptr<OscParameterRegistry> m_registry;
+    RegistryProvider m_provider;
+    QPointer<QWidget> m_mainWindow;
+    OscApiSettings m_settings;
+    int m_rebuildCount = 0;
+};

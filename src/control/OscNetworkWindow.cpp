@@ -1,0 +1,36 @@
+#include "control/OscNetworkWindow.h"
+
+#include "control/OscApiServer.h"
+#include "control/OscParameterRegistry.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+OscNetworkWindow::OscNetworkWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OscNetworkWindow"));
+    setWindowTitle(tr("OSC"));
+    auto *layout = new QVBoxLayout(this);
+    m_parameterCountLabel = new QLabel(this);
+    m_parameterCountLabel->setObjectName(QStringLiteral("parameterCountLabel"));
+    layout->addWidget(m_parameterCountLabel);
+    layout->addStretch();
+    refresh();
+}
+
+void OscNetworkWindow::setServer(OscApiServer *server)
+{
+    if (m_bound || !server)
+        return;
+    m_bound = true;
+    m_server = server;
+    connect(server, &OscApiServer::registryRebuilt, this, &OscNetworkWindow::refresh);
+    refresh();
+}
+
+void OscNetworkWindow::refresh()
+{
+    const int count = (m_server && m_server->registry()) ? m_server->registry()->count() : 0;
+    m_parameterCountLabel->setText(tr("Registered parameters: %1").arg(count));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace Orvalis::Light {
+
+// Editor of a light clip's cue, hosted by the clip inspector; a placeholder
+// for now.
+class LightCueEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LightCueEditor(QWidget *parent = nullptr);
+    ~LightCueEditor() override;
+
+signals:
+    void openPaletteEditorRequested(const QString &paletteId);
+};
+
+} // namespace Orvalis::Light

@@ -1,0 +1,229 @@
+// Initialisation, parameter propagation and the ordered shut-down.
+
+#include "windows/MainWindow.h"
+
+#include "automation/AutomationEngine.h"
+#include "automation/AutomationRecorder.h"
+#include "automation/AutomationRegistry.h"
+#include "core/CentralWidget.h"
+#include "core/Factory.h"
+#include "core/OrvDockWidget.h"
+#include "core/Utility.h"
+#include "cues/Clip.h"
+#include "cues/TableauCue.h"
+#include "light/ChannelSheetWindow.h"
+#include "light/ChannelWindow.h"
+#include "light/LightController.h"
+#include "light/LightRenderEngine.h"
+#include "tracks/Mixer.h"
+#include "tracks/Track.h"
+#include "windows/ConduiteDeclarationDock.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/ShiftDigitShortcutFilter.h"
+#include "windows/Shortcuts.h"
+#include "windows/Ui_MainWindow.h"
+#include "windows/WindowDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QJsonObject>
+
+using Orvalis::Light::LightController;
+using Orvalis::Light::LightRenderEngine;
+
+namespace {
+bool s_processShutdownDone = false;
+}
+
+bool MainWindow::processShutdownDone()
+{
+    return s_processShutdownDone;
+}
+
+void MainWindow::init()
+{
+    connectWidgets();
+    createConnectAction();
+    createViewMenu();
+    createLanguageMenu();
+    createWindowMenu();
+
+    m_digitFilter = new ShiftDigitShortcutFilter(this, this);
+    qApp->installEventFilter(m_digitFilter);
+    createLightKeyboardActions();
+    registerShortcutActions();
+    if (m_ui->shortcuts)
+        m_ui->shortcuts->rebuildTree();
+    retranslateDynamicMenus();
+
+    if (TableauCue *table = m_ui->tableCue) {
+        for (const int type : {Utility::Audio, Utility::Audio, Utility::Light, Utility::Autom})
+            table->addTrack(type, -1, -1, QJsonObject());
+    }
+
+    const QList<QPointer<OrvDockWidget>> docks = managedDocks();
+    for (const QPointer<OrvDockWidget> &dock : docks) {
+        if (!dock)
+            continue;
+        connect(dock, SIGNAL(needParameterChanged(QPointer<QObject>,qreal)), this,
+                SLOT(parameterChanged(QPointer<QObject>,qreal)));
+        connect(dock, SIGNAL(needIdChanged(QPointer<QObject>,QUuid)), this,
+                SLOT(idChanged(QPointer<QObject>,QUuid)));
+    }
+    if (docks.isEmpty())
+        qWarning() << "void MainWindow::init()" << "no dock detected";
+    if (m_ui->centralwidget) {
+        connect(m_ui->centralwidget, SIGNAL(needParameterChanged(QPointer<QObject>,qreal)), this,
+                SLOT(parameterChanged(QPointer<QObject>,qreal)));
+        connect(m_ui->centralwidget, SIGNAL(needIdChanged(QPointer<QObject>,QUuid)), this,
+                SLOT(idChanged(QPointer<QObject>,QUuid)));
+    }
+    m_initDone = true;
+    if (m_factory)
+        m_factory->connectChild();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    // Fixed English texts: the last question before the show stops.
+    const QMessageBox::StandardButton answer =
+        WindowDialogs::ask(this, QMessageBox::Question, QStringLiteral("Close Confirmation"),
+                           QStringLiteral("Close without save?"),
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Save) {
+        save();
+        event->accept();
+    } else if (answer == QMessageBox::Discard) {
+        event->accept();
+    } else {
+        return;
+    }
+    shutdownBeforeClose();
+    if (m_dockWorkspaceManager)
+        m_dockWorkspaceManager->closeAllWorkspaces();
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window != this)
+            window->close();
+    }
+}
+
+void MainWindow::shutdownBeforeClose()
+{
+    if (s_processShutdownDone || m_shutdownDone)
+        return;
+    s_processShutdownDone = true;
+    m_shutdownDone = true;
+    qDebug() << "[Shutdown] begin";
+
+    const auto channelWindows = findChildren<Orvalis::Light::ChannelWindow *>();
+    for (Orvalis::Light::ChannelWindow *window : channelWindows)
+        window->shutdown();
+    const auto sheets = findChildren<Orvalis::Light::ChannelSheetWindow *>();
+    for (Orvalis::Light::ChannelSheetWindow *sheet : sheets)
+        sheet->disconnectSources();
+    if (m_ui && m_ui->tableCue)
+        m_ui->tableCue->disconnectAll();
+    AutomationRegistry::instance()->shutdown();
+    if (LightController *controller = LightController::instance())
+        controller->shutdown();
+    if (LightRenderEngine *engine = LightRenderEngine::instance())
+        engine->shutdown();
+    disconnect(this, nullptr, this, nullptr);
+    qDebug() << "[Shutdown] end";
+}
+
+void MainWindow::parameterChanged(QPointer<QObject> obj, qreal val)
+{
+    if (!m_initDone || !obj)
+        return;
+    const QString key = obj->objectName().trimmed();
+    qDebug() << "void MainWindow::parameterChanged(QPointer<QObject>, qreal)"
+             << "propagate parameter" << "source=" << obj.data() << "key=" << key << "value=" << val;
+    AutomationRecorder::instance()->recordPoint(obj, val);
+    AutomationEngine::instance()->handleManualChange(obj, val);
+}
+
+void MainWindow::idChanged(QPointer<QObject> ptr, QUuid id)
+{
+    wasDeleted(ptr.data());
+    if (id.isNull()) {
+        qWarning() << "void MainWindow::idChanged(QPointer<QObject>, QUuid)" << "id is null" << id
+                   << (ptr ? ptr->objectName() : QStringLiteral("(deleted object)"));
+        return;
+    }
+    m_objectsById.insert(id, ptr);
+}
+
+void MainWindow::wasDeleted(QObject *obj)
+{
+    if (!obj)
+        return;
+    for (auto it = m_objectsById.begin(); it != m_objectsById.end(); ++it) {
+        if (it.value() && it.value().data() == obj) {
+            if (!it.key().isNull())
+                m_objectsById.erase(it);
+            return;
+        }
+    }
+}
+
+void MainWindow::refrechControlParameters(QUuid id)
+{
+    Q_UNUSED(id);
+}
+
+void MainWindow::save()
+{
+    // The cue table and the mixer as the show file holds them; the whole
+    // show file comes with the show commands.
+    if (!m_ui || !m_ui->tableCue || !m_ui->mixer)
+        return;
+    QJsonObject project;
+    QJsonObject table;
+    m_ui->tableCue->save(table);
+    project.insert(QStringLiteral("tableaucue"), table);
+    QJsonObject mixer;
+    m_ui->mixer->save(mixer);
+    project.insert(QStringLiteral("mixer"), mixer.value(QStringLiteral("mixer")).isObject()
+                                                ? mixer.value(QStringLiteral("mixer"))
+                                                : QJsonValue(mixer));
+    const QString path = Utility::saveFile(Utility::ShowFile, project, tr("Save"), Utility::projectPath(),
+                                           Utility::SaveFormat(m_saveFormat));
+    if (!path.isEmpty())
+        Utility::setProjectPath(path);
+}
+
+void MainWindow::loadTemplate(const QString &name)
+{
+    // Templates are read with the show file; until then a new window keeps
+    // its initial tracks.
+    qDebug() << "[MainWindow] template" << (name.isEmpty() ? QStringLiteral("template.orv") : name)
+             << "not loaded: show templates come with the show file";
+}
+
+void MainWindow::connectConduiteDeclarationRecorder()
+{
+    TableauCue *table = tableauCue();
+    if (!m_conduiteDeclarationDock || !table)
+        return;
+    ConduiteDeclarationDock *dock = m_conduiteDeclarationDock;
+    const auto clips = table->allClips();
+    for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+        Clip *clip = it.value();
+        // Once per clip: the table reports every clip it creates.
+        if (!clip || clip->property("conduiteRecorderLinked").toBool())
+            continue;
+        clip->setProperty("conduiteRecorderLinked", true);
+        connect(clip, &Clip::needPlay, dock, [dock, clip](const QVariantHash &, int row, int column, bool) {
+            dock->recordCueEvent(clip, row, column);
+        });
+        connect(clip, &Clip::needStop, dock, [dock, clip](int row, int column, qreal, qreal) {
+            dock->recordCueStop(clip, row, column);
+        });
+    }
+    connect(table, &DefaultTable::clipCreated, this, &MainWindow::connectConduiteDeclarationRecorder,
+            Qt::UniqueConnection);
+    qDebug() << "[MainWindow] conduite recorder connected to clips:" << clips.size();
+}

@@ -1,0 +1,281 @@
+// The circuit a GO travels: keypad to cue table, cue table to mixer, masters
+// to both, the panes scrolled together; transport commands and the
+// automation registry's transport buttons.
+
+#include "windows/MainWindow.h"
+
+#include "automation/AutomationEditorWidget.h"
+#include "automation/AutomationRegistry.h"
+#include "control/ControllableParameterRegistry.h"
+#include "control/MidiLearnManager.h"
+#include "control/MidiLearnOverlay.h"
+#include "core/ScrollArea.h"
+#include "cues/TableauCue.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/Masters.h"
+#include "tracks/Mixer.h"
+#include "cues/TableMaster.h"
+#include "windows/ClipInspector.h"
+#include "windows/MainKeyBoard.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+
+void MainWindow::connectWidgets()
+{
+    Ui_MainWindow &ui = *m_ui;
+    connect(ui.mixerScroll, &ScrollArea::scroolChanged, this, &MainWindow::setScrool);
+    connect(ui.tableCue, &DefaultTable::scroolChanged, this, &MainWindow::setScrool);
+    connect(ui.mastersWidget, &Masters::scroolChanged, this, &MainWindow::setScrool);
+    connect(ui.mastersWidget, &Masters::verticalSectionPresed, ui.tableCue, &TableauCue::setPressetAt);
+    if (QPointer<TableMaster> scenes = ui.mastersWidget->masterTable()) {
+        connect(scenes.data(), &QTableWidget::cellClicked, this, [this](int row, int column) {
+            if (column == 0)
+                selectCueRow(row);
+        });
+    }
+    connect(ui.mastersWidget, &Masters::audioMasterChanged, ui.mixer, &Mixer::audioMasterChanged);
+    connect(ui.mastersWidget, &Masters::lightMasterChanged, ui.mixer, &Mixer::lightMasterChanged);
+    connect(ui.tableCue, &DefaultTable::wasResized, ui.mastersWidget, &Masters::setTableSize);
+    // Three arguments: the without-fade flag stays behind.
+    connect(ui.tableCue, SIGNAL(needPlay(QVariantHash,int,int,bool)), ui.mixer, SLOT(play(QVariantHash,int,int)));
+    connect(ui.tableCue, &TableauCue::needStop, ui.mixer, &Mixer::stop);
+    connect(ui.mixer, &Mixer::goWithoutFade, ui.tableCue, &TableauCue::goWithoutFade);
+    connect(ui.mastersWidget, &Masters::goWithoutFade, ui.mixer, &Mixer::setGoWithoutFade);
+    connect(ui.mastersWidget, &Masters::fadeInChanged, ui.mixer, &Mixer::setManualFadeIn);
+    connect(ui.mastersWidget, &Masters::fadeOutChanged, ui.mixer, &Mixer::setManualFadeOut);
+    connect(ui.mastersWidget, &Masters::isvisibleIOchanged, ui.mixer, &Mixer::visibleIO);
+
+    MainKeyBoard *keys = ui.mainKeyboard;
+    TableauCue *table = ui.tableCue;
+    connect(keys, &MainKeyBoard::go, table, [table]() { table->go(); });
+    connect(keys, &MainKeyBoard::goBack, table, &TableauCue::goBack);
+    connect(keys, &MainKeyBoard::replay, table, &TableauCue::goReplay);
+    connect(keys, &MainKeyBoard::jumpPlus, table, &TableauCue::goNext);
+    connect(keys, &MainKeyBoard::jumpMoins, table, &TableauCue::goMoins);
+    connect(keys, &MainKeyBoard::cueEditShowToggled, this, [this](bool editMode) {
+        if (!m_ui || !m_ui->tableCue)
+            return;
+        qDebug() << "[CueMode] received in TableauCue bridge =" << editMode;
+        m_ui->tableCue->setCueMode(editMode ? 0 : 1);
+    });
+    connect(table, &TableauCue::cueEditModeChanged, keys, &MainKeyBoard::setCueEditMode, Qt::UniqueConnection);
+    keys->bindTableauCue(table);
+    keys->setCueEditMode(table->isCueEditMode());
+
+    wireTransportButtons();
+    createTransportActions();
+
+    MidiLearnManager *learn = MidiLearnManager::instance();
+    connect(keys, &MainKeyBoard::setMidiMode, learn, &MidiLearnManager::setLearnEnabled, Qt::UniqueConnection);
+    connect(learn, &MidiLearnManager::learnEnabledChanged, keys, &MainKeyBoard::setMidiModeChecked,
+            Qt::UniqueConnection);
+    connect(learn, &MidiLearnManager::learnEnabledChanged, this, &MainWindow::setMidiLearnOverlayVisible);
+}
+
+void MainWindow::wireTransportButtons()
+{
+    MainKeyBoard *keys = m_ui->mainKeyboard;
+    QAbstractButton *pause = keys ? keys->pauseButton() : nullptr;
+    QAbstractButton *fadeAll = keys ? keys->fadeAllButton() : nullptr;
+    QAbstractButton *stopAll = keys ? keys->stopAllButton() : nullptr;
+    qDebug() << "[TRANSPORT DEBUG] pauseBtn:" << pause << "enabled:" << (pause && pause->isEnabled())
+             << "visible:" << (pause && pause->isVisible()) << "checkable:" << (pause && pause->isCheckable());
+    if (pause)
+        connect(pause, &QAbstractButton::toggled, this, &MainWindow::onTransportPause);
+    qDebug() << "[TRANSPORT DEBUG] fadeAllBtn:" << fadeAll << "enabled:" << (fadeAll && fadeAll->isEnabled())
+             << "visible:" << (fadeAll && fadeAll->isVisible());
+    if (fadeAll)
+        connect(fadeAll, &QAbstractButton::clicked, this, &MainWindow::onTransportFadeAll);
+    qDebug() << "[TRANSPORT DEBUG] stopAllBtn:" << stopAll << "enabled:" << (stopAll && stopAll->isEnabled())
+             << "visible:" << (stopAll && stopAll->isVisible());
+    if (stopAll)
+        connect(stopAll, &QAbstractButton::clicked, this, &MainWindow::onTransportStopAll);
+    for (QAbstractButton *button : {pause, fadeAll, stopAll}) {
+        if (button)
+            button->installEventFilter(this);
+    }
+}
+
+void MainWindow::createTransportActions()
+{
+    auto make = [this](const char *name, const QString &text, const QKeySequence &key) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(action);
+        return action;
+    };
+    connect(make("actionStopAll", tr("Stop All"), QKeySequence()), &QAction::triggered, this,
+            &MainWindow::onTransportStopAll);
+    connect(make("actionGo", tr("Go"), QKeySequence(Qt::Key_Space)), &QAction::triggered, this,
+            &MainWindow::onTransportGo);
+    connect(make("actionGoBack", tr("Go Back"), QKeySequence(Qt::CTRL | Qt::Key_Space)), &QAction::triggered, this,
+            [this]() {
+                if (m_ui && m_ui->mainKeyboard)
+                    emit m_ui->mainKeyboard->goBack();
+            });
+    connect(make("actionPause", tr("Pause"), QKeySequence(Qt::SHIFT | Qt::Key_Space)), &QAction::triggered, this,
+            [this]() {
+                QAbstractButton *pause = m_ui && m_ui->mainKeyboard ? m_ui->mainKeyboard->pauseButton() : nullptr;
+                if (pause)
+                    pause->toggle();
+            });
+    connect(make("actionFadeAll", tr("Fade All"), QKeySequence()), &QAction::triggered, this,
+            &MainWindow::onTransportFadeAll);
+}
+
+void MainWindow::onTransportGo()
+{
+    qDebug() << "[TRANSPORT SHORTCUT] Go";
+    qInfo() << "[GO TRACE] requestId=?" << "source=KeyboardShortcut(Space)"
+            << QStringLiteral("manualCrossfade=%1")
+                   .arg(MasterTrack::isManualCrossfadeRunning() ? QStringLiteral("true") : QStringLiteral("false"))
+                   .toUtf8()
+                   .constData();
+    if (m_ui && m_ui->mainKeyboard)
+        emit m_ui->mainKeyboard->go();
+}
+
+void MainWindow::onTransportStopAll()
+{
+    qDebug() << "[TRANSPORT DIRECT] Stop All";
+    if (Mixer *m = mixer())
+        m->stopAll();
+}
+
+void MainWindow::onTransportFadeAll()
+{
+    qDebug() << "[TRANSPORT DIRECT] Fade All";
+    if (Mixer *m = mixer())
+        m->fadeAll(5000, 0);
+}
+
+void MainWindow::onTransportPause(bool paused)
+{
+    qDebug() << "[TRANSPORT DIRECT] Pause:" << paused;
+    if (Mixer *m = mixer())
+        m->pause(paused);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (button && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                   || type == QEvent::MouseButtonDblClick)) {
+        qDebug() << "[TRANSPORT EVENTFILTER]" << button->objectName() << type << "enabled:" << button->isEnabled()
+                 << "checkable:" << button->isCheckable() << "down:" << button->isDown();
+        if (type == QEvent::MouseButtonRelease && button->rect().contains(static_cast<QMouseEvent *>(event)->pos())) {
+            const QString name = button->objectName();
+            Mixer *m = mixer();
+            if (name == QLatin1String("PauseButton")) {
+                qDebug() << "[TRANSPORT EVENTFILTER] Triggering Pause action";
+                const bool paused = !button->isChecked();
+                {
+                    // The mixer is told once, here.
+                    const QSignalBlocker blocker(button);
+                    button->setChecked(paused);
+                }
+                button->setDown(false);
+                if (m)
+                    m->pause(paused);
+                return true;
+            }
+            if (name == QLatin1String("FadeAllButton")) {
+                qDebug() << "[TRANSPORT EVENTFILTER] Triggering FadeAll action";
+                button->setDown(false);
+                if (m)
+                    m->fadeAll(5000, 0);
+                return true;
+            }
+            if (name == QLatin1String("StopAllButton")) {
+                qDebug() << "[TRANSPORT EVENTFILTER] Triggering StopAll action";
+                button->setDown(false);
+                if (m)
+                    m->stopAll();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::setMidiLearnOverlayVisible(bool visible)
+{
+    if (!visible) {
+        if (m_midiLearnOverlay)
+            m_midiLearnOverlay->hide();
+        return;
+    }
+    if (!m_midiLearnOverlay)
+        m_midiLearnOverlay = new MidiLearnOverlay(this);
+    m_midiLearnOverlay->setGeometry(0, 0, width(), height());
+    m_midiLearnOverlay->raise();
+    m_midiLearnOverlay->show();
+    qDebug() << "[MIDI LEARN] overlay red visible";
+    qDebug() << QStringLiteral("[MIDI LEARN] overlay transparent for mouse: %1")
+                    .arg(m_midiLearnOverlay->testAttribute(Qt::WA_TransparentForMouseEvents) ? QStringLiteral("true")
+                                                                                              : QStringLiteral("false"));
+}
+
+void MainWindow::refreshAutomationRegistry()
+{
+    if (!m_ui || !m_ui->mixer || !m_ui->mastersWidget)
+        return;
+    AutomationRegistry *registry = AutomationRegistry::instance();
+    registry->rebuildFromTracks(m_ui->mixer);
+    if (QPointer<MasterTrack> strip = m_ui->mastersWidget->masterTrack())
+        registry->registerMasterTrack(strip);
+
+    QPointer<MainWindow> self(this);
+    auto table = [self]() -> TableauCue * { return self ? self->tableauCue() : nullptr; };
+    auto keypad = [self]() -> MainKeyBoard * { return self && self->m_ui ? self->m_ui->mainKeyboard : nullptr; };
+    MainKeyBoard *keys = m_ui->mainKeyboard;
+    auto click = [keypad](QAbstractButton *(MainKeyBoard::*which)() const) {
+        return [keypad, which]() {
+            if (MainKeyBoard *k = keypad()) {
+                if (QAbstractButton *button = (k->*which)())
+                    button->click();
+            }
+        };
+    };
+    registry->registerGlobalButton(tr("Go"), QStringLiteral("Go"), [table]() {
+        if (TableauCue *t = table())
+            t->go(-1);
+    }, keys ? keys->goButton() : nullptr);
+    registry->registerGlobalButton(tr("Go Back"), QStringLiteral("GoBack"), [table]() {
+        if (TableauCue *t = table())
+            t->goBack();
+    }, keys ? keys->goBackButton() : nullptr);
+    registry->registerGlobalButton(tr("Replay"), QStringLiteral("Replay"), [table]() {
+        if (TableauCue *t = table())
+            t->goReplay();
+    }, keys ? keys->replayButton() : nullptr);
+    registry->registerGlobalButton(tr("Next"), QStringLiteral("Next"), [table]() {
+        if (TableauCue *t = table())
+            t->goNext();
+    }, nullptr);
+    registry->registerGlobalButton(tr("Previous"), QStringLiteral("Previous"), [table]() {
+        if (TableauCue *t = table())
+            t->goMoins();
+    }, nullptr);
+    registry->registerGlobalButton(tr("Pause"), QStringLiteral("Pause"), click(&MainKeyBoard::pauseButton),
+                                   keys ? keys->pauseButton() : nullptr);
+    registry->registerGlobalButton(tr("Stop All"), QStringLiteral("StopAll"), click(&MainKeyBoard::stopAllButton),
+                                   keys ? keys->stopAllButton() : nullptr);
+    registry->registerGlobalButton(tr("Fade All"), QStringLiteral("FadeAll"), click(&MainKeyBoard::fadeAllButton),
+                                   keys ? keys->fadeAllButton() : nullptr);
+
+    if (ClipInspector *inspector = findChild<ClipInspector *>()) {
+        if (auto *editor = inspector->findChild<AutomationEditorWidget *>())
+            editor->reloadParameters();
+    }
+    ControllableParameterRegistry::instance()->registerFromAutomationRegistry();
+    qDebug() << "[MainWindow] automation registry refreshed" << registry->keys().size() << "parameters";
+}

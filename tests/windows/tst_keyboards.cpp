@@ -1,0 +1,493 @@
+#include "OrvTest.h"
+
+#include "../light/RelaxedJson.h"
+#include "light/FixtureDefinition.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightSelectionManager.h"
+#include "windows/LightCommandParser.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/MainKeyBoard.h"
+#include "windows/ShiftDigitShortcutFilter.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+FixtureDefinition dimmerPar()
+{
+    return FixtureDefinition::fromJson(parse(R"({
+      'id': 'acme::par', 'manufacturer': 'Acme', 'model': 'Par',
+      'modes': [{'name': 'One', 'footprint': 1,
+                 'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]}]})"));
+}
+
+// No dimmer: a command with a level selects it and sets nothing.
+FixtureDefinition yoke()
+{
+    return FixtureDefinition::fromJson(parse(R"({
+      'id': 'acme::yoke', 'manufacturer': 'Acme', 'model': 'Yoke',
+      'modes': [{'name': 'One', 'footprint': 1,
+                 'parameters': [{'type': 'Pan', 'name': 'Pan', 'coarseChannel': 1}]}]})"));
+}
+
+// Four fixtures in patch order: pars at 1, 2 and 4, the yoke third.
+struct LightRig
+{
+    LightPatch patch;
+    LightProgrammer programmer;
+    LightSelectionManager selection;
+    QStringList uuids;
+
+    LightRig()
+    {
+        for (int i = 0; i < 4; ++i) {
+            const QString uuid = patch.addFixture(i == 2 ? yoke() : dimmerPar(), 0, 1, 10 * i + 1,
+                                                  QStringLiteral("F%1").arg(i + 1));
+            if (uuid.isEmpty())
+                qFatal("test patch refused a fixture");
+            uuids << uuid;
+        }
+        programmer.setPatch(&patch);
+        selection.setPatch(&patch);
+    }
+
+    void attach(LightKeyBoard &keys)
+    {
+        keys.setPatch(&patch);
+        keys.setProgrammer(&programmer);
+        keys.setSelectionManager(&selection);
+    }
+
+    double dimmer(int position) const
+    {
+        return programmer.parameterValue(uuids.at(position - 1), QStringLiteral("Dimmer"));
+    }
+};
+
+// Presses the keypad keys named by the line's words: digits one by one.
+void type(LightKeyBoard &keys, const QString &line)
+{
+    for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("THRU"))
+            keys.triggerThru();
+        else if (word == QLatin1String("@"))
+            keys.triggerAt();
+        else if (word == QLatin1String("FULL"))
+            keys.triggerAtFull();
+        else if (word == QLatin1String("ZERO"))
+            keys.triggerAtZero();
+        else if (word == QLatin1String("RED"))
+            keys.triggerRed();
+        else {
+            for (const QChar c : word)
+                QMetaObject::invokeMethod(&keys, qPrintable(QStringLiteral("triggerDigit%1").arg(c)));
+        }
+    }
+}
+
+} // namespace
+
+class TestKeyboards : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mainKeyBoardButtons_data();
+    void mainKeyBoardButtons();
+    void mainKeyBoardSettersDoNotEmit();
+    void mainKeyBoardAccessorsFollowDeletion();
+    void parser_data();
+    void parser();
+    void rangesText();
+    void lightKeyBoardRunsCommands();
+    void lightKeyBoardRejectsBadLines();
+    void shiftDigitFilter_data();
+    void shiftDigitFilter();
+    void shiftDigitFilterFollowsWindow();
+};
+
+void TestKeyboards::mainKeyBoardButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("signal"); // empty: the keypad emits nothing
+
+    QTest::newRow("go") << "GoButton" << "go" << "go";
+    QTest::newRow("go back") << "GoBackButton" << "goback" << "goBack";
+    QTest::newRow("replay") << "ReplayButton" << "replay" << "replay";
+    QTest::newRow("jump plus") << "JumpPlusButton" << "utility" << "jumpPlus";
+    QTest::newRow("jump minus") << "JumpMoinsButton" << "utility" << "jumpMoins";
+    QTest::newRow("midi") << "MidiButton" << "autom" << "setMidiMode";
+    QTest::newRow("cue mode") << "CueEditButton" << "utility" << "cueEditShowToggled";
+    QTest::newRow("pause") << "PauseButton" << "pause" << "";
+    QTest::newRow("stop all") << "StopAllButton" << "stop" << "";
+    QTest::newRow("fade all") << "FadeAllButton" << "fadeall" << "";
+}
+
+void TestKeyboards::mainKeyBoardButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, role);
+    QFETCH(QString, signal);
+
+    MainKeyBoard keys(nullptr);
+    auto *target = keys.findChild<QAbstractButton *>(button);
+    QVERIFY(target);
+    QCOMPARE(target->property("transportRole").toString(), role);
+
+    const char *signals_[] = {"go()", "goBack()", "replay()", "jumpPlus()", "jumpMoins()", "setMidiMode(bool)",
+                              "cueEditShowToggled(bool)"};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const char *s : signals_) {
+        const QByteArray signature = QByteArray("2") + s;
+        spies.push_back(std::make_unique<QSignalSpy>(&keys, signature.constData()));
+    }
+
+    const bool wasChecked = target->isChecked();
+    target->click();
+    for (size_t i = 0; i < spies.size(); ++i) {
+        const bool expected = QLatin1String(signals_[i]).startsWith(signal + QLatin1Char('(')) && !signal.isEmpty();
+        QCOMPARE(spies[i]->count(), expected ? 1 : 0);
+        if (expected && !spies[i]->first().isEmpty())
+            QCOMPARE(spies[i]->first().at(0).toBool(), !wasChecked);
+    }
+}
+
+void TestKeyboards::mainKeyBoardSettersDoNotEmit()
+{
+    MainKeyBoard keys(nullptr);
+    QSignalSpy cueMode(&keys, &MainKeyBoard::cueEditShowToggled);
+    QSignalSpy midi(&keys, &MainKeyBoard::setMidiMode);
+    QAbstractButton *cueButton = keys.cueEditButton();
+    QVERIFY(cueButton && cueButton->isChecked());
+    QCOMPARE(cueButton->text(), QStringLiteral("EDIT"));
+
+    keys.setCueEditMode(false);
+    QVERIFY(!cueButton->isChecked());
+    QCOMPARE(cueButton->text(), QStringLiteral("SHOW"));
+    keys.setMidiModeChecked(true);
+    QVERIFY(keys.midiButton()->isChecked());
+    QCOMPARE(cueMode.count(), 0);
+    QCOMPARE(midi.count(), 0);
+
+    // The user's toggles still report, from the state set above.
+    cueButton->click();
+    keys.midiButton()->click();
+    QCOMPARE(cueMode.count(), 1);
+    QCOMPARE(cueMode.first().at(0).toBool(), true);
+    QCOMPARE(cueButton->text(), QStringLiteral("EDIT"));
+    QCOMPARE(midi.count(), 1);
+    QCOMPARE(midi.first().at(0).toBool(), false);
+
+    // A language change re-applies the texts of the current mode.
+    keys.setCueEditMode(false);
+    cueButton->setText(QString());
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&keys, &change);
+    QCOMPARE(cueButton->text(), QStringLiteral("SHOW"));
+    QCOMPARE(keys.goButton()->text(), QStringLiteral("GO"));
+}
+
+void TestKeyboards::mainKeyBoardAccessorsFollowDeletion()
+{
+    MainKeyBoard keys(nullptr);
+    QCOMPARE(keys.pauseButton()->objectName(), QStringLiteral("PauseButton"));
+    QCOMPARE(keys.fadeAllButton()->objectName(), QStringLiteral("FadeAllButton"));
+    QCOMPARE(keys.stopAllButton()->objectName(), QStringLiteral("StopAllButton"));
+    QVERIFY(keys.pauseButton()->isCheckable());
+
+    delete keys.pauseButton();
+    delete keys.stopAllButton();
+    delete keys.cueEditButton();
+    delete keys.midiButton();
+    QVERIFY(!keys.pauseButton());
+    QVERIFY(!keys.stopAllButton());
+    QVERIFY(!keys.cueEditButton());
+    QVERIFY(!keys.midiButton());
+    QVERIFY(keys.goButton() && keys.goBackButton() && keys.replayButton() && keys.fadeAllButton());
+    // The slots that reach deleted buttons do nothing.
+    keys.setCueEditMode(false);
+    keys.setMidiModeChecked(true);
+    keys.retranslateUi();
+
+    keys.setLightCommandDisplay(QStringLiteral("1 THRU 3"));
+    keys.setLightFixtureSelectionDisplay(QStringLiteral("Fixtures 1-3"));
+    QCOMPARE(keys.lightCommandDisplay(), QStringLiteral("1 THRU 3"));
+    QCOMPARE(keys.findChild<QLabel *>(QStringLiteral("lightCommandLabel"))->text(), QStringLiteral("1 THRU 3"));
+    QCOMPARE(keys.findChild<QLabel *>(QStringLiteral("lightSelectionLabel"))->text(),
+             QStringLiteral("Fixtures 1-3"));
+    QVERIFY(!keys.boundTableauCue());
+}
+
+void TestKeyboards::parser_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<double>("level"); // -1: no level
+
+    QTest::newRow("one fixture") << "3" << true << 3 << 3 << -1.0;
+    QTest::newRow("range") << "1 THRU 12" << true << 1 << 12 << -1.0;
+    QTest::newRow("reversed range") << "5 THRU 2" << true << 2 << 5 << -1.0;
+    QTest::newRow("level") << "2 @ 50" << true << 2 << 2 << 0.5;
+    QTest::newRow("range at full") << "1 THRU 3 @ FULL" << true << 1 << 3 << 1.0;
+    QTest::newRow("at zero word") << "4 @ ZERO" << true << 4 << 4 << 0.0;
+    QTest::newRow("at 0") << "4 @ 0" << true << 4 << 4 << 0.0;
+    QTest::newRow("at 100, lower case, spaces") << "  7 thru 8  @   100 " << true << 7 << 8 << 1.0;
+
+    QTest::newRow("empty") << "" << false << 0 << 0 << -1.0;
+    QTest::newRow("blank") << "   " << false << 0 << 0 << -1.0;
+    QTest::newRow("fixture 0") << "0 @ 50" << false << 0 << 0 << -1.0;
+    QTest::newRow("range to 0") << "1 THRU 0" << false << 0 << 0 << -1.0;
+    QTest::newRow("thru without end") << "1 THRU" << false << 0 << 0 << -1.0;
+    QTest::newRow("thru first") << "THRU 3" << false << 0 << 0 << -1.0;
+    QTest::newRow("at without value") << "1 @" << false << 0 << 0 << -1.0;
+    QTest::newRow("over 100") << "1 @ 101" << false << 0 << 0 << -1.0;
+    QTest::newRow("negative") << "1 @ -5" << false << 0 << 0 << -1.0;
+    QTest::newRow("decimal") << "1 @ 50.5" << false << 0 << 0 << -1.0;
+    QTest::newRow("two levels") << "1 @ 50 @ 20" << false << 0 << 0 << -1.0;
+    QTest::newRow("trailing word") << "1 @ 50 RED" << false << 0 << 0 << -1.0;
+    QTest::newRow("attribute") << "1 RED @ 50" << false << 0 << 0 << -1.0;
+    QTest::newRow("two numbers") << "1 2" << false << 0 << 0 << -1.0;
+    QTest::newRow("huge number") << "99999999999999999999 @ 50" << false << 0 << 0 << -1.0;
+    QTest::newRow("full as fixture") << "FULL" << false << 0 << 0 << -1.0;
+}
+
+void TestKeyboards::parser()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, valid);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(double, level);
+
+    const LightCommandParser::Command command = LightCommandParser::parse(line);
+    QCOMPARE(command.valid, valid);
+    if (!valid)
+        return;
+    QCOMPARE(command.first, first);
+    QCOMPARE(command.last, last);
+    QCOMPARE(command.hasLevel, level >= 0.0);
+    if (command.hasLevel)
+        QCOMPARE(command.level, level);
+}
+
+void TestKeyboards::rangesText()
+{
+    QCOMPARE(LightCommandParser::rangesText({}), QString());
+    QCOMPARE(LightCommandParser::rangesText({4}), QStringLiteral("4"));
+    QCOMPARE(LightCommandParser::rangesText({5, 1, 3, 2, 3, 9, 8}), QStringLiteral("1-3, 5, 8-9"));
+}
+
+void TestKeyboards::lightKeyBoardRunsCommands()
+{
+    LightRig rig;
+    LightKeyBoard keys(nullptr);
+    QSignalSpy command(&keys, &LightKeyBoard::commandDisplayChanged);
+    QSignalSpy caption(&keys, &LightKeyBoard::fixtureSelectionDisplayChanged);
+    rig.attach(keys);
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("No selection"));
+
+    type(keys, QStringLiteral("12"));
+    keys.triggerBackspace();
+    type(keys, QStringLiteral("THRU 4 FULL"));
+    QCOMPARE(keys.commandDisplay(), QStringLiteral("1 THRU 4 @ FULL"));
+    QCOMPARE(command.count(), 6);
+    QCOMPARE(command.last().at(0).toString(), QStringLiteral("1 THRU 4 @ FULL"));
+
+    keys.triggerPlease();
+    QCOMPARE(keys.commandDisplay(), QString());
+    QCOMPARE(command.last().at(0).toString(), QString());
+    QCOMPARE(rig.selection.selectedFixtureUuids(), rig.uuids);
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-4"));
+    QCOMPARE(caption.last().at(0).toString(), QStringLiteral("Fixtures 1-4"));
+    QCOMPARE(rig.dimmer(1), 1.0);
+    QCOMPARE(rig.dimmer(4), 1.0);
+    // The fixture without dimmer is selected but gets no entry.
+    QVERIFY(!rig.programmer.hasEntry(rig.uuids.at(2), QStringLiteral("Dimmer")));
+    QCOMPARE(rig.programmer.entries().size(), 3);
+
+    // "@" then the level key, and the ZERO key alone.
+    type(keys, QStringLiteral("2 @ 35"));
+    keys.triggerPlease();
+    QCOMPARE(rig.dimmer(2), 0.35);
+    type(keys, QStringLiteral("4 ZERO"));
+    QCOMPARE(keys.commandDisplay(), QStringLiteral("4 @ 0"));
+    keys.triggerPlease();
+    QCOMPARE(rig.dimmer(4), 0.0);
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 4"));
+
+    // A selection alone leaves the programmer as it was; a range past the
+    // patch takes the fixtures there are.
+    type(keys, QStringLiteral("3 THRU 40"));
+    keys.triggerPlease();
+    QCOMPARE(rig.selection.selectedFixtureUuids(), rig.uuids.mid(2));
+    QCOMPARE(rig.dimmer(1), 1.0);
+    QCOMPARE(rig.dimmer(2), 0.35);
+
+    // The caption follows the selection however it changes.
+    rig.selection.setSelection({rig.uuids.at(0), rig.uuids.at(3), rig.uuids.at(1)});
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-2, 4"));
+    rig.patch.removeFixture(rig.uuids.at(0));
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1, 3"));
+    rig.selection.clearSelection();
+    QCOMPARE(caption.last().at(0).toString(), QStringLiteral("No selection"));
+}
+
+void TestKeyboards::lightKeyBoardRejectsBadLines()
+{
+    LightRig rig;
+    LightKeyBoard keys(nullptr);
+    rig.attach(keys);
+    type(keys, QStringLiteral("2"));
+    keys.triggerPlease();
+    QSignalSpy command(&keys, &LightKeyBoard::commandDisplayChanged);
+
+    for (const QString &line : {QStringLiteral("1 THRU @ 50"), QStringLiteral("1 RED @ 50")}) {
+        type(keys, line);
+        keys.triggerPlease();
+        QCOMPARE(keys.commandDisplay(), QStringLiteral("Invalid command"));
+        QCOMPARE(command.last().at(0).toString(), QStringLiteral("Invalid command"));
+    }
+    type(keys, QStringLiteral("9 @ 50"));
+    keys.triggerPlease();
+    QCOMPARE(keys.commandDisplay(), QStringLiteral("No such fixture"));
+    // Nothing changed.
+    QVERIFY(rig.programmer.isEmpty());
+    QCOMPARE(rig.selection.selectedFixtureUuids(), QStringList{rig.uuids.at(1)});
+
+    // The next key starts a fresh line; CLEAR empties it.
+    keys.triggerDigit3();
+    QCOMPARE(keys.commandDisplay(), QStringLiteral("3"));
+    keys.triggerClear();
+    QCOMPARE(keys.commandDisplay(), QString());
+    keys.triggerPlease();
+    QCOMPARE(keys.commandDisplay(), QString());
+
+    // Without light objects nothing is selected or set.
+    LightKeyBoard bare(nullptr);
+    type(bare, QStringLiteral("1 @ 50"));
+    bare.triggerPlease();
+    QCOMPARE(bare.commandDisplay(), QStringLiteral("No such fixture"));
+    QCOMPARE(bare.fixtureSelectionDisplay(), QStringLiteral("No selection"));
+}
+
+void TestKeyboards::shiftDigitFilter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<bool>("inLineEdit");
+    QTest::addColumn<int>("digit"); // -1: nothing fires and the key goes on
+
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("shift 3") << int(Qt::Key_3) << shift << false << false << 3;
+    QTest::newRow("shift 0") << int(Qt::Key_0) << shift << false << false << 0;
+    QTest::newRow("shifted # (US)") << int(Qt::Key_NumberSign) << shift << false << false << 3;
+    QTest::newRow("shifted ( (US)") << int(Qt::Key_ParenLeft) << shift << false << false << 9;
+    QTest::newRow("plain 3") << int(Qt::Key_3) << 0 << false << false << -1;
+    QTest::newRow("ctrl shift 3") << int(Qt::Key_3) << int(shift | Qt::ControlModifier) << false << false << -1;
+    QTest::newRow("keypad shift 3") << int(Qt::Key_3) << int(shift | Qt::KeypadModifier) << false << false << -1;
+    QTest::newRow("shift A") << int(Qt::Key_A) << shift << false << false << -1;
+    QTest::newRow("typing in a line edit") << int(Qt::Key_3) << shift << false << true << -1;
+    QTest::newRow("auto repeat") << int(Qt::Key_3) << shift << true << false << -1;
+}
+
+void TestKeyboards::shiftDigitFilter()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(bool, inLineEdit);
+    QFETCH(int, digit);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QPushButton(QStringLiteral("table"), &window);
+    auto *edit = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(edit);
+    ShiftDigitShortcutFilter filter(nullptr, &window);
+    QList<QAction *> actions;
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (int i = 0; i < 10; ++i) {
+        actions << new QAction(&window);
+        spies << std::make_shared<QSignalSpy>(actions.last(), &QAction::triggered);
+    }
+    filter.setDigitActions(actions);
+    QCOMPARE(filter.digitActions(), actions);
+    QVERIFY(actions.first()->isEnabled());
+    qApp->installEventFilter(&filter);
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *target = inLineEdit ? static_cast<QWidget *>(edit) : button;
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    if (autoRepeat) {
+        QKeyEvent press(QEvent::KeyPress, key, mods, QStringLiteral("3"), true);
+        QApplication::sendEvent(target, &press);
+    } else {
+        QTest::keyClick(target, Qt::Key(key), mods);
+    }
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(spies.at(i)->count(), i == digit ? 1 : 0);
+    if (inLineEdit)
+        QCOMPARE(edit->text(), QStringLiteral("3"));
+    qApp->removeEventFilter(&filter);
+}
+
+void TestKeyboards::shiftDigitFilterFollowsWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    QWidget other;
+    ShiftDigitShortcutFilter filter(nullptr, window.get());
+    QAction action;
+    QSignalSpy triggered(&action, &QAction::triggered);
+    filter.setDigitActions({nullptr, nullptr, nullptr, nullptr, nullptr, &action});
+    qApp->installEventFilter(&filter);
+
+    // Another window has the keyboard: the key is not ours.
+    window->show();
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_5, Qt::ShiftModifier);
+    QCOMPARE(triggered.count(), 0);
+
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Percent, Qt::ShiftModifier);
+    QCOMPARE(triggered.count(), 1);
+    // Unset digits pass.
+    QTest::keyClick(window.get(), Qt::Key_4, Qt::ShiftModifier);
+    QCOMPARE(triggered.count(), 1);
+
+    // Without its window the filter disables its actions.
+    window.reset();
+    QVERIFY(!action.isEnabled());
+    QApplication::setActiveWindow(&other);
+    QTest::keyClick(&other, Qt::Key_5, Qt::ShiftModifier);
+    QCOMPARE(triggered.count(), 1);
+    qApp->removeEventFilter(&filter);
+}
+
+ORV_TEST_MAIN(TestKeyboards)
+#include "tst_keyboards.moc"

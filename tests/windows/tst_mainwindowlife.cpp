@@ -1,0 +1,172 @@
+#include "OrvTest.h"
+
+#include "MainWindowRig.h"
+
+#include "automation/AutomationEngine.h"
+#include "automation/AutomationRecorder.h"
+#include "automation/AutomationRegistry.h"
+#include "core/CentralWidget.h"
+#include "core/Factory.h"
+#include "core/Utility.h"
+#include "tracks/AutomTrack.h"
+#include "windows/PreferenceWindow.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <QCloseEvent>
+#include <QSignalSpy>
+
+namespace {
+// Reports a manual move of a control while the window is still being built:
+// the automation column is the last one init makes.
+QPointer<QObject> s_earlySource;
+int s_earlyReports = 0;
+
+class EarlyReportingAutomCreator : public Creator
+{
+public:
+    QObject *create(QObject *parent) override
+    {
+        auto *track = new AutomTrack(qobject_cast<QWidget *>(parent));
+        if (QPointer<MainWindow> window = MainWindow::instance()) {
+            window->parameterChanged(s_earlySource, 0.25);
+            ++s_earlyReports;
+        }
+        return track;
+    }
+};
+} // namespace
+
+// A window's life: its first tracks, the parameter and identity routes once
+// built, the close question and the shut-down that runs once per process.
+class TestMainWindowLife : public QObject
+{
+    Q_OBJECT
+
+    MainWindowRig::Dialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+    QObject m_source;
+
+    static int countLines(const LogCapture &log, const QString &line) { return log.debugLines().count(line); }
+
+private slots:
+    void initTestCase()
+    {
+        m_dialogs.install();
+        s_earlySource = &m_source;
+        Factory::registerCreator(QStringLiteral("AutomTrack"), new EarlyReportingAutomCreator);
+        auto *registry = AutomationRegistry::instance();
+        registry->registerGlobalButton(QStringLiteral("Probe"), QStringLiteral("Probe"), []() {}, &m_source);
+        AutomationRecorder::instance()->startRecording();
+        QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+
+        MainWindowRig::prepareStartup();
+        m_window = std::make_unique<MainWindow>();
+        QCOMPARE(s_earlyReports, 1);
+        QCOMPARE(AutomationRecorder::instance()->pointCount(), 0);
+        QCOMPARE(engine.size(), 0);
+        QVERIFY(m_window->isInitDone());
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+    void initialTracksWithoutTemplate()
+    {
+        QCOMPARE(Mixer::trackCount(), 4);
+        const QList<int> types = {Mixer::getColumnType(0), Mixer::getColumnType(1), Mixer::getColumnType(2),
+                                  Mixer::getColumnType(3)};
+        QCOMPARE(types, (QList<int>{Utility::Audio, Utility::Audio, Utility::Light, Utility::Autom}));
+        QCOMPARE(MainWindow::instance().data(), m_window.get());
+    }
+
+    void parameterChangesReachAutomationOnceBuilt()
+    {
+        auto *registry = AutomationRegistry::instance();
+        registry->registerGlobalButton(QStringLiteral("Probe"), QStringLiteral("Probe"), []() {}, &m_source);
+        QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+        AutomationRecorder *recorder = AutomationRecorder::instance();
+        recorder->clearPoints();
+        m_window->parameterChanged(&m_source, 0.75);
+        QCOMPARE(recorder->pointCount(), 1);
+        QCOMPARE(engine.size(), 1);
+        QCOMPARE(engine.first().at(1).toDouble(), 0.75);
+        // An object gone meanwhile is ignored.
+        m_window->parameterChanged(QPointer<QObject>(), 0.5);
+        QCOMPARE(engine.size(), 1);
+        // Docks and the central widget report through the same road.
+        emit m_window->form()->centralwidget->needParameterChanged(&m_source, 0.5);
+        QCOMPARE(engine.size(), 2);
+        recorder->stopRecording();
+    }
+
+    void identityIndex()
+    {
+        QObject first;
+        QObject second;
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        const int base = m_window->indexedObjectCount();
+        m_window->idChanged(&first, a);
+        m_window->idChanged(&first, b);
+        QCOMPARE(m_window->objectById(b), &first);
+        QVERIFY(!m_window->objectById(a));
+        QCOMPARE(m_window->indexedObjectCount(), base + 1);
+        m_window->idChanged(&second, b);
+        QCOMPARE(m_window->objectById(b), &second);
+        LogCapture log;
+        m_window->idChanged(&second, QUuid());
+        QVERIFY(!m_window->objectById(b));
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY(log.warnings().first().contains(QStringLiteral("id is null")));
+        m_window->wasDeleted(nullptr);
+    }
+
+    void cancelKeepsEverythingRunning()
+    {
+        m_window->show();
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::Cancel;
+        LogCapture log;
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        const WindowDialog &box = m_dialogs.asked.first();
+        QCOMPARE(box.title, QStringLiteral("Close Confirmation"));
+        QCOMPARE(box.text, QStringLiteral("Close without save?"));
+        QCOMPARE(box.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(countLines(log, QStringLiteral("[Shutdown] begin")), 0);
+        QVERIFY(!m_window->isShutdownDone());
+        QVERIFY(!Orvalis::Light::LightRenderEngine::instance()->isShutDown());
+        QVERIFY(!AutomationRegistry::instance()->isShutdown());
+    }
+
+    void discardShutsDownOnceAndClosesTheOtherWindows()
+    {
+        QWidget output;
+        output.setWindowTitle(QStringLiteral("output"));
+        output.show();
+        m_window->preferenceWindow()->show();
+        QVERIFY(output.isVisible());
+
+        m_dialogs.answer = QMessageBox::Discard;
+        LogCapture log;
+        QVERIFY(m_window->close());
+        QVERIFY(!output.isVisible());
+        QVERIFY(!m_window->preferenceWindow()->isVisible());
+        QVERIFY(m_window->isShutdownDone());
+        QVERIFY(MainWindow::processShutdownDone());
+        QVERIFY(Orvalis::Light::LightRenderEngine::instance()->isShutDown());
+        QVERIFY(Orvalis::Light::LightController::instance()->isShutDown());
+        QVERIFY(AutomationRegistry::instance()->isShutdown());
+        QVERIFY(AutomationEngine::instance()->isShutdown());
+        m_window.reset();
+        QCOMPARE(countLines(log, QStringLiteral("[Shutdown] begin")), 1);
+        QCOMPARE(countLines(log, QStringLiteral("[Shutdown] end")), 1);
+        // The registry stays shut down: nothing registers any more.
+        AutomationRegistry::instance()->registerGlobalButton(QStringLiteral("Late"), QStringLiteral("Late"), []() {},
+                                                             nullptr);
+        QVERIFY(!AutomationRegistry::instance()->contains(QStringLiteral("Global/Transport/Late")));
+    }
+};
+
+ORV_TEST_MAIN(TestMainWindowLife)
+#include "tst_mainwindowlife.moc"
