@@ -65,7 +65,7 @@ DockWorkspaceWindow *DockWorkspaceManager::createWorkspace()
     auto *window = new DockWorkspaceWindow(m_nextWorkspaceNumber++);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // A window closed by its own close button leaves the list too.
-    connect(window, &QObject::destroyed, this, &DockWorkspaceManager::forgetWorkspace);
+    connect(window, &DockWorkspaceWindow::aboutToBeDestroyed, this, &DockWorkspaceManager::forgetWorkspace);
     m_workspaces.append(window);
     emit workspacesChanged();
     return window;

@@ -12,7 +12,10 @@ DockWorkspaceWindow::DockWorkspaceWindow(int number, QWidget *parent)
     refreshTitle();
 }
 
-DockWorkspaceWindow::~DockWorkspaceWindow() = default;
+DockWorkspaceWindow::~DockWorkspaceWindow()
+{
+    emit aboutToBeDestroyed(this);
+}
 
 void DockWorkspaceWindow::setCustomTitle(const QString &title)
 {

@@ -15,6 +15,10 @@ public:
     // Stores the trimmed text; empty goes back to the numbered title.
     void setCustomTitle(const QString &title);
 
+signals:
+    // From the destructor, while the window is still whole.
+    void aboutToBeDestroyed(QObject *window);
+
 private:
     void refreshTitle();
 

@@ -233,7 +233,12 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     shutdownBeforeClose();
-    // Widgets that outlive the form's pointers must not reach it.
+    // Children go in order: the audio patches and then the engine last, after
+    // the tracks and players that play through them.
+    if (m_audioPatchWindows)
+        m_audioPatchWindows->setParent(this, m_audioPatchWindows->windowFlags());
+    if (m_bassEngine)
+        m_bassEngine->setParent(this);
     m_preferenceWindow.reset();
     m_aboutWindow.reset();
 }
@@ -315,7 +320,9 @@ void MainWindow::arrangeDocks()
         {ui.lightkeyboardDockWidget, ui.historyDockWidget},
         {ui.historyDockWidget, ui.shortcutDockWidget},
         {ui.shortcutDockWidget, ui.midiDockWidget},
-        // The hidden OSC dock follows the MIDI dock into its group.
+        // The running order and the hidden OSC dock follow the cue and MIDI
+        // docks into their groups.
+        {ui.cueDockWidget, m_conduiteDeclarationDock},
         {ui.midiDockWidget, m_oscCmdDock},
     };
     for (const auto &pair : pairs) {
@@ -348,7 +355,15 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_defaultTabsRaised)
         return;
     m_defaultTabsRaised = true;
-    QTimer::singleShot(0, this, &MainWindow::raiseDefaultTabs);
+    QTimer::singleShot(0, this, [this]() {
+        // Docks hold their contents in scroll areas that ask for no room:
+        // give the keypad, the masters, the side panels and the bottom
+        // group a working size on the first show.
+        Ui_MainWindow &ui = *m_ui;
+        resizeDocks({ui.mainKeyboardDockWidget, ui.programmerDockWidget}, {120, height() * 2 / 5}, Qt::Vertical);
+        resizeDocks({ui.masterDockWidget, ui.lightkeyboardDockWidget}, {220, 260}, Qt::Horizontal);
+        raiseDefaultTabs();
+    });
 }
 
 // The dock tab bars follow the layout only once it is applied.
