@@ -2,16 +2,10 @@
 
 #include "light/ChannelSheetWindow.h"
 
-#include <QVBoxLayout>
-
 ChannelSheet::ChannelSheet(QWidget *parent)
     : OrvWidget(parent)
 {
-    m_sheetWindow = new Orvalis::Light::ChannelSheetWindow(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_sheetWindow);
-    m_sheetWindow->connectSources();
+    m_sheetWindow = Orvalis::Light::ChannelSheetWindow::fillHost(this);
 }
 
 ChannelSheet::~ChannelSheet() = default;

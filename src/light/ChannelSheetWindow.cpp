@@ -30,6 +30,16 @@ ChannelSheetWindow::ChannelSheetWindow(QWidget *parent)
 
 ChannelSheetWindow::~ChannelSheetWindow() = default;
 
+ChannelSheetWindow *ChannelSheetWindow::fillHost(QWidget *host)
+{
+    auto *sheet = new ChannelSheetWindow(host);
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheet);
+    sheet->connectSources();
+    return sheet;
+}
+
 void ChannelSheetWindow::connectSources()
 {
     disconnectSources();

@@ -28,6 +28,8 @@ public:
     // Follows the process-wide controller and render engine and starts the
     // refresh timer; connects again from scratch when already connected.
     void connectSources();
+    // A connected sheet filling host, for the dock contents that show one.
+    static ChannelSheetWindow *fillHost(QWidget *host);
     // Stops the refresh timer and drops every connection; safe to repeat.
     void disconnectSources();
     bool isConnected() const { return m_connected; }

@@ -72,7 +72,7 @@ void setFlags(QWidget *content, bool valueAble, bool automAble, bool readAble, b
     content->setProperty("addID", addId);
 }
 
-struct DockSpec
+struct DockPlan
 {
     const char *name;
     Qt::DockWidgetArea area;
@@ -82,15 +82,15 @@ struct DockSpec
     QSize minimum;
 };
 
-OrvDockWidget *makeDock(QMainWindow *window, const DockSpec &spec, const QIcon &icon)
+OrvDockWidget *makeDock(QMainWindow *window, const DockPlan &plan, const QIcon &icon)
 {
     auto *dock = new OrvDockWidget(window);
-    dock->setObjectName(QString::fromLatin1(spec.name));
-    dock->setSizePolicy(policy(spec.h, spec.v));
-    if (spec.minimum.isValid())
-        dock->setMinimumSize(spec.minimum);
+    dock->setObjectName(QString::fromLatin1(plan.name));
+    dock->setSizePolicy(policy(plan.h, plan.v));
+    if (plan.minimum.isValid())
+        dock->setMinimumSize(plan.minimum);
     dock->setWindowIcon(icon);
-    if (spec.restricted)
+    if (plan.restricted)
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     return dock;
 }
