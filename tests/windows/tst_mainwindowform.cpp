@@ -7,7 +7,11 @@
 #include "core/ScrollArea.h"
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
+#include "light/ChanelWidget.h"
+#include "light/LightPaletteManager.h"
+#include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/UpdateChecker.h"
 
 #include <QAction>
 #include <QDir>
@@ -267,6 +271,40 @@ private slots:
         for (QTabBar *bar : m_window->findChildren<QTabBar *>())
             after << bar->currentIndex();
         QCOMPARE(after, before);
+    }
+
+    void preferenceWindowFollowsItsAction()
+    {
+        QAction *preference = action("actionPreference");
+        PreferenceWindow *window = m_window->preferenceWindow();
+        QVERIFY(window && window->isHidden() && !preference->isChecked());
+        window->show();
+        QVERIFY(preference->isChecked());
+        window->hide();
+        QVERIFY(!preference->isChecked());
+        preference->trigger();
+        QVERIFY(window->isVisible());
+        preference->trigger();
+        QVERIFY(window->isHidden());
+    }
+
+    // An empty programmer stores no palette, but the palettes come to the front.
+    void storePaletteRequestRaisesThePalettes()
+    {
+        Ui_MainWindow *ui = m_window->form();
+        auto *channel = qobject_cast<ChanelWidget *>(ui->lightControlDockWidget->contentWidget());
+        QVERIFY(channel);
+        auto *palettes = Orvalis::Light::LightController::instance()->paletteManager();
+        const qsizetype before = palettes->palettes().size();
+        emit channel->storePaletteRequested();
+        QCOMPARE(palettes->palettes().size(), before);
+        QCOMPARE(currentTabOf(ui->PresetsDockWidget), ui->PresetsDockWidget);
+        m_window->setActiveDockTab(ui->programmerDockWidget);
+    }
+
+    void updateCheckRunsSilentlyOnceTheLoopRuns()
+    {
+        QCOMPARE(m_window->updateChecker()->checkCount(), 1);
     }
 
     void theme()

@@ -60,6 +60,7 @@ private slots:
         QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
 
         MainWindowRig::prepareStartup();
+        QVERIFY(!MainWindow::instance());
         m_window = std::make_unique<MainWindow>();
         QCOMPARE(s_earlyReports, 1);
         QCOMPARE(AutomationRecorder::instance()->pointCount(), 0);
@@ -159,6 +160,7 @@ private slots:
         QVERIFY(AutomationRegistry::instance()->isShutdown());
         QVERIFY(AutomationEngine::instance()->isShutdown());
         m_window.reset();
+        QVERIFY(!MainWindow::instance());
         QCOMPARE(countLines(log, QStringLiteral("[Shutdown] begin")), 1);
         QCOMPARE(countLines(log, QStringLiteral("[Shutdown] end")), 1);
         // The registry stays shut down: nothing registers any more.

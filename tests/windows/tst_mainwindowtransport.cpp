@@ -6,6 +6,7 @@
 #include "audio/PlayerAudio.h"
 #include "cues/Clip.h"
 #include "automation/AutomationRegistry.h"
+#include "control/OscApiServer.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
 #include "core/ScrollArea.h"
@@ -273,6 +274,41 @@ private slots:
         QCOMPARE(mode->isChecked(), table->isCueEditMode());
         mode->setChecked(edit);
         QCOMPARE(table->isCueEditMode(), edit);
+    }
+
+    void sceneAndStopCommands()
+    {
+        TableauCue *table = ui()->tableCue;
+        OscApiServer *osc = m_window->oscServer();
+        const int rows = table->rowCount();
+        const int rebuilds = osc->rebuildCount();
+        table->clearSelection();
+        table->setCurrentCell(-1, -1);
+        m_window->addScene();
+        QCOMPARE(table->rowCount(), rows + 1);
+        QVERIFY(!table->clipAt(rows, 0));
+        QCOMPARE(osc->rebuildCount(), rebuilds + 1);
+        table->setCurrentCell(rows, 0);
+        m_window->addStop();
+        QVERIFY(table->clipAt(rows, 0));
+        QCOMPARE(table->clipAt(rows, 0)->type(), int(Utility::Stop));
+        m_window->deleteCue();
+        QVERIFY(!table->clipAt(rows, 0));
+        QCOMPARE(osc->rebuildCount(), rebuilds + 3);
+        m_window->deleteDockWorkspaceWindow(nullptr);
+    }
+
+    // Columns of types audio, light, audio, light.
+    void nearestColumnOfTypeInAMixedTable()
+    {
+        TableauCue *table = ui()->tableCue;
+        ui()->mixer->stopAll();
+        table->deleteAllTrack();
+        for (const int type : {Utility::Audio, Utility::Light, Utility::Audio, Utility::Light})
+            QVERIFY(table->addTrack(type, -1, -1, QJsonObject()));
+        QCOMPARE(m_window->nearestColumnOfType(Utility::Audio, 1), 2);
+        QCOMPARE(m_window->nearestColumnOfType(Utility::Light, 2), 3);
+        QCOMPARE(m_window->nearestColumnOfType(Utility::Light, 0), 1);
     }
 
     // Last: the keypad loses its PAUSE button.
