@@ -167,6 +167,8 @@ protected:
 
 private:
     void buildLightWindows();
+    // False when no file was written.
+    bool saveProject();
     void arrangeDocks();
     void applyDockLayout();
     void raiseDefaultTabs();

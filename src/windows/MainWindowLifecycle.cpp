@@ -92,7 +92,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
                            QStringLiteral("Close without save?"),
                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save) {
-        save();
+        // A save that wrote nothing (its dialog cancelled, the disk refused)
+        // keeps the window and the show open.
+        if (!saveProject())
+            return;
         event->accept();
     } else if (answer == QMessageBox::Discard) {
         event->accept();
@@ -176,10 +179,15 @@ void MainWindow::refrechControlParameters(QUuid id)
 
 void MainWindow::save()
 {
+    saveProject();
+}
+
+bool MainWindow::saveProject()
+{
     // The cue table and the mixer as the show file holds them; the whole
     // show file comes with the show commands.
     if (!m_ui || !m_ui->tableCue || !m_ui->mixer)
-        return;
+        return false;
     QJsonObject project;
     QJsonObject table;
     m_ui->tableCue->save(table);
@@ -191,8 +199,10 @@ void MainWindow::save()
                                                 : QJsonValue(mixer));
     const QString path = Utility::saveFile(Utility::ShowFile, project, tr("Save"), Utility::projectPath(),
                                            Utility::SaveFormat(m_saveFormat));
-    if (!path.isEmpty())
-        Utility::setProjectPath(path);
+    if (path.isEmpty())
+        return false;
+    Utility::setProjectPath(path);
+    return true;
 }
 
 void MainWindow::loadTemplate(const QString &name)

@@ -140,6 +140,19 @@ private slots:
         QVERIFY(!AutomationRegistry::instance()->isShutdown());
     }
 
+    // Save with its file dialog cancelled: nothing written, nothing stopped.
+    void saveCancelledKeepsTheShowOpen()
+    {
+        Utility::setFileDialogHook([](bool, int, const QString &, const QString &) { return QString(); });
+        m_dialogs.answer = QMessageBox::Save;
+        LogCapture log;
+        QVERIFY(!m_window->close());
+        Utility::setFileDialogHook(nullptr);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->isShutdownDone());
+        QCOMPARE(countLines(log, QStringLiteral("[Shutdown] begin")), 0);
+    }
+
     void discardShutsDownOnceAndClosesTheOtherWindows()
     {
         QWidget output;
