@@ -96,6 +96,7 @@ function(orvalis_add_resources target)
     ${dir}/images/* ${dir}/image/* ${dir}/styles/* ${dir}/template/*)
   list(FILTER files EXCLUDE REGEX "/\\.[^/]*$")
   qt_add_resources(${target} orvalis_ressources PREFIX "/" BASE ${dir}
+    OPTIONS --compress-algo zlib
     FILES ${files})
   # lupdate reads every source of the program, not only this target's.
   file(GLOB_RECURSE translated_sources CONFIGURE_DEPENDS

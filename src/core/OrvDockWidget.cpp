@@ -39,8 +39,11 @@ void OrvDockWidget::setContent(QWidget *content)
     area->setMinimumSize(1, 1);
     area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     area->setWidget(content);
+    // A content given again replaces the previous one, which goes with it.
+    QPointer<QScrollArea> previous = m_scrollArea;
     m_scrollArea = area;
     setWidget(area);
+    delete previous.data();
     setMinimumSize(1, 1);
     factory()->connectChild();
 }

@@ -182,12 +182,14 @@ MainWindow::MainWindow(QWidget *parent)
 
     auto *midi = new MidiAffectations(this);
     m_ui->midiDockWidget->setContent(midi);
+    m_ui->midiCmd = nullptr;
     if (m_oscCmdDock)
         tabifyDockWidget(m_ui->midiDockWidget, m_oscCmdDock);
 
     m_clipInspector = new ClipInspector(this);
     m_clipInspector->setMixer(m_ui->mixer);
     m_ui->cueDockWidget->setContent(m_clipInspector);
+    m_ui->cueEdit = nullptr;
     connect(m_ui->tableCue, &DefaultTable::clipSelected, m_clipInspector.data(), &ClipInspector::setClip);
     if (auto *editor = m_clipInspector->findChild<Orvalis::Light::LightCueEditor *>()) {
         connect(editor, &Orvalis::Light::LightCueEditor::openPaletteEditorRequested, this, [this](const QString &id) {
@@ -261,10 +263,12 @@ void MainWindow::buildLightWindows()
         groups->setPatch(light->patch());
         groups->setSelectionManager(light->selectionManager());
         m_ui->groupDockWidget->setContent(groups);
+        m_ui->groupWidget = nullptr;
     }
     if (m_ui->programmerDockWidget) {
         auto *programmer = new Orvalis::Light::ProgrammerWindow(this);
         m_ui->programmerDockWidget->setContent(programmer);
+        m_ui->programmerWidget = nullptr;
         QPointer<MainWindow> self(this);
         programmer->setRecordCueCallback([self](const Orvalis::Light::LightCueState &state) {
             if (self)
@@ -283,6 +287,7 @@ void MainWindow::buildLightWindows()
         m_paletteWindow->setSelectionManager(light->selectionManager());
         m_paletteWindow->setPaletteManager(light->paletteManager());
         m_ui->PresetsDockWidget->setContent(m_paletteWindow);
+        m_ui->Presets = nullptr;
     }
     if (m_ui->lightkeyboardDockWidget) {
         if (auto *keys = m_ui->lightkeyboardDockWidget->findChild<LightKeyBoard *>()) {

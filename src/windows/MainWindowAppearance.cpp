@@ -204,14 +204,14 @@ void MainWindow::applyDefaultStyleSheet()
     const QString bundled = bundledStyleSheetPath();
     if (readStyleSheet(bundled, &sheet)) {
         qApp->setStyleSheet(sheet);
-        qDebug() << "[StyleSheet] Loaded bundled theme:" << bundled;
+        qDebug().noquote() << "[StyleSheet] Loaded bundled theme:" << bundled;
         return;
     }
     const QStringList paths = legacyStyleSheetPaths();
     for (const QString &path : paths) {
         if (readStyleSheet(path, &sheet)) {
             qApp->setStyleSheet(sheet);
-            qDebug() << "[StyleSheet] Loaded legacy theme:" << path;
+            qDebug().noquote() << "[StyleSheet] Loaded legacy theme:" << path;
             return;
         }
     }

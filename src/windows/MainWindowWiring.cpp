@@ -169,7 +169,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     auto *button = qobject_cast<QAbstractButton *>(watched);
     if (button && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
                    || type == QEvent::MouseButtonDblClick)) {
-        qDebug() << "[TRANSPORT EVENTFILTER]" << button->objectName() << type << "enabled:" << button->isEnabled()
+        qDebug().noquote() << "[TRANSPORT EVENTFILTER]" << button->objectName() << type << "enabled:" << button->isEnabled()
                  << "checkable:" << button->isCheckable() << "down:" << button->isDown();
         if (type == QEvent::MouseButtonRelease && button->rect().contains(static_cast<QMouseEvent *>(event)->pos())) {
             const QString name = button->objectName();
@@ -219,7 +219,7 @@ void MainWindow::setMidiLearnOverlayVisible(bool visible)
     m_midiLearnOverlay->raise();
     m_midiLearnOverlay->show();
     qDebug() << "[MIDI LEARN] overlay red visible";
-    qDebug() << QStringLiteral("[MIDI LEARN] overlay transparent for mouse: %1")
+    qDebug().noquote() << QStringLiteral("[MIDI LEARN] overlay transparent for mouse: %1")
                     .arg(m_midiLearnOverlay->testAttribute(Qt::WA_TransparentForMouseEvents) ? QStringLiteral("true")
                                                                                               : QStringLiteral("false"));
 }

@@ -102,7 +102,10 @@ void fill(QMainWindow *window, OrvDockWidget *dock, Qt::DockWidgetArea area, QWi
     content->setSizePolicy(policy(h, v));
     content->setContextMenuPolicy(Qt::ActionsContextMenu);
     setFlags(content, flags & 8, flags & 4, flags & 2, flags & 1);
+    // The content's scroll area would reset the dock's minimum size.
+    const QSize minimum = dock->minimumSize();
     dock->setContent(content);
+    dock->setMinimumSize(minimum);
     window->addDockWidget(area, dock);
 }
 

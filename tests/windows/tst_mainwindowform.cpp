@@ -2,6 +2,7 @@
 
 #include "MainWindowRig.h"
 
+#include "control/MidiAffectations.h"
 #include "core/CentralWidget.h"
 #include "core/OrvDockWidget.h"
 #include "core/ScrollArea.h"
@@ -229,6 +230,15 @@ private slots:
         Ui_MainWindow *ui = m_window->form();
         QCOMPARE(currentTabOf(ui->mixerDockWidget), ui->programmerDockWidget);
         QCOMPARE(currentTabOf(ui->lightkeyboardDockWidget), ui->lightkeyboardDockWidget);
+        QCOMPARE(ui->mixerDockWidget->minimumSize(), QSize(95, 46));
+        QCOMPARE(ui->mainKeyboardDockWidget->minimumSize(), QSize(95, 100));
+        QCOMPARE(ui->clockDockWidget->minimumSize(), QSize(95, 42));
+        // The form's placeholders are replaced, not kept hidden.
+        for (const char *placeholder : {"cueEdit", "programmerWidget", "groupWidget", "Presets"})
+            QVERIFY2(!m_window->findChild<QWidget *>(QLatin1String(placeholder)), placeholder);
+        const QList<QWidget *> midi = m_window->findChildren<QWidget *>(QStringLiteral("midiCmd"));
+        QCOMPARE(midi.size(), 1);
+        QVERIFY(qobject_cast<MidiAffectations *>(midi.first()));
         QCOMPARE(ui->mixerDockWidget->windowTitle(), QStringLiteral("Mixer"));
         QCOMPARE(ui->lightChannelsDockWidget->windowTitle(), QStringLiteral("Channels Sheet"));
         QCOMPARE(ui->dmxDockWidget->windowTitle(), QStringLiteral("DMX Sheet"));
