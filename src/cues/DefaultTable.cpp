@@ -220,6 +220,17 @@ QPointer<Clip> DefaultTable::clipAt(int row, int column) const
     return QPointer<Clip>(liveClipAt(row, column));
 }
 
+QList<Clip *> DefaultTable::liveClips() const
+{
+    QList<Clip *> clips;
+    clips.reserve(m_live.size());
+    for (const QPointer<Clip> &clip : m_live) {
+        if (clip)
+            clips.append(clip.data());
+    }
+    return clips;
+}
+
 Clip *DefaultTable::liveClipAt(int row, int column) const
 {
     // The grid's own record of its clips: the view's lookup of a cell

@@ -66,6 +66,8 @@ public:
     // Type flag of the cell's clip, made or waiting; 0 for none.
     int clipTypeAt(int row, int column) const;
     int waitingClipCount() const { return int(m_pending.size()); }
+    // The clips made so far; never makes one.
+    QList<Clip *> liveClips() const;
     // Every clip by (row, column), waiting ones made; each clip's own row
     // and column are brought up to date on the way.
     virtual QMap<QPair<int, int>, QPointer<Clip>> allClips();

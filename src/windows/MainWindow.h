@@ -155,6 +155,7 @@ public slots:
     void save();
     void loadTemplate(const QString &name = QString());
     void connectConduiteDeclarationRecorder();
+    void linkClipToRecorder(Clip *clip);
     void recordLightCue(const Orvalis::Light::LightCueState &state);
     void setMidiLearnOverlayVisible(bool visible);
 

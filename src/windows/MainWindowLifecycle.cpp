@@ -218,22 +218,26 @@ void MainWindow::connectConduiteDeclarationRecorder()
     TableauCue *table = tableauCue();
     if (!m_conduiteDeclarationDock || !table)
         return;
-    ConduiteDeclarationDock *dock = m_conduiteDeclarationDock;
-    const auto clips = table->allClips();
-    for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-        Clip *clip = it.value();
-        // Once per clip: the table reports every clip it creates.
-        if (!clip || clip->property("conduiteRecorderLinked").toBool())
-            continue;
-        clip->setProperty("conduiteRecorderLinked", true);
-        connect(clip, &Clip::needPlay, dock, [dock, clip](const QVariantHash &, int row, int column, bool) {
-            dock->recordCueEvent(clip, row, column);
-        });
-        connect(clip, &Clip::needStop, dock, [dock, clip](int row, int column, qreal, qreal) {
-            dock->recordCueStop(clip, row, column);
-        });
-    }
-    connect(table, &DefaultTable::clipCreated, this, &MainWindow::connectConduiteDeclarationRecorder,
-            Qt::UniqueConnection);
+    // The clips made so far; a clip made later is linked as it is created,
+    // so nothing here makes the clips a loaded table still keeps as JSON.
+    const QList<Clip *> clips = table->liveClips();
+    for (Clip *clip : clips)
+        linkClipToRecorder(clip);
+    connect(table, &DefaultTable::clipCreated, this, &MainWindow::linkClipToRecorder, Qt::UniqueConnection);
     qDebug() << "[MainWindow] conduite recorder connected to clips:" << clips.size();
+}
+
+void MainWindow::linkClipToRecorder(Clip *clip)
+{
+    ConduiteDeclarationDock *dock = m_conduiteDeclarationDock;
+    // Once per clip.
+    if (!dock || !clip || clip->property("conduiteRecorderLinked").toBool())
+        return;
+    clip->setProperty("conduiteRecorderLinked", true);
+    connect(clip, &Clip::needPlay, dock, [dock, clip](const QVariantHash &, int row, int column, bool) {
+        dock->recordCueEvent(clip, row, column);
+    });
+    connect(clip, &Clip::needStop, dock, [dock, clip](int row, int column, qreal, qreal) {
+        dock->recordCueStop(clip, row, column);
+    });
 }

@@ -16,6 +16,7 @@
 #include "tracks/Masters.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
+#include "windows/ConduiteDeclarationDock.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
 
@@ -104,6 +105,22 @@ private slots:
             // Heard there: the track's mix carries the sound.
             QTRY_VERIFY_WITH_TIMEOUT((BASS_Mixer_ChannelGetLevel(player->trackMixHandle()) & 0xFFFF) > 4000, 3000);
         }
+    }
+
+    void playedCuesReachTheRunningOrder()
+    {
+        ConduiteDeclarationDock *dock = m_window->conduiteDeclarationDock();
+        QVERIFY(dock);
+        dock->setRecording(true);
+        m_window->connectConduiteDeclarationRecorder();
+        m_window->connectConduiteDeclarationRecorder();
+        ui()->tableCue->setPressetAt(1);
+        press(Qt::Key_Space);
+        const QList<ConduiteDeclarationDock::Entry> entries = dock->entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().row, 1);
+        QCOMPARE(entries.first().column, 0);
+        dock->setRecording(false);
     }
 
     void ctrlSpaceGoesBack()
@@ -222,10 +239,14 @@ private slots:
         QCOMPARE(registry->parameter(QStringLiteral("Global/Transport/Go")).object.data(),
                  static_cast<QObject *>(ui()->mainKeyboard->goButton()));
         QVERIFY(!registry->parameter(QStringLiteral("Global/Transport/Next")).object);
+        // Next plays the row after the active one, though no button owns it.
         TableauCue *table = ui()->tableCue;
-        table->setPressetAt(0);
+        const int active = DefaultTable::activeRow();
+        QVERIFY(active + 1 < table->rowCount());
+        QSignalSpy played(table, &TableauCue::needPlay);
         QVERIFY(registry->trigger(QStringLiteral("Global/Transport/Next")));
-        QCOMPARE(table->presetRow(), 1);
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(played.first().at(1).toInt(), active + 1);
         QAbstractButton *pause = ui()->mainKeyboard->pauseButton();
         QVERIFY(registry->trigger(QStringLiteral("Global/Transport/Pause")));
         QVERIFY(pause->isChecked());
@@ -292,6 +313,8 @@ private slots:
         m_window->addStop();
         QVERIFY(table->clipAt(rows, 0));
         QCOMPARE(table->clipAt(rows, 0)->type(), int(Utility::Stop));
+        // A clip made later is linked to the running order as it is created.
+        QVERIFY(table->clipAt(rows, 0)->property("conduiteRecorderLinked").toBool());
         m_window->deleteCue();
         QVERIFY(!table->clipAt(rows, 0));
         QCOMPARE(osc->rebuildCount(), rebuilds + 3);
