@@ -686,196 +686,196 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="712"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="737"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="723"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="748"/>
         <source>Create a clip</source>
         <translation>Create a clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="728"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="739"/>
         <source>Create Clips Stop</source>
         <translation>Create Clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="941"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="952"/>
         <source>Change Clip Time</source>
         <translation>Change Clip Time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="946"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="957"/>
         <source>change a clip time</source>
         <translation>change a clip time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
         <source>Error to save</source>
         <translation>Error to save</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1300"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1119"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1395"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1119"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1406"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1323"/>
         <source>name</source>
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
         <source>item</source>
         <translation>item</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>and at</source>
         <translation>and at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
         <source>not exist</source>
         <translation>not exist</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
         <source>Clip not exist.</source>
         <translation>Clip not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1338"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1269"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1278"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1280"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1289"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1323"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1338"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1347"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1347"/>
         <source>items</source>
         <translation>items</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
         <source>width</source>
         <translation>width</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1398"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1409"/>
         <source>Cell not exist.</source>
         <translation>Cell not exist.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1404"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1415"/>
         <source>Invalid clip entry.</source>
         <translation>Invalid clip entry.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1407"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1418"/>
         <source>Unknown clip type</source>
         <translation>Unknown clip type</translation>
     </message>
@@ -953,7 +953,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="28"/>
+        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="31"/>
         <source>Workspace %1</source>
         <translation>Workspace %1</translation>
     </message>
@@ -1318,7 +1318,7 @@ Available version: %2</translation>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="392"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="412"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1383,44 +1383,204 @@ Available version: %2</translation>
         <translation> small font size:</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="192"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="382"/>
+        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="200"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
         <source>Save</source>
         <translation>Save</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="55"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="52"/>
+        <source>Track Color...</source>
+        <translation>Track Color...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <source>Reset Track Color</source>
+        <translation>Reset Track Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="76"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="57"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
+        <source>Check for updates</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="141"/>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="142"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="143"/>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="144"/>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="145"/>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="146"/>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="147"/>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="148"/>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="149"/>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="150"/>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="151"/>
+        <source>THRU</source>
+        <translation>THRU</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="152"/>
+        <source>AT</source>
+        <translation>AT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="153"/>
+        <source>AT FULL</source>
+        <translation>AT FULL</translation>
+    </message>
+    <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="154"/>
+        <source>AT 0</source>
+        <translation>AT 0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="155"/>
+        <source>PLEASE</source>
+        <translation>PLEASE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="156"/>
+        <source>BACKSPACE</source>
+        <translation>BACKSPACE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="157"/>
+        <source>CLEAR</source>
+        <translation>CLEAR</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="158"/>
+        <source>RED</source>
+        <translation>RED</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="159"/>
+        <source>GREEN</source>
+        <translation>GREEN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
+        <source>BLUE</source>
+        <translation>BLUE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
+        <source>WHITE</source>
+        <translation>WHITE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
+        <source>UV</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <source>AMBER</source>
+        <translation>AMBER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <source>PAN</source>
+        <translation>PAN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <source>TILT</source>
+        <translation>TILT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <source>DIMMER</source>
+        <translation>DIMMER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <source>STROBE</source>
+        <translation>STROBE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <source>ZOOM</source>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <source>FOCUS</source>
+        <translation>FOCUS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="257"/>
         <source>Main</source>
         <translation>Main</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="266"/>
         <source>Open</source>
         <translation>Open</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Rename</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
@@ -1470,585 +1630,585 @@ Available version: %2</translation>
         <translation>Previous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="381"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="384"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="383"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="386"/>
         <source>Ctrl+S</source>
         <translation>Ctrl+S</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="384"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="387"/>
         <source>Save as ...</source>
         <translation>Save as ...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="388"/>
         <source>Ctrl+Shift+S</source>
         <translation>Ctrl+Shift+S</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="386"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="389"/>
         <source>Save and build</source>
         <translation>Save and build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="387"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="390"/>
         <source>Ctrl+Alt+Shift+S</source>
         <translation>Ctrl+Alt+Shift+S</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="388"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="391"/>
         <source>Load</source>
         <translation>Load</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="389"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="392"/>
         <source>Ctrl+O</source>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="390"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="391"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="394"/>
         <source>Ctrl+Alt+Shift+O</source>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="392"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="396"/>
         <source>Ctrl+Alt+Shift+E</source>
         <translation>Ctrl+Alt+Shift+E</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="394"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="397"/>
         <source>Quit</source>
         <translation>Quit</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="398"/>
         <source>Partial Load</source>
         <translation>Partial Load</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="396"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="399"/>
         <source>Ctrl+Shift+O</source>
         <translation>Ctrl+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="397"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
         <source>Undo</source>
         <translation>Undo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="398"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
         <source>Redo</source>
         <translation>Redo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="403"/>
         <source>Ctrl+R</source>
         <translation>Ctrl+R</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="404"/>
         <source>Cut</source>
         <translation>Cut</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="405"/>
         <source>Ctrl+X</source>
         <translation>Ctrl+X</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="403"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="406"/>
         <source>Copy</source>
         <translation>Copy</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="404"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="407"/>
         <source>Ctrl+C</source>
         <translation>Ctrl+C</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="405"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="408"/>
         <source>Paste</source>
         <translation>Paste</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="406"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="409"/>
         <source>Ctrl+V</source>
         <translation>Ctrl+V</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="407"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="455"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="512"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="410"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="515"/>
         <source>Preferences</source>
         <translation>Preferences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="408"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
         <source>Ctrl+Shift+P</source>
         <translation>Ctrl+Shift+P</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="409"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="412"/>
         <source>Add Light Track</source>
         <translation>Add Light Track</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="410"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="413"/>
         <source>Add Light Grid Track</source>
         <translation>Add Light Grid Track</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="414"/>
         <source>Add Automation Track</source>
         <translation>Add Automation Track</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="412"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="415"/>
         <source>Delete Tracks</source>
         <translation>Delete Tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="413"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="416"/>
         <source>Ctrl+Shift+Backspace</source>
         <translation>Ctrl+Shift+Backspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="414"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="417"/>
         <source>Delete Cue</source>
         <translation>Delete Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="415"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="418"/>
         <source>Backspace</source>
         <translation>Backspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="416"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="419"/>
         <source>Add Stop</source>
         <translation>Add Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="417"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="420"/>
         <source>Ctrl+E</source>
         <translation>Ctrl+E</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="418"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="421"/>
         <source>Set Time</source>
         <translation>Set Time</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="419"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="422"/>
         <source>Ctrl+T</source>
         <translation>Ctrl+T</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="420"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="423"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="421"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="424"/>
         <source>Ctrl+I</source>
         <translation>Ctrl+I</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="422"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="425"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="423"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="426"/>
         <source>Store</source>
         <translation>Store</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="424"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="427"/>
         <source>F1</source>
         <translation>F1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="425"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="476"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="428"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="479"/>
         <source>Mixer</source>
         <translation>Mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="426"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="479"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="429"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="473"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="482"/>
         <source>Cue</source>
         <translation>Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="427"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="430"/>
         <source>Light Channels</source>
         <translation>Light Channels</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="428"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="431"/>
         <source>Midi Affectation</source>
         <translation>Midi Affectation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="429"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="491"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="432"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="494"/>
         <source>Light Patch</source>
         <translation>Light Patch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="430"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="489"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="433"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="492"/>
         <source>Audio Patch</source>
         <translation>Audio Patch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="431"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="434"/>
         <source>Curves</source>
         <translation>Curves</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="432"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="435"/>
         <source>DMX Control</source>
         <translation>DMX Control</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="433"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="436"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="434"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="503"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="437"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="506"/>
         <source>History</source>
         <translation>History</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="435"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="438"/>
         <source>Default</source>
         <translation>Default</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="436"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="439"/>
         <source>Main Buttons</source>
         <translation>Main Buttons</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="437"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="511"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="440"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="514"/>
         <source>Shortcut</source>
         <translation>Shortcut</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="438"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="448"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="441"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="451"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="439"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="442"/>
         <source>Ctrl+Shift+T</source>
         <translation>Ctrl+Shift+T</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="440"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="449"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="443"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="452"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="441"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="444"/>
         <source>Ctrl+L</source>
         <translation>Ctrl+L</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="442"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="450"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="443"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
         <source>Ctrl+Shift+V</source>
         <translation>Ctrl+Shift+V</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="444"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="451"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="447"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="454"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="448"/>
         <source>Ctrl+Shift+A</source>
         <translation>Ctrl+Shift+A</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="449"/>
         <source>Light Fx</source>
         <translation>Light Fx</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="447"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="450"/>
         <source>Ctrl+Shift+L</source>
         <translation>Ctrl+Shift+L</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="452"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="455"/>
         <source>LightFx</source>
         <translation>LightFx</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="456"/>
         <source>Update</source>
         <translation>Update</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="454"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="457"/>
         <source>F2</source>
         <translation>F2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="456"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="459"/>
         <source>About Orvalis</source>
         <translation>About Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="457"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="460"/>
         <source>Add Cue</source>
         <translation>Add Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="461"/>
         <source>OSC In Cmd</source>
         <translation>OSC In Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="459"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="462"/>
         <source>Video surfaces</source>
         <translation>Video surfaces</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="460"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="463"/>
         <source>New</source>
         <translation>New</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="461"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="464"/>
         <source>Save template</source>
         <translation>Save template</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="463"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="466"/>
         <source>main</source>
         <translation>main</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="464"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="467"/>
         <source>tableauCue</source>
         <translation>tableauCue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="466"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="469"/>
         <source>File</source>
         <translation>File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="467"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
         <source>Edition</source>
         <translation>Edition</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="468"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
         <source>Track</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="469"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="472"/>
         <source>Add Track</source>
         <translation>Add Track</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="474"/>
         <source>View</source>
         <translation>View</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="472"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="475"/>
         <source>Style</source>
         <translation>Style</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="473"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="476"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="475"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="478"/>
         <source>mixerDock</source>
         <translation>mixerDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="477"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="480"/>
         <source>mixerWidget</source>
         <translation>mixerWidget</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="478"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="481"/>
         <source>cueDock</source>
         <translation>cueDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="480"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="483"/>
         <source>lightChannelsDock</source>
         <translation>lightChannelsDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="481"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="484"/>
         <source>Channels Sheet</source>
         <translation>Channels Sheet</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="482"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="485"/>
         <source>programmerDock</source>
         <translation>programmerDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="483"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="486"/>
         <source>Programmer</source>
         <translation>Programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="484"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="487"/>
         <source>dmxDock</source>
         <translation>dmxDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="485"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="488"/>
         <source>DMX Sheet</source>
         <translation>DMX Sheet</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="486"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="489"/>
         <source>lightControlDock</source>
         <translation>lightControlDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="487"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="490"/>
         <source>Channel</source>
         <translation>Channel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="488"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="491"/>
         <source>audioPatch</source>
         <translation>audioPatch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="490"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="493"/>
         <source>lightPatchDock</source>
         <translation>lightPatchDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="492"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="495"/>
         <source>lightGroupDock</source>
         <translation>lightGroupDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="493"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="496"/>
         <source>Groups</source>
         <translation>Groups</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="494"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="497"/>
         <source>videoSurfaceDock</source>
         <translation>videoSurfaceDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="495"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="498"/>
         <source>Video Surfaces</source>
         <translation>Video Surfaces</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="496"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="499"/>
         <source>mainKeyboardDock</source>
         <translation>mainKeyboardDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="497"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="500"/>
         <source>Main Key</source>
         <translation>Main Key</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="498"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="501"/>
         <source>clockDock</source>
         <translation>clockDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="499"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="502"/>
         <source>Clock</source>
         <translation>Clock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="500"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="503"/>
         <source>LightKeyBoardDock</source>
         <translation>LightKeyBoardDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="501"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="504"/>
         <source>Light Keyboard</source>
         <translation>Light Keyboard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="502"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="505"/>
         <source>historyDock</source>
         <translation>historyDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="504"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="507"/>
         <source>presetsDock</source>
         <translation>presetsDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="505"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="508"/>
         <source>Palettes</source>
         <translation>Palettes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="506"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="509"/>
         <source>midiDock</source>
         <translation>midiDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="507"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="510"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="508"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="511"/>
         <source>masterDock</source>
         <translation>masterDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="509"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="512"/>
         <source>Masters</source>
         <translation>Masters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="510"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="513"/>
         <source>shortcutDock</source>
         <translation>shortcutDock</translation>
     </message>
@@ -2454,7 +2614,7 @@ Available version: %2</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message numerus="yes">
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="73"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="83"/>
         <source>%n rendered value(s)</source>
         <translation>
             <numerusform>%n rendered value</numerusform>

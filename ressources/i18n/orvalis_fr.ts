@@ -6,7 +6,7 @@
     <message>
         <location filename="../../src/windows/AboutWindow.cpp" line="62"/>
         <source>About Orvalis</source>
-        <translation>A propos d'Orvalis</translation>
+        <translation>A propos d&apos;Orvalis</translation>
     </message>
     <message>
         <location filename="../../src/windows/AboutWindow.cpp" line="63"/>
@@ -686,196 +686,196 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="712"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="737"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="723"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="748"/>
         <source>Create a clip</source>
         <translation>Créer un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="728"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="739"/>
         <source>Create Clips Stop</source>
         <translation>Créer des clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="941"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="952"/>
         <source>Change Clip Time</source>
         <translation>Changer le temps du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="946"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="957"/>
         <source>change a clip time</source>
         <translation>changer le temps d&apos;un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
         <source>Error to save</source>
         <translation>Erreur d&apos;enregistrement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
         <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1073"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1300"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1119"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1108"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1395"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1119"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1406"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1107"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1323"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1135"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
         <source>item</source>
         <translation>élément</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>and at</source>
         <translation>et à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1136"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
         <source>not exist</source>
         <translation>n&apos;existe pas</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1166"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1167"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
         <source>Clip not exist.</source>
         <translation>Le clip n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1239"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1253"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1299"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1394"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1225"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1290"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1257"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1326"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1338"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1269"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1278"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1312"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1327"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1280"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1289"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1323"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1338"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1347"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1277"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1335"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1336"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1347"/>
         <source>items</source>
         <translation>éléments</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1304"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1305"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
         <source>width</source>
         <translation>largeur</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1398"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1409"/>
         <source>Cell not exist.</source>
         <translation>La cellule n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1404"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1415"/>
         <source>Invalid clip entry.</source>
         <translation>Entrée de clip invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1407"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1418"/>
         <source>Unknown clip type</source>
         <translation>Type de clip inconnu</translation>
     </message>
@@ -953,7 +953,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="28"/>
+        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="31"/>
         <source>Workspace %1</source>
         <translation>Espace de travail %1</translation>
     </message>
@@ -1318,7 +1318,7 @@ Version disponible : %2</translation>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="392"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="412"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1383,44 +1383,204 @@ Version disponible : %2</translation>
         <translation> petite taille de police :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="192"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="382"/>
+        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="200"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
         <source>Save</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="55"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="52"/>
+        <source>Track Color...</source>
+        <translation>Track Color...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <source>Reset Track Color</source>
+        <translation>Reset Track Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="76"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="57"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
+        <source>Check for updates</source>
+        <translation>Verifier les mises a jour</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="141"/>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="142"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="143"/>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="144"/>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="145"/>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="146"/>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="147"/>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="148"/>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="149"/>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="150"/>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="151"/>
+        <source>THRU</source>
+        <translation>THRU</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="152"/>
+        <source>AT</source>
+        <translation>AT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="153"/>
+        <source>AT FULL</source>
+        <translation>AT FULL</translation>
+    </message>
+    <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="154"/>
+        <source>AT 0</source>
+        <translation>AT 0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="155"/>
+        <source>PLEASE</source>
+        <translation>PLEASE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="156"/>
+        <source>BACKSPACE</source>
+        <translation>BACKSPACE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="157"/>
+        <source>CLEAR</source>
+        <translation>EFFACER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="158"/>
+        <source>RED</source>
+        <translation>RED</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="159"/>
+        <source>GREEN</source>
+        <translation>GREEN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
+        <source>BLUE</source>
+        <translation>BLUE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
+        <source>WHITE</source>
+        <translation>WHITE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
+        <source>UV</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <source>AMBER</source>
+        <translation>AMBER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <source>PAN</source>
+        <translation>PAN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <source>TILT</source>
+        <translation>TILT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <source>DIMMER</source>
+        <translation>DIMMER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <source>STROBE</source>
+        <translation>STROBE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <source>ZOOM</source>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <source>FOCUS</source>
+        <translation>FOCUS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="257"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="266"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
@@ -1470,585 +1630,585 @@ Version disponible : %2</translation>
         <translation>Précédent</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="381"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="384"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="383"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="386"/>
         <source>Ctrl+S</source>
         <translation>Ctrl+S</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="384"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="387"/>
         <source>Save as ...</source>
         <translation>Enregistrer sous...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="388"/>
         <source>Ctrl+Shift+S</source>
         <translation>Ctrl+Shift+S</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="386"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="389"/>
         <source>Save and build</source>
         <translation>Enregistrer et compiler</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="387"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="390"/>
         <source>Ctrl+Alt+Shift+S</source>
         <translation>Ctrl+Alt+Shift+S</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="388"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="391"/>
         <source>Load</source>
         <translation>Charger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="389"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="392"/>
         <source>Ctrl+O</source>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="390"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="391"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="394"/>
         <source>Ctrl+Alt+Shift+O</source>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="392"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="396"/>
         <source>Ctrl+Alt+Shift+E</source>
         <translation>Ctrl+Alt+Shift+E</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="394"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="397"/>
         <source>Quit</source>
         <translation>Quitter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="398"/>
         <source>Partial Load</source>
         <translation>Chargement partiel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="396"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="399"/>
         <source>Ctrl+Shift+O</source>
         <translation>Ctrl+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="397"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
         <source>Undo</source>
         <translation>Annuler</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="398"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
         <source>Redo</source>
         <translation>Rétablir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="403"/>
         <source>Ctrl+R</source>
         <translation>Ctrl+R</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="404"/>
         <source>Cut</source>
         <translation>Couper</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="405"/>
         <source>Ctrl+X</source>
         <translation>Ctrl+X</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="403"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="406"/>
         <source>Copy</source>
         <translation>Copier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="404"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="407"/>
         <source>Ctrl+C</source>
         <translation>Ctrl+C</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="405"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="408"/>
         <source>Paste</source>
         <translation>Coller</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="406"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="409"/>
         <source>Ctrl+V</source>
         <translation>Ctrl+V</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="407"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="455"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="512"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="410"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="515"/>
         <source>Preferences</source>
         <translation>Preferences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="408"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
         <source>Ctrl+Shift+P</source>
         <translation>Ctrl+Shift+P</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="409"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="412"/>
         <source>Add Light Track</source>
         <translation>Ajouter une piste lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="410"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="413"/>
         <source>Add Light Grid Track</source>
         <translation>Ajouter une piste grille lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="414"/>
         <source>Add Automation Track</source>
         <translation>Ajouter une piste d&apos;automatisation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="412"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="415"/>
         <source>Delete Tracks</source>
         <translation>Supprimer les pistes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="413"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="416"/>
         <source>Ctrl+Shift+Backspace</source>
         <translation>Ctrl+Shift+Backspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="414"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="417"/>
         <source>Delete Cue</source>
         <translation>Supprimer le cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="415"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="418"/>
         <source>Backspace</source>
         <translation>Backspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="416"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="419"/>
         <source>Add Stop</source>
         <translation>Ajouter un stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="417"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="420"/>
         <source>Ctrl+E</source>
         <translation>Ctrl+E</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="418"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="421"/>
         <source>Set Time</source>
         <translation>Régler le temps</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="419"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="422"/>
         <source>Ctrl+T</source>
         <translation>Ctrl+T</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="420"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="423"/>
         <source>Add Scene</source>
         <translation>Ajouter une scene</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="421"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="424"/>
         <source>Ctrl+I</source>
         <translation>Ctrl+I</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="422"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="425"/>
         <source>Delete Scene</source>
         <translation>Supprimer la scene</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="423"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="426"/>
         <source>Store</source>
         <translation>Memoriser</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="424"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="427"/>
         <source>F1</source>
         <translation>F1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="425"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="476"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="428"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="479"/>
         <source>Mixer</source>
         <translation>Mixeur</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="426"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="479"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="429"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="473"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="482"/>
         <source>Cue</source>
         <translation>Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="427"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="430"/>
         <source>Light Channels</source>
         <translation>Canaux lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="428"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="431"/>
         <source>Midi Affectation</source>
         <translation>Affectation MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="429"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="491"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="432"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="494"/>
         <source>Light Patch</source>
         <translation>Patch lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="430"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="489"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="433"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="492"/>
         <source>Audio Patch</source>
         <translation>Patch audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="431"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="434"/>
         <source>Curves</source>
         <translation>Courbes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="432"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="435"/>
         <source>DMX Control</source>
         <translation>Contrôle DMX</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="433"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="436"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="434"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="503"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="437"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="506"/>
         <source>History</source>
         <translation>Historique</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="435"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="438"/>
         <source>Default</source>
         <translation>Par defaut</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="436"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="439"/>
         <source>Main Buttons</source>
         <translation>Boutons principaux</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="437"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="511"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="440"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="514"/>
         <source>Shortcut</source>
         <translation>Raccourcis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="438"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="448"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="441"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="451"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="439"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="442"/>
         <source>Ctrl+Shift+T</source>
         <translation>Ctrl+Shift+T</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="440"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="449"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="443"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="452"/>
         <source>Light</source>
         <translation>Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="441"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="444"/>
         <source>Ctrl+L</source>
         <translation>Ctrl+L</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="442"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="450"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="443"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
         <source>Ctrl+Shift+V</source>
         <translation>Ctrl+Shift+V</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="444"/>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="451"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="447"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="454"/>
         <source>Automation</source>
         <translation>Automatisation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="448"/>
         <source>Ctrl+Shift+A</source>
         <translation>Ctrl+Shift+A</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="449"/>
         <source>Light Fx</source>
         <translation>Effets lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="447"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="450"/>
         <source>Ctrl+Shift+L</source>
         <translation>Ctrl+Shift+L</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="452"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="455"/>
         <source>LightFx</source>
         <translation>Effets lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="456"/>
         <source>Update</source>
         <translation>Mettre a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="454"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="457"/>
         <source>F2</source>
         <translation>F2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="456"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="459"/>
         <source>About Orvalis</source>
         <translation>A propos d&apos;Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="457"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="460"/>
         <source>Add Cue</source>
         <translation>Ajouter un cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="461"/>
         <source>OSC In Cmd</source>
         <translation>Commandes OSC entrantes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="459"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="462"/>
         <source>Video surfaces</source>
         <translation>Surfaces vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="460"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="463"/>
         <source>New</source>
         <translation>Nouveau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="461"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="464"/>
         <source>Save template</source>
         <translation>Enregistrer le modele</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="463"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="466"/>
         <source>main</source>
         <translation>main</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="464"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="467"/>
         <source>tableauCue</source>
         <translation>tableauCue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="466"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="469"/>
         <source>File</source>
         <translation>Fichier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="467"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
         <source>Edition</source>
         <translation>Edition</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="468"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
         <source>Track</source>
         <translation>Piste</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="469"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="472"/>
         <source>Add Track</source>
         <translation>Ajouter une piste</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="474"/>
         <source>View</source>
         <translation>Affichage</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="472"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="475"/>
         <source>Style</source>
         <translation>Style</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="473"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="476"/>
         <source>Help</source>
         <translation>Aide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="475"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="478"/>
         <source>mixerDock</source>
         <translation>mixerDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="477"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="480"/>
         <source>mixerWidget</source>
         <translation>mixerWidget</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="478"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="481"/>
         <source>cueDock</source>
         <translation>cueDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="480"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="483"/>
         <source>lightChannelsDock</source>
         <translation>lightChannelsDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="481"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="484"/>
         <source>Channels Sheet</source>
         <translation>Feuille des canaux</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="482"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="485"/>
         <source>programmerDock</source>
         <translation>programmerDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="483"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="486"/>
         <source>Programmer</source>
         <translation>Programmeur</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="484"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="487"/>
         <source>dmxDock</source>
         <translation>dmxDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="485"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="488"/>
         <source>DMX Sheet</source>
         <translation>Feuille DMX</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="486"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="489"/>
         <source>lightControlDock</source>
         <translation>lightControlDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="487"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="490"/>
         <source>Channel</source>
         <translation>Canal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="488"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="491"/>
         <source>audioPatch</source>
         <translation>audioPatch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="490"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="493"/>
         <source>lightPatchDock</source>
         <translation>lightPatchDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="492"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="495"/>
         <source>lightGroupDock</source>
         <translation>lightGroupDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="493"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="496"/>
         <source>Groups</source>
         <translation>Groupes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="494"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="497"/>
         <source>videoSurfaceDock</source>
         <translation>videoSurfaceDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="495"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="498"/>
         <source>Video Surfaces</source>
         <translation>Surfaces vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="496"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="499"/>
         <source>mainKeyboardDock</source>
         <translation>mainKeyboardDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="497"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="500"/>
         <source>Main Key</source>
         <translation>Clavier principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="498"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="501"/>
         <source>clockDock</source>
         <translation>clockDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="499"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="502"/>
         <source>Clock</source>
         <translation>Horloge</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="500"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="503"/>
         <source>LightKeyBoardDock</source>
         <translation>LightKeyBoardDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="501"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="504"/>
         <source>Light Keyboard</source>
         <translation>Clavier lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="502"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="505"/>
         <source>historyDock</source>
         <translation>historyDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="504"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="507"/>
         <source>presetsDock</source>
         <translation>presetsDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="505"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="508"/>
         <source>Palettes</source>
         <translation>Palettes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="506"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="509"/>
         <source>midiDock</source>
         <translation>midiDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="507"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="510"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="508"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="511"/>
         <source>masterDock</source>
         <translation>masterDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="509"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="512"/>
         <source>Masters</source>
         <translation>Masters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainWindow.cpp" line="510"/>
+        <location filename="../../src/windows/Ui_MainWindow.cpp" line="513"/>
         <source>shortcutDock</source>
         <translation>shortcutDock</translation>
     </message>
@@ -2454,7 +2614,7 @@ Version disponible : %2</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message numerus="yes">
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="73"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="83"/>
         <source>%n rendered value(s)</source>
         <translation>
             <numerusform>%n valeur rendue</numerusform>

@@ -24,7 +24,9 @@ class OrvDockWidget;
 class OscApiServer;
 class OscNetworkWindow;
 class PreferenceWindow;
+class QAction;
 class QActionGroup;
+class QKeySequence;
 class QDockWidget;
 class QMenu;
 class ShiftDigitShortcutFilter;
@@ -103,6 +105,11 @@ public:
     void retranslateDynamicMenus();
     void setLanguage(const QString &code);
     void refreshAutomationRegistry();
+    // Every action among the window's descendants.
+    virtual QList<QAction *> allActions() const;
+    // The action of that object name, else a new application-wide light
+    // keypad action in the window's list.
+    QAction *ensureLightKeyboardAction(const QString &objectName, const QString &text, const QKeySequence &keys);
 
     // Binds a clip that lost its track: by its saved track id, the track at
     // its column, or the first track of its kind. False when none is found.

@@ -4,11 +4,15 @@
 #include "windows/MainWindow.h"
 
 #include "core/OrvDockWidget.h"
+#include "core/UndoStack.h"
 #include "tracks/Mixer.h"
 #include "windows/AboutWindow.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/ShiftDigitShortcutFilter.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/UpdateChecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,17 +36,33 @@ void MainWindow::createConnectAction()
     Ui_MainWindow &ui = *m_ui;
     connect(ui.actionSave, &QAction::triggered, this, &MainWindow::save);
     connect(ui.actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    // Undo and Redo follow the shared stack's next command.
+    if (const QSharedPointer<UndoStack> stack = sharedUndoStack()) {
+        QAction *undo = stack->createUndoAction(this, QString());
+        undo->setObjectName(QStringLiteral("actionStackUndo"));
+        undo->setShortcut(QKeySequence::Undo);
+        QAction *redo = stack->createRedoAction(this, QString());
+        redo->setObjectName(QStringLiteral("actionStackRedo"));
+        redo->setShortcut(QKeySequence::Redo);
+        ui.menuEdition->insertAction(ui.actionCut, undo);
+        ui.menuEdition->insertAction(ui.actionCut, redo);
+    }
+
+    auto *trackColor = new QAction(tr("Track Color..."), this);
+    trackColor->setObjectName(QStringLiteral("actionTrackColor"));
+    connect(trackColor, &QAction::triggered, this, &MainWindow::chooseTrackColor);
+    ui.menuTrack->addAction(trackColor);
+    auto *resetColor = new QAction(tr("Reset Track Color"), this);
+    resetColor->setObjectName(QStringLiteral("actionResetTrackColor"));
+    connect(resetColor, &QAction::triggered, this, &MainWindow::resetTrackColor);
+    ui.menuTrack->addAction(resetColor);
+
     connect(ui.actionDeleteCue, &QAction::triggered, this, &MainWindow::deleteCue);
     connect(ui.actionAddStop, &QAction::triggered, this, &MainWindow::addStop);
     connect(ui.actionAddScene, &QAction::triggered, this, &MainWindow::addScene);
     connect(ui.actionDeleteScene, &QAction::triggered, this, &MainWindow::deleteScene);
     connect(ui.actionDefault, &QAction::triggered, this, &MainWindow::applyDefaultStyleSheet);
-    connect(ui.actionAboutOrvalis, &QAction::triggered, this, [this]() {
-        if (m_aboutWindow) {
-            m_aboutWindow->show();
-            m_aboutWindow->raise();
-        }
-    });
 
     // Timed Fade All entries at the end of the Cue menu.
     const struct
@@ -70,17 +90,100 @@ void MainWindow::createConnectAction()
                 m->fadeAll(ms, 0);
         });
     }
+
+    auto *check = new QAction(tr("Check for updates"), this);
+    check->setObjectName(QStringLiteral("actionCheckForUpdates"));
+    connect(check, &QAction::triggered, this, [this]() {
+        if (m_updateChecker)
+            m_updateChecker->checkForUpdates(false);
+    });
+    ui.menuHelp->insertAction(ui.actionAboutOrvalis, check);
+    ui.menuHelp->insertSeparator(ui.actionAboutOrvalis);
+
+    connect(ui.actionAboutOrvalis, &QAction::triggered, this, [this]() {
+        if (m_aboutWindow)
+            m_aboutWindow->show();
+    });
+}
+
+QList<QAction *> MainWindow::allActions() const
+{
+    return findChildren<QAction *>();
+}
+
+QAction *MainWindow::ensureLightKeyboardAction(const QString &objectName, const QString &text,
+                                               const QKeySequence &keys)
+{
+    if (QAction *existing = findChild<QAction *>(objectName))
+        return existing;
+    auto *action = new QAction(text, this);
+    action->setObjectName(objectName);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    action->setProperty("shortcutCategory", QStringLiteral("Light Keyboard"));
+    addAction(action);
+    return action;
 }
 
 void MainWindow::createLightKeyboardActions()
 {
-    // The Shift-based light keypad keys come with the light shortcuts.
+    LightKeyBoard *keys = lightKeyBoard();
+    if (!keys)
+        return;
+    using Slot = void (LightKeyBoard::*)();
+    const struct
+    {
+        const char *name;
+        const char *text;
+        const char *sequence;
+        Slot slot;
+    } rows[] = {
+        {"lightKeyboard.digit0", QT_TR_NOOP("0"), "Shift+0", &LightKeyBoard::triggerDigit0},
+        {"lightKeyboard.digit1", QT_TR_NOOP("1"), "Shift+1", &LightKeyBoard::triggerDigit1},
+        {"lightKeyboard.digit2", QT_TR_NOOP("2"), "Shift+2", &LightKeyBoard::triggerDigit2},
+        {"lightKeyboard.digit3", QT_TR_NOOP("3"), "Shift+3", &LightKeyBoard::triggerDigit3},
+        {"lightKeyboard.digit4", QT_TR_NOOP("4"), "Shift+4", &LightKeyBoard::triggerDigit4},
+        {"lightKeyboard.digit5", QT_TR_NOOP("5"), "Shift+5", &LightKeyBoard::triggerDigit5},
+        {"lightKeyboard.digit6", QT_TR_NOOP("6"), "Shift+6", &LightKeyBoard::triggerDigit6},
+        {"lightKeyboard.digit7", QT_TR_NOOP("7"), "Shift+7", &LightKeyBoard::triggerDigit7},
+        {"lightKeyboard.digit8", QT_TR_NOOP("8"), "Shift+8", &LightKeyBoard::triggerDigit8},
+        {"lightKeyboard.digit9", QT_TR_NOOP("9"), "Shift+9", &LightKeyBoard::triggerDigit9},
+        {"lightKeyboard.thru", QT_TR_NOOP("THRU"), "Shift+Tab", &LightKeyBoard::triggerThru},
+        {"lightKeyboard.at", QT_TR_NOOP("AT"), "Shift+A", &LightKeyBoard::triggerAt},
+        {"lightKeyboard.atFull", QT_TR_NOOP("AT FULL"), "Shift+I", &LightKeyBoard::triggerAtFull},
+        {"lightKeyboard.atZero", QT_TR_NOOP("AT 0"), "Shift+O", &LightKeyBoard::triggerAtZero},
+        {"lightKeyboard.please", QT_TR_NOOP("PLEASE"), "Shift+Return", &LightKeyBoard::triggerPlease},
+        {"lightKeyboard.backspace", QT_TR_NOOP("BACKSPACE"), "Shift+Backspace", &LightKeyBoard::triggerBackspace},
+        {"lightKeyboard.clear", QT_TR_NOOP("CLEAR"), "Shift+Escape", &LightKeyBoard::triggerClear},
+        {"lightKeyboard.red", QT_TR_NOOP("RED"), "Shift+R", &LightKeyBoard::triggerRed},
+        {"lightKeyboard.green", QT_TR_NOOP("GREEN"), "Shift+G", &LightKeyBoard::triggerGreen},
+        {"lightKeyboard.blue", QT_TR_NOOP("BLUE"), "Shift+B", &LightKeyBoard::triggerBlue},
+        {"lightKeyboard.white", QT_TR_NOOP("WHITE"), "Shift+W", &LightKeyBoard::triggerWhite},
+        {"lightKeyboard.uv", QT_TR_NOOP("UV"), "Shift+U", &LightKeyBoard::triggerUv},
+        {"lightKeyboard.amber", QT_TR_NOOP("AMBER"), "Shift+M", &LightKeyBoard::triggerAmber},
+        {"lightKeyboard.pan", QT_TR_NOOP("PAN"), "Shift+P", &LightKeyBoard::triggerPan},
+        {"lightKeyboard.tilt", QT_TR_NOOP("TILT"), "Shift+T", &LightKeyBoard::triggerTilt},
+        {"lightKeyboard.dimmer", QT_TR_NOOP("DIMMER"), "Shift+D", &LightKeyBoard::triggerDimmer},
+        {"lightKeyboard.strobe", QT_TR_NOOP("STROBE"), "Shift+S", &LightKeyBoard::triggerStrobe},
+        {"lightKeyboard.zoom", QT_TR_NOOP("ZOOM"), "Shift+Z", &LightKeyBoard::triggerZoom},
+        {"lightKeyboard.focus", QT_TR_NOOP("FOCUS"), "Shift+F", &LightKeyBoard::triggerFocus},
+    };
+    QList<QAction *> digits;
+    for (const auto &row : rows) {
+        QAction *action = ensureLightKeyboardAction(QString::fromLatin1(row.name), tr(row.text),
+                                                    QKeySequence(QString::fromLatin1(row.sequence)));
+        connect(action, &QAction::triggered, keys, row.slot, Qt::UniqueConnection);
+        if (digits.size() < 10)
+            digits.append(action);
+    }
+    if (m_digitFilter)
+        m_digitFilter->setDigitActions(digits);
 }
 
 void MainWindow::registerShortcutActions()
 {
     const QList<QAction *> own = actions();
-    const QList<QAction *> all = findChildren<QAction *>();
+    const QList<QAction *> all = allActions();
     for (QAction *action : all) {
         if (!action->shortcut().isEmpty() && !own.contains(action))
             addAction(action);

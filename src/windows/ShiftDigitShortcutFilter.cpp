@@ -105,8 +105,21 @@ bool ShiftDigitShortcutFilter::windowHasKeyboard() const
     return focus && (focus == m_window || m_window->isAncestorOf(focus));
 }
 
+bool ShiftDigitShortcutFilter::keepsBacktab(const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Backtab && !(event->key() == Qt::Key_Tab && event->modifiers() == Qt::ShiftModifier))
+        return false;
+    return isTextEntry(QApplication::focusWidget()) || QApplication::activeModalWidget();
+}
+
 bool ShiftDigitShortcutFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    // Shift+Tab is the keypad's THRU, but it moves the focus back in text
+    // fields and dialogs: the widget keeps the key there.
+    if (event->type() == QEvent::ShortcutOverride && keepsBacktab(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

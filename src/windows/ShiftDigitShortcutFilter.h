@@ -26,6 +26,8 @@ public:
     // The digit of a Shift-only digit key press (the shifted US symbols
     // included), else -1.
     static int shiftedDigit(const QKeyEvent *event);
+    // Shift+Tab while a text field has the focus or a dialog is modal.
+    static bool keepsBacktab(const QKeyEvent *event);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

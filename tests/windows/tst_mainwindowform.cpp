@@ -9,6 +9,8 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "light/ChanelWidget.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/ShiftDigitShortcutFilter.h"
 #include "light/LightPaletteManager.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 // The window's form as the operator finds it: actions and their keys, menus,
@@ -186,9 +189,10 @@ private slots:
                  QStringList({"actionNew", "actionSave", "actionSave_as", "actionSave_and_build", "actionSave_template",
                               "-", "actionLoad", "actionPartial_Load", "-", "actionImport_ASCII",
                               "actionExport_ASCII", "-", "actionPreference", "-", "actionQuit"}));
-        QCOMPARE(entries(ui->menuEdition),
-                 QStringList({"-", "actionCut", "actionCopy", "actionPaste", "-", "actionRename"}));
-        QCOMPARE(entries(ui->menuTrack), QStringList({"menuAdd_Track", "actionDelete_Track", "-"}));
+        QCOMPARE(entries(ui->menuEdition), QStringList({"-", "actionStackUndo", "actionStackRedo", "actionCut",
+                                                        "actionCopy", "actionPaste", "-", "actionRename"}));
+        QCOMPARE(entries(ui->menuTrack), QStringList({"menuAdd_Track", "actionDelete_Track", "-", "actionTrackColor",
+                                                      "actionResetTrackColor"}));
         QCOMPARE(entries(ui->menuAdd_Track),
                  QStringList({"actionAddAudioTrack", "actionAddLightTrack", "actionAddVideoTrack",
                               "actionAddAutomationTrack", "actionAddLightFxTrack"}));
@@ -201,7 +205,11 @@ private slots:
         QCOMPARE(view.mid(0, 4), QStringList({QString(), "-", "menuStyle", "-"}));
         QCOMPARE(view.size(), 4 + 21);
         QVERIFY(view.contains("viewAction_mixerDockWidget"));
-        QCOMPARE(entries(ui->menuHelp), QStringList({"actionAboutOrvalis"}));
+        QCOMPARE(entries(ui->menuHelp), QStringList({"actionCheckForUpdates", "-", "actionAboutOrvalis"}));
+        // Every key of the window's tree works in it, registered once.
+        m_window->registerShortcutActions();
+        QCOMPARE(m_window->actions().count(ui->actionSave), 1);
+        QCOMPARE(m_window->actions().count(ui->actionSetTime), 1);
     }
 
     void docksInTheirAreas()
@@ -315,6 +323,36 @@ private slots:
     void updateCheckRunsSilentlyOnceTheLoopRuns()
     {
         QCOMPARE(m_window->updateChecker()->checkCount(), 1);
+        QSignalSpy failed(m_window->updateChecker(), &UpdateChecker::checkFailed);
+        action("actionCheckForUpdates")->trigger();
+        QCOMPARE(m_window->updateChecker()->checkCount(), 2);
+        QCOMPARE(failed.size(), 1); // not silent
+    }
+
+    void lightKeyboardActions()
+    {
+        QList<QAction *> light;
+        for (QAction *a : m_window->actions()) {
+            if (a->objectName().startsWith(QLatin1String("lightKeyboard.")))
+                light << a;
+        }
+        QCOMPARE(light.size(), 29);
+        for (QAction *a : light) {
+            QCOMPARE(a->property("shortcutCategory").toString(), QStringLiteral("Light Keyboard"));
+            QCOMPARE(a->shortcutContext(), Qt::ApplicationShortcut);
+        }
+        QCOMPARE(action("lightKeyboard.thru")->shortcut(), QKeySequence(QStringLiteral("Shift+Tab")));
+        QCOMPARE(action("lightKeyboard.atFull")->shortcut(), QKeySequence(QStringLiteral("Shift+I")));
+        QCOMPARE(m_window->digitFilter()->digitActions().size(), 10);
+        QCOMPARE(m_window->digitFilter()->digitActions().at(5), action("lightKeyboard.digit5"));
+        // A second run makes no action and no connection.
+        m_window->createLightKeyboardActions();
+        QCOMPARE(m_window->findChildren<QAction *>(QStringLiteral("lightKeyboard.digit5")).size(), 1);
+        LightKeyBoard *keys = m_window->lightKeyBoard();
+        keys->triggerClear();
+        action("lightKeyboard.digit5")->trigger();
+        QCOMPARE(keys->commandDisplay(), QStringLiteral("5"));
+        keys->triggerClear();
     }
 
     void theme()

@@ -17,10 +17,13 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/ConduiteDeclarationDock.h"
+#include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
+#include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -149,6 +152,32 @@ private slots:
         QVERIFY(!pause->isChecked());
         QVERIFY(!player->isPaused());
         QVERIFY(log.debugLines().contains(QStringLiteral("[TRANSPORT DIRECT] Pause: false")));
+    }
+
+    // Shift keys drive the light keypad; Shift+Tab stays the focus key in a
+    // text field.
+    void lightKeypadKeys()
+    {
+        LightKeyBoard *keys = m_window->lightKeyBoard();
+        QVERIFY(keys);
+        keys->triggerClear();
+        ui()->tableCue->setFocus();
+        press(Qt::Key_5, Qt::ShiftModifier);
+        QCOMPARE(keys->commandDisplay(), QStringLiteral("5"));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(keys->commandDisplay().contains(QStringLiteral("THRU")));
+        keys->triggerClear();
+
+        QLineEdit *filter = ui()->shortcuts->findChild<QLineEdit *>(QStringLiteral("filterEdit"));
+        QVERIFY(filter);
+        m_window->setActiveDockTab(ui()->shortcutDockWidget);
+        filter->setFocus();
+        QTRY_VERIFY(filter->hasFocus());
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!keys->commandDisplay().contains(QStringLiteral("THRU")));
+        QVERIFY(!filter->hasFocus());
+        m_window->setActiveDockTab(ui()->lightkeyboardDockWidget);
+        ui()->tableCue->setFocus();
     }
 
     void timedFadeKeys_data()
