@@ -1383,204 +1383,203 @@ Version disponible : %2</translation>
         <translation> petite taille de police :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowLifecycle.cpp" line="200"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="385"/>
         <source>Save</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="52"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="67"/>
         <source>Track Color...</source>
         <translation>Track Color...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="56"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="71"/>
         <source>Reset Track Color</source>
         <translation>Reset Track Color</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="92"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="76"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="93"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="111"/>
         <source>Check for updates</source>
         <translation>Verifier les mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="141"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="158"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="142"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="159"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="143"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="144"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="145"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="146"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="147"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="148"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="149"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="150"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="151"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="152"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="153"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="154"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="155"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="156"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="157"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
         <source>CLEAR</source>
         <translation>EFFACER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="158"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="159"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="257"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="274"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="266"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="283"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="290"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="294"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
@@ -2211,6 +2210,86 @@ Version disponible : %2</translation>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="513"/>
         <source>shortcutDock</source>
         <translation>shortcutDock</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="144"/>
+        <source>The file contains no information</source>
+        <translation>Le fichier ne contient aucune information</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="155"/>
+        <source>Unable to restore the cue board</source>
+        <translation>Impossible de restaurer le tableau des cues</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="163"/>
+        <source>Unable to restore the mixer</source>
+        <translation>Impossible de restaurer le mixer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="177"/>
+        <source>Unable to restore window geometry from Base64</source>
+        <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
+        <source>Unable to restore window geometry</source>
+        <translation>Impossible de restaurer la geometrie des fenetres</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="183"/>
+        <source>Unable to restore window state</source>
+        <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="187"/>
+        <source>Unable to restore multi-window state</source>
+        <translation>Unable to restore multi-window state</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="229"/>
+        <source>Save File</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="246"/>
+        <source>the chosen file</source>
+        <translation>le fichier choisi</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="248"/>
+        <source>The show could not be saved to %1:
+%2</source>
+        <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="255"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="269"/>
+        <source>Save File As</source>
+        <translation>Enregistrer sous</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="270"/>
+        <source>The template could not be saved to %1:
+%2</source>
+        <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
+%2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="279"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="299"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="309"/>
+        <source>Open File</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
+        <source>%1 is not a show file that can be opened:
+%2</source>
+        <translation>%1 n&apos;est pas un fichier de spectacle lisible :
+%2</translation>
     </message>
 </context>
 <context>
@@ -2969,47 +3048,47 @@ Taille du tampon : %2 ms</translation>
 <context>
     <name>Shortcuts</name>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="114"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="117"/>
         <source>General</source>
         <translation>Général</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="160"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="163"/>
         <source>Shortcuts</source>
         <translation>Raccourcis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="161"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="164"/>
         <source>Search shortcuts...</source>
         <translation>Rechercher un raccourci...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="162"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
         <source>Action</source>
         <translation>Action</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="162"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
         <source>Shortcut</source>
         <translation>Raccourci</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="163"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="166"/>
         <source>Import</source>
         <translation>Importer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="164"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="167"/>
         <source>Export</source>
         <translation>Exporter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="168"/>
         <source>Disable Selected</source>
         <translation>Désactiver la sélection</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="166"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="169"/>
         <source>Reset All to Defaults</source>
         <translation>Tout réinitialiser</translation>
     </message>
@@ -3676,26 +3755,26 @@ Taille du tampon : %2 ms</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="156"/>
-        <location filename="../../src/core/Utility.cpp" line="167"/>
+        <location filename="../../src/core/Utility.cpp" line="170"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="198"/>
+        <location filename="../../src/core/Utility.cpp" line="226"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="223"/>
+        <location filename="../../src/core/Utility.cpp" line="253"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="224"/>
+        <location filename="../../src/core/Utility.cpp" line="254"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1

@@ -81,6 +81,8 @@ QString OrvDockWidget::save(QJsonObject &object)
     if (factory())
         factory()->save(object);
     object.insert(QStringLiteral("floating"), isFloating());
+    // load reports a missing "fullscreen": what save writes loads cleanly.
+    object.insert(QStringLiteral("fullscreen"), isFullScreen());
     if (auto *widget = qobject_cast<OrvWidget *>(m_content.data())) {
         QJsonObject content;
         errors += widget->save(content);
@@ -116,9 +118,12 @@ QString OrvDockWidget::load(const QJsonObject &object)
             errors += widget->load(object.value(key).toObject());
     }
 
+    // An action named like the content (the dock's own view action, titled
+    // like it) does not read the content's section as its state.
+    const QString contentKey = m_content ? m_content->objectName() : QString();
     for (QObject *child : children()) {
         auto *action = qobject_cast<QAction *>(child);
-        if (!action || !object.contains(action->text()))
+        if (!action || !object.contains(action->text()) || action->text() == contentKey)
             continue;
         const QJsonObject state = object.value(action->text()).toObject();
         if (!state.contains(QStringLiteral("On"))) {

@@ -157,29 +157,57 @@ QString Utility::openFile(int type, QString caption, QString path)
     return QString();
 }
 
-QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QString path, SaveFormat format)
+QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QString path, SaveFormat format,
+                              QString *error)
 {
     static const char *signature = "static QString Utility::openJsonFile(int, QJsonObject&, QString, QString, SaveFormat)";
     qDebug() << signature << path;
+    if (error)
+        error->clear();
     path = chosenPath(false, type, caption, path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logError(signature, tr("Failed to open %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        const QString message = tr("Failed to open %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        logError(signature, message);
+        if (error && !path.isEmpty())
+            *error = message;
         return QString();
     }
     const QByteArray bytes = file.readAll();
     QJsonDocument document;
-    if (format == Cbor)
-        document = QJsonDocument(QCborValue::fromCbor(bytes).toMap().toJsonObject());
-    else
-        document = QJsonDocument::fromJson(bytes);
+    QString problem;
+    if (format == Cbor) {
+        QCborParserError cborError;
+        const QCborValue value = QCborValue::fromCbor(bytes, &cborError);
+        if (cborError.error != QCborError::NoError)
+            problem = cborError.errorString();
+        else if (!value.isMap())
+            problem = QStringLiteral("not a JSON object");
+        else
+            document = QJsonDocument(value.toMap().toJsonObject());
+    } else {
+        QJsonParseError parseError;
+        document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            problem = QStringLiteral("%1 (offset %2)").arg(parseError.errorString()).arg(parseError.offset);
+        else if (!document.isObject())
+            problem = QStringLiteral("not a JSON object");
+    }
+    if (!problem.isEmpty()) {
+        qWarning() << signature << QDir::toNativeSeparators(path) << problem;
+        if (error)
+            *error = problem;
+    }
     if (document.isObject())
         object = document.object();
     return path;
 }
 
-QString Utility::saveFile(int type, const QJsonObject &object, QString caption, QString path, SaveFormat format)
+QString Utility::saveFile(int type, const QJsonObject &object, QString caption, QString path, SaveFormat format,
+                          QString *error)
 {
+    if (error)
+        error->clear();
     static const char *signature = "static QString Utility::saveFile(int, const QJsonObject&, QString, QString, SaveFormat)";
     path = chosenPath(true, type, caption, path);
     if (path.isEmpty())
@@ -196,6 +224,8 @@ QString Utility::saveFile(int type, const QJsonObject &object, QString caption, 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         logError(signature, tr("Failed to save %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (error)
+            *error = file.errorString();
         return QString();
     }
     // A short write can pass unnoticed through the buffer: check the size on disk.
@@ -222,6 +252,8 @@ QString Utility::saveFile(int type, const QJsonObject &object, QString caption, 
         if (reason.isEmpty())
             reason = tr("the file was not written whole");
         logError(signature, tr("Error writing to %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+        if (error)
+            *error = reason;
         file.cancelWriting();
         return QString();
     }

@@ -47,10 +47,14 @@ public:
     // chosen path or the empty text. None installed: the real dialogs.
     using FileDialogHook = std::function<QString(bool save, int type, const QString &caption, const QString &folder)>;
     static void setFileDialogHook(FileDialogHook hook);
+    // error, when given, receives why the file could not be read, or why
+    // its text is not a JSON object ("not a JSON object"); empty otherwise.
     static QString openJsonFile(int type, QJsonObject &object, QString caption, QString path,
-                                SaveFormat format = Json);
+                                SaveFormat format = Json, QString *error = nullptr);
+    // error, when given, receives why nothing was written (empty after a
+    // cancelled dialog or an empty object).
     static QString saveFile(int type, const QJsonObject &object, QString caption, QString path,
-                            SaveFormat format = Json);
+                            SaveFormat format = Json, QString *error = nullptr);
 
     static QString projectPath();
     static void setProjectPath(const QString &path);

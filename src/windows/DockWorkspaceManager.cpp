@@ -1,5 +1,8 @@
 #include "windows/DockWorkspaceManager.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "core/OrvDockWidget.h"
 #include "windows/DockWorkspaceWindow.h"
 
@@ -106,4 +109,19 @@ void DockWorkspaceManager::forgetWorkspace(QObject *window)
     });
     if (m_workspaces.size() != before)
         emit workspacesChanged();
+}
+
+QJsonObject DockWorkspaceManager::toJson() const
+{
+    // Workspace layout version 1; the windows themselves come with the
+    // workspace layout commands.
+    QJsonObject layout;
+    layout.insert(QStringLiteral("version"), 1);
+    layout.insert(QStringLiteral("workspaces"), QJsonArray());
+    return layout;
+}
+
+bool DockWorkspaceManager::restoreFromJson(const QJsonObject &layout)
+{
+    return layout.value(QStringLiteral("version")).toInt(1) == 1;
 }

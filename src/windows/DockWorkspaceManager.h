@@ -7,6 +7,7 @@
 
 class DockWorkspaceWindow;
 class OrvDockWidget;
+class QJsonObject;
 class QMainWindow;
 
 // Knows the main window's dock panels by object name and owns the extra
@@ -31,6 +32,10 @@ public:
     // Closes and deletes the window; ask is not used yet.
     void closeWorkspace(DockWorkspaceWindow *workspace, bool ask);
     void closeAllWorkspaces();
+    // The workspace layout of the show file; restoring answers false when it
+    // cannot be applied.
+    QJsonObject toJson() const;
+    bool restoreFromJson(const QJsonObject &layout);
     void setWorkspaceTitle(DockWorkspaceWindow *workspace, const QString &title);
 
 signals:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUuid>
@@ -67,6 +68,17 @@ public:
     static void setBundledStyleSheetPath(const QString &path);
     // True once shutdownBeforeClose ran in this process.
     static bool processShutdownDone();
+    // The template file places, in search order (tests replace them).
+    static QStringList templateCandidates(const QString &name);
+    static void setTemplateFolders(const QStringList &folders);
+    // Reading: the first place holding the file; writing: the first whose
+    // folder exists. Never empty.
+    static QString templateFilePath(const QString &name, bool forWriting);
+
+    // The open show as the show file's root object; the writers' warnings.
+    QString buildProject(QJsonObject &root);
+    // Replaces the open show by root's; the error lines, empty on success.
+    QString restoreProject(const QJsonObject &root);
 
     Ui_MainWindow *form() const { return m_ui.get(); }
     TableauCue *tableauCue() const;
@@ -154,13 +166,34 @@ public slots:
     void resetTrackColor();
     void setScrool(int step, int min, int max, int val, bool horizontal = true);
 
+    void cut();
+    void copy();
+    void paste();
+    void storeCue();
+    void updateCue();
+    void setRenameMode(bool active);
+    void addAudioTrack();
+    void addLightTrack();
+    void addLightFxTrack();
+    void addAutomTrack();
+    void addVideoTrack();
+    void addMidiTrack();
+    void addOSCTrack();
+    void deleteTrack();
+
     void onTransportGo();
     void onTransportStopAll();
     void onTransportFadeAll();
     void onTransportPause(bool paused);
 
     void save();
+    void saveAs(const QString &filepath = QString());
+    void saveTemplate(const QString &templateName = QString());
     void loadTemplate(const QString &name = QString());
+    void load();
+    void newProject();
+    void clearLightData();
+    void refreshLightUI();
     void connectConduiteDeclarationRecorder();
     void linkClipToRecorder(Clip *clip);
     void recordLightCue(const Orvalis::Light::LightCueState &state);
@@ -177,6 +210,8 @@ private:
     void buildLightWindows();
     // False when no file was written.
     bool saveProject();
+    bool writeShow(const QString &path, const QString &title, const char *signature);
+    void restoreActionStates(const QJsonObject &states);
     void arrangeDocks();
     void applyDockLayout();
     void raiseDefaultTabs();
@@ -185,6 +220,10 @@ private:
     void storePaletteFromProgrammer();
     void seekInspectedClip(double timeSec);
     void rebuildOscRegistry();
+    // The selected cue's payload on the clipboard; logs ignoredLine and
+    // answers false when no cell with a clip is selected.
+    bool copySelectedCue(const char *ignoredLine, int *row, int *column);
+    void addTrackOfType(int type);
     void createTransportActions();
     void wireTransportButtons();
 
@@ -211,6 +250,7 @@ private:
     ShiftDigitShortcutFilter *m_digitFilter = nullptr;
     int m_saveFormat = 0;
     QHash<QUuid, QPointer<QObject>> m_objectsById;
+    inline static QStringList s_templateFolders;
 
     QPointer<QMenu> m_languageMenu;
     QActionGroup *m_languageGroup = nullptr;

@@ -182,37 +182,6 @@ void MainWindow::save()
     saveProject();
 }
 
-bool MainWindow::saveProject()
-{
-    // The cue table and the mixer as the show file holds them; the whole
-    // show file comes with the show commands.
-    if (!m_ui || !m_ui->tableCue || !m_ui->mixer)
-        return false;
-    QJsonObject project;
-    QJsonObject table;
-    m_ui->tableCue->save(table);
-    project.insert(QStringLiteral("tableaucue"), table);
-    QJsonObject mixer;
-    m_ui->mixer->save(mixer);
-    project.insert(QStringLiteral("mixer"), mixer.value(QStringLiteral("mixer")).isObject()
-                                                ? mixer.value(QStringLiteral("mixer"))
-                                                : QJsonValue(mixer));
-    const QString path = Utility::saveFile(Utility::ShowFile, project, tr("Save"), Utility::projectPath(),
-                                           Utility::SaveFormat(m_saveFormat));
-    if (path.isEmpty())
-        return false;
-    Utility::setProjectPath(path);
-    return true;
-}
-
-void MainWindow::loadTemplate(const QString &name)
-{
-    // Templates are read with the show file; until then a new window keeps
-    // its initial tracks.
-    qDebug() << "[MainWindow] template" << (name.isEmpty() ? QStringLiteral("template.orv") : name)
-             << "not loaded: show templates come with the show file";
-}
-
 void MainWindow::connectConduiteDeclarationRecorder()
 {
     TableauCue *table = tableauCue();

@@ -34,8 +34,16 @@ QList<QPointer<OrvDockWidget>> MainWindow::managedDocks() const
 void MainWindow::createConnectAction()
 {
     Ui_MainWindow &ui = *m_ui;
+    connect(ui.actionNew, &QAction::triggered, this, &MainWindow::newProject);
     connect(ui.actionSave, &QAction::triggered, this, &MainWindow::save);
+    connect(ui.actionSave_as, &QAction::triggered, this, [this]() { saveAs(); });
+    connect(ui.actionSave_template, &QAction::triggered, this, [this]() { saveTemplate(); });
+    connect(ui.actionLoad, &QAction::triggered, this, &MainWindow::load);
     connect(ui.actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    connect(ui.actionRename, &QAction::triggered, this, [this]() { setRenameMode(true); });
+    connect(ui.actionCut, &QAction::triggered, this, &MainWindow::cut);
+    connect(ui.actionCopy, &QAction::triggered, this, &MainWindow::copy);
+    connect(ui.actionPaste, &QAction::triggered, this, &MainWindow::paste);
 
     // Undo and Redo follow the shared stack's next command.
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack()) {
@@ -48,6 +56,13 @@ void MainWindow::createConnectAction()
         ui.menuEdition->insertAction(ui.actionCut, undo);
         ui.menuEdition->insertAction(ui.actionCut, redo);
     }
+
+    connect(ui.actionAddAudioTrack, &QAction::triggered, this, &MainWindow::addAudioTrack);
+    connect(ui.actionAddLightTrack, &QAction::triggered, this, &MainWindow::addLightTrack);
+    connect(ui.actionAddVideoTrack, &QAction::triggered, this, &MainWindow::addVideoTrack);
+    connect(ui.actionAddAutomationTrack, &QAction::triggered, this, &MainWindow::addAutomTrack);
+    connect(ui.actionAddLightFxTrack, &QAction::triggered, this, &MainWindow::addLightFxTrack);
+    connect(ui.actionDelete_Track, &QAction::triggered, this, &MainWindow::deleteTrack);
 
     auto *trackColor = new QAction(tr("Track Color..."), this);
     trackColor->setObjectName(QStringLiteral("actionTrackColor"));
@@ -62,6 +77,8 @@ void MainWindow::createConnectAction()
     connect(ui.actionAddStop, &QAction::triggered, this, &MainWindow::addStop);
     connect(ui.actionAddScene, &QAction::triggered, this, &MainWindow::addScene);
     connect(ui.actionDeleteScene, &QAction::triggered, this, &MainWindow::deleteScene);
+    connect(ui.actionStoreCue, &QAction::triggered, this, &MainWindow::storeCue);
+    connect(ui.actionUpdateCue, &QAction::triggered, this, &MainWindow::updateCue);
     connect(ui.actionDefault, &QAction::triggered, this, &MainWindow::applyDefaultStyleSheet);
 
     // Timed Fade All entries at the end of the Cue menu.

@@ -1,5 +1,8 @@
 #include "windows/Shortcuts.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -167,4 +170,29 @@ void Shortcuts::retranslateUi()
     // Category names are translated: list again once a tree was built.
     if (m_shortcutTree->topLevelItemCount() > 0)
         rebuildTree();
+}
+
+QString Shortcuts::save(QJsonObject &root)
+{
+    QJsonObject shortcuts;
+    if (QWidget *source = actionSource()) {
+        const QList<QAction *> actions = source->findChildren<QAction *>();
+        for (QAction *action : actions) {
+            if (action->shortcuts().isEmpty())
+                continue;
+            const QString key = action->objectName().isEmpty() ? action->text() : action->objectName();
+            QJsonArray sequences;
+            for (const QKeySequence &sequence : action->shortcuts())
+                sequences.append(sequence.toString(QKeySequence::PortableText));
+            shortcuts.insert(key, sequences);
+        }
+    }
+    root.insert(QStringLiteral("shortcuts"), shortcuts);
+    return QString();
+}
+
+QString Shortcuts::load(const QJsonObject &root)
+{
+    Q_UNUSED(root);
+    return QString();
 }

@@ -29,6 +29,10 @@ public:
     int actionCount() const { return m_actionCount; }
 
 public slots:
+    // The listed actions' key sequences under "shortcuts" in the show's root.
+    QString save(QJsonObject &root) override;
+    // Key sequences are taken back from the show with the full editor.
+    QString load(const QJsonObject &root) override;
     void rebuildTree();
     void filterChanged(const QString &text);
     void retranslateUi() override;

@@ -145,8 +145,9 @@ private slots:
         fresh->setContent(freshPanel);
         auto *lock = new QAction(QStringLiteral("Lock"), fresh);
         const QString errors = fresh->load(json);
-        // save never writes "fullscreen": that is the one error line.
-        QCOMPARE(errors, QStringLiteral("Error: load mixerDock fullscreen is not defined.\r\n"));
+        // save writes "fullscreen" too: what it wrote loads without an error.
+        QCOMPARE(json.value("fullscreen").toBool(true), false);
+        QCOMPARE(errors, QString());
         QVERIFY(fresh->isFloating());
         QCOMPARE(freshPanel->level, 0.75);
         QVERIFY(lock->isCheckable() && lock->isChecked());

@@ -1,0 +1,373 @@
+// The show file: its top level built from and restored into the window's
+// parts, and the File menu's show commands.
+
+#include "windows/MainWindow.h"
+
+#include "audio/windows/AudioPatchWindows.h"
+#include "automation/AutomationEngine.h"
+#include "control/OscApiServer.h"
+#include "core/Factory.h"
+#include "core/OrvDockWidget.h"
+#include "core/UndoStack.h"
+#include "core/Utility.h"
+#include "cues/TableauCue.h"
+#include "light/LightController.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightProjectSerializer.h"
+#include "light/LightRenderEngine.h"
+#include "tracks/LightTrack.h"
+#include "tracks/Mixer.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/Shortcuts.h"
+#include "windows/Ui_MainWindow.h"
+#include "windows/WindowDialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QStandardPaths>
+
+using Orvalis::Light::LightController;
+using Orvalis::Light::LightRenderEngine;
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString defaultTemplateName(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("template.orv") : name;
+}
+} // namespace
+
+QStringList MainWindow::templateCandidates(const QString &name)
+{
+    const QString app = QCoreApplication::applicationDirPath();
+    // The fourth place is the user's own, never the working folder.
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QStringList candidates = {app + QStringLiteral("/ressources/template/") + name,
+                              app + QStringLiteral("/../ressources/template/") + name,
+                              app + QStringLiteral("/../../ressources/template/") + name,
+                              user + QStringLiteral("/template/") + name,
+                              app + QStringLiteral("/template/") + name};
+    for (QString &candidate : candidates)
+        candidate = QDir::cleanPath(candidate);
+    if (!s_templateFolders.isEmpty()) {
+        candidates.clear();
+        for (const QString &folder : std::as_const(s_templateFolders))
+            candidates << QDir::cleanPath(folder + QLatin1Char('/') + name);
+    }
+    return candidates;
+}
+
+void MainWindow::setTemplateFolders(const QStringList &folders)
+{
+    s_templateFolders = folders;
+}
+
+QString MainWindow::templateFilePath(const QString &name, bool forWriting)
+{
+    const QStringList candidates = templateCandidates(name);
+    for (const QString &candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (forWriting ? QDir(info.absolutePath()).exists() : info.isFile())
+            return candidate;
+    }
+    // Writing with no folder at all: the user's own template folder is made.
+    if (forWriting && s_templateFolders.isEmpty() && candidates.size() > 3) {
+        const QString user = candidates.at(3);
+        if (QDir().mkpath(QFileInfo(user).absolutePath()))
+            return user;
+    }
+    return candidates.value(0);
+}
+
+QString MainWindow::buildProject(QJsonObject &root)
+{
+    QString warnings;
+    if (m_factory)
+        warnings += m_factory->save(root);
+    if (TableauCue *table = tableauCue()) {
+        QJsonObject section;
+        table->save(section);
+        root.insert(QStringLiteral("tableaucue"), section);
+    }
+    if (m_audioPatchWindows)
+        warnings += m_audioPatchWindows->save(root);
+    if (Mixer *m = mixer()) {
+        QJsonObject section;
+        m->save(section);
+        root.insert(QStringLiteral("mixer"), section);
+    }
+    if (m_ui && m_ui->shortcuts)
+        m_ui->shortcuts->save(root);
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (!dock)
+            continue;
+        QJsonObject section;
+        warnings += dock->save(section);
+        root.insert(dock->objectName(), section);
+    }
+    QJsonObject actionStates;
+    const QList<QAction *> own = findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QAction *action : own) {
+        QJsonObject state;
+        if (action->isCheckable())
+            state.insert(QStringLiteral("On"), action->isChecked());
+        state.insert(QStringLiteral("separator"), action->isSeparator());
+        actionStates.insert(action->text(), state);
+    }
+    root.insert(QStringLiteral("geo_data"), QString::fromLatin1(saveGeometry().toBase64()));
+    root.insert(QStringLiteral("layout_data"), QString::fromLatin1(saveState(0).toBase64()));
+    if (m_dockWorkspaceManager)
+        root.insert(QStringLiteral("workspace_layout"), m_dockWorkspaceManager->toJson());
+    if (LightController *light = LightController::instance()) {
+        const QJsonObject section = Orvalis::Light::LightProjectSerializer::saveLightProject(
+            light->patch(), light->programmer(), light->paletteManager(), light->dmxInterfaceManager(),
+            LightRenderEngine::instance(), true);
+        if (!section.isEmpty())
+            root.insert(QStringLiteral("light"), section);
+    }
+    if (!actionStates.isEmpty())
+        root.insert(objectName(), actionStates);
+    return warnings;
+}
+
+QString MainWindow::restoreProject(const QJsonObject &root)
+{
+    AutomationEngine::instance()->setProjectLoading(true);
+    QString result;
+    if (root.isEmpty()) {
+        result = tr("The file contains no information");
+    } else {
+        if (m_dockWorkspaceManager)
+            m_dockWorkspaceManager->closeAllWorkspaces();
+        TableauCue *table = tableauCue();
+        const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
+        if (table && cues.isObject()) {
+            table->deleteAllTrack();
+            table->deleteAllScene();
+            result += table->load(cues.toObject());
+        } else {
+            result += tr("Unable to restore the cue board") + kCrLf;
+        }
+        if (root.value(QStringLiteral("AudioPatches")).isArray() && m_audioPatchWindows)
+            result += m_audioPatchWindows->load(root);
+        const QJsonValue mixerSection = root.value(QStringLiteral("mixer"));
+        if (mixer() && mixerSection.isObject())
+            result += mixer()->load(mixerSection.toObject());
+        else
+            result += tr("Unable to restore the mixer") + kCrLf;
+        if (m_factory)
+            result += m_factory->load(root);
+        if (m_ui && m_ui->shortcuts)
+            m_ui->shortcuts->load(root);
+        for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+            if (dock && root.value(dock->objectName()).isObject())
+                result += dock->load(root.value(dock->objectName()).toObject());
+        }
+        restoreActionStates(root.value(objectName()).toObject());
+
+        const QJsonValue geometry = root.value(QStringLiteral("geo_data"));
+        if (geometry.isString()) {
+            if (!restoreGeometry(QByteArray::fromBase64(geometry.toString().toUtf8())))
+                result += tr("Unable to restore window geometry from Base64") + kCrLf;
+        } else {
+            result += tr("Unable to restore window geometry") + kCrLf;
+        }
+        const QJsonValue layoutState = root.value(QStringLiteral("layout_data"));
+        if (!layoutState.isString() || !restoreState(QByteArray::fromBase64(layoutState.toString().toUtf8()), 0))
+            result += tr("Unable to restore window state") + kCrLf;
+        const QJsonValue workspaces = root.value(QStringLiteral("workspace_layout"));
+        if (m_dockWorkspaceManager && workspaces.isObject()
+            && !m_dockWorkspaceManager->restoreFromJson(workspaces.toObject())) {
+            result += tr("Unable to restore multi-window state") + kCrLf;
+            restoreDefaultDockLayout();
+        }
+
+        const QJsonValue light = root.value(QStringLiteral("light"));
+        if (light.isObject()) {
+            qDebug() << "MainWindow: loading light project section";
+            if (LightController *controller = LightController::instance()) {
+                QStringList warnings;
+                Orvalis::Light::LightProjectSerializer::loadLightProject(
+                    light.toObject(), controller->patch(), controller->programmer(), controller->paletteManager(),
+                    controller->dmxInterfaceManager(), LightRenderEngine::instance(), &warnings);
+                if (!warnings.isEmpty()) {
+                    result += QStringLiteral("Light module warnings:\n");
+                    for (const QString &warning : std::as_const(warnings))
+                        result += warning + QLatin1Char('\n');
+                }
+            }
+        }
+    }
+    refreshAutomationRegistry();
+    rebuildOscRegistry();
+    AutomationEngine::instance()->setProjectLoading(false);
+    return result;
+}
+
+// Checked states of the window's own checkable actions, matched by text;
+// entries without "On" are skipped.
+void MainWindow::restoreActionStates(const QJsonObject &states)
+{
+    const QList<QAction *> own = findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QAction *action : own) {
+        const QJsonObject state = states.value(action->text()).toObject();
+        if (!state.contains(QStringLiteral("On")))
+            continue;
+        action->setCheckable(true);
+        action->setChecked(state.value(QStringLiteral("On")).toBool(false));
+    }
+}
+
+bool MainWindow::saveProject()
+{
+    return writeShow(Utility::projectPath(), tr("Save File"), "void MainWindow::save()");
+}
+
+bool MainWindow::writeShow(const QString &path, const QString &title, const char *signature)
+{
+    QJsonObject project;
+    const QString warnings = buildProject(project);
+    QString error;
+    const QString written = Utility::saveFile(Utility::ShowFile, project, title, path,
+                                              Utility::SaveFormat(m_saveFormat), &error);
+    qDebug() << signature << written << warnings;
+    if (!written.isEmpty()) {
+        Utility::setProjectPath(written);
+        return true;
+    }
+    // Nothing written: the show keeps its file, and a failure is told.
+    if (!error.isEmpty()) {
+        const QString target = path.isEmpty() ? tr("the chosen file") : QDir::toNativeSeparators(path);
+        WindowDialogs::ask(this, QMessageBox::Warning, title,
+                           tr("The show could not be saved to %1:\n%2").arg(target, error));
+    }
+    return false;
+}
+
+void MainWindow::saveAs(const QString &filepath)
+{
+    writeShow(filepath, tr("Save File As"), "void MainWindow::saveAs(QString)");
+}
+
+void MainWindow::saveTemplate(const QString &templateName)
+{
+    const QString path = templateFilePath(defaultTemplateName(templateName), true);
+    qDebug() << "[MainWindow] template path" << path;
+    QJsonObject project;
+    const QString warnings = buildProject(project);
+    QString error;
+    const QString written = Utility::saveFile(Utility::ShowFile, project, tr("Save File As"), path,
+                                              Utility::SaveFormat(m_saveFormat), &error);
+    qDebug() << "void MainWindow::saveTemplate(QString)" << written << warnings;
+    if (written.isEmpty() && !error.isEmpty())
+        WindowDialogs::ask(this, QMessageBox::Warning, tr("Save File As"),
+                           tr("The template could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+}
+
+void MainWindow::loadTemplate(const QString &templateName)
+{
+    const QString path = templateFilePath(defaultTemplateName(templateName), false);
+    QJsonObject project;
+    QString error;
+    if (QFileInfo(path).isFile())
+        Utility::openJsonFile(Utility::ShowFile, project, tr("Open File"), path, Utility::SaveFormat(m_saveFormat),
+                              &error);
+    // A damaged template leaves the show as it was.
+    if (!error.isEmpty()) {
+        qWarning() << "[MainWindow] template not loaded:" << QDir::toNativeSeparators(path) << error;
+        project = QJsonObject();
+    }
+    const QString result = restoreProject(project);
+    if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
+        stack->clear();
+    qDebug() << "void MainWindow::loadTemplate(QString)" << path << result;
+    connectConduiteDeclarationRecorder();
+    refreshAutomationRegistry();
+    refreshLightUI();
+}
+
+void MainWindow::load()
+{
+    QJsonObject project;
+    QString error;
+    const QString path = Utility::openJsonFile(Utility::ShowFile, project, tr("Open File"), QString(),
+                                               Utility::SaveFormat(m_saveFormat), &error);
+    // Cancelled: nothing changes.
+    if (path.isEmpty() && error.isEmpty())
+        return;
+    if (!error.isEmpty()) {
+        // An unreadable file's message names it already.
+        const QString text = path.isEmpty() ? error
+                                            : tr("%1 is not a show file that can be opened:\n%2")
+                                                  .arg(QDir::toNativeSeparators(path), error);
+        WindowDialogs::ask(this, QMessageBox::Warning, tr("Open File"), text);
+        return;
+    }
+    const QString result = restoreProject(project);
+    qDebug() << "void MainWindow::load()" << path << result;
+    if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
+        stack->clear();
+    Utility::setProjectPath(path);
+    refreshLightUI();
+    rebuildOscRegistry();
+}
+
+void MainWindow::newProject()
+{
+    clearLightData();
+    // The new show has no file: a save asks for one.
+    Utility::setProjectPath(QString());
+    loadTemplate(QString());
+    rebuildOscRegistry();
+}
+
+void MainWindow::clearLightData()
+{
+    LightController *light = LightController::instance();
+    if (!light)
+        return;
+    qDebug() << "MainWindow: clearing all light data for new project";
+    if (light->programmer())
+        light->programmer()->clearAll();
+    if (light->paletteManager())
+        light->paletteManager()->loadFromJson(QJsonArray());
+    if (Orvalis::Light::LightPatch *patch = light->patch()) {
+        const auto fixtures = patch->fixtures();
+        for (const auto &fixture : fixtures)
+            patch->removeFixture(fixture.uuid);
+    }
+    if (LightRenderEngine *engine = LightRenderEngine::instance()) {
+        engine->setGrandMaster(1.0);
+        engine->setBlackout(false);
+        engine->clearLightData();
+    }
+    qDebug() << "MainWindow: light data cleared";
+}
+
+void MainWindow::refreshLightUI()
+{
+    qDebug() << "MainWindow: refreshing light UI windows";
+    if (LightController *light = LightController::instance()) {
+        if (light->patch()) {
+            emit light->patch()->patchChanged();
+            emit light->patch()->groupsChanged();
+        }
+        if (light->paletteManager())
+            emit light->paletteManager()->palettesChanged();
+        if (light->programmer())
+            emit light->programmer()->programmerChanged();
+        QList<LightTrack *> tracks;
+        for (int i = 0; i < Mixer::trackCount(); ++i) {
+            if (auto *track = qobject_cast<LightTrack *>(Mixer::trackAt(i).data()))
+                tracks << track;
+        }
+        LightRenderEngine::instance()->setLightTracks(tracks);
+    }
+    qDebug() << "MainWindow: light UI refresh signaled";
+}

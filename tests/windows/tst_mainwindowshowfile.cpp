@@ -1,0 +1,329 @@
+#include "OrvTest.h"
+
+#include "../audio/AudioTestFiles.h"
+#include "MainWindowRig.h"
+
+#include "core/OrvDockWidget.h"
+#include "core/UndoStack.h"
+#include "core/Utility.h"
+#include "cues/ClipLight.h"
+#include "cues/TableauCue.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "tracks/Track.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+// The show file's top level and the show commands, in the window as the
+// program builds it. Template places point into a temporary folder.
+class TestMainWindowShowFile : public QObject
+{
+    Q_OBJECT
+
+    MainWindowRig::Dialogs m_dialogs;
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+    int m_fileDialogs = 0;
+    QString m_fileAnswer;
+
+    TableauCue *table() const { return m_window->tableauCue(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QJsonObject built()
+    {
+        QJsonObject root;
+        m_window->buildProject(root);
+        return root;
+    }
+    static void writeFile(const QString &file, const QByteArray &bytes)
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    // The show of three scenes: audio, light with a cue, automation, audio.
+    void buildShow()
+    {
+        table()->deleteAllTrack();
+        table()->deleteAllScene();
+        for (const int type : {Utility::Audio, Utility::Light, Utility::Autom, Utility::Audio})
+            QVERIFY(table()->addTrack(type, -1, -1, QJsonObject()));
+        while (table()->rowCount() < 3)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        const QString file = path(QStringLiteral("cue.wav"));
+        const auto data = AudioTestFiles::makeShorts(4800, 2, [](int, int) { return 0.25; });
+        QVERIFY(AudioTestFiles::writeShorts(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, data));
+        QJsonObject audio;
+        audio.insert(QStringLiteral("filepath"), file);
+        table()->createClipAction(0, 0, Utility::Audio, audio);
+        table()->createClipAction(2, 3, Utility::Audio, audio);
+        table()->createClipAction(1, 1, Utility::Light, QJsonObject());
+        auto *light = qobject_cast<ClipLight *>(table()->clipAt(1, 1).data());
+        QVERIFY(light);
+        light->setCueEntryValue(QStringLiteral("dim::Dimmer"), 0.5);
+    }
+    // The panels' places and sizes as the framework writes them with their
+    // properties: layout, not show.
+    static QJsonObject withoutPanelGeometry(QJsonObject object)
+    {
+        static const QStringList geometry = {"geometry", "x", "y", "width", "height", "size", "pos", "rect",
+                                             "frameGeometry", "frameSize", "childrenRect", "normalGeometry",
+                                             "sizeHint", "minimumSizeHint", "minimumSize", "maximumSize",
+                                             "visible", "isActiveWindow", "focus", "floating", "fullScreen",
+                                             "fullscreen", "maximized", "minimized"};
+        for (const QString &key : geometry)
+            object.remove(key);
+        for (const QString &key : object.keys()) {
+            if (object.value(key).isObject())
+                object.insert(key, withoutPanelGeometry(object.value(key).toObject()));
+        }
+        return object;
+    }
+    static QJsonObject withoutGeometry(QJsonObject root)
+    {
+        for (const QString &key : root.keys()) {
+            if (key.endsWith(QLatin1String("DockWidget")) && root.value(key).isObject())
+                root.insert(key, withoutPanelGeometry(root.value(key).toObject()));
+        }
+        root.remove(QStringLiteral("geo_data"));
+        root.remove(QStringLiteral("layout_data"));
+        QJsonObject workspaces = root.value(QStringLiteral("workspace_layout")).toObject();
+        workspaces.remove(QStringLiteral("mainGeometry"));
+        workspaces.remove(QStringLiteral("mainState"));
+        root.insert(QStringLiteral("workspace_layout"), workspaces);
+        return root;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("templates")));
+        MainWindow::setTemplateFolders({path(QStringLiteral("missing")), path(QStringLiteral("templates"))});
+        Utility::setFileDialogHook([this](bool, int, const QString &, const QString &) {
+            ++m_fileDialogs;
+            return m_fileAnswer;
+        });
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        m_window = std::make_unique<MainWindow>();
+        buildShow();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        Utility::setFileDialogHook(nullptr);
+        MainWindow::setTemplateFolders({});
+    }
+
+    void freshBuildRestoresWithoutError()
+    {
+        const QJsonObject root = built();
+        QCOMPARE(root.value(QStringLiteral("objectName")).toString(), QStringLiteral("MainWindow"));
+        for (const char *key : {"tableaucue", "AudioPatches", "mixer", "shortcuts", "geo_data", "layout_data",
+                                "workspace_layout", "MainWindow", "light"})
+            QVERIFY2(root.contains(QLatin1String(key)), key);
+        for (const QPointer<OrvDockWidget> &dock : m_window->managedDocks())
+            QVERIFY2(root.value(dock->objectName()).isObject(), qPrintable(dock->objectName()));
+        QCOMPARE(m_window->managedDocks().size(), 21);
+        QCOMPARE(m_window->restoreProject(root), QString());
+        QCOMPARE(table()->columnCount(), 4);
+        QCOMPARE(table()->rowCount(), 3);
+    }
+
+    void errorLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        const QString crlf = QStringLiteral("\r\n");
+        QTest::newRow("empty") << QStringLiteral("empty") << QStringLiteral("The file contains no information");
+        QTest::newRow("cue board an array") << QStringLiteral("tableaucue")
+                                            << QStringLiteral("Unable to restore the cue board") + crlf;
+        QTest::newRow("no mixer") << QStringLiteral("mixer") << QStringLiteral("Unable to restore the mixer") + crlf;
+        QTest::newRow("no geometry, no layout")
+            << QStringLiteral("geometry")
+            << QStringLiteral("Unable to restore window geometry") + crlf + QStringLiteral("Unable to restore window state")
+                   + crlf;
+        QTest::newRow("geometry not a geometry")
+            << QStringLiteral("geo_data") << QStringLiteral("Unable to restore window geometry from Base64") + crlf;
+    }
+
+    void errorLines()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        QJsonObject root = built();
+        if (change == QLatin1String("empty"))
+            root = QJsonObject();
+        else if (change == QLatin1String("tableaucue"))
+            root.insert(change, QJsonArray());
+        else if (change == QLatin1String("mixer"))
+            root.remove(change);
+        else if (change == QLatin1String("geometry")) {
+            root.remove(QStringLiteral("geo_data"));
+            root.remove(QStringLiteral("layout_data"));
+        } else if (change == QLatin1String("geo_data"))
+            root.insert(change, QStringLiteral("bm90IGEgZ2VvbWV0cnk="));
+        QCOMPARE(m_window->restoreProject(root), expected);
+        // The cue table keeps its tracks and scenes whatever failed.
+        QCOMPARE(table()->columnCount(), 4);
+        QCOMPARE(table()->rowCount(), 3);
+    }
+
+    void errorLinesInFrench()
+    {
+        m_window->setLanguageFrench();
+        const QString empty = m_window->restoreProject(QJsonObject());
+        QJsonObject root = built();
+        root.remove(QStringLiteral("mixer"));
+        const QString noMixer = m_window->restoreProject(root);
+        m_window->setLanguageEnglish();
+        QCOMPARE(empty, QStringLiteral("Le fichier ne contient aucune information"));
+        QCOMPARE(noMixer, QStringLiteral("Impossible de restaurer le mixer\r\n"));
+    }
+
+    void saveLoadRoundTrip()
+    {
+        // The undo entry's text is part of the window's action states.
+        sharedUndoStack()->clear();
+        const QJsonObject before = built();
+        m_fileAnswer = path(QStringLiteral("show.orv"));
+        m_fileDialogs = 0;
+        Utility::setProjectPath(QString());
+        m_window->save();
+        QCOMPARE(m_fileDialogs, 1);
+        QCOMPARE(Utility::projectPath(), m_fileAnswer);
+
+        m_window->newProject();
+        QVERIFY(Utility::projectPath().isEmpty());
+        m_fileDialogs = 0;
+        m_window->load();
+        QCOMPARE(m_fileDialogs, 1);
+        QCOMPARE(Utility::projectPath(), m_fileAnswer);
+        QCOMPARE(sharedUndoStack()->count(), 0);
+        const QJsonObject after = withoutGeometry(built());
+        const QJsonObject expected = withoutGeometry(before);
+        for (const QString &key : expected.keys())
+            QVERIFY2(after.value(key) == expected.value(key), qPrintable(key));
+        QCOMPARE(after.keys(), expected.keys());
+
+        // Saving after a load asks nothing.
+        m_fileDialogs = 0;
+        m_window->save();
+        QCOMPARE(m_fileDialogs, 0);
+    }
+
+    void damagedFilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("truncated") << QByteArray("{\"tableaucue\": {\"tableCue\": {");
+        QTest::newRow("random bytes") << QByteArray("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff", 12);
+        QTest::newRow("array") << QByteArray("[1, 2, 3]");
+        QTest::newRow("too deep") << QByteArray(3000, '[') + QByteArray(3000, ']');
+        QTest::newRow("missing file") << QByteArray();
+    }
+
+    void damagedFilesChangeNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString good = path(QStringLiteral("show.orv"));
+        Utility::setProjectPath(good);
+        const QString bad = path(QStringLiteral("bad.orv"));
+        QFile::remove(bad);
+        if (QByteArray(QTest::currentDataTag()) != "missing file")
+            writeFile(bad, bytes);
+        table()->addSceneCmd(-1, -1, QJsonObject());
+        sharedUndoStack()->undo();
+        const int undo = sharedUndoStack()->count();
+        const QJsonObject before = withoutGeometry(built());
+        m_dialogs.asked.clear();
+        m_fileAnswer = bad;
+        m_window->load();
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(bad)));
+        QCOMPARE(Utility::projectPath(), good);
+        QCOMPARE(sharedUndoStack()->count(), undo);
+        QCOMPARE(withoutGeometry(built()), before);
+    }
+
+    void cancelledCommandsChangeNothing()
+    {
+        const QString good = path(QStringLiteral("show.orv"));
+        Utility::setProjectPath(good);
+        const int columns = table()->columnCount();
+        m_fileAnswer.clear();
+        m_dialogs.asked.clear();
+        m_window->load();
+        QCOMPARE(Utility::projectPath(), good);
+        QCOMPARE(table()->columnCount(), columns);
+        Utility::setProjectPath(QString());
+        m_window->save();
+        QVERIFY(Utility::projectPath().isEmpty());
+        QVERIFY(m_dialogs.asked.isEmpty());
+        QVERIFY(!QFile::exists(path(QStringLiteral("untitled.orv"))));
+    }
+
+    void saveFailureKeepsThePath()
+    {
+        const QString unwritable = path(QStringLiteral("no/such/folder/show.orv"));
+        Utility::setProjectPath(unwritable);
+        m_dialogs.asked.clear();
+        m_window->save();
+        QCOMPARE(Utility::projectPath(), unwritable);
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(unwritable)));
+    }
+
+    void templates()
+    {
+        const QString previous = path(QStringLiteral("show.orv"));
+        Utility::setProjectPath(previous);
+        m_window->saveTemplate(QString());
+        const QString written = path(QStringLiteral("templates/template.orv"));
+        QVERIFY(QFile::exists(written));
+        QCOMPARE(Utility::projectPath(), previous);
+        QCOMPARE(MainWindow::templateFilePath(QStringLiteral("template.orv"), false), QDir::cleanPath(written));
+
+        // A new show: empty light model, no path, the template's tracks.
+        auto *light = Orvalis::Light::LightController::instance();
+        light->programmer()->clearAll();
+        m_window->newProject();
+        QVERIFY(Utility::projectPath().isEmpty());
+        QVERIFY(light->patch()->fixtures().isEmpty());
+        QVERIFY(light->paletteManager()->palettes().isEmpty());
+        QVERIFY(light->programmer()->entries().isEmpty());
+        QCOMPARE(table()->columnCount(), 4);
+        QCOMPARE(sharedUndoStack()->count(), 0);
+
+        // A damaged template leaves the show as it was.
+        writeFile(written, "{ not json");
+        table()->addSceneCmd(-1, -1, QJsonObject());
+        const int rows = table()->rowCount();
+        m_window->loadTemplate(QString());
+        QCOMPARE(table()->rowCount(), rows);
+    }
+
+    void defaultTemplatePlaces()
+    {
+        MainWindow::setTemplateFolders({});
+        const QStringList places = MainWindow::templateCandidates(QStringLiteral("t.orv"));
+        QCOMPARE(places.size(), 5);
+        QVERIFY(places.at(3).startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        // The working folder is not one of them.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        for (const QString &place : MainWindow::templateCandidates(QStringLiteral("t.orv")))
+            QVERIFY2(!place.startsWith(m_dir.path()), qPrintable(place));
+        QDir::setCurrent(previous);
+        MainWindow::setTemplateFolders({path(QStringLiteral("missing")), path(QStringLiteral("templates"))});
+    }
+};
+
+ORV_TEST_MAIN(TestMainWindowShowFile)
+#include "tst_mainwindowshowfile.moc"
