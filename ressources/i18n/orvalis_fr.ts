@@ -1388,198 +1388,198 @@ Version disponible : %2</translation>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="67"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="69"/>
         <source>Track Color...</source>
         <translation>Track Color...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="71"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
         <source>Reset Track Color</source>
         <translation>Reset Track Color</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="92"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="93"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="95"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="96"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="111"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="113"/>
         <source>Check for updates</source>
         <translation>Verifier les mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="158"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="159"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
         <source>CLEAR</source>
         <translation>EFFACER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="274"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="276"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="285"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="290"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="292"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="294"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
@@ -1669,6 +1669,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="404"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -1679,6 +1680,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="380"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2212,84 +2214,90 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="144"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="146"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="155"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="157"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="165"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="181"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="185"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="189"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="229"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="231"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="246"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="248"/>
         <source>the chosen file</source>
         <translation>le fichier choisi</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="248"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="250"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="255"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="269"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="257"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="271"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="270"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="272"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="279"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="299"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="309"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="281"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="301"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="311"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="309"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="381"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="405"/>
+        <source>ASCII/Text Files (*.asc *.txt *.json)</source>
+        <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
 </context>
 <context>
@@ -2931,72 +2939,72 @@ Taille du tampon : %2 ms</translation>
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="64"/>
+        <location filename="../../src/core/Utility.cpp" line="73"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="65"/>
-        <location filename="../../src/core/Utility.cpp" line="105"/>
+        <location filename="../../src/core/Utility.cpp" line="74"/>
+        <location filename="../../src/core/Utility.cpp" line="114"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="66"/>
+        <location filename="../../src/core/Utility.cpp" line="75"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
-        <location filename="../../src/core/Utility.cpp" line="111"/>
+        <location filename="../../src/core/Utility.cpp" line="76"/>
+        <location filename="../../src/core/Utility.cpp" line="120"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="68"/>
+        <location filename="../../src/core/Utility.cpp" line="77"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="69"/>
+        <location filename="../../src/core/Utility.cpp" line="78"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="70"/>
+        <location filename="../../src/core/Utility.cpp" line="79"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="71"/>
-        <location filename="../../src/core/Utility.cpp" line="107"/>
+        <location filename="../../src/core/Utility.cpp" line="80"/>
+        <location filename="../../src/core/Utility.cpp" line="116"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="72"/>
+        <location filename="../../src/core/Utility.cpp" line="81"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="73"/>
+        <location filename="../../src/core/Utility.cpp" line="82"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="74"/>
+        <location filename="../../src/core/Utility.cpp" line="83"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="75"/>
-        <location filename="../../src/core/Utility.cpp" line="113"/>
+        <location filename="../../src/core/Utility.cpp" line="84"/>
+        <location filename="../../src/core/Utility.cpp" line="122"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="76"/>
-        <location filename="../../src/core/Utility.cpp" line="109"/>
+        <location filename="../../src/core/Utility.cpp" line="85"/>
+        <location filename="../../src/core/Utility.cpp" line="118"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -3754,27 +3762,27 @@ Taille du tampon : %2 ms</translation>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="156"/>
-        <location filename="../../src/core/Utility.cpp" line="170"/>
+        <location filename="../../src/core/Utility.cpp" line="165"/>
+        <location filename="../../src/core/Utility.cpp" line="179"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="226"/>
+        <location filename="../../src/core/Utility.cpp" line="235"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="253"/>
+        <location filename="../../src/core/Utility.cpp" line="262"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="254"/>
+        <location filename="../../src/core/Utility.cpp" line="263"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1

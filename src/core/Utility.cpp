@@ -58,6 +58,15 @@ QString chosenPath(bool save, int type, const QString &caption, const QString &p
 }
 } // namespace
 
+QString Utility::askFilePath(bool save, QWidget *parent, const QString &caption, const QString &start,
+                             const QString &filter)
+{
+    if (fileDialogHook())
+        return fileDialogHook()(save, 0, caption, start);
+    return save ? QFileDialog::getSaveFileName(parent, caption, start, filter)
+                : QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
 QString Utility::typeName(int type)
 {
     switch (type) {

@@ -11,6 +11,8 @@
 
 // Process-wide helpers: type flags, file dialogs, the show file's bytes and
 // a few values the main window records at start-up. All members are static.
+class QWidget;
+
 class Utility : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,10 @@ public:
     // chosen path or the empty text. None installed: the real dialogs.
     using FileDialogHook = std::function<QString(bool save, int type, const QString &caption, const QString &folder)>;
     static void setFileDialogHook(FileDialogHook hook);
+    // A file dialog with its own start (folder or proposed file) and filter,
+    // through the same hook (given type 0). Empty when cancelled.
+    static QString askFilePath(bool save, QWidget *parent, const QString &caption, const QString &start,
+                               const QString &filter);
     // error, when given, receives why the file could not be read, or why
     // its text is not a JSON object ("not a JSON object"); empty otherwise.
     static QString openJsonFile(int type, QJsonObject &object, QString caption, QString path,

@@ -194,6 +194,8 @@ public slots:
     void newProject();
     void clearLightData();
     void refreshLightUI();
+    void exportAscii();
+    void importAscii();
     void connectConduiteDeclarationRecorder();
     void linkClipToRecorder(Clip *clip);
     void recordLightCue(const Orvalis::Light::LightCueState &state);

@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 using Orvalis::Light::LightController;
@@ -370,4 +372,56 @@ void MainWindow::refreshLightUI()
         LightRenderEngine::instance()->setLightTracks(tracks);
     }
     qDebug() << "MainWindow: light UI refresh signaled";
+}
+
+void MainWindow::exportAscii()
+{
+    const QString path =
+        Utility::askFilePath(true, this, tr("Export ASCII"), QDir::homePath() + QStringLiteral("/orvalis_export.asc"),
+                             tr("ASCII/Text Files (*.asc *.txt *.json)"));
+    if (path.isEmpty())
+        return;
+    QJsonObject project;
+    const QString warnings = buildProject(project);
+    if (!warnings.isEmpty())
+        qWarning() << "[MainWindow] exportAscii write warnings:" << warnings;
+    // Written beside the target and renamed over it once whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qWarning() << "[MainWindow] exportAscii failed to open" << path << file.errorString();
+        return;
+    }
+    const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
+    if (file.write(text) != text.size() || !file.commit()) {
+        qWarning() << "[MainWindow] exportAscii failed to write" << path << file.errorString();
+        return;
+    }
+    qDebug() << "[MainWindow] exportAscii wrote" << path;
+}
+
+void MainWindow::importAscii()
+{
+    const QString path = Utility::askFilePath(false, this, tr("Import ASCII"), QDir::homePath(),
+                                              tr("ASCII/Text Files (*.asc *.txt *.json)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "[MainWindow] importAscii failed to open" << path << file.errorString();
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning() << "[MainWindow] importAscii invalid JSON" << path << error.errorString();
+        return;
+    }
+    const QString result = restoreProject(document.object());
+    qDebug() << "[MainWindow] importAscii loaded" << path << result;
+    // A new show state: no undo across it, light windows and OSC tree
+    // follow; the show keeps its own file.
+    if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
+        stack->clear();
+    refreshLightUI();
+    rebuildOscRegistry();
 }

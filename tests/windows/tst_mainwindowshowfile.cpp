@@ -309,6 +309,38 @@ private slots:
         QCOMPARE(table()->rowCount(), rows);
     }
 
+    void textExportAndImport()
+    {
+        const QString show = path(QStringLiteral("show.orv"));
+        Utility::setProjectPath(show);
+        const QJsonObject before = withoutGeometry(built());
+        const int rows = table()->rowCount();
+        m_fileAnswer = path(QStringLiteral("export.asc"));
+        m_window->exportAscii();
+        QVERIFY(QFile::exists(m_fileAnswer));
+
+        table()->addSceneCmd(-1, -1, QJsonObject());
+        m_window->importAscii();
+        QCOMPARE(table()->rowCount(), rows);
+        QCOMPARE(Utility::projectPath(), show);
+        QCOMPARE(sharedUndoStack()->count(), 0);
+        const QJsonObject after = withoutGeometry(built());
+        for (const QString &key : before.keys())
+            QVERIFY2(after.value(key) == before.value(key) || key == QLatin1String("MainWindow"), qPrintable(key));
+
+        // Not an object: refused, nothing changes.
+        for (const QByteArray &bytes : {QByteArray(), QByteArray("[1, 2]")}) {
+            writeFile(m_fileAnswer, bytes);
+            table()->addSceneCmd(-1, -1, QJsonObject());
+            const int scenes = table()->rowCount();
+            LogCapture log;
+            m_window->importAscii();
+            QCOMPARE(table()->rowCount(), scenes);
+            QCOMPARE(log.warnings().size(), 1);
+            QVERIFY(log.warnings().first().startsWith(QStringLiteral("[MainWindow] importAscii invalid JSON")));
+        }
+    }
+
     void defaultTemplatePlaces()
     {
         MainWindow::setTemplateFolders({});
