@@ -4,6 +4,8 @@
 // Each step's median over the runs (argument 1, default 5) with its min and
 // max; goals beside them. Run by hand.
 
+#include "LargeShow.h"
+
 #include "core/AppIdentity.h"
 #include "core/Factory.h"
 #include "core/JsonWriter.h"
@@ -38,93 +40,6 @@ namespace {
 
 constexpr int kScenes = 1000;
 constexpr int kTracks = 32;
-
-// The "tableaucue" section as the cue table writes it.
-QJsonObject makeShow()
-{
-    ClipAudio prototype;
-    prototype.setFilepath(QStringLiteral("/show/audio/cue.wav"));
-    prototype.setIntime(1000);
-    prototype.setOuttime(2500);
-    QJsonObject clipTemplate;
-    prototype.save(clipTemplate);
-
-    AudioTrack trackPrototype;
-    QJsonObject trackTemplate;
-    trackPrototype.save(trackTemplate);
-
-    QStringList trackIds;
-    for (int c = 0; c < kTracks; ++c)
-        trackIds << QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // As the program writes them: each clip names its column's track.
-    auto clipAt = [&](int row, int column) {
-        QJsonObject clip = clipTemplate;
-        clip.insert(QStringLiteral("ID"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        clip.insert(QStringLiteral("name"), QStringLiteral("Cue %1.%2").arg(row).arg(column));
-        clip.insert(QStringLiteral("filepath"), QStringLiteral("/show/audio/cue_%1_%2.wav").arg(row).arg(column));
-        clip.insert(QStringLiteral("row"), row);
-        clip.insert(QStringLiteral("column"), column);
-        clip.insert(QStringLiteral("savedTrackId"), trackIds.at(column));
-        return QJsonObject{{QStringLiteral("type"), 2},
-                           {QStringLiteral("row"), row},
-                           {QStringLiteral("column"), column},
-                           {QStringLiteral("clip"), clip}};
-    };
-    auto itemAt = [](int row, int column) {
-        return QJsonObject{{QStringLiteral("row"), row}, {QStringLiteral("column"), column}, {QStringLiteral("text"), QString()}};
-    };
-    auto hasClip = [](int row, int column) { return (row * kTracks + column) % 2 == 0; };
-
-    QList<QList<QJsonObject>> clips(kScenes, QList<QJsonObject>(kTracks));
-    for (int r = 0; r < kScenes; ++r)
-        for (int c = 0; c < kTracks; ++c)
-            if (hasClip(r, c))
-                clips[r][c] = clipAt(r, c);
-
-    QJsonArray rows;
-    for (int r = 0; r < kScenes; ++r) {
-        QJsonArray rowClips;
-        QJsonArray rowItems;
-        for (int c = 0; c < kTracks; ++c) {
-            rowClips.append(clips[r][c]);
-            rowItems.append(itemAt(r, c));
-        }
-        rows.append(QJsonObject{{QStringLiteral("sceneGridId"), QStringLiteral("tableCue")},
-                                {QStringLiteral("visualIndex"), r},
-                                {QStringLiteral("logicalIndex"), r},
-                                {QStringLiteral("clips"), rowClips},
-                                {QStringLiteral("items"), rowItems}});
-    }
-    QJsonArray columns;
-    for (int c = 0; c < kTracks; ++c) {
-        QJsonArray columnClips;
-        QJsonArray columnItems;
-        for (int r = 0; r < kScenes; ++r) {
-            columnClips.append(clips[r][c]);
-            columnItems.append(itemAt(r, c));
-        }
-        QJsonObject track = trackTemplate;
-        const QString id = trackIds.at(c);
-        track.insert(QStringLiteral("trackId"), id);
-        track.insert(QStringLiteral("name"), QStringLiteral("Audio %1").arg(c + 1));
-        track.insert(QStringLiteral("displayOrder"), c);
-        columns.append(QJsonObject{{QStringLiteral("logicalIndex"), c},
-                                   {QStringLiteral("visualIndex"), c},
-                                   {QStringLiteral("Width"), 120},
-                                   {QStringLiteral("Name"), QStringLiteral("Audio %1").arg(c + 1)},
-                                   {QStringLiteral("clips"), columnClips},
-                                   {QStringLiteral("items"), columnItems},
-                                   {QStringLiteral("type"), 2},
-                                   {QStringLiteral("trackId"), id},
-                                   {QStringLiteral("displayOrder"), c},
-                                   {QStringLiteral("track"), track}});
-    }
-    const QJsonObject inner{{QStringLiteral("tableRow"), rows},
-                            {QStringLiteral("tableColumn"), columns},
-                            {QStringLiteral("rowCount"), kScenes},
-                            {QStringLiteral("columnCount"), kTracks}};
-    return QJsonObject{{QStringLiteral("tableCue"), inner}};
-}
 
 // Figures of one step over the runs.
 struct Step
@@ -219,7 +134,7 @@ int main(int argc, char *argv[])
     std::printf("Cue table: %d scenes x %d tracks, clip in every second cell (%d clips), %d runs\n", kScenes,
                 kTracks, kScenes * kTracks / 2, runs);
     const QByteArray bytes =
-        QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), makeShow()}}).toJson(QJsonDocument::Indented);
+        QJsonDocument(QJsonObject{{QStringLiteral("tableaucue"), LargeShow::cueSection(kScenes, kTracks)}}).toJson(QJsonDocument::Indented);
     std::printf("%-46s %9.1f MB\n", "show file size", bytes.size() / 1e6);
 
     Step parse{"open: parse the show file"};

@@ -99,13 +99,6 @@ AudioTrack::AudioTrack(QWidget *parent) : Track(parent)
     connect(m_panLeftSlider, &Slider::valueChanged, this, &AudioTrack::onPanLeftChanged);
     connect(m_panRightSlider, &Slider::valueChanged, this, &AudioTrack::onPanRightChanged);
     connect(m_surroundButton, &QPushButton::toggled, this, &AudioTrack::onSurroundToggled);
-    if (m_surroundPannerObject) {
-        connect(m_surroundPannerObject, SIGNAL(sendMatrixToPlayer(float*,int,int)), this,
-                SLOT(onSurroundMatrix(float*,int,int)));
-        connect(m_surroundPannerObject, SIGNAL(moved(float,float)), this, SLOT(onSurroundMoved(float,float)));
-        // Closing the panner's window releases the "Spat" button.
-        connect(m_surroundPannerObject, SIGNAL(signalClose(bool)), m_surroundButton, SLOT(setChecked(bool)));
-    }
     connect(volumeSlider(), &Slider::valueChanged, this, &AudioTrack::setLevel);
 
     player->setLevelSansFade(volumeSlider()->volume());
@@ -144,14 +137,6 @@ void AudioTrack::buildRouting()
     modeRow->addWidget(m_surroundButton);
     box->addLayout(modeRow);
 
-    if (pannerCreator()) {
-        m_surroundPanner = pannerCreator()(this);
-        if (m_surroundPanner) {
-            m_surroundPannerObject = m_surroundPanner->pannerSignals();
-            if (QWidget *w = m_surroundPanner->pannerWidget())
-                w->hide();
-        }
-    }
 
     auto makePan = [this](const char *name, double value) {
         auto *fader = new Slider(this);
@@ -403,9 +388,9 @@ void AudioTrack::updateOutputVisibility(int count)
             m_panLeftSlider->hide();
         if (m_panRightSlider)
             m_panRightSlider->hide();
-        if (m_surroundPanner && m_surroundPannerObject) {
-            m_surroundPanner->setNbSortieMax(n);
-            m_surroundPanner->setNbSortie(n);
+        if (SurroundPanSource *panner = surroundPanner()) {
+            panner->setNbSortieMax(n);
+            panner->setNbSortie(n);
         }
     } else {
         m_surroundButton->hide();
@@ -439,14 +424,37 @@ void AudioTrack::pushSends()
     audio->refreshMatrix();
 }
 
+// Made when Surround mode first needs it: a show of many strips makes no
+// panner window for the strips that never pan in surround.
+SurroundPanSource *AudioTrack::surroundPanner()
+{
+    if (!m_surroundPanner && pannerCreator()) {
+        m_surroundPanner = pannerCreator()(this);
+        if (m_surroundPanner) {
+            m_surroundPannerObject = m_surroundPanner->pannerSignals();
+            if (QWidget *w = m_surroundPanner->pannerWidget())
+                w->hide();
+        }
+        if (m_surroundPannerObject) {
+            connect(m_surroundPannerObject, SIGNAL(sendMatrixToPlayer(float*,int,int)), this,
+                    SLOT(onSurroundMatrix(float*,int,int)));
+            connect(m_surroundPannerObject, SIGNAL(moved(float,float)), this, SLOT(onSurroundMoved(float,float)));
+            // Closing the panner's window releases the "Spat" button.
+            connect(m_surroundPannerObject, SIGNAL(signalClose(bool)), m_surroundButton, SLOT(setChecked(bool)));
+        }
+    }
+    return m_surroundPannerObject ? m_surroundPanner : nullptr;
+}
+
 void AudioTrack::pushSurroundMatrix()
 {
     PlayerAudio *audio = audioPlayer();
-    if (!audio || !m_surroundPanner || !m_surroundPannerObject)
+    SurroundPanSource *panner = audio ? surroundPanner() : nullptr;
+    if (!panner)
         return;
-    const QList<float> gains = m_surroundPanner->volumeSendMatrix();
+    const QList<float> gains = panner->volumeSendMatrix();
     if (!gains.isEmpty())
-        audio->setMatrixDirect(gains.constData(), m_surroundPanner->outputCount(), m_surroundPanner->inputCount());
+        audio->setMatrixDirect(gains.constData(), panner->outputCount(), panner->inputCount());
     audio->refreshMatrix();
 }
 
@@ -580,8 +588,9 @@ void AudioTrack::onSendChanged(int)
 
 void AudioTrack::onSurroundToggled(bool on)
 {
-    if (m_surroundPanner && m_surroundPannerObject && m_surroundPanner->pannerWidget())
-        m_surroundPanner->pannerWidget()->setVisible(on);
+    SurroundPanSource *panner = on ? surroundPanner() : (m_surroundPannerObject ? m_surroundPanner : nullptr);
+    if (panner && panner->pannerWidget())
+        panner->pannerWidget()->setVisible(on);
 }
 
 void AudioTrack::onSurroundMoved(float, float)

@@ -111,6 +111,8 @@ private:
     void updateOutputVisibility(int count);
     void pushDirectOutputs();
     void pushSends();
+    // The strip's surround panner, made on first use; null without a maker.
+    SurroundPanSource *surroundPanner();
     void pushSurroundMatrix();
     void pushRoutingOfMode();
     int patchIndexAfterListChange(int remembered, int count) const;

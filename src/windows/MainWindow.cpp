@@ -32,6 +32,7 @@
 #include "windows/ClipInspector.h"
 #include "windows/ConduiteDeclarationDock.h"
 #include "windows/DockWorkspaceManager.h"
+#include "windows/DockWorkspaceWindow.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/MainWindowServices.h"
@@ -583,7 +584,13 @@ void MainWindow::setActiveDockTab(const QDockWidget *dock)
     if (!dock)
         return;
     const quintptr address = reinterpret_cast<quintptr>(dock);
-    const QList<QTabBar *> bars = findChildren<QTabBar *>();
+    // The dock areas' tab bars are the windows' own children: no search
+    // through the cells of the cue table.
+    QList<QTabBar *> bars = findChildren<QTabBar *>(Qt::FindDirectChildrenOnly);
+    if (m_dockWorkspaceManager) {
+        for (DockWorkspaceWindow *workspace : m_dockWorkspaceManager->workspaceWindows())
+            bars += workspace->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly);
+    }
     for (QTabBar *bar : bars) {
         for (int index = 0; index < bar->count(); ++index) {
             if (bar->tabData(index).value<quintptr>() == address)

@@ -191,6 +191,9 @@ public slots:
     void saveTemplate(const QString &templateName = QString());
     void loadTemplate(const QString &name = QString());
     void load();
+    // Filled by the show-folder build and the partial import.
+    void saveAndBuild();
+    void partialLoad();
     void newProject();
     void clearLightData();
     void refreshLightUI();

@@ -206,7 +206,10 @@ void MainWindow::linkClipToRecorder(Clip *clip)
     connect(clip, &Clip::needPlay, dock, [dock, clip](const QVariantHash &, int row, int column, bool) {
         dock->recordCueEvent(clip, row, column);
     });
+    // A stop cell is a cue of its own: its event, then its stop.
     connect(clip, &Clip::needStop, dock, [dock, clip](int row, int column, qreal, qreal) {
+        if (clip->type() == Utility::Stop)
+            dock->recordCueEvent(clip, row, column);
         dock->recordCueStop(clip, row, column);
     });
 }

@@ -39,6 +39,8 @@ void MainWindow::createConnectAction()
     connect(ui.actionSave_as, &QAction::triggered, this, [this]() { saveAs(); });
     connect(ui.actionSave_template, &QAction::triggered, this, [this]() { saveTemplate(); });
     connect(ui.actionLoad, &QAction::triggered, this, &MainWindow::load);
+    connect(ui.actionSave_and_build, &QAction::triggered, this, &MainWindow::saveAndBuild);
+    connect(ui.actionPartial_Load, &QAction::triggered, this, &MainWindow::partialLoad);
     connect(ui.actionExport_ASCII, &QAction::triggered, this, &MainWindow::exportAscii);
     connect(ui.actionImport_ASCII, &QAction::triggered, this, &MainWindow::importAscii);
     connect(ui.actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);

@@ -19,6 +19,7 @@
 #include "light/LightRenderEngine.h"
 #include "tracks/LightTrack.h"
 #include "tracks/Mixer.h"
+#include "tracks/Track.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
@@ -150,9 +151,25 @@ QString MainWindow::restoreProject(const QJsonObject &root)
         TableauCue *table = tableauCue();
         const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
         if (table && cues.isObject()) {
+            // The table's commands go into one entry, so the history and its
+            // view follow once, not once per clip; the callers empty it after.
+            const QSharedPointer<UndoStack> stack = sharedUndoStack();
+            if (stack)
+                stack->beginMacro(QString());
+            // The strips let go of are deleted now, not by the event loop:
+            // until then they count against the track limit of the new show.
+            QList<QPointer<Track>> previous;
+            for (int i = 0; i < Mixer::trackCount(); ++i)
+                previous << Mixer::trackAt(i);
             table->deleteAllTrack();
+            for (const QPointer<Track> &track : std::as_const(previous)) {
+                if (track && Mixer::indexOfTrack(track) < 0)
+                    delete track.data();
+            }
             table->deleteAllScene();
             result += table->load(cues.toObject());
+            if (stack)
+                stack->endMacro();
         } else {
             result += tr("Unable to restore the cue board") + kCrLf;
         }
@@ -318,6 +335,18 @@ void MainWindow::load()
     Utility::setProjectPath(path);
     refreshLightUI();
     rebuildOscRegistry();
+}
+
+// For now the plain save: the show folder with its copied media comes later.
+void MainWindow::saveAndBuild()
+{
+    save();
+}
+
+// For now nothing is imported.
+void MainWindow::partialLoad()
+{
+    qInfo() << "[MainWindow] partial import is not available yet";
 }
 
 void MainWindow::newProject()

@@ -43,12 +43,13 @@ private slots:
     void spatButtonShowsTheSurroundWindow()
     {
         AudioTrack strip;
+        // Made when Surround mode is first chosen.
+        QVERIFY(!pannerOf(strip));
+        strip.panModeCombo()->setCurrentIndex(2);
         SurroundPanWindows *panner = pannerOf(strip);
         QVERIFY(panner);
         QVERIFY(panner->isWindow());
         QVERIFY(!panner->isVisible());
-
-        strip.panModeCombo()->setCurrentIndex(2);
         QVERIFY(strip.surroundButton()->isVisibleTo(&strip));
         QCOMPARE(panner->getNbSortie(), 2);
         strip.surroundButton()->setChecked(true);
@@ -69,6 +70,7 @@ private slots:
     void surroundWindowFollowsTheTrackName()
     {
         AudioTrack strip;
+        strip.panModeCombo()->setCurrentIndex(2);
         auto nameShown = [&strip]() {
             QJsonObject o;
             pannerOf(strip)->save(o);

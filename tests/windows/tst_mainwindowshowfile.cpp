@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "../audio/AudioTestFiles.h"
+#include "../light/ParFixture.h"
 #include "MainWindowRig.h"
 
 #include "core/OrvDockWidget.h"
@@ -11,6 +12,7 @@
 #include "light/LightPaletteManager.h"
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
+#include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/Ui_MainWindow.h"
 
@@ -219,6 +221,24 @@ private slots:
         QCOMPARE(m_fileDialogs, 0);
     }
 
+    // The strips of the show being replaced do not count against the track
+    // limit of the one being opened.
+    void largeShowOverLargeShowKeepsEveryColumn()
+    {
+        table()->deleteAllTrack();
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(table()->addTrack(Utility::Audio, -1, -1, QJsonObject()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_fileAnswer = path(QStringLiteral("forty.orv"));
+        m_window->saveAs(m_fileAnswer);
+        m_dialogs.asked.clear();
+        m_window->load();
+        QCOMPARE(table()->columnCount(), 40);
+        QCOMPARE(Mixer::trackCount(), 40);
+        QVERIFY(m_dialogs.asked.isEmpty());
+        buildShow();
+    }
+
     void damagedFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -292,7 +312,14 @@ private slots:
 
         // A new show: empty light model, no path, the template's tracks.
         auto *light = Orvalis::Light::LightController::instance();
-        light->programmer()->clearAll();
+        const QString fixture = light->patch()->addFixture(parDefinition(), 0, 1, 1, QStringLiteral("Par"));
+        QVERIFY(!fixture.isEmpty());
+        light->programmer()->setProgrammerParameter(fixture, QStringLiteral("Dimmer"), 0.5);
+        QVERIFY(!light->programmer()->entries().isEmpty());
+        Orvalis::Light::LightPalette palette;
+        palette.uuid = QStringLiteral("palette-1");
+        palette.name = QStringLiteral("Warm");
+        QVERIFY(light->paletteManager()->addPalette(palette));
         m_window->newProject();
         QVERIFY(Utility::projectPath().isEmpty());
         QVERIFY(light->patch()->fixtures().isEmpty());
