@@ -4,6 +4,7 @@
 // Each step's median over the runs (argument 1, default 5) with its min and
 // max; goals beside them. Run by hand.
 
+#include "BenchRuns.h"
 #include "LargeShow.h"
 
 #include "core/AppIdentity.h"
@@ -58,30 +59,6 @@ void add(Step &step, const QElapsedTimer &timer)
 {
     step.ms.push_back(timer.nsecsElapsed() / 1e6);
 }
-
-// Profiling one step: with BENCH_PROFILE=<step name> and BENCH_PERF_CTL=<fifo>
-// (perf record --control=fifo:<fifo> -D -1), perf records only that step.
-class ProfiledStep
-{
-public:
-    explicit ProfiledStep(const Step &step)
-    {
-        const QByteArray wanted = qgetenv("BENCH_PROFILE");
-        if (wanted.isEmpty() || wanted != step.name)
-            return;
-        m_control.setFileName(QString::fromLocal8Bit(qgetenv("BENCH_PERF_CTL")));
-        if (m_control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            m_control.write("enable\n");
-    }
-    ~ProfiledStep()
-    {
-        if (m_control.isOpen())
-            m_control.write("disable\n");
-    }
-
-private:
-    QFile m_control;
-};
 
 void print(const Step &step)
 {
@@ -161,7 +138,7 @@ int main(int argc, char *argv[])
     master.setObjectName(QStringLiteral("masterTable"));
     // Runs work as one step: timed, and profiled when asked for.
     auto measure = [](Step &step, auto &&work) {
-        const ProfiledStep profiled(step);
+        const BenchRuns::ProfiledStep profiled(step.name);
         QElapsedTimer timer;
         timer.start();
         work();

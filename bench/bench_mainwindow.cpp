@@ -2,6 +2,8 @@
 // Each run is a fresh process (the window's shut-down is once per process).
 // Usage: bench_mainwindow [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
+#include "BenchRuns.h"
+
 #include "core/AppIdentity.h"
 #include "core/WidgetCreators.h"
 #include "light/LightController.h"
@@ -12,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -65,13 +66,6 @@ int child(int argc, char *argv[])
     return 0;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,30 +79,21 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     QList<double> startup, built, painted;
     for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        if (!process.waitForFinished(60000)) {
-            std::fprintf(stderr, "run %d did not finish\n", i);
+        const QList<QByteArray> fields = BenchRuns::runChild(i, 3, 60000);
+        if (fields.isEmpty())
             return 1;
-        }
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (fields.size() != 3) {
-            std::fprintf(stderr, "run %d gave no figures\n", i);
-            return 1;
-        }
         startup << fields[0].toDouble();
         built << fields[1].toDouble();
         painted << fields[2].toDouble();
     }
     auto line = [](const char *label, const QList<double> &v) {
-        std::printf("%-40s median %7.1f ms   min %7.1f   max %7.1f\n", label, median(v),
+        std::printf("%-40s median %7.1f ms   min %7.1f   max %7.1f\n", label, BenchRuns::median(v),
                     *std::min_element(v.cbegin(), v.cend()), *std::max_element(v.cbegin(), v.cend()));
     };
     std::printf("main window, %d runs (fresh process each)\n", runs);
     line("start-up before the window", startup);
     line("constructor", built);
     line("construction to first paint", painted);
-    std::printf("goal: construction to first paint under 1000 ms: %s\n", median(painted) < 1000 ? "met" : "missed");
+    std::printf("goal: construction to first paint under 1000 ms: %s\n", BenchRuns::median(painted) < 1000 ? "met" : "missed");
     return 0;
 }

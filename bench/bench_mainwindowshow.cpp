@@ -3,6 +3,7 @@
 // Each run is a fresh process (the window's shut-down is once per process).
 // Usage: bench_mainwindowshow [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
+#include "BenchRuns.h"
 #include "LargeShow.h"
 
 #include "core/AppIdentity.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -35,29 +35,6 @@ namespace {
 
 constexpr int kScenes = 1000;
 constexpr int kTracks = 32;
-
-// With BENCH_PERF_CTL=<fifo> (perf record --control=fifo:<fifo> -D -1),
-// perf records only the step named by BENCH_PROFILE ("open" or "save").
-class ProfiledStep
-{
-public:
-    explicit ProfiledStep(const char *step)
-    {
-        if (qgetenv("BENCH_PROFILE") != step)
-            return;
-        m_control.setFileName(QString::fromLocal8Bit(qgetenv("BENCH_PERF_CTL")));
-        if (m_control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            m_control.write("enable\n");
-    }
-    ~ProfiledStep()
-    {
-        if (m_control.isOpen())
-            m_control.write("disable\n");
-    }
-
-private:
-    QFile m_control;
-};
 
 void settle()
 {
@@ -123,7 +100,7 @@ int child(int argc, char *argv[])
     QElapsedTimer clock;
     qint64 opened = 0;
     {
-        const ProfiledStep profiled("open");
+        const BenchRuns::ProfiledStep profiled("open");
         clock.start();
         window->load();
         settle();
@@ -136,7 +113,7 @@ int child(int argc, char *argv[])
 
     qint64 saved = 0;
     {
-        const ProfiledStep profiled("save");
+        const BenchRuns::ProfiledStep profiled("save");
         clock.restart();
         window->save();
         saved = clock.nsecsElapsed();
@@ -150,13 +127,6 @@ int child(int argc, char *argv[])
     Utility::setFileDialogHook(nullptr);
     delete window;
     return 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
 } // namespace
@@ -174,25 +144,16 @@ int main(int argc, char *argv[])
     double size = 0;
     int dialogs = 0;
     for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        if (!process.waitForFinished(300000) || process.exitCode() != 0) {
-            std::fprintf(stderr, "run %d failed\n", i);
+        const QList<QByteArray> fields = BenchRuns::runChild(i, 4, 300000);
+        if (fields.isEmpty())
             return 1;
-        }
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (fields.size() != 4) {
-            std::fprintf(stderr, "run %d gave no figures\n", i);
-            return 1;
-        }
         opened << fields[0].toDouble();
         saved << fields[1].toDouble();
         size = fields[2].toDouble();
         dialogs += fields[3].toInt();
     }
     auto line = [](const char *label, const QList<double> &v, double goal) {
-        const double m = median(v);
+        const double m = BenchRuns::median(v);
         std::printf("%-40s median %7.1f ms   min %7.1f   max %7.1f   goal < %.0f ms: %s\n", label, m,
                     *std::min_element(v.cbegin(), v.cend()), *std::max_element(v.cbegin(), v.cend()), goal,
                     m < goal ? "met" : "MISSED");

@@ -137,7 +137,6 @@ void AudioTrack::buildRouting()
     modeRow->addWidget(m_surroundButton);
     box->addLayout(modeRow);
 
-
     auto makePan = [this](const char *name, double value) {
         auto *fader = new Slider(this);
         fader->setObjectName(QLatin1String(name));

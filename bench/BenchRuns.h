@@ -1,0 +1,69 @@
+#pragma once
+
+// Helpers of the benchmark programs: the median of a step's runs, a run in a
+// fresh process of the same program, and perf recording of one step.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace BenchRuns {
+
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// Runs this program with "--child" and returns the fields of the last line
+// it printed; empty when the run failed (the end of its log goes to stderr)
+// or gave another number of fields.
+inline QList<QByteArray> runChild(int run, int fieldCount, int timeoutMs)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        std::fprintf(stderr, "run %d failed:\n%s\n", run, process.readAllStandardError().right(2000).constData());
+        return {};
+    }
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (fields.size() != fieldCount) {
+        std::fprintf(stderr, "run %d gave no figures\n", run);
+        return {};
+    }
+    return fields;
+}
+
+// With BENCH_PROFILE=<step name> and BENCH_PERF_CTL=<fifo>
+// (perf record --control=fifo:<fifo> -D -1), perf records only that step.
+class ProfiledStep
+{
+public:
+    explicit ProfiledStep(const char *step)
+    {
+        const QByteArray wanted = qgetenv("BENCH_PROFILE");
+        if (wanted.isEmpty() || wanted != step)
+            return;
+        m_control.setFileName(QString::fromLocal8Bit(qgetenv("BENCH_PERF_CTL")));
+        if (m_control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            m_control.write("enable\n");
+    }
+    ~ProfiledStep()
+    {
+        if (m_control.isOpen())
+            m_control.write("disable\n");
+    }
+
+private:
+    QFile m_control;
+};
+
+} // namespace BenchRuns
