@@ -4,24 +4,49 @@
 <context>
     <name>AboutWindow</name>
     <message>
-        <location filename="../../src/windows/AboutWindow.cpp" line="62"/>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="119"/>
         <source>About Orvalis</source>
         <translation>A propos d&apos;Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/windows/AboutWindow.cpp" line="63"/>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="120"/>
         <source>About</source>
         <translation>A propos</translation>
     </message>
     <message>
-        <location filename="../../src/windows/AboutWindow.cpp" line="64"/>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="121"/>
         <source>ORVALIS</source>
         <translation>ORVALIS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/AboutWindow.cpp" line="65"/>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="122"/>
         <source>Version:</source>
         <translation>Version :</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="123"/>
+        <source>1.0.0</source>
+        <translation>1.0.0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="124"/>
+        <source>Copyright © Orvalis</source>
+        <translation>Copyright © Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="125"/>
+        <source>Created by:</source>
+        <translation>Créé par :</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="126"/>
+        <source>Orvalis</source>
+        <translation>Orvalis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_AboutWindow.cpp" line="127"/>
+        <source>All rights reserved.</source>
+        <translation>Tous droits réservés.</translation>
     </message>
 </context>
 <context>
@@ -257,96 +282,96 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     <name>AudioTrack</name>
     <message>
         <location filename="../../src/tracks/AudioTrack.cpp" line="88"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="667"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="675"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="672"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="129"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="680"/>
         <source>Direct</source>
         <translation>Direct</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="673"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="129"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="681"/>
         <source>Send</source>
         <translation>Envoi</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="136"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="674"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="129"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="682"/>
         <source>Surround</source>
         <translation>Surround</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="139"/>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="679"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="132"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="687"/>
         <source>Spat</source>
         <translation>Spat</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="657"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="665"/>
         <source>Audio Track</source>
         <translation>Piste audio</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="774"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="782"/>
         <source>Track %1 Pan</source>
         <translation>Piste %1 panoramique</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="775"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="783"/>
         <source>Average audio pan</source>
         <translation>Panoramique audio moyen</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="789"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="797"/>
         <source>Track %1 Pan Left</source>
         <translation>Piste %1 panoramique gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="790"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="798"/>
         <source>Left audio pan</source>
         <translation>Panoramique audio gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="800"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="808"/>
         <source>Track %1 Pan Right</source>
         <translation>Piste %1 panoramique droit</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="801"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="809"/>
         <source>Right audio pan</source>
         <translation>Panoramique audio droit</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="813"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="821"/>
         <source>Track %1 Send %2</source>
         <translation>Piste %1 envoi %2</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="814"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="822"/>
         <source>Track send level</source>
         <translation>Niveau d&apos;envoi de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="828"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="836"/>
         <source>Track %1 Meter Left</source>
         <translation>Piste %1 vumètre gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="828"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="836"/>
         <source>Track %1 Meter Right</source>
         <translation>Piste %1 vumètre droit</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="830"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="838"/>
         <source>Left audio meter</source>
         <translation>Vumètre audio gauche</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/AudioTrack.cpp" line="830"/>
+        <location filename="../../src/tracks/AudioTrack.cpp" line="838"/>
         <source>Right audio meter</source>
         <translation>Vumètre audio droit</translation>
     </message>
@@ -953,9 +978,44 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceWindow.cpp" line="31"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="213"/>
+        <source>Fermer l&apos;espace de travail</source>
+        <translation>Fermer l&apos;espace de travail</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="214"/>
+        <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
+        <translation>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="264"/>
         <source>Workspace %1</source>
         <translation>Espace de travail %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="277"/>
+        <source>Créer une fenêtre de docks autour de ce panneau</source>
+        <translation>Créer une fenêtre de docks autour de ce panneau</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="278"/>
+        <source>Renvoyer vers la fenêtre principale</source>
+        <translation>Renvoyer vers la fenêtre principale</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="279"/>
+        <source>Déplacer vers</source>
+        <translation>Déplacer vers</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="313"/>
+        <source>Main window</source>
+        <translation>Fenetre principale</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="328"/>
+        <source>New dock window</source>
+        <translation>Nouvelle fenetre de docks</translation>
     </message>
 </context>
 <context>
@@ -1286,39 +1346,39 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="135"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="136"/>
         <source>OSC Cmd</source>
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="157"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="158"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="162"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="163"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="164"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="167"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="168"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="412"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="413"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1344,6 +1404,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="332"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -1388,200 +1449,215 @@ Version disponible : %2</translation>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="69"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
         <source>Track Color...</source>
         <translation>Track Color...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
         <source>Reset Track Color</source>
         <translation>Reset Track Color</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="94"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="98"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="95"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="99"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="96"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="113"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="117"/>
         <source>Check for updates</source>
         <translation>Verifier les mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="160"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="161"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="162"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
         <source>CLEAR</source>
         <translation>EFFACER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="276"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="280"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="285"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="289"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="299"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="316"/>
+        <source>Main window</source>
+        <translation>Fenetre principale</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="347"/>
+        <source>Rename workspace</source>
+        <translation>Renommer l&apos;espace</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="347"/>
+        <source>Workspace name</source>
+        <translation>Nom de l&apos;espace</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowWiring.cpp" line="114"/>
@@ -1669,7 +1745,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="404"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="433"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -1680,7 +1756,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="380"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="409"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2214,88 +2290,88 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="146"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="147"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="157"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="174"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="165"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="182"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="196"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="198"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="202"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="189"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="206"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="231"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="248"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="248"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
         <source>the chosen file</source>
         <translation>le fichier choisi</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="250"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="257"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="271"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="274"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="284"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="272"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="289"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="281"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="301"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="311"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="298"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="318"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="328"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="309"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="326"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="381"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="405"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="434"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
@@ -2890,28 +2966,28 @@ Version disponible : %2</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="74"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="75"/>
+        <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
+        <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
         <translation>Préférences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="76"/>
+        <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="40"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="77"/>
+        <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="78"/>
+        <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="88"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
         <source>Sample rate: %1 Hz
 Buffer size: %2 ms</source>
         <translation>Fréquence d&apos;échantillonnage : %1 Hz
@@ -3056,49 +3132,111 @@ Taille du tampon : %2 ms</translation>
 <context>
     <name>Shortcuts</name>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="117"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="114"/>
         <source>General</source>
-        <translation>Général</translation>
+        <translation>General</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="163"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="213"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="214"/>
+        <source>Disabled</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="216"/>
+        <source>%1 [Conflict]</source>
+        <translation>%1 [Conflict]</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="217"/>
+        <source>Shortcut conflict detected. Reassign one of the actions using %1.</source>
+        <translation>Shortcut conflict detected. Reassign one of the actions using %1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="249"/>
+        <source>[press new shortcut]</source>
+        <translation>[press new shortcut]</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="392"/>
+        <source>Importer les raccourcis</source>
+        <translation>Importer les raccourcis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="393"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="419"/>
+        <source>Fichiers JSON (*.json)</source>
+        <translation>Fichiers JSON (*.json)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="396"/>
+        <source>Import des raccourcis</source>
+        <translation>Import des raccourcis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="399"/>
+        <source>Impossible d&apos;ouvrir le fichier %1.</source>
+        <translation>Impossible d&apos;ouvrir le fichier %1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="408"/>
+        <source>Fichier JSON invalide: %1</source>
+        <translation>Fichier JSON invalide: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="418"/>
+        <source>Exporter les raccourcis</source>
+        <translation>Exporter les raccourcis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="422"/>
+        <source>Export des raccourcis</source>
+        <translation>Export des raccourcis</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Shortcuts.cpp" line="436"/>
+        <source>Impossible d&apos;écrire le fichier %1.</source>
+        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="62"/>
         <source>Shortcuts</source>
-        <translation>Raccourcis</translation>
+        <translation>Shortcuts</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="164"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="63"/>
         <source>Search shortcuts...</source>
-        <translation>Rechercher un raccourci...</translation>
+        <translation>Search shortcuts...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="66"/>
         <source>Action</source>
         <translation>Action</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="165"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="65"/>
         <source>Shortcut</source>
-        <translation>Raccourci</translation>
+        <translation>Shortcut</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="166"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="67"/>
         <source>Import</source>
-        <translation>Importer</translation>
+        <translation>Import</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="167"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="68"/>
         <source>Export</source>
-        <translation>Exporter</translation>
+        <translation>Export</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="168"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="69"/>
         <source>Disable Selected</source>
-        <translation>Désactiver la sélection</translation>
+        <translation>Disable Selected</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="169"/>
+        <location filename="../../src/windows/Ui_Shortcuts.cpp" line="70"/>
         <source>Reset All to Defaults</source>
-        <translation>Tout réinitialiser</translation>
+        <translation>Reset All to Defaults</translation>
     </message>
 </context>
 <context>
@@ -3522,59 +3660,34 @@ Taille du tampon : %2 ms</translation>
 <context>
     <name>TimeWindows</name>
     <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="111"/>
-        <source>Clip Time</source>
-        <translation>Temps du clip</translation>
+        <location filename="../../src/windows/Ui_TimeWindows.cpp" line="66"/>
+        <source>Dialog</source>
+        <translation>Dialogue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="112"/>
-        <source>Time:</source>
-        <translation>Temps :</translation>
+        <location filename="../../src/windows/Ui_TimeWindows.cpp" line="67"/>
+        <source>mm&quot;ss&quot;z</source>
+        <translation>mm&quot;ss&quot;z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="113"/>
-        <source>Minutes, seconds and milliseconds</source>
-        <translation>Minutes, secondes et millisecondes</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="114"/>
+        <location filename="../../src/windows/Ui_TimeWindows.cpp" line="68"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="115"/>
-        <source>Fade in time</source>
-        <translation>Temps d&apos;entrée en fondu</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="116"/>
+        <location filename="../../src/windows/Ui_TimeWindows.cpp" line="69"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="117"/>
-        <source>Fade out time</source>
-        <translation>Temps de sortie en fondu</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="118"/>
+        <location filename="../../src/windows/Ui_TimeWindows.cpp" line="70"/>
         <source>DIn</source>
         <translation>DIn</translation>
     </message>
     <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="119"/>
-        <source>Delay before the fade in</source>
-        <translation>Délai avant l&apos;entrée en fondu</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="120"/>
+        <location filename="../../src/windows/Ui_TimeWindows.cpp" line="71"/>
         <source>Dout</source>
         <translation>Dout</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/TimeWindows.cpp" line="121"/>
-        <source>Delay before the fade out</source>
-        <translation>Délai avant la sortie en fondu</translation>
     </message>
 </context>
 <context>

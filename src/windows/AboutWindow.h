@@ -2,12 +2,11 @@
 
 #include <QWidget>
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QVBoxLayout;
+#include <memory>
 
-// The about box: the program's icon, name and version.
+class Ui_AboutWindow;
+
+// The about box: the program's logo, name and version.
 class AboutWindow : public QWidget
 {
     Q_OBJECT
@@ -15,17 +14,13 @@ public:
     explicit AboutWindow(QWidget *parent = nullptr);
     ~AboutWindow() override;
 
+    Ui_AboutWindow *form() const { return m_ui.get(); }
+
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void retranslateUi();
 
-    QLabel *m_imageLabel = nullptr;
-    QFrame *m_frame = nullptr;
-    QVBoxLayout *m_frameLayout = nullptr;
-    QLabel *m_productLabel = nullptr;
-    QHBoxLayout *m_versionLayout = nullptr;
-    QLabel *m_tempLabel = nullptr;
-    QLabel *m_versionLabel = nullptr;
+    std::unique_ptr<Ui_AboutWindow> m_ui;
 };

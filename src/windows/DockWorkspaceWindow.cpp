@@ -1,32 +1,46 @@
 #include "windows/DockWorkspaceWindow.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
 
-DockWorkspaceWindow::DockWorkspaceWindow(int number, QWidget *parent)
-    : QMainWindow(parent)
-    , m_number(number)
+DockWorkspaceWindow::DockWorkspaceWindow(const QString &workspaceId, QWidget *parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_workspaceId(workspaceId)
 {
-    setObjectName(QStringLiteral("workspace_%1").arg(number));
+    setObjectName(workspaceId);
     setDockOptions(QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     setDockNestingEnabled(true);
-    refreshTitle();
+    // The manager deletes the window.
+    setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-DockWorkspaceWindow::~DockWorkspaceWindow()
-{
-    emit aboutToBeDestroyed(this);
-}
+DockWorkspaceWindow::~DockWorkspaceWindow() = default;
 
 void DockWorkspaceWindow::setCustomTitle(const QString &title)
 {
     m_customTitle = title.trimmed();
-    refreshTitle();
 }
 
-void DockWorkspaceWindow::refreshTitle()
+void DockWorkspaceWindow::attachDock(QDockWidget *dock, Qt::DockWidgetArea area)
 {
-    if (!m_customTitle.isEmpty())
-        setWindowTitle(m_customTitle);
-    else
-        setWindowTitle(QCoreApplication::translate("DockWorkspaceManager", "Workspace %1").arg(m_number));
+    if (!dock)
+        return;
+    addDockWidget(area, dock);
+    dock->setFloating(false);
+    dock->show();
+    emit dockAttached(dock);
+}
+
+void DockWorkspaceWindow::detachDock(QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    removeDockWidget(dock);
+    emit dockDetached(dock);
+}
+
+void DockWorkspaceWindow::closeEvent(QCloseEvent *event)
+{
+    emit workspaceCloseRequested(this);
+    event->ignore();
 }

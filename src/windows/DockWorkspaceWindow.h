@@ -1,27 +1,36 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
-// An extra top-level window that holds dock panels of the main window.
+class QDockWidget;
+
+// An extra top-level window that holds dock panels of the main window. It
+// never closes itself: its close button asks the manager to close it.
 class DockWorkspaceWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit DockWorkspaceWindow(int number, QWidget *parent = nullptr);
+    DockWorkspaceWindow(const QString &workspaceId, QWidget *parent);
     ~DockWorkspaceWindow() override;
 
-    int number() const { return m_number; }
+    QString workspaceId() const { return m_workspaceId; }
     QString customTitle() const { return m_customTitle; }
-    // Stores the trimmed text; empty goes back to the numbered title.
+    // Stores the trimmed text; empty means the numbered default title.
     void setCustomTitle(const QString &title);
 
+    void attachDock(QDockWidget *dock, Qt::DockWidgetArea area);
+    void detachDock(QDockWidget *dock);
+
 signals:
-    // From the destructor, while the window is still whole.
-    void aboutToBeDestroyed(QObject *window);
+    void workspaceCloseRequested(DockWorkspaceWindow *workspace);
+    void dockAttached(QDockWidget *dock);
+    void dockDetached(QDockWidget *dock);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    void refreshTitle();
-
-    int m_number = 0;
+    QString m_workspaceId;
     QString m_customTitle;
 };

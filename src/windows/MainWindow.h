@@ -144,6 +144,7 @@ public slots:
     void rebuildDockTransferMenu();
     void restoreDefaultDockLayout();
     void createDockWorkspaceWindow();
+    void renameDockWorkspaceWindow(DockWorkspaceWindow *workspace);
     void deleteDockWorkspaceWindow(DockWorkspaceWindow *workspace);
     void setActiveDockTab(const QDockWidget *dock);
 

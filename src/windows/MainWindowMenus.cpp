@@ -13,8 +13,10 @@
 #include "windows/ShiftDigitShortcutFilter.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
+#include "windows/WindowDialogs.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
@@ -292,8 +294,7 @@ void MainWindow::rebuildWorkspaceMenu()
             }
         });
         connect(menu->addAction(tr("Rename")), &QAction::triggered, this, [this, guarded]() {
-            Q_UNUSED(guarded);
-            // Renaming comes with the workspace commands.
+            renameDockWorkspaceWindow(guarded);
         });
         connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this, guarded]() {
             deleteDockWorkspaceWindow(guarded);
@@ -306,8 +307,48 @@ void MainWindow::rebuildDockTransferMenu()
 {
     if (!m_dockTransferMenu || !m_dockWorkspaceManager)
         return;
-    // Moving panels between windows comes with the workspace commands.
     m_dockTransferMenu->clear();
+    const QList<DockWorkspaceWindow *> windows = m_dockWorkspaceManager->workspaceWindows();
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (!dock)
+            continue;
+        QMenu *menu = m_dockTransferMenu->addMenu(dock->windowTitle());
+        connect(menu->addAction(tr("Main window")), &QAction::triggered, this, [this, dock]() {
+            if (!dock || !m_dockWorkspaceManager)
+                return;
+            m_dockWorkspaceManager->moveDockToMainWindow(dock, Qt::LeftDockWidgetArea);
+            dock->show();
+            dock->raise();
+            setActiveDockTab(dock);
+        });
+        for (DockWorkspaceWindow *window : windows) {
+            const QPointer<DockWorkspaceWindow> target(window);
+            connect(menu->addAction(window->windowTitle()), &QAction::triggered, this, [this, dock, target]() {
+                if (dock && target && m_dockWorkspaceManager)
+                    m_dockWorkspaceManager->moveDockToWorkspace(dock, target, Qt::LeftDockWidgetArea);
+            });
+        }
+        menu->addSeparator();
+        connect(menu->addAction(tr("New dock window")), &QAction::triggered, this, [this, dock]() {
+            if (!dock || !m_dockWorkspaceManager)
+                return;
+            if (DockWorkspaceWindow *window = m_dockWorkspaceManager->createWorkspace())
+                m_dockWorkspaceManager->moveDockToWorkspace(dock, window, Qt::LeftDockWidgetArea);
+        });
+    }
+}
+
+void MainWindow::renameDockWorkspaceWindow(DockWorkspaceWindow *workspace)
+{
+    if (!workspace || !m_dockWorkspaceManager)
+        return;
+    const QPointer<DockWorkspaceWindow> guarded(workspace);
+    const std::optional<QString> text =
+        WindowDialogs::askText(this, {tr("Rename workspace"), tr("Workspace name"), QLineEdit::Normal,
+                                      workspace->windowTitle().trimmed()});
+    // An empty name gives the numbered title back.
+    if (text && guarded && m_dockWorkspaceManager)
+        m_dockWorkspaceManager->setWorkspaceTitle(guarded, text->trimmed());
 }
 
 void MainWindow::restoreDefaultDockLayout()

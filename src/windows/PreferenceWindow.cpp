@@ -2,44 +2,25 @@
 
 #include "audio/BassEngine.h"
 #include "cues/TableauCue.h"
+#include "windows/Ui_PreferenceWindow.h"
 
 #include <QLabel>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 PreferenceWindow::PreferenceWindow(QWidget *parent)
     : OrvWindow(parent)
+    , m_ui(std::make_unique<Ui_PreferenceWindow>())
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("PreferenceWindow"));
-    resize(400, 300);
+    m_ui->setupUi(this);
 
-    m_verticalLayout = new QVBoxLayout(this);
-    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    m_tabWidget = new QTabWidget(this);
-    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
-
-    m_audioPage = new QWidget;
-    m_audioPage->setObjectName(QStringLiteral("Audio"));
-    auto *audioLayout = new QVBoxLayout(m_audioPage);
-    m_audioSettingsLabel = new QLabel(m_audioPage);
+    auto *audioLayout = new QVBoxLayout(m_ui->Audio);
+    m_audioSettingsLabel = new QLabel(m_ui->Audio);
     m_audioSettingsLabel->setObjectName(QStringLiteral("audioSettingsLabel"));
     m_audioSettingsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     audioLayout->addWidget(m_audioSettingsLabel);
     audioLayout->addStretch(1);
-    m_tabWidget->addTab(m_audioPage, QString());
 
-    m_lightPage = new QWidget;
-    m_lightPage->setObjectName(QStringLiteral("Light"));
-    m_tabWidget->addTab(m_lightPage, QString());
-
-    m_videoPage = new QWidget;
-    m_videoPage->setObjectName(QStringLiteral("Video"));
-    m_tabWidget->addTab(m_videoPage, QString());
-
-    m_verticalLayout->addWidget(m_tabWidget);
-
-    PreferenceWindow::retranslateUi();
+    refreshAudioTab();
 }
 
 PreferenceWindow::~PreferenceWindow() = default;
@@ -71,16 +52,14 @@ TableauCue *PreferenceWindow::cueTable() const
 
 void PreferenceWindow::retranslateUi()
 {
-    setWindowTitle(tr("Preferences"));
-    setAccessibleName(tr("Preferences"));
-    m_tabWidget->setTabText(m_tabWidget->indexOf(m_audioPage), tr("Audio"));
-    m_tabWidget->setTabText(m_tabWidget->indexOf(m_lightPage), tr("Light"));
-    m_tabWidget->setTabText(m_tabWidget->indexOf(m_videoPage), tr("Video"));
+    m_ui->retranslateUi(this);
     refreshAudioTab();
 }
 
 void PreferenceWindow::refreshAudioTab()
 {
+    if (!m_audioSettingsLabel)
+        return;
     if (!m_bassEngine) {
         m_audioSettingsLabel->clear();
         return;

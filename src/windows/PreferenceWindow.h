@@ -4,11 +4,12 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class BassEngine;
 class QLabel;
-class QTabWidget;
-class QVBoxLayout;
 class TableauCue;
+class Ui_PreferenceWindow;
 
 // The preferences window: audio engine, light and video tabs.
 class PreferenceWindow : public OrvWindow
@@ -25,19 +26,16 @@ public:
     void setCueTable(TableauCue *table);
     TableauCue *cueTable() const;
 
+    Ui_PreferenceWindow *form() const { return m_ui.get(); }
+
 public slots:
     void retranslateUi() override;
 
 private:
     void refreshAudioTab();
 
+    std::unique_ptr<Ui_PreferenceWindow> m_ui;
     QPointer<BassEngine> m_bassEngine;
     QPointer<TableauCue> m_cueTable;
-
-    QVBoxLayout *m_verticalLayout = nullptr;
-    QTabWidget *m_tabWidget = nullptr;
-    QWidget *m_audioPage = nullptr;
-    QWidget *m_lightPage = nullptr;
-    QWidget *m_videoPage = nullptr;
     QLabel *m_audioSettingsLabel = nullptr;
 };

@@ -1,87 +1,68 @@
 #include "windows/Shortcuts.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "core/Utility.h"
+#include "windows/MainWindow.h"
+#include "windows/Ui_Shortcuts.h"
+#include "windows/WindowDialogs.h"
 
 #include <QAction>
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSet>
-#include <QSpacerItem>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
-QString actionKey(const QAction *action)
+// Column 1 data of an action row.
+constexpr int ActionRole = Qt::UserRole;
+constexpr int ShownBeforeCaptureRole = Qt::UserRole + 1;
+
+QPointer<QAction> rowAction(const QTreeWidgetItem *item)
 {
-    return action->objectName().isEmpty() ? action->text() : action->objectName();
+    return item->data(1, ActionRole).value<QPointer<QAction>>();
 }
 
-bool isListed(const QAction *action)
+QString nativeText(const QKeySequence &sequence)
 {
-    if (action->text().isEmpty() || actionKey(action).isEmpty())
-        return false;
-    return !action->shortcut().isEmpty() || action->property("showInShortcuts").toBool();
+    return sequence.toString(QKeySequence::NativeText);
 }
 
 } // namespace
 
 Shortcuts::Shortcuts(QWidget *parent)
     : OrvWidget(parent)
+    , ui(std::make_unique<Ui_Shortcuts>())
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("Shortcuts"));
-    resize(400, 400);
+    ui->setupUi(this);
+    QHeaderView *header = ui->shortcutTree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    ui->shortcutTree->setAlternatingRowColors(true);
 
-    m_verticalLayout = new QVBoxLayout(this);
-    m_verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-
-    m_filterEdit = new QLineEdit(this);
-    m_filterEdit->setObjectName(QStringLiteral("filterEdit"));
-    m_filterEdit->setClearButtonEnabled(true);
-    m_verticalLayout->addWidget(m_filterEdit);
-
-    m_shortcutTree = new QTreeWidget(this);
-    m_shortcutTree->setObjectName(QStringLiteral("shortcutTree"));
-    m_shortcutTree->setAlternatingRowColors(true);
-    m_shortcutTree->setRootIsDecorated(true);
-    m_shortcutTree->setItemsExpandable(true);
-    m_shortcutTree->setColumnCount(2);
-    m_shortcutTree->header()->setVisible(true);
-    m_shortcutTree->header()->setStretchLastSection(false);
-    m_shortcutTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_shortcutTree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_shortcutTree->header()->setSortIndicator(0, Qt::AscendingOrder);
-    m_shortcutTree->setSortingEnabled(true);
-    m_verticalLayout->addWidget(m_shortcutTree);
-
-    m_buttonLayout = new QHBoxLayout;
-    m_buttonLayout->setObjectName(QStringLiteral("buttonLayout"));
-    const auto makeButton = [this](const char *name) {
-        auto *button = new QPushButton(this);
-        button->setObjectName(QLatin1String(name));
-        // Import, export, disable and reset are not available yet.
-        button->setEnabled(false);
-        m_buttonLayout->addWidget(button);
-        return button;
-    };
-    m_importButton = makeButton("importButton");
-    m_exportButton = makeButton("exportButton");
-    m_disableButton = makeButton("disableButton");
-    m_resetButton = makeButton("resetButton");
-    m_buttonLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_verticalLayout->addLayout(m_buttonLayout);
-
-    connect(m_filterEdit, &QLineEdit::textChanged, this, &Shortcuts::filterChanged);
-
-    Shortcuts::retranslateUi();
+    connect(ui->filterEdit, &QLineEdit::textChanged, this, &Shortcuts::filterChanged);
+    connect(ui->shortcutTree, &QTreeWidget::itemDoubleClicked, this, &Shortcuts::shortcutItemActivated);
+    connect(ui->importButton, &QPushButton::clicked, this, &Shortcuts::importShortcuts);
+    connect(ui->exportButton, &QPushButton::clicked, this, &Shortcuts::exportShortcuts);
+    connect(ui->disableButton, &QPushButton::clicked, this, &Shortcuts::disableSelectedShortcut);
+    connect(ui->resetButton, &QPushButton::clicked, this, &Shortcuts::resetAllShortcuts);
 }
 
-Shortcuts::~Shortcuts() = default;
+Shortcuts::~Shortcuts()
+{
+    if (m_capturing)
+        qApp->removeEventFilter(this);
+}
 
 void Shortcuts::setActionSource(QWidget *window)
 {
@@ -90,62 +71,162 @@ void Shortcuts::setActionSource(QWidget *window)
 
 QWidget *Shortcuts::actionSource() const
 {
-    return m_source ? m_source.data() : window();
+    if (m_source)
+        return m_source.data();
+    return MainWindow::instance().data();
+}
+
+int Shortcuts::actionCount() const
+{
+    return static_cast<int>(actionItems().size());
+}
+
+QString Shortcuts::actionKey(const QAction *action)
+{
+    return action->objectName().isEmpty() ? action->text() : action->objectName();
+}
+
+bool Shortcuts::isListedAction(const QAction *action) const
+{
+    const QString key = actionKey(action);
+    if (key.isEmpty())
+        return false;
+    return !action->shortcut().isEmpty()
+           || !action->property("shortcutCategory").toString().trimmed().isEmpty()
+           || action->property("showInShortcuts").toBool() || m_defaultShortcuts.contains(key);
+}
+
+QString Shortcuts::actionCategory(const QAction *action) const
+{
+    const QString category = action->property("shortcutCategory").toString().trimmed();
+    if (!category.isEmpty())
+        return category;
+    const QList<QObject *> associated = action->associatedObjects();
+    for (QObject *object : associated) {
+        const auto *menu = qobject_cast<QMenu *>(object);
+        if (!menu)
+            continue;
+        if (!menu->title().isEmpty())
+            return menu->title();
+        if (!menu->objectName().isEmpty())
+            return menu->objectName();
+    }
+    return tr("General");
+}
+
+QList<QAction *> Shortcuts::collectActions() const
+{
+    QList<QAction *> taken;
+    QWidget *source = actionSource();
+    if (!source)
+        return taken;
+    QSet<QString> keys;
+    const QList<QAction *> all = source->findChildren<QAction *>();
+    for (QAction *action : all) {
+        const QString key = actionKey(action);
+        if (key.isEmpty() || keys.contains(key) || !isListedAction(action))
+            continue;
+        keys.insert(key);
+        taken.append(action);
+    }
+    return taken;
+}
+
+QList<QTreeWidgetItem *> Shortcuts::actionItems() const
+{
+    QList<QTreeWidgetItem *> items;
+    const QTreeWidget *tree = ui->shortcutTree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *category = tree->topLevelItem(i);
+        for (int j = 0; j < category->childCount(); ++j)
+            items.append(category->child(j));
+    }
+    return items;
+}
+
+QTreeWidgetItem *Shortcuts::currentActionItem() const
+{
+    QTreeWidgetItem *item = ui->shortcutTree->currentItem();
+    return item && item->childCount() == 0 ? item : nullptr;
 }
 
 void Shortcuts::rebuildTree()
 {
-    m_shortcutTree->setSortingEnabled(false);
-    m_shortcutTree->clear();
-    m_defaultShortcuts.clear();
-    m_actionCount = 0;
+    // The rows go away: a running capture has nothing left to write to.
+    if (m_capturing)
+        endCapture();
 
-    // Category name -> its actions in the order they were found.
+    QTreeWidget *tree = ui->shortcutTree;
+    const bool sorting = tree->isSortingEnabled();
+    tree->setSortingEnabled(false);
+    tree->clear();
+    m_defaultShortcuts.clear();
+
+    // Category name -> its actions in collection order.
     QMap<QString, QList<QAction *>> categories;
-    QSet<QString> seen;
-    if (QWidget *source = actionSource()) {
-        const auto actions = source->findChildren<QAction *>();
-        for (QAction *action : actions) {
-            if (!isListed(action))
-                continue;
-            const QString key = actionKey(action);
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            QString category = action->property("shortcutCategory").toString().trimmed();
-            if (category.isEmpty())
-                category = tr("General");
-            categories[category].append(action);
-        }
-    }
+    const QList<QAction *> actions = collectActions();
+    for (QAction *action : actions)
+        categories[actionCategory(action)].append(action);
 
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
-        auto *categoryItem = new QTreeWidgetItem(m_shortcutTree);
+        auto *categoryItem = new QTreeWidgetItem(tree);
         categoryItem->setText(0, it.key());
         categoryItem->setFlags(categoryItem->flags() & ~Qt::ItemIsSelectable);
         categoryItem->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         for (QAction *action : it.value()) {
             const QString key = actionKey(action);
             m_defaultShortcuts.insert(key, action->shortcuts());
-            const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
             auto *item = new QTreeWidgetItem(categoryItem);
-            item->setText(0, action->text());
+            item->setText(0, action->text().isEmpty() ? action->objectName() : action->text());
             item->setData(0, Qt::UserRole, key);
             item->setToolTip(0, action->toolTip());
-            item->setText(1, shortcut);
-            item->setToolTip(1, shortcut);
-            ++m_actionCount;
+            item->setData(1, ActionRole, QVariant::fromValue(QPointer<QAction>(action)));
+            item->setText(1, nativeText(action->shortcut()));
         }
         categoryItem->setExpanded(true);
     }
-    m_shortcutTree->setSortingEnabled(true);
-    filterChanged(m_filterEdit->text());
+    tree->setSortingEnabled(sorting);
+    refreshShortcutColumn();
+    filterChanged(ui->filterEdit->text());
+}
+
+void Shortcuts::refreshShortcutColumn()
+{
+    const QList<QTreeWidgetItem *> items = actionItems();
+    QHash<QString, int> uses;
+    for (QTreeWidgetItem *item : items) {
+        if (const QPointer<QAction> action = rowAction(item)) {
+            const QString text = nativeText(action->shortcut());
+            if (!text.isEmpty())
+                ++uses[text];
+        }
+    }
+    for (QTreeWidgetItem *item : items) {
+        const QPointer<QAction> action = rowAction(item);
+        if (!action) {
+            item->setText(1, QString());
+            item->setToolTip(1, QString());
+            continue;
+        }
+        const QString text = nativeText(action->shortcut());
+        if (text.isEmpty()) {
+            item->setText(1, tr("Disabled"));
+            item->setToolTip(1, tr("Disabled"));
+        } else if (uses.value(text) > 1) {
+            item->setText(1, tr("%1 [Conflict]").arg(text));
+            item->setToolTip(1, tr("Shortcut conflict detected. Reassign one of the actions using %1.").arg(text));
+        } else {
+            item->setText(1, text);
+            item->setToolTip(1, text);
+        }
+    }
 }
 
 void Shortcuts::filterChanged(const QString &text)
 {
-    for (int i = 0; i < m_shortcutTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *category = m_shortcutTree->topLevelItem(i);
+    QTreeWidget *tree = ui->shortcutTree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *category = tree->topLevelItem(i);
         bool anyShown = false;
         for (int j = 0; j < category->childCount(); ++j) {
             QTreeWidgetItem *item = category->child(j);
@@ -158,34 +239,129 @@ void Shortcuts::filterChanged(const QString &text)
     }
 }
 
-void Shortcuts::retranslateUi()
+void Shortcuts::shortcutItemActivated(QTreeWidgetItem *item, int column)
 {
-    setWindowTitle(tr("Shortcuts"));
-    m_filterEdit->setPlaceholderText(tr("Search shortcuts..."));
-    m_shortcutTree->setHeaderLabels({tr("Action"), tr("Shortcut")});
-    m_importButton->setText(tr("Import"));
-    m_exportButton->setText(tr("Export"));
-    m_disableButton->setText(tr("Disable Selected"));
-    m_resetButton->setText(tr("Reset All to Defaults"));
-    // Category names are translated: list again once a tree was built.
-    if (m_shortcutTree->topLevelItemCount() > 0)
-        rebuildTree();
+    if (!item || column != 1 || item->childCount() > 0 || m_capturing)
+        return;
+    m_capturedItem = item;
+    m_capturing = true;
+    item->setData(1, ShownBeforeCaptureRole, item->text(1));
+    item->setText(1, tr("[press new shortcut]"));
+    ui->shortcutTree->setCurrentItem(item);
+    qApp->installEventFilter(this);
+}
+
+bool Shortcuts::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_capturing || !m_capturedItem)
+        return OrvWidget::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Claimed before the shortcut map sees it, so the key reaches the
+        // capture and no command fires.
+        event->accept();
+        return true;
+    case QEvent::KeyPress: {
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+        switch (key) {
+        case Qt::Key_Escape:
+            cancelCapture();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Alt:
+            return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            if (modifiers == Qt::NoModifier) {
+                assignShortcut(m_capturedItem, QKeySequence());
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        const QKeySequence sequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+        if (!sequence.isEmpty())
+            assignShortcut(m_capturedItem, sequence);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        cancelCapture();
+        break;
+    default:
+        break;
+    }
+    return OrvWidget::eventFilter(watched, event);
+}
+
+void Shortcuts::hideEvent(QHideEvent *event)
+{
+    // A capture left running would keep swallowing every key of the program.
+    if (m_capturing)
+        cancelCapture();
+    OrvWidget::hideEvent(event);
+}
+
+void Shortcuts::cancelCapture()
+{
+    if (m_capturedItem)
+        m_capturedItem->setText(1, m_capturedItem->data(1, ShownBeforeCaptureRole).toString());
+    endCapture();
+}
+
+void Shortcuts::endCapture()
+{
+    m_capturing = false;
+    m_capturedItem = nullptr;
+    qApp->removeEventFilter(this);
+}
+
+void Shortcuts::assignShortcut(QTreeWidgetItem *item, const QKeySequence &sequence)
+{
+    if (item) {
+        if (const QPointer<QAction> action = rowAction(item)) {
+            action->setShortcut(sequence);
+            item->setData(1, ShownBeforeCaptureRole, nativeText(sequence));
+        }
+    }
+    endCapture();
+    refreshShortcutColumn();
+}
+
+void Shortcuts::disableSelectedShortcut()
+{
+    if (QTreeWidgetItem *item = currentActionItem())
+        assignShortcut(item, QKeySequence());
+}
+
+void Shortcuts::resetAllShortcuts()
+{
+    const QList<QTreeWidgetItem *> items = actionItems();
+    for (QTreeWidgetItem *item : items) {
+        const QString key = item->data(0, Qt::UserRole).toString();
+        if (const QPointer<QAction> action = rowAction(item))
+            action->setShortcuts(m_defaultShortcuts.value(key));
+        item->setData(1, ShownBeforeCaptureRole, QVariant());
+    }
+    refreshShortcutColumn();
 }
 
 QString Shortcuts::save(QJsonObject &root)
 {
     QJsonObject shortcuts;
-    if (QWidget *source = actionSource()) {
-        const QList<QAction *> actions = source->findChildren<QAction *>();
-        for (QAction *action : actions) {
-            if (action->shortcuts().isEmpty())
-                continue;
-            const QString key = action->objectName().isEmpty() ? action->text() : action->objectName();
-            QJsonArray sequences;
-            for (const QKeySequence &sequence : action->shortcuts())
-                sequences.append(sequence.toString(QKeySequence::PortableText));
-            shortcuts.insert(key, sequences);
-        }
+    const QList<QAction *> actions = collectActions();
+    for (const QAction *action : actions) {
+        const QString key = actionKey(action);
+        if (!key.isEmpty())
+            shortcuts.insert(key, action->shortcut().toString(QKeySequence::PortableText));
     }
     root.insert(QStringLiteral("shortcuts"), shortcuts);
     return QString();
@@ -193,6 +369,92 @@ QString Shortcuts::save(QJsonObject &root)
 
 QString Shortcuts::load(const QJsonObject &root)
 {
-    Q_UNUSED(root);
+    const QJsonValue section = root.value(QStringLiteral("shortcuts"));
+    if (!section.isObject())
+        return QString();
+    QList<QAction *> actions;
+    if (QWidget *source = actionSource())
+        actions = source->findChildren<QAction *>();
+    const QJsonObject shortcuts = section.toObject();
+    for (auto it = shortcuts.constBegin(); it != shortcuts.constEnd(); ++it) {
+        const QKeySequence sequence = QKeySequence::fromString(it.value().toString(), QKeySequence::NativeText);
+        for (QAction *action : std::as_const(actions)) {
+            if (actionKey(action) == it.key())
+                action->setShortcut(sequence);
+        }
+    }
+    refreshShortcutColumn();
     return QString();
+}
+
+void Shortcuts::importShortcuts()
+{
+    const QString path = Utility::askFilePath(false, this, tr("Importer les raccourcis"), QString(),
+                                              tr("Fichiers JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    const QString title = tr("Import des raccourcis");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        WindowDialogs::ask(this, QMessageBox::Warning, title, tr("Impossible d'ouvrir le fichier %1.").arg(path));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        WindowDialogs::ask(this, QMessageBox::Warning, title,
+                           tr("Fichier JSON invalide: %1").arg(parseError.errorString()));
+        return;
+    }
+    const QString error = load(document.object());
+    if (!error.isEmpty())
+        WindowDialogs::ask(this, QMessageBox::Warning, title, error);
+}
+
+void Shortcuts::exportShortcuts()
+{
+    const QString path = Utility::askFilePath(true, this, tr("Exporter les raccourcis"),
+                                              QStringLiteral("shortcuts.json"), tr("Fichiers JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    const QString title = tr("Export des raccourcis");
+    QJsonObject root;
+    const QString error = save(root);
+    if (!error.isEmpty()) {
+        WindowDialogs::ask(this, QMessageBox::Warning, title, error);
+        return;
+    }
+    // Written aside and renamed over the file, so a failed write keeps the old one.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+        if (file.commit())
+            return;
+    }
+    WindowDialogs::ask(this, QMessageBox::Warning, title, tr("Impossible d'écrire le fichier %1.").arg(path));
+}
+
+void Shortcuts::retranslateUi()
+{
+    const QString filter = ui->filterEdit->text();
+    QString currentKey;
+    if (const QTreeWidgetItem *item = currentActionItem())
+        currentKey = item->data(0, Qt::UserRole).toString();
+
+    ui->retranslateUi(this);
+    rebuildTree();
+
+    ui->filterEdit->setText(filter);
+    filterChanged(filter);
+    if (currentKey.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> items = actionItems();
+    for (QTreeWidgetItem *item : items) {
+        if (item->data(0, Qt::UserRole).toString() == currentKey) {
+            ui->shortcutTree->setCurrentItem(item);
+            break;
+        }
+    }
 }

@@ -4,10 +4,10 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QDialogButtonBox;
-class QLabel;
+#include <memory>
+
 class QTimeEdit;
+class Ui_TimeWindows;
 
 // The clip time window: one time (minutes, seconds, milliseconds) and which
 // of the selected clips' times take it: fade in, fade out, delay in, delay
@@ -31,19 +31,12 @@ public:
     bool isDelayOutChecked() const override;
     double timeMs() const override;
 
-    QTimeEdit *timeEdit() const { return m_time; }
+    QTimeEdit *timeEdit() const;
+    Ui_TimeWindows *form() const { return m_ui.get(); }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void retranslateUi();
-
-    QLabel *m_timeLabel = nullptr;
-    QTimeEdit *m_time = nullptr;
-    QCheckBox *m_in = nullptr;
-    QCheckBox *m_out = nullptr;
-    QCheckBox *m_delayIn = nullptr;
-    QCheckBox *m_delayOut = nullptr;
-    QDialogButtonBox *m_buttons = nullptr;
+    std::unique_ptr<Ui_TimeWindows> m_ui;
 };

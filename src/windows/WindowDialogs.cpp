@@ -1,11 +1,18 @@
 #include "windows/WindowDialogs.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
 
 namespace {
 WindowDialogs::Hook &hook()
 {
     static WindowDialogs::Hook h;
+    return h;
+}
+
+WindowDialogs::TextHook &textHook()
+{
+    static WindowDialogs::TextHook h;
     return h;
 }
 } // namespace
@@ -48,4 +55,35 @@ QMessageBox::StandardButton WindowDialogs::ask(QWidget *parent, QMessageBox::Ico
     dialog.buttons = buttons;
     dialog.defaultButton = defaultButton;
     return ask(parent, dialog);
+}
+
+void WindowDialogs::setTextHook(TextHook h)
+{
+    textHook() = std::move(h);
+}
+
+bool WindowDialogs::hasTextHook()
+{
+    return bool(textHook());
+}
+
+std::optional<QString> WindowDialogs::askText(QWidget *parent, const WindowTextDialog &dialog)
+{
+    if (textHook())
+        return textHook()(dialog);
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, dialog.title, dialog.label, dialog.echoMode, dialog.text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> WindowDialogs::askText(QWidget *parent, const QString &title, const QString &label,
+                                              const QString &text)
+{
+    WindowTextDialog dialog;
+    dialog.title = title;
+    dialog.label = label;
+    dialog.text = text;
+    return askText(parent, dialog);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +24,15 @@ struct WindowDialog
     QHash<QMessageBox::StandardButton, QString> buttonTexts;
 };
 
+// A one-line text question, asked through askText().
+struct WindowTextDialog
+{
+    QString title;
+    QString label;
+    QLineEdit::EchoMode echoMode = QLineEdit::Normal;
+    QString text; // the text the field starts with
+};
+
 class WindowDialogs
 {
 public:
@@ -36,4 +47,14 @@ public:
                                            const QString &text,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    using TextHook = std::function<std::optional<QString>(const WindowTextDialog &)>;
+
+    // Null restores the modal input dialog.
+    static void setTextHook(TextHook hook);
+    static bool hasTextHook();
+    // The text entered, as typed; nothing when the dialog was cancelled.
+    static std::optional<QString> askText(QWidget *parent, const WindowTextDialog &dialog);
+    static std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+                                          const QString &text);
 };

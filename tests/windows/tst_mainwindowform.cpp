@@ -9,12 +9,15 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "light/ChanelWidget.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/DockWorkspaceWindow.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/ShiftDigitShortcutFilter.h"
 #include "light/LightPaletteManager.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
+#include "windows/WindowDialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -469,6 +472,87 @@ private slots:
         QVERIFY(language->actions().at(0)->isChecked());
         QCOMPARE(m_window->windowMenu()->title(), QStringLiteral("Window"));
         QCOMPARE(m_window->form()->menuFile->title(), QStringLiteral("File"));
+    }
+
+    // View entries follow their docks; the Window menu moves panels between
+    // windows, renames and closes workspaces, and restores the first layout.
+    void windowMenus()
+    {
+        Ui_MainWindow *ui = m_window->form();
+        OrvDockWidget *mixer = ui->mixerDockWidget;
+        m_window->registerManagedDock(mixer);
+        m_window->registerManagedDock(mixer);
+        const QList<QAction *> viewActions = m_window->findChildren<QAction *>(QStringLiteral("viewAction_mixerDockWidget"));
+        QCOMPARE(viewActions.size(), 1);
+        QAction *view = viewActions.first();
+        mixer->hide();
+        QVERIFY(!view->isChecked());
+        view->trigger();
+        QVERIFY(mixer->isVisible());
+        QVERIFY(view->isChecked());
+
+        QMenu *window = m_window->windowMenu();
+        const QList<QAction *> bar = ui->menubar->actions();
+        QCOMPARE(bar.indexOf(window->menuAction()) + 1, bar.indexOf(ui->menuHelp->menuAction()));
+        QMenu *move = nullptr;
+        QMenu *workspaces = nullptr;
+        for (QAction *a : window->actions()) {
+            if (a->menu() && a->text() == QStringLiteral("Move panel"))
+                move = a->menu();
+            if (a->menu() && a->text() == QStringLiteral("Workspaces"))
+                workspaces = a->menu();
+        }
+        QVERIFY(move && workspaces);
+        auto entry = [](QMenu *menu, const QString &text) -> QAction * {
+            for (QAction *a : menu->actions()) {
+                if (a->text() == text)
+                    return a;
+            }
+            return nullptr;
+        };
+
+        // "Move panel" > the mixer > "New dock window" puts it in a workspace.
+        QAction *mixerEntry = entry(move, mixer->windowTitle());
+        QVERIFY(mixerEntry && mixerEntry->menu());
+        entry(mixerEntry->menu(), QStringLiteral("New dock window"))->trigger();
+        DockWorkspaceManager *manager = m_window->dockWorkspaceManager();
+        QCOMPARE(manager->workspaceWindows().size(), 1);
+        DockWorkspaceWindow *first = manager->workspaceWindows().first();
+        QCOMPARE(manager->workspaceOf(mixer), first);
+        // The menus were rebuilt: the workspace is listed under its title.
+        QAction *listed = entry(workspaces, first->windowTitle());
+        QVERIFY(listed && listed->menu());
+
+        // Rename through the seam; a cancelled dialog changes nothing.
+        QString asked;
+        std::optional<QString> answer = QStringLiteral("  Booth  ");
+        WindowDialogs::setTextHook([&](const WindowTextDialog &dialog) {
+            asked = dialog.title + QLatin1Char('|') + dialog.label + QLatin1Char('|') + dialog.text;
+            return answer;
+        });
+        entry(listed->menu(), QStringLiteral("Rename"))->trigger();
+        QCOMPARE(asked, QStringLiteral("Rename workspace|Workspace name|") + QStringLiteral("Workspace 1"));
+        QCOMPARE(first->windowTitle(), QStringLiteral("Booth"));
+        answer.reset();
+        m_window->renameDockWorkspaceWindow(first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("Booth"));
+        WindowDialogs::setTextHook(nullptr);
+
+        // A second workspace holding the masters; the default layout closes
+        // both without a question and brings the panels home.
+        m_window->createDockWorkspaceWindow();
+        QCOMPARE(manager->workspaceWindows().size(), 2);
+        manager->moveDockToWorkspace(ui->masterDockWidget, manager->workspaceWindows().at(1), Qt::LeftDockWidgetArea);
+        m_dialogs.asked.clear();
+        entry(window, QStringLiteral("Restore default layout"))->trigger();
+        QVERIFY(manager->workspaceWindows().isEmpty());
+        QVERIFY(m_dialogs.asked.isEmpty());
+        QCOMPARE(manager->containerOf(mixer), static_cast<QMainWindow *>(m_window.get()));
+        QCOMPARE(manager->containerOf(ui->masterDockWidget), static_cast<QMainWindow *>(m_window.get()));
+        const QString title = mixer->windowTitle();
+        mixer->setWindowTitle(QStringLiteral("Sound desk"));
+        QCOMPARE(view->text(), QStringLiteral("Sound desk"));
+        mixer->setWindowTitle(title);
     }
 };
 

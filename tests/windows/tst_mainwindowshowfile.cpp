@@ -14,6 +14,8 @@
 #include "light/LightProgrammer.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/DockWorkspaceWindow.h"
 #include "windows/Ui_MainWindow.h"
 
 #include <QDir>
@@ -237,6 +239,43 @@ private slots:
         QCOMPARE(Mixer::trackCount(), 40);
         QVERIFY(m_dialogs.asked.isEmpty());
         buildShow();
+    }
+
+    // The extra dock windows travel with the show; a broken layout falls back
+    // to the first one.
+    void workspacesTravelWithTheShow()
+    {
+        DockWorkspaceManager *manager = m_window->dockWorkspaceManager();
+        Ui_MainWindow *ui = m_window->form();
+        DockWorkspaceWindow *first = manager->createWorkspace();
+        DockWorkspaceWindow *second = manager->createWorkspace();
+        manager->moveDockToWorkspace(ui->mixerDockWidget, first, Qt::LeftDockWidgetArea);
+        manager->moveDockToWorkspace(ui->masterDockWidget, second, Qt::LeftDockWidgetArea);
+        manager->setWorkspaceTitle(second, QStringLiteral("Booth"));
+        const QJsonObject root = built();
+        manager->closeAllWorkspaces();
+        QVERIFY(manager->workspaceWindows().isEmpty());
+
+        QCOMPARE(m_window->restoreProject(root), QString());
+        QCOMPARE(manager->workspaceWindows().size(), 2);
+        QCOMPARE(manager->workspaceOf(ui->mixerDockWidget)->windowTitle(), QStringLiteral("Workspace 1"));
+        QCOMPARE(manager->workspaceOf(ui->masterDockWidget)->windowTitle(), QStringLiteral("Booth"));
+
+        QJsonObject broken = root;
+        QJsonObject layout = broken.value(QStringLiteral("workspace_layout")).toObject();
+        layout.insert(QStringLiteral("mainState"), QString::fromLatin1(QByteArray("garbage").toBase64()));
+        broken.insert(QStringLiteral("workspace_layout"), layout);
+        QCOMPARE(m_window->restoreProject(broken), QStringLiteral("Unable to restore multi-window state\r\n"));
+        QVERIFY(manager->workspaceWindows().isEmpty());
+        QCOMPARE(manager->containerOf(ui->mixerDockWidget), static_cast<QMainWindow *>(m_window.get()));
+
+        // A show without a layout still closes the open workspaces.
+        manager->moveDockToWorkspace(ui->mixerDockWidget, manager->createWorkspace(), Qt::LeftDockWidgetArea);
+        QJsonObject bare = root;
+        bare.remove(QStringLiteral("workspace_layout"));
+        m_window->restoreProject(bare);
+        QVERIFY(manager->workspaceWindows().isEmpty());
+        QCOMPARE(manager->containerOf(ui->mixerDockWidget), static_cast<QMainWindow *>(m_window.get()));
     }
 
     void damagedFilesChangeNothing_data()

@@ -6,19 +6,19 @@
 #include "windows/MainWindow.h"
 #include "windows/TimeWindows.h"
 
-#include <QCheckBox>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTime>
 #include <QTimeEdit>
 
 namespace {
 
-QCheckBox *checkNamed(TimeWindows &window, const QString &text)
+QPushButton *choiceNamed(TimeWindows &window, const QString &text)
 {
-    const auto boxes = window.findChildren<QCheckBox *>();
-    for (QCheckBox *box : boxes) {
-        if (box->text() == text)
-            return box;
+    const auto buttons = window.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->isCheckable() && button->text() == text)
+            return button;
     }
     return nullptr;
 }
@@ -44,11 +44,11 @@ private slots:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<double>("ms");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("zero") << QTime(0, 0) << 0.0 << "00:00.000";
-        QTest::newRow("milliseconds only") << QTime(0, 0, 0, 7) << 7.0 << "00:00.007";
-        QTest::newRow("every field") << QTime(0, 1, 2, 345) << 62345.0 << "01:02.345";
-        QTest::newRow("largest shown") << QTime(0, 59, 59, 999) << 3599999.0 << "59:59.999";
-        QTest::newRow("hours count though not shown") << QTime(2, 0, 30, 1) << 7230001.0 << "00:30.001";
+        QTest::newRow("zero") << QTime(0, 0) << 0.0 << "00\"00\"0";
+        QTest::newRow("milliseconds only") << QTime(0, 0, 0, 7) << 7.0 << "00\"00\"007";
+        QTest::newRow("every field") << QTime(0, 1, 2, 345) << 62345.0 << "01\"02\"345";
+        QTest::newRow("largest shown") << QTime(0, 59, 59, 999) << 3599999.0 << "59\"59\"999";
+        QTest::newRow("hours count though not shown") << QTime(2, 0, 30, 1) << 7230001.0 << "00\"30\"001";
     }
     void timeMsAddsTheFields()
     {
@@ -71,21 +71,22 @@ private slots:
         QTimeEdit *edit = window.timeEdit();
         edit->setFocus();
         edit->setSelectedSection(QDateTimeEdit::MinuteSection);
-        QTest::keyClicks(edit, QStringLiteral("2:5.250"));
-        QCOMPARE(edit->text(), QStringLiteral("02:05.250"));
+        QTest::keyClicks(edit, QStringLiteral("2\"5\"250"));
+        QCOMPARE(edit->text(), QStringLiteral("02\"05\"250"));
         QCOMPARE(window.timeMs(), 125250.0);
         QTest::keyClick(edit, Qt::Key_Up); // the milliseconds section steps
         QCOMPARE(window.timeMs(), 125251.0);
     }
 
+    // The window opens with In and Out pressed; each button toggles its own choice.
     void eachCheckButtonSetsItsOwnChoice_data()
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QList<bool>>("expected"); // in, out, delay in, delay out
-        QTest::newRow("In") << "In" << QList<bool>{true, false, false, false};
-        QTest::newRow("Out") << "Out" << QList<bool>{false, true, false, false};
-        QTest::newRow("DIn") << "DIn" << QList<bool>{false, false, true, false};
-        QTest::newRow("Dout") << "Dout" << QList<bool>{false, false, false, true};
+        QTest::newRow("In") << "In" << QList<bool>{false, true, false, false};
+        QTest::newRow("Out") << "Out" << QList<bool>{true, false, false, false};
+        QTest::newRow("DIn") << "DIn" << QList<bool>{true, true, true, false};
+        QTest::newRow("Dout") << "Dout" << QList<bool>{true, true, false, true};
     }
     void eachCheckButtonSetsItsOwnChoice()
     {
@@ -96,14 +97,15 @@ private slots:
             return QList<bool>{window.isInChecked(), window.isOutChecked(), window.isDelayInChecked(),
                                window.isDelayOutChecked()};
         };
-        QCOMPARE(choices(), (QList<bool>{false, false, false, false}));
-        QCheckBox *box = checkNamed(window, label);
-        QVERIFY(box);
+        const QList<bool> opened{true, true, false, false};
+        QCOMPARE(choices(), opened);
+        QPushButton *button = choiceNamed(window, label);
+        QVERIFY(button);
         window.show();
-        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(choices(), expected);
-        QTest::mouseClick(box, Qt::LeftButton);
-        QCOMPARE(choices(), (QList<bool>{false, false, false, false}));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(choices(), opened);
     }
 
     void execAnswersOneForOkZeroForCancel()
@@ -111,10 +113,10 @@ private slots:
         TimeWindows window;
         window.setModal(true);
         window.timeEdit()->setTime(QTime(0, 0, 3));
-        checkNamed(window, QStringLiteral("Out"))->setChecked(true);
+        choiceNamed(window, QStringLiteral("DIn"))->setChecked(true);
         QCOMPARE(runAndAnswer(window, true), 1);
         QCOMPARE(window.timeMs(), 3000.0);
-        QVERIFY(window.isOutChecked());
+        QVERIFY(window.isDelayInChecked());
         QCOMPARE(runAndAnswer(window, false), 0);
 
         // The buttons of the window answer the same way.
@@ -155,7 +157,7 @@ private slots:
             QVERIFY(!window->parentWidget());
             QVERIFY(window->isModal());
             window->timeEdit()->setTime(QTime(0, 0, 2, 500));
-            checkNamed(*window, QStringLiteral("Out"))->setChecked(true);
+            choiceNamed(*window, QStringLiteral("In"))->setChecked(false); // Out stays pressed
             accept ? window->accept() : window->reject();
         });
         QMetaObject::invokeMethod(rig.table.get(), "openTimeWindows");
