@@ -185,8 +185,18 @@ QString MainWindow::restoreProject(const QJsonObject &root)
         if (m_ui && m_ui->shortcuts)
             m_ui->shortcuts->load(root);
         for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
-            if (dock && root.value(dock->objectName()).isObject())
-                result += dock->load(root.value(dock->objectName()).toObject());
+            if (!dock || !root.value(dock->objectName()).isObject())
+                continue;
+            QJsonObject section = root.value(dock->objectName()).toObject();
+            // The editor's dock section holds a copy of the keys: only the
+            // show's own "shortcuts" sets them.
+            const QString key = m_ui && m_ui->shortcuts ? m_ui->shortcuts->objectName() : QString();
+            if (!key.isEmpty() && dock->isAncestorOf(m_ui->shortcuts) && section.value(key).isObject()) {
+                QJsonObject content = section.value(key).toObject();
+                content.remove(QStringLiteral("shortcuts"));
+                section.insert(key, content);
+            }
+            result += dock->load(section);
         }
         restoreActionStates(root.value(objectName()).toObject());
 

@@ -278,6 +278,30 @@ private slots:
         QCOMPARE(manager->containerOf(ui->mixerDockWidget), static_cast<QMainWindow *>(m_window.get()));
     }
 
+    // The window's keys travel with the show in portable text.
+    void shortcutsTravelWithTheShow()
+    {
+        Ui_MainWindow *ui = m_window->form();
+        QJsonObject root = built();
+        const QJsonObject keys = root.value(QStringLiteral("shortcuts")).toObject();
+        QCOMPARE(keys.value(QStringLiteral("actionSave")).toString(), QStringLiteral("Ctrl+S"));
+
+        QJsonObject changed = keys;
+        changed.insert(QStringLiteral("actionSave"), QStringLiteral("F9"));
+        root.insert(QStringLiteral("shortcuts"), changed);
+        m_window->restoreProject(root);
+        QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
+
+        // Without the section, or with another kind of value: no change.
+        root.insert(QStringLiteral("shortcuts"), QJsonArray{QStringLiteral("Ctrl+S")});
+        m_window->restoreProject(root);
+        QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
+        root.remove(QStringLiteral("shortcuts"));
+        m_window->restoreProject(root);
+        QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
+        ui->actionSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    }
+
     void damagedFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
