@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "FakeTranslator.h"
+
 #include "core/Language.h"
 #include "core/Utility.h"
 #include "windows/Shortcuts.h"
@@ -179,27 +181,6 @@ public:
 
 const QString kCapturing = QStringLiteral("[press new shortcut]");
 
-// Translates a few texts of one context, standing in for a language switch.
-class FakeTranslator : public QTranslator
-{
-public:
-    explicit FakeTranslator(QHash<QString, QString> texts, const char *context)
-        : m_texts(std::move(texts))
-        , m_context(context)
-    {
-    }
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (qstrcmp(context, m_context) != 0)
-            return QString();
-        return m_texts.value(QString::fromUtf8(source));
-    }
-
-private:
-    QHash<QString, QString> m_texts;
-    const char *m_context;
-};
 
 struct Answered
 {
