@@ -990,7 +990,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/windows/DockWorkspaceManager.cpp" line="264"/>
         <source>Workspace %1</source>
-        <translation>Espace de travail %1</translation>
+        <translation>Espace %1</translation>
     </message>
     <message>
         <location filename="../../src/windows/DockWorkspaceManager.cpp" line="277"/>

@@ -272,11 +272,25 @@ void MainWindow::createWindowMenu()
     rebuildDockTransferMenu();
 }
 
+namespace {
+
+// clear() leaves the submenus alive (their entries belong to them): they go
+// too, later, since the rebuild may run from one of their actions.
+void clearWithSubmenus(QMenu *menu)
+{
+    const QList<QMenu *> submenus = menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+    menu->clear();
+    for (QMenu *submenu : submenus)
+        submenu->deleteLater();
+}
+
+} // namespace
+
 void MainWindow::rebuildWorkspaceMenu()
 {
     if (!m_workspaceMenu || !m_dockWorkspaceManager)
         return;
-    m_workspaceMenu->clear();
+    clearWithSubmenus(m_workspaceMenu);
     connect(m_workspaceMenu->addAction(tr("Main")), &QAction::triggered, this, [this]() {
         show();
         raise();
@@ -307,7 +321,7 @@ void MainWindow::rebuildDockTransferMenu()
 {
     if (!m_dockTransferMenu || !m_dockWorkspaceManager)
         return;
-    m_dockTransferMenu->clear();
+    clearWithSubmenus(m_dockTransferMenu);
     const QList<DockWorkspaceWindow *> windows = m_dockWorkspaceManager->workspaceWindows();
     for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
         if (!dock)
@@ -387,6 +401,6 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_midiLearnOverlay && m_midiLearnOverlay->isVisible())
+    if (m_midiLearnOverlay)
         m_midiLearnOverlay->setGeometry(0, 0, width(), height());
 }
