@@ -12,6 +12,7 @@ PACKAGES=(
   portaudio19-dev libsndfile1-dev libsamplerate0-dev libasound2-dev
   librtmidi-dev libftdi1-dev libusb-1.0-0-dev
   libbenchmark-dev
+  openssl  # self-signed certificates for the update-check tests
   ffmpeg sox jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux
   tshark  # an independent Art-Net dissector for the DMX output tests
 )

@@ -52,10 +52,25 @@ QVariant OscParameterRegistry::value(const QString &address) const
 
 bool OscParameterRegistry::setValue(const QString &address, const QVariant &value)
 {
-    const auto it = m_parameters.constFind(normalizeAddress(address));
-    if (it == m_parameters.constEnd() || it->access == QLatin1String("ro") || !it->setter)
+    const QString key = normalizeAddress(address);
+    const auto it = m_parameters.constFind(key);
+    if (it == m_parameters.constEnd())
         return false;
+    const QString access = it->access.trimmed().toLower();
+    if (access != QLatin1String("rw") && access != QLatin1String("wo") && access != QLatin1String("trigger"))
+        return false;
+    if (!it->setter)
+        return false;
+    // A trigger without an argument fires with true.
+    const QVariant argument = access == QLatin1String("trigger") && !value.isValid() ? QVariant(true) : value;
     // A copy: the setter may rebuild the registry while it runs.
     const std::function<bool(const QVariant &)> setter = it->setter;
-    return setter(value);
+    if (!setter(argument))
+        return false;
+    // The entry as it is now (a rebuild may have replaced it) keeps its
+    // getter's answer; without getter its stored value stays.
+    const auto after = m_parameters.find(key);
+    if (after != m_parameters.end() && after->getter)
+        after->value = after->getter();
+    return true;
 }

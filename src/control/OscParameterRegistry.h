@@ -26,7 +26,9 @@ public:
     QStringList addresses() const; // sorted
     // The getter's answer (the stored value without getter); invalid when unknown.
     QVariant value(const QString &address) const;
-    // Runs the setter; false when unknown, read-only or without setter.
+    // Runs the setter when the access is "rw", "wo" or "trigger" (a trigger
+    // without a value gets true); false when unknown, refused or without
+    // setter. After a success the entry stores its getter's answer.
     bool setValue(const QString &address, const QVariant &value);
 
 private:

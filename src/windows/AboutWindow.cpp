@@ -6,7 +6,7 @@
 #include <QLabel>
 
 AboutWindow::AboutWindow(QWidget *parent)
-    : QWidget(parent, Qt::Dialog)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_ui(std::make_unique<Ui_AboutWindow>())
 {
     m_ui->setupUi(this);

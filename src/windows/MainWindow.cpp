@@ -12,6 +12,7 @@
 #include "core/ScrollArea.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
+#include "cues/ClipLight.h"
 #include "cues/ClipStop.h"
 #include "cues/TableauCue.h"
 #include "light/ChanelWidget.h"
@@ -19,6 +20,9 @@
 #include "light/GroupWindow.h"
 #include "light/LightController.h"
 #include "light/LightCueEditor.h"
+#include "light/LightCueState.h"
+#include "light/LightProgrammer.h"
+#include "light/ProgrammerEntry.h"
 #include "light/PaletteWindow.h"
 #include "light/ProgrammerWindow.h"
 #include "tracks/AudioPatchWidget.h"
@@ -43,6 +47,7 @@
 #include "windows/WindowDialogs.h"
 
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
 #include <QPalette>
@@ -129,6 +134,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_oscServer = new OscApiServer(this);
     m_oscServer->setMainWindow(this);
+    m_oscServer->setRegistryProvider([self = QPointer<MainWindow>(this)](OscParameterRegistry *registry) {
+        if (self)
+            self->registerOscParameters(registry);
+    });
     m_oscNetworkWindow = new OscNetworkWindow(this);
     m_oscNetworkWindow->setServer(m_oscServer);
     m_oscCmdDock = new OrvDockWidget(this);
@@ -151,28 +160,9 @@ MainWindow::MainWindow(QWidget *parent)
     if (m_oscServer->settings().enabled)
         m_oscServer->startServer();
 
-    connect(m_updateChecker, &UpdateChecker::updateAvailable, this,
-            [this](const QString &current, const QString &latest, const QString &url, const QString &changelog) {
-                if (m_shutdownDone)
-                    return;
-                QString info = tr("Installed version: %1\nAvailable version: %2").arg(current, latest);
-                if (!changelog.trimmed().isEmpty())
-                    info += QStringLiteral("\n\n") + changelog.trimmed();
-                WindowDialog box;
-                box.icon = QMessageBox::Information;
-                box.title = tr("Update available");
-                box.text = tr("A new version of Orvalis is available.");
-                box.informativeText = info;
-                box.buttons = QMessageBox::Open | QMessageBox::Cancel;
-                box.buttonTexts.insert(QMessageBox::Open, tr("Download"));
-                box.buttonTexts.insert(QMessageBox::Cancel, tr("Later"));
-                if (WindowDialogs::ask(this, box) == QMessageBox::Open)
-                    QDesktopServices::openUrl(QUrl(url));
-            });
-    connect(m_updateChecker, &UpdateChecker::noUpdateAvailable, this,
-            [](const QString &current) { qDebug() << "[Update] no update available, installed" << current; });
-    connect(m_updateChecker, &UpdateChecker::checkFailed, this,
-            [](const QString &error) { qDebug() << "[Update] check failed:" << error; });
+    connect(m_updateChecker, &UpdateChecker::updateAvailable, this, &MainWindow::showUpdateAvailableDialog);
+    connect(m_updateChecker, &UpdateChecker::noUpdateAvailable, this, &MainWindow::showNoUpdateNotice);
+    connect(m_updateChecker, &UpdateChecker::checkFailed, this, &MainWindow::showUpdateFailedNotice);
 
     m_ui->tableCue->setMixer(m_ui->mixer);
     m_ui->tableCue->setTableMaster(m_ui->mastersWidget->masterTable());
@@ -717,7 +707,115 @@ bool MainWindow::resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, 
 
 void MainWindow::recordLightCue(const Orvalis::Light::LightCueState &state)
 {
-    Q_UNUSED(state);
-    // The cue is recorded into the table by the light record actions.
-    qDebug() << "[RecordCue] record requested from the programmer";
+    using namespace Orvalis::Light;
+    qDebug() << "[RecordCue] requested";
+    LightController *controller = LightController::instance();
+    LightProgrammer *programmer = controller ? controller->programmer() : nullptr;
+    qDebug() << "[RecordCue] programmer entries =" << (programmer ? programmer->entries().size() : 0);
+    qDebug() << "[RecordCue] cue state entries =" << state.entries.size();
+    if (state.isEmpty()) {
+        qWarning().noquote() << "Impossible d'enregistrer un cue lumiere : Programmer vide";
+        return;
+    }
+
+    if (TableauCue *table = tableauCue()) {
+        const int row = table->currentRow() >= 0 ? table->currentRow() : DefaultTable::activeRow();
+        const auto isLight = [](int column) { return (Mixer::getColumnType(column) & 4) != 0; };
+        int column = table->currentColumn();
+        if (column < 0 || !isLight(column)) {
+            column = -1;
+            const QHeaderView *header = table->horizontalHeader();
+            for (int visual = 0; visual < table->columnCount() && column < 0; ++visual) {
+                const int logical = header->logicalIndex(visual);
+                if (logical >= 0 && isLight(logical))
+                    column = logical;
+            }
+        }
+        if (column < 0 || row < 0) {
+            qWarning().noquote() << "[Light] record cue failed: no light track cell available";
+        } else {
+            QJsonObject values;
+            QJsonObject active;
+            for (const ProgrammerEntry &e : state.entries) {
+                if (!e.active || e.fixtureUuid.trimmed().isEmpty() || e.parameterName.trimmed().isEmpty())
+                    continue;
+                values.insert(e.key(), e.normalizedValue);
+                active.insert(e.key(), true);
+            }
+            QJsonObject json;
+            json.insert(QStringLiteral("type"), 4);
+            json.insert(QStringLiteral("row"), row);
+            json.insert(QStringLiteral("column"), column);
+            json.insert(QStringLiteral("name"), state.name.isEmpty() ? tr("Light Cue") : state.name);
+            // Each recording is its own clip: a fresh id, never the state's.
+            json.insert(QStringLiteral("ID"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+            json.insert(QStringLiteral("filepath"), QStringLiteral("lumiere"));
+            json.insert(QStringLiteral("lightCueSource"), QStringLiteral("fixedProgrammer"));
+            json.insert(QStringLiteral("linkedPaletteId"), QString());
+            json.insert(QStringLiteral("lightFadeInMs"), state.fadeInMs);
+            json.insert(QStringLiteral("lightFadeOutMs"), state.fadeOutMs);
+            json.insert(QStringLiteral("lightDelayMs"), state.delayMs);
+            // The delay-out of a light clip; the fade-out is "lightFadeOutMs".
+            json.insert(QStringLiteral("lightTimeoutMs"), 0);
+            json.insert(QStringLiteral("timein"), state.fadeInMs);
+            json.insert(QStringLiteral("timeout"), state.fadeOutMs);
+            json.insert(QStringLiteral("delayin"), state.delayMs);
+            json.insert(QStringLiteral("delayout"), 0);
+            json.insert(QStringLiteral("lightCue"), values);
+            json.insert(QStringLiteral("lightCueActive"), active);
+            table->createClipAction(row, column, 4, json);
+            if (auto *clip = qobject_cast<ClipLight *>(table->clipAt(row, column).data())) {
+                clip->setName(json.value(QStringLiteral("name")).toString());
+                qDebug() << "[RecordCue] LightClip created =" << clip->id();
+                qDebug() << "[RecordCue] added to LightTrack =" << table->horizontalHeaderText(column);
+            }
+        }
+    }
+    if (m_ui && m_ui->cueDockWidget)
+        showDockAsActiveTab(m_ui->cueDockWidget);
+}
+
+void MainWindow::showUpdateAvailableDialog(const QString &currentVersion, const QString &latestVersion,
+                                           const QString &downloadUrl, const QString &changelog)
+{
+    if (m_shutdownDone)
+        return;
+    // Versions and notes come from the network: shown as plain text, the
+    // notes cut to a readable length.
+    QString info = tr("Installed version: %1\nAvailable version: %2").arg(currentVersion, latestVersion);
+    const QString notes = changelog.trimmed();
+    if (!notes.isEmpty())
+        info += QStringLiteral("\n\n") + notes.left(4000);
+    WindowDialog box;
+    box.icon = QMessageBox::NoIcon;
+    box.title = tr("Update available");
+    box.text = tr("A new version of Orvalis is available.");
+    box.informativeText = info;
+    box.textFormat = Qt::PlainText;
+    box.buttons = QMessageBox::Open | QMessageBox::Cancel;
+    box.buttonTexts.insert(QMessageBox::Open, tr("Download"));
+    box.buttonTexts.insert(QMessageBox::Cancel, tr("Later"));
+    if (WindowDialogs::ask(this, box) == QMessageBox::Open)
+        QDesktopServices::openUrl(QUrl(downloadUrl, QUrl::TolerantMode));
+}
+
+void MainWindow::showNoUpdateNotice(const QString &currentVersion)
+{
+    if (m_shutdownDone)
+        return;
+    WindowDialogs::ask(this, QMessageBox::Information, tr("Updates"),
+                       tr("You already have the latest version (%1).").arg(currentVersion));
+}
+
+void MainWindow::showUpdateFailedNotice(const QString &error)
+{
+    if (m_shutdownDone)
+        return;
+    WindowDialog box;
+    box.icon = QMessageBox::Warning;
+    box.title = tr("Update check");
+    box.text = tr("Unable to check for updates.\n%1").arg(error);
+    // The error may carry the server's own words.
+    box.textFormat = Qt::PlainText;
+    WindowDialogs::ask(this, box);
 }

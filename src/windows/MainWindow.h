@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QUuid>
+#include <QVariant>
 
 #include <memory>
 
@@ -19,11 +20,13 @@ class DockWorkspaceWindow;
 class Factory;
 class LightKeyBoard;
 class Masters;
+class MasterTrack;
 class MidiLearnOverlay;
 class Mixer;
 class OrvDockWidget;
 class OscApiServer;
 class OscNetworkWindow;
+class OscParameterRegistry;
 class PreferenceWindow;
 class QAction;
 class QActionGroup;
@@ -36,8 +39,11 @@ class Ui_MainWindow;
 class UpdateChecker;
 class VideoSurfaces;
 namespace Orvalis::Light {
+class FixtureGroup;
 class PaletteWindow;
+struct FixtureInstance;
 struct LightCueState;
+class LightPalette;
 }
 
 // The application window: builds the form, the engines and the tool windows,
@@ -129,6 +135,33 @@ public:
     // The same, asking the clip's own cue table first, else showTable.
     static bool resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column);
 
+    // The window's OSC entries under "/Orvalis/", with those of every track,
+    // the cue table and the video surfaces in between.
+    void registerOscParameters(OscParameterRegistry *registry) const;
+    // What the OSC entries run. Setters answer true when the value was applied.
+    bool oscTransportPlay(const QVariant &value);
+    bool oscTransportStop(const QVariant &value);
+    bool oscTransportPause(const QVariant &value);
+    // A fade time in ms: none 5000, not above 0 gives 0.
+    bool oscTransportFadeAll(const QVariant &value);
+    bool oscTransportStopAll(const QVariant &value);
+    static QVariant oscTransportState();
+    static QVariant oscMasterVolumeGet(const QPointer<MasterTrack> &strip);
+    static bool oscMasterVolumeSet(const QPointer<MasterTrack> &strip, const QVariant &value);
+    static QVariant oscMasterSoloGet();
+    static QVariant oscMasterName();
+    static QVariant oscMasterStatus();
+    static QVariant oscLightMasterGet(const QPointer<MasterTrack> &strip);
+    static bool oscLightMasterSet(const QPointer<MasterTrack> &strip, const QVariant &value);
+    static QVariant oscFixtureParameterGet(const Orvalis::Light::FixtureInstance &fixture, const QString &parameter);
+    static bool oscFixtureParameterSet(const Orvalis::Light::FixtureInstance &fixture, const QString &parameter,
+                                       const QVariant &value);
+    static bool oscLightGroupSelect(const Orvalis::Light::FixtureGroup &group);
+    bool oscLightPaletteApply(const Orvalis::Light::LightPalette &palette);
+    static QVariant oscAutomationParameterCount();
+    static QVariant oscAutomationState();
+    static QVariant oscDmxStatus();
+
 public slots:
     void init();
     void shutdownBeforeClose();
@@ -203,6 +236,11 @@ public slots:
     void connectConduiteDeclarationRecorder();
     void linkClipToRecorder(Clip *clip);
     void recordLightCue(const Orvalis::Light::LightCueState &state);
+    // The update check's notices; none once the shut-down began.
+    void showUpdateAvailableDialog(const QString &currentVersion, const QString &latestVersion,
+                                   const QString &downloadUrl, const QString &changelog);
+    void showNoUpdateNotice(const QString &currentVersion);
+    void showUpdateFailedNotice(const QString &error);
     void setMidiLearnOverlayVisible(bool visible);
 
 protected:

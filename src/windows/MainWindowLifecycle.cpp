@@ -114,10 +114,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::shutdownBeforeClose()
 {
-    if (s_processShutdownDone || m_shutdownDone)
+    if (m_shutdownDone)
+        return;
+    // The window is shutting down even when another one did the work.
+    m_shutdownDone = true;
+    if (s_processShutdownDone)
         return;
     s_processShutdownDone = true;
-    m_shutdownDone = true;
     qDebug() << "[Shutdown] begin";
 
     const auto channelWindows = findChildren<Orvalis::Light::ChannelWindow *>();

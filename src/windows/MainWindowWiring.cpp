@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QMouseEvent>
 
 void MainWindow::connectWidgets()
@@ -166,12 +167,16 @@ void MainWindow::onTransportPause(bool paused)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    auto *button = qobject_cast<QAbstractButton *>(watched);
-    if (button && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-                   || type == QEvent::MouseButtonDblClick)) {
-        qDebug().noquote() << "[TRANSPORT EVENTFILTER]" << button->objectName() << type << "enabled:" << button->isEnabled()
-                 << "checkable:" << button->isCheckable() << "down:" << button->isDown();
-        if (type == QEvent::MouseButtonRelease && button->rect().contains(static_cast<QMouseEvent *>(event)->pos())) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        qDebug().noquote() << "[TRANSPORT EVENTFILTER]" << watched->objectName() << "type:"
+                           << QMetaEnum::fromType<QEvent::Type>().valueToKey(type)
+                           << "enabled:" << (button && button->isEnabled())
+                           << "checkable:" << (button && button->isCheckable())
+                           << "down:" << (button && button->isDown());
+        if (auto *mouse = dynamic_cast<QMouseEvent *>(event))
+            qDebug() << "  pos:" << mouse->position() << "rect:" << (button ? button->rect() : QRect());
+        if (button && type == QEvent::MouseButtonRelease) {
             const QString name = button->objectName();
             Mixer *m = mixer();
             if (name == QLatin1String("PauseButton")) {

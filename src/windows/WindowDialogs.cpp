@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QInputDialog>
+#include <QLabel>
 
 namespace {
 WindowDialogs::Hook &hook()
@@ -27,21 +28,30 @@ bool WindowDialogs::hasHook()
     return bool(hook());
 }
 
+std::unique_ptr<QMessageBox> WindowDialogs::makeBox(QWidget *parent, const WindowDialog &dialog)
+{
+    auto box = std::make_unique<QMessageBox>(dialog.icon, dialog.title, dialog.text, dialog.buttons, parent);
+    box->setTextFormat(dialog.textFormat);
+    if (!dialog.informativeText.isEmpty()) {
+        box->setInformativeText(dialog.informativeText);
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(dialog.textFormat);
+    }
+    for (auto it = dialog.buttonTexts.cbegin(); it != dialog.buttonTexts.cend(); ++it) {
+        if (QAbstractButton *button = box->button(it.key()))
+            button->setText(it.value());
+    }
+    if (dialog.defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(dialog.defaultButton);
+    return box;
+}
+
 QMessageBox::StandardButton WindowDialogs::ask(QWidget *parent, const WindowDialog &dialog)
 {
     if (hook())
         return hook()(dialog);
-    QMessageBox box(dialog.icon, dialog.title, dialog.text, dialog.buttons, parent);
-    if (!dialog.informativeText.isEmpty())
-        box.setInformativeText(dialog.informativeText);
-    for (auto it = dialog.buttonTexts.cbegin(); it != dialog.buttonTexts.cend(); ++it) {
-        if (QAbstractButton *button = box.button(it.key()))
-            button->setText(it.value());
-    }
-    if (dialog.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(dialog.defaultButton);
-    const int answer = box.exec();
-    return QMessageBox::StandardButton(answer);
+    const std::unique_ptr<QMessageBox> box = makeBox(parent, dialog);
+    return QMessageBox::StandardButton(box->exec());
 }
 
 QMessageBox::StandardButton WindowDialogs::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title,

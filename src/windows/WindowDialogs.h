@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -22,6 +23,8 @@ struct WindowDialog
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // Own texts for some of the buttons.
     QHash<QMessageBox::StandardButton, QString> buttonTexts;
+    // Of the text and the informative text; PlainText for outside texts.
+    Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 // A one-line text question, asked through askText().
@@ -43,6 +46,8 @@ public:
     static bool hasHook();
     // The button chosen; Cancel or NoButton when the box was closed.
     static QMessageBox::StandardButton ask(QWidget *parent, const WindowDialog &dialog);
+    // The modal box that ask() runs without a hook.
+    static std::unique_ptr<QMessageBox> makeBox(QWidget *parent, const WindowDialog &dialog);
     static QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                            const QString &text,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,

@@ -93,7 +93,8 @@ private slots:
         QVERIFY(registry.setValue("/level", 0.75));
         QCOMPARE(level, 0.75);
         QCOMPARE(registry.value("/level").toDouble(), 0.75);
-        QCOMPARE(registry.descriptor("/level").value.toDouble(), 0.25); // a snapshot
+        // A successful write refreshes the stored value from the getter.
+        QCOMPARE(registry.descriptor("/level").value.toDouble(), 0.75);
 
         // A setter's own refusal is passed on.
         OscParameterDescriptor refusing = entry("/refusing");

@@ -329,7 +329,8 @@ private slots:
         QSignalSpy failed(m_window->updateChecker(), &UpdateChecker::checkFailed);
         action("actionCheckForUpdates")->trigger();
         QCOMPARE(m_window->updateChecker()->checkCount(), 2);
-        QCOMPARE(failed.size(), 1); // not silent
+        // The closed test port refuses: not silent, so it is reported.
+        QTRY_COMPARE(failed.size(), 1);
     }
 
     void lightKeyboardActions()
@@ -553,6 +554,18 @@ private slots:
         mixer->setWindowTitle(QStringLiteral("Sound desk"));
         QCOMPARE(view->text(), QStringLiteral("Sound desk"));
         mixer->setWindowTitle(title);
+
+        // Rebuilding the menus leaves no old submenus behind.
+        const auto submenus = [](QMenu *menu) { return menu->findChildren<QMenu *>().size(); };
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype moveMenus = submenus(move);
+        const qsizetype workspaceMenus = submenus(workspaces);
+        for (int i = 0; i < 5; ++i)
+            m_window->rebuildWorkspaceMenu();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(submenus(move), moveMenus);
+        QCOMPARE(submenus(workspaces), workspaceMenus);
+        QCOMPARE(submenus(move), qsizetype(m_window->managedDocks().size()));
     }
 };
 

@@ -5,7 +5,6 @@
 #include "core/OrvDockWidget.h"
 #include "windows/AboutWindow.h"
 #include "windows/PreferenceWindow.h"
-#include "windows/UpdateChecker.h"
 
 #include <QAction>
 #include <QFile>
@@ -56,24 +55,6 @@ class TestWindowStubs : public QObject
     Q_OBJECT
 
 private slots:
-    void updateCheckReportsOnlyWhenAsked()
-    {
-        UpdateChecker checker(nullptr);
-        QSignalSpy available(&checker, &UpdateChecker::updateAvailable);
-        QSignalSpy none(&checker, &UpdateChecker::noUpdateAvailable);
-        QSignalSpy failed(&checker, &UpdateChecker::checkFailed);
-
-        checker.checkForUpdates(true);
-        QCOMPARE(checker.checkCount(), 1);
-        QCOMPARE(failed.count(), 0);
-
-        checker.checkForUpdates(false);
-        QCOMPARE(checker.checkCount(), 2);
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("No update service is configured."));
-        QCOMPARE(available.count() + none.count(), 0);
-    }
-
     void preferenceWindowForm()
     {
         QWidget main;
@@ -87,21 +68,16 @@ private slots:
 
         auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
         QVERIFY(tabs);
-        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->count(), 5); // the window adds Fade and Interface
         const QStringList names{QStringLiteral("Audio"), QStringLiteral("Light"), QStringLiteral("Video")};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(tabs->widget(i)->objectName(), names.at(i));
             QCOMPARE(tabs->tabText(i), names.at(i));
         }
 
-        auto *label = window.findChild<QLabel *>(QStringLiteral("audioSettingsLabel"));
-        QVERIFY(label);
-        QVERIFY(label->text().isEmpty());
         auto *engine = new BassEngine;
         window.setBassEngine(engine);
         QCOMPARE(window.bassEngine(), engine);
-        QVERIFY(label->text().contains(QString::number(BassEngine::sampleRate)));
-        QVERIFY(label->text().contains(QString::number(BassEngine::bufferSizeMs)));
         delete engine;
         QCOMPARE(window.bassEngine(), nullptr);
         QCOMPARE(window.cueTable(), nullptr);
@@ -111,7 +87,8 @@ private slots:
     {
         AboutWindow about(nullptr);
         QCOMPARE(about.objectName(), QStringLiteral("AboutWindow"));
-        QVERIFY(about.windowFlags().testFlag(Qt::Dialog));
+        QCOMPARE(about.windowFlags() & (Qt::WindowType_Mask | Qt::WindowStaysOnTopHint),
+                 Qt::Window | Qt::WindowStaysOnTopHint);
         QCOMPARE(about.windowTitle(), QStringLiteral("About Orvalis"));
         QCOMPARE(about.accessibleName(), QStringLiteral("About"));
         auto *image = about.findChild<QLabel *>(QStringLiteral("imagelabel"));

@@ -1,0 +1,414 @@
+// The main window's OSC address tree and the handlers behind it.
+#include "windows/MainWindow.h"
+
+#include "automation/AutomationEngine.h"
+#include "automation/AutomationRegistry.h"
+#include "control/OscApiServer.h"
+#include "control/OscParameterRegistry.h"
+#include "core/OrvDockWidget.h"
+#include "core/Slider.h"
+#include "cues/TableauCue.h"
+#include "light/FixtureGroup.h"
+#include "light/FixtureGroupManager.h"
+#include "light/FixtureInstance.h"
+#include "light/FixtureMode.h"
+#include "light/LightController.h"
+#include "light/LightPalette.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightSelectionManager.h"
+#include "light/PaletteWindow.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/Masters.h"
+#include "tracks/Mixer.h"
+#include "tracks/Track.h"
+#include "video/VideoSurfaces.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <cmath>
+
+using Orvalis::Light::LightController;
+
+namespace {
+
+const QString kRoot = QStringLiteral("/Orvalis/");
+
+// Above 1 gives 1; not above 0 (negative, zero, not a number) gives 0.
+double unitClamp(const QVariant &value)
+{
+    const double v = value.toDouble();
+    if (v > 1.0)
+        return 1.0;
+    if (v > 0.0)
+        return v;
+    return 0.0;
+}
+
+OscParameterDescriptor entry(const QString &relative, const QString &name, const QString &category,
+                             const QString &type, const QString &access, const QString &description)
+{
+    OscParameterDescriptor d;
+    d.address = kRoot + relative;
+    d.name = name;
+    d.category = category;
+    d.type = type;
+    d.access = access;
+    d.description = description;
+    return d;
+}
+
+} // namespace
+
+bool MainWindow::oscTransportPlay(const QVariant &)
+{
+    onTransportGo();
+    return true;
+}
+
+bool MainWindow::oscTransportStop(const QVariant &)
+{
+    onTransportStopAll();
+    return true;
+}
+
+bool MainWindow::oscTransportPause(const QVariant &value)
+{
+    onTransportPause(value.toBool());
+    return true;
+}
+
+bool MainWindow::oscTransportFadeAll(const QVariant &value)
+{
+    Mixer *m = mixer();
+    if (!m)
+        return true;
+    double timeMs = 5000.0;
+    if (value.isValid()) {
+        const double v = value.toDouble();
+        timeMs = v > 0.0 ? v : 0.0;
+    }
+    m->fadeAll(timeMs, 0);
+    return true;
+}
+
+bool MainWindow::oscTransportStopAll(const QVariant &)
+{
+    if (Mixer *m = mixer())
+        m->stopAll();
+    return true;
+}
+
+QVariant MainWindow::oscTransportState()
+{
+    return MasterTrack::isManualCrossfadeRunning() ? QStringLiteral("manual-crossfade") : QStringLiteral("ready");
+}
+
+QVariant MainWindow::oscMasterVolumeGet(const QPointer<MasterTrack> &strip)
+{
+    if (!strip || !strip->audioSlider())
+        return 1.0;
+    return strip->audioSlider()->volume();
+}
+
+bool MainWindow::oscMasterVolumeSet(const QPointer<MasterTrack> &strip, const QVariant &value)
+{
+    if (!strip || !strip->audioSlider())
+        return false;
+    // toDouble gives +inf for "inf": it reads above 1.
+    strip->audioSlider()->setValue(unitClamp(value));
+    return true;
+}
+
+QVariant MainWindow::oscMasterSoloGet()
+{
+    return false;
+}
+
+QVariant MainWindow::oscMasterName()
+{
+    return QStringLiteral("Master");
+}
+
+QVariant MainWindow::oscMasterStatus()
+{
+    return MasterTrack::isAudioOn() ? QStringLiteral("enabled") : QStringLiteral("muted");
+}
+
+QVariant MainWindow::oscLightMasterGet(const QPointer<MasterTrack> &strip)
+{
+    if (!strip || !strip->lightSlider())
+        return 0.0;
+    return strip->lightSlider()->volume();
+}
+
+bool MainWindow::oscLightMasterSet(const QPointer<MasterTrack> &strip, const QVariant &value)
+{
+    if (!strip || !strip->lightSlider())
+        return false;
+    // The fader clamps finite values and ignores the others.
+    strip->lightSlider()->setValue(value.toDouble());
+    return true;
+}
+
+QVariant MainWindow::oscFixtureParameterGet(const Orvalis::Light::FixtureInstance &fixture,
+                                            const QString &parameter)
+{
+    LightController *controller = LightController::instance();
+    Orvalis::Light::LightProgrammer *programmer = controller ? controller->programmer() : nullptr;
+    if (programmer && programmer->hasEntry(fixture.uuid, parameter))
+        return programmer->parameterValue(fixture.uuid, parameter);
+    return fixture.parameterValue(parameter);
+}
+
+bool MainWindow::oscFixtureParameterSet(const Orvalis::Light::FixtureInstance &fixture, const QString &parameter,
+                                        const QVariant &value)
+{
+    LightController *controller = LightController::instance();
+    if (Orvalis::Light::LightProgrammer *programmer = controller ? controller->programmer() : nullptr)
+        programmer->setParameter(fixture.uuid, parameter, unitClamp(value), QStringLiteral("OSC"));
+    return true;
+}
+
+bool MainWindow::oscLightGroupSelect(const Orvalis::Light::FixtureGroup &group)
+{
+    LightController *controller = LightController::instance();
+    if (Orvalis::Light::LightSelectionManager *selection = controller ? controller->selectionManager() : nullptr)
+        selection->selectGroup(group.uuid);
+    return true;
+}
+
+bool MainWindow::oscLightPaletteApply(const Orvalis::Light::LightPalette &palette)
+{
+    if (!m_paletteWindow)
+        return false;
+    m_paletteWindow->applyPalette(palette.uuid);
+    return true;
+}
+
+QVariant MainWindow::oscAutomationParameterCount()
+{
+    return qint64(AutomationRegistry::instance()->keys().size());
+}
+
+QVariant MainWindow::oscAutomationState()
+{
+    AutomationEngine *engine = AutomationEngine::instance();
+    if (engine->isProjectLoading())
+        return QStringLiteral("loading");
+    return engine->runningClipKeys().isEmpty() ? QStringLiteral("idle") : QStringLiteral("active");
+}
+
+QVariant MainWindow::oscDmxStatus()
+{
+    LightController *controller = LightController::instance();
+    if (!controller || !controller->patch())
+        return QStringLiteral("unavailable");
+    return QStringLiteral("fixtures=%1").arg(controller->patch()->fixtures().size());
+}
+
+void MainWindow::registerOscParameters(OscParameterRegistry *registry) const
+{
+    if (!registry || !m_ui || !m_ui->tableCue)
+        return;
+    // The handlers act on the window; the guard drops them with it.
+    const QPointer<MainWindow> self(const_cast<MainWindow *>(this));
+    const auto onWindow = [self](bool (MainWindow::*handler)(const QVariant &)) {
+        return [self, handler](const QVariant &value) { return self ? (self.data()->*handler)(value) : false; };
+    };
+
+    const QString transport = QStringLiteral("transport");
+    const QString trigger = QStringLiteral("trigger");
+    auto play = entry(QStringLiteral("transport/play"), tr("Transport Play"), transport, trigger, trigger,
+                      tr("Trigger GO"));
+    play.setter = onWindow(&MainWindow::oscTransportPlay);
+    registry->registerParameter(play);
+
+    auto stop = entry(QStringLiteral("transport/stop"), tr("Transport Stop"), transport, trigger, trigger,
+                      tr("Stop transport"));
+    stop.setter = onWindow(&MainWindow::oscTransportStop);
+    registry->registerParameter(stop);
+
+    auto pause = entry(QStringLiteral("transport/pause"), tr("Transport Pause"), transport, QStringLiteral("bool"),
+                       QStringLiteral("rw"), tr("Pause transport"));
+    pause.getter = [] { return QVariant(false); };
+    pause.setter = onWindow(&MainWindow::oscTransportPause);
+    registry->registerParameter(pause);
+
+    auto fadeAll = entry(QStringLiteral("transport/fadeAll"), tr("Transport Fade All"), transport,
+                         QStringLiteral("float"), QStringLiteral("rw"), tr("Fade all media"));
+    fadeAll.setter = onWindow(&MainWindow::oscTransportFadeAll);
+    registry->registerParameter(fadeAll);
+
+    auto stopAll = entry(QStringLiteral("transport/stopAll"), tr("Transport Stop All"), transport, trigger, trigger,
+                         tr("Stop all media"));
+    stopAll.setter = onWindow(&MainWindow::oscTransportStopAll);
+    registry->registerParameter(stopAll);
+
+    auto state = entry(QStringLiteral("transport/state"), tr("Transport State"), transport, QStringLiteral("string"),
+                       QStringLiteral("ro"), tr("Global transport state"));
+    state.getter = &MainWindow::oscTransportState;
+    registry->registerParameter(state);
+
+    auto count = entry(QStringLiteral("tracks/count"), tr("Track Count"), QStringLiteral("tracks"),
+                       QStringLiteral("int"), QStringLiteral("ro"), tr("Number of non-master tracks"));
+    count.getter = [] { return QVariant(qint64(Mixer::trackCount())); };
+    registry->registerParameter(count);
+
+    const QPointer<MasterTrack> strip = m_ui->mastersWidget ? m_ui->mastersWidget->masterTrack() : nullptr;
+    if (strip) {
+        auto volume = entry(QStringLiteral("tracks/0/volume"), tr("Master Volume"), QStringLiteral("audio"),
+                            QStringLiteral("float"), QStringLiteral("rw"), tr("Master audio volume"));
+        volume.min = 0.0;
+        volume.max = 1.0;
+        volume.tags = {QStringLiteral("track"), QStringLiteral("audio"), QStringLiteral("master")};
+        volume.getter = [strip] { return oscMasterVolumeGet(strip); };
+        volume.setter = [strip](const QVariant &value) { return oscMasterVolumeSet(strip, value); };
+        registry->registerParameter(volume);
+
+        // The other master entries share the volume's category, range and tags.
+        const auto like = [&volume](const QString &relative, const QString &name, const QString &type,
+                                    const QString &access, const QString &description) {
+            OscParameterDescriptor d = volume;
+            d.address = kRoot + relative;
+            d.name = name;
+            d.type = type;
+            d.access = access;
+            d.description = description;
+            d.getter = nullptr;
+            d.setter = nullptr;
+            return d;
+        };
+        auto mute = like(QStringLiteral("tracks/0/mute"), tr("Master Mute"), QStringLiteral("bool"),
+                         QStringLiteral("rw"), tr("Master audio mute"));
+        mute.getter = [] { return QVariant(!MasterTrack::isAudioOn()); };
+        mute.setter = [](const QVariant &value) {
+            MasterTrack::setAudioOn(!value.toBool());
+            return true;
+        };
+        registry->registerParameter(mute);
+
+        auto solo = like(QStringLiteral("tracks/0/solo"), tr("Master Solo"), QStringLiteral("bool"),
+                         QStringLiteral("ro"), tr("Master solo is not applicable"));
+        solo.getter = &MainWindow::oscMasterSoloGet;
+        registry->registerParameter(solo);
+
+        auto name = like(QStringLiteral("tracks/0/name"), tr("Master Name"), QStringLiteral("string"),
+                         QStringLiteral("ro"), tr("Master track name"));
+        name.getter = &MainWindow::oscMasterName;
+        registry->registerParameter(name);
+
+        auto status = like(QStringLiteral("tracks/0/status"), tr("Master Status"), QStringLiteral("string"),
+                           QStringLiteral("ro"), tr("Master track status"));
+        status.getter = &MainWindow::oscMasterStatus;
+        registry->registerParameter(status);
+    }
+
+    for (const QPointer<Track> &track : Mixer::sortedTracks()) {
+        if (track)
+            track->registerOscParameters(registry);
+    }
+    m_ui->tableCue->registerOscParameters(registry);
+    if (m_ui->videoSurfaceDockWidget) {
+        if (auto *surfaces = qobject_cast<VideoSurfaces *>(m_ui->videoSurfaceDockWidget->contentWidget()))
+            surfaces->registerOscParameters(registry);
+    }
+
+    const QString light = QStringLiteral("light");
+    if (strip) {
+        auto master = entry(QStringLiteral("light/master"), tr("Light Master"), light, QStringLiteral("float"),
+                            QStringLiteral("rw"), tr("Light grand master"));
+        master.min = 0.0;
+        master.max = 1.0;
+        master.getter = [strip] { return oscLightMasterGet(strip); };
+        master.setter = [strip](const QVariant &value) { return oscLightMasterSet(strip, value); };
+        registry->registerParameter(master);
+
+        auto blackout = entry(QStringLiteral("light/blackout"), tr("Light Blackout"), light, QStringLiteral("bool"),
+                              QStringLiteral("rw"), tr("Light blackout"));
+        blackout.getter = [] { return QVariant(MasterTrack::isLightOn()); };
+        blackout.setter = [](const QVariant &value) {
+            MasterTrack::setLightOn(value.toBool());
+            return true;
+        };
+        registry->registerParameter(blackout);
+    }
+
+    if (LightController *controller = LightController::instance()) {
+        Orvalis::Light::LightProgrammer *programmer = controller->programmer();
+        Orvalis::Light::LightPatch *patch = controller->patch();
+        if (programmer) {
+            auto clear = entry(QStringLiteral("light/programmer/clear"), tr("Programmer Clear"), light, trigger,
+                               trigger, tr("Clear programmer"));
+            const QPointer<Orvalis::Light::LightProgrammer> guarded(programmer);
+            clear.setter = [guarded](const QVariant &) {
+                if (guarded)
+                    guarded->clearAll();
+                return true;
+            };
+            registry->registerParameter(clear);
+        }
+        if (patch && programmer) {
+            for (const Orvalis::Light::FixtureInstance &fixture : patch->fixtures()) {
+                const Orvalis::Light::FixtureMode *mode = fixture.selectedMode();
+                if (!mode)
+                    continue;
+                const QString number = QString::number(patch->fixtureUserNumber(fixture.uuid));
+                for (const Orvalis::Light::FixtureParameter &parameter : mode->parameters) {
+                    const QString p = parameter.name;
+                    auto value = entry(QStringLiteral("light/fixtures/%1/%2").arg(number, p),
+                                       tr("Fixture %1 %2").arg(number, p), light, QStringLiteral("float"),
+                                       QStringLiteral("rw"), tr("Fixture artistic parameter"));
+                    value.min = 0.0;
+                    value.max = 1.0;
+                    value.getter = [fixture, p] { return oscFixtureParameterGet(fixture, p); };
+                    value.setter = [fixture, p](const QVariant &v) { return oscFixtureParameterSet(fixture, p, v); };
+                    registry->registerParameter(value);
+                    value.address = kRoot + QStringLiteral("light/programmer/%1/%2").arg(number, p);
+                    value.name = tr("Programmer %1 %2").arg(number, p);
+                    registry->registerParameter(value);
+                }
+            }
+            if (patch->groupManager() && controller->selectionManager()) {
+                for (const Orvalis::Light::FixtureGroup &group : patch->groupManager()->groups()) {
+                    const QString number = QString::number(group.userNumber);
+                    auto select = entry(QStringLiteral("light/groups/%1/select").arg(number),
+                                        group.name.isEmpty() ? tr("Group %1").arg(number) : group.name, light,
+                                        trigger, trigger, tr("Select group"));
+                    select.setter = [group](const QVariant &) { return oscLightGroupSelect(group); };
+                    registry->registerParameter(select);
+                }
+            }
+        }
+        if (Orvalis::Light::LightPaletteManager *palettes = controller->paletteManager()) {
+            int index = 0;
+            for (const Orvalis::Light::LightPalette &palette : palettes->palettes()) {
+                const QString number = QString::number(++index);
+                auto apply = entry(QStringLiteral("light/palettes/%1/apply").arg(number),
+                                   palette.name.isEmpty() ? tr("Palette %1").arg(number) : palette.name, light,
+                                   trigger, trigger, tr("Apply palette"));
+                apply.setter = [self, palette](const QVariant &) {
+                    return self ? self->oscLightPaletteApply(palette) : false;
+                };
+                registry->registerParameter(apply);
+            }
+        }
+    }
+
+    const QString automation = QStringLiteral("automation");
+    auto parameterCount = entry(QStringLiteral("automation/parameterCount"), tr("Automation Parameter Count"),
+                                automation, QStringLiteral("int"), QStringLiteral("ro"),
+                                tr("Registered automation parameters"));
+    parameterCount.getter = &MainWindow::oscAutomationParameterCount;
+    registry->registerParameter(parameterCount);
+
+    auto automationState = entry(QStringLiteral("automation/state"), tr("Automation State"), automation,
+                                 QStringLiteral("string"), QStringLiteral("ro"), tr("Global automation state"));
+    automationState.getter = &MainWindow::oscAutomationState;
+    registry->registerParameter(automationState);
+
+    auto dmx = entry(QStringLiteral("status/dmx"), tr("DMX Status"), QStringLiteral("status"),
+                     QStringLiteral("string"), QStringLiteral("ro"), tr("DMX patch summary"));
+    dmx.getter = &MainWindow::oscDmxStatus;
+    registry->registerParameter(dmx);
+}

@@ -1,0 +1,398 @@
+#include "OrvTest.h"
+
+#include "../light/RelaxedJson.h"
+#include "MainWindowRig.h"
+
+#include "control/OscApiServer.h"
+#include "control/OscParameterRegistry.h"
+#include "core/Slider.h"
+#include "core/UndoStack.h"
+#include "cues/ClipLight.h"
+#include "cues/CueGridState.h"
+#include "cues/TableauCue.h"
+#include "light/FixtureDefinition.h"
+#include "light/FixtureGroupManager.h"
+#include "light/LightCueState.h"
+#include "light/LightPalette.h"
+#include "light/LightPaletteManager.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/ProgrammerEntry.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/Masters.h"
+#include "windows/MainKeyBoard.h"
+#include "windows/Ui_MainWindow.h"
+#include "windows/UpdateChecker.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <limits>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+FixtureDefinition movingHead()
+{
+    return FixtureDefinition::fromJson(parse(R"({
+      'id': 'acme::head', 'manufacturer': 'Acme', 'model': 'Head',
+      'modes': [{'name': 'basic', 'footprint': 2,
+         'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1},
+                        {'type': 'Pan', 'name': 'Pan', 'coarseChannel': 2}]}]})"));
+}
+
+ProgrammerEntry programmed(const QString &fixture, const QString &parameter, double value, bool active = true)
+{
+    ProgrammerEntry e;
+    e.fixtureUuid = fixture;
+    e.parameterName = parameter;
+    e.normalizedValue = value;
+    e.active = active;
+    return e;
+}
+
+QJsonObject savedClip(TableauCue *table, int row, int column)
+{
+    QJsonObject json;
+    if (const QPointer<Clip> clip = table->clipAt(row, column))
+        clip->save(json);
+    return json;
+}
+
+} // namespace
+
+// Opens the URLs handed to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// The main window's update notices, light record action, OSC handlers and
+// the transport buttons' mouse filter.
+class TestMainWindowActions : public QObject
+{
+    Q_OBJECT
+
+    MainWindowRig::Dialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+
+    Ui_MainWindow *ui() const { return m_window->form(); }
+    TableauCue *table() const { return ui()->tableCue; }
+    OscParameterRegistry *registry() const { return m_window->oscServer()->registry(); }
+
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(MainWindowRig::routeToNullDevice(m_window.get()));
+        // Tests point the check at a closed loopback port: it fails silently.
+        QVERIFY(m_window->updateChecker());
+        QTRY_COMPARE(m_window->updateChecker()->checkCount(), 1);
+        QVERIFY(m_dialogs.asked.isEmpty());
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+    void updateNotices()
+    {
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::Open;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        m_window->showUpdateAvailableDialog(QStringLiteral("1.3.8"), QStringLiteral("1.4.0"),
+                                            QStringLiteral("https://updates.example/dl"), QStringLiteral("  notes "));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        const WindowDialog box = m_dialogs.asked.first();
+        QCOMPARE(box.title, QStringLiteral("Update available"));
+        QCOMPARE(box.text, QStringLiteral("A new version of Orvalis is available."));
+        QCOMPARE(box.informativeText, QStringLiteral("Installed version: 1.3.8\nAvailable version: 1.4.0\n\nnotes"));
+        QCOMPARE(box.textFormat, Qt::PlainText);
+        QCOMPARE(box.buttonTexts.value(QMessageBox::Open), QStringLiteral("Download"));
+        QCOMPARE(box.buttonTexts.value(QMessageBox::Cancel), QStringLiteral("Later"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://updates.example/dl"))});
+
+        // Tags from the server stay text; a long changelog is cut; Later opens nothing.
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::Cancel;
+        const QString longNotes = QStringLiteral("<b>x</b>") + QString(5000, QLatin1Char('n'));
+        m_window->showUpdateAvailableDialog(QStringLiteral("1.3.8"), QStringLiteral("<i>2</i>"), QString(), longNotes);
+        const WindowDialog tagged = m_dialogs.asked.first();
+        QVERIFY(tagged.informativeText.startsWith(QStringLiteral("Installed version: 1.3.8\nAvailable version: <i>2</i>")));
+        QVERIFY(tagged.informativeText.endsWith(QStringLiteral("\n\n") + longNotes.left(4000)));
+        // The real box shows both texts as plain text.
+        const std::unique_ptr<QMessageBox> real = WindowDialogs::makeBox(m_window.get(), tagged);
+        const auto *info = real->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(info);
+        QCOMPARE(info->textFormat(), Qt::PlainText);
+        QCOMPARE(real->textFormat(), Qt::PlainText);
+
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::Ok;
+        m_window->showNoUpdateNotice(QStringLiteral("1.3.8"));
+        m_window->showUpdateFailedNotice(QStringLiteral("boom"));
+        QCOMPARE(m_dialogs.asked.size(), 2);
+        QCOMPARE(m_dialogs.asked.at(0).icon, QMessageBox::Information);
+        QCOMPARE(m_dialogs.asked.at(0).title, QStringLiteral("Updates"));
+        QCOMPARE(m_dialogs.asked.at(0).text, QStringLiteral("You already have the latest version (1.3.8)."));
+        QCOMPARE(m_dialogs.asked.at(1).icon, QMessageBox::Warning);
+        QCOMPARE(m_dialogs.asked.at(1).title, QStringLiteral("Update check"));
+        QCOMPARE(m_dialogs.asked.at(1).text, QStringLiteral("Unable to check for updates.\nboom"));
+        // The checker's signals reach the notices.
+        m_dialogs.asked.clear();
+        emit m_window->updateChecker()->noUpdateAvailable(QStringLiteral("1.3.8"));
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        m_dialogs.answer = QMessageBox::Discard;
+    }
+
+    void recordLightCue()
+    {
+        LightCueState state;
+        state.uuid = QStringLiteral("state-uuid");
+        state.fadeInMs = 1200;
+        state.fadeOutMs = 3400;
+        state.delayMs = 50;
+        state.entries = {programmed(QStringLiteral("fx-1"), QStringLiteral("Dimmer"), 0.25),
+                         programmed(QStringLiteral(" fx-1 "), QStringLiteral(" dimmer "), 0.75),
+                         programmed(QStringLiteral("fx-2"), QStringLiteral("Pan"), 0.5, false),
+                         programmed(QStringLiteral("  "), QStringLiteral("Pan"), 0.5),
+                         programmed(QStringLiteral("fx-3"), QString(), 0.5)};
+        while (table()->rowCount() < 3)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        // The window's columns: audio, audio, light, automation.
+        QCOMPARE(Mixer::getColumnType(2) & 4, 4);
+
+        const struct
+        {
+            const char *name;
+            int currentRow, currentColumn, activeRow;
+            int row, column;
+        } cases[] = {
+            {"light column", 1, 2, 0, 1, 2},
+            {"audio column", 2, 0, 0, 2, 2},
+            {"no current cell", -1, -1, 0, 0, 2},
+        };
+        QStringList ids;
+        for (const auto &c : cases) {
+            if (table()->clipAt(c.row, c.column))
+                table()->deleteClipAction(c.row, c.column);
+            table()->setCurrentCell(c.currentRow, c.currentColumn);
+            CueGridState::setActiveRow(c.activeRow);
+            const int undoCount = sharedUndoStack()->count();
+            m_window->recordLightCue(state);
+            const QJsonObject json = savedClip(table(), c.row, c.column);
+            QVERIFY2(qobject_cast<ClipLight *>(table()->clipAt(c.row, c.column).data()), c.name);
+            QCOMPARE(json.value(QStringLiteral("name")).toString(), QStringLiteral("Light Cue"));
+            QCOMPARE(json.value(QStringLiteral("lightFadeInMs")).toInt(), 1200);
+            QCOMPARE(json.value(QStringLiteral("lightFadeOutMs")).toInt(), 3400);
+            QCOMPARE(json.value(QStringLiteral("lightDelayMs")).toInt(), 50);
+            QCOMPARE(json.value(QStringLiteral("lightTimeoutMs")).toInt(), 0);
+            QCOMPARE(json.value(QStringLiteral("lightCueSource")).toString(), QStringLiteral("fixedProgrammer"));
+            // The later duplicate wins; inactive and blank entries are left out.
+            const QJsonObject values = json.value(QStringLiteral("lightCue")).toObject();
+            QCOMPARE(values.keys(), QStringList{QStringLiteral("fx-1::dimmer")});
+            QCOMPARE(values.value(QStringLiteral("fx-1::dimmer")).toDouble(), 0.75);
+            const QString id = json.value(QStringLiteral("ID")).toString();
+            QVERIFY(!id.isEmpty() && id != state.uuid && !ids.contains(id));
+            ids.append(id);
+            QCOMPARE(sharedUndoStack()->count(), undoCount + 1);
+        }
+        // Undo removes the last one.
+        sharedUndoStack()->undo();
+        QVERIFY(!table()->clipAt(0, 2));
+
+        // An empty programmer records nothing.
+        LightCueState empty;
+        empty.entries = {programmed(QStringLiteral("fx-1"), QStringLiteral("Dimmer"), 1.0, false)};
+        const int undoCount = sharedUndoStack()->count();
+        LogCapture log;
+        m_window->recordLightCue(empty);
+        QCOMPARE(log.warnings(), QStringList{QStringLiteral("Impossible d'enregistrer un cue lumiere : Programmer vide")});
+        QCOMPARE(sharedUndoStack()->count(), undoCount);
+    }
+
+    void oscHandlers()
+    {
+        // Fade all: a fade time in ms, none gives 5000.
+        const struct
+        {
+            QVariant value;
+            const char *line;
+        } fades[] = {
+            {2500, "[MIXER] fadeAll timeout=2500 delay=0"},
+            {-3, "[MIXER] fadeAll timeout=0 delay=0"},
+            {0, "[MIXER] fadeAll timeout=0 delay=0"},
+            {QVariant(), "[MIXER] fadeAll timeout=5000 delay=0"},
+        };
+        for (const auto &f : fades) {
+            LogCapture log;
+            QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/transport/fadeAll"), f.value));
+            QCOMPARE(log.debugLines().count(QString::fromLatin1(f.line)), 1);
+        }
+
+        QPointer<MasterTrack> strip = ui()->mastersWidget->masterTrack();
+        QVERIFY(strip && strip->audioSlider() && strip->lightSlider());
+        const double inf = std::numeric_limits<double>::infinity();
+        const struct
+        {
+            double in, out;
+        } volumes[] = {{1.7, 1.0}, {-0.2, 0.0}, {0.4, 0.4}, {inf, 1.0}, {-inf, 0.0}, {std::nan(""), 0.0}};
+        for (const auto &v : volumes) {
+            QVERIFY(MainWindow::oscMasterVolumeSet(strip, v.in));
+            QCOMPARE(strip->audioSlider()->volume(), v.out);
+            QCOMPARE(registry()->value(QStringLiteral("/Orvalis/tracks/0/volume")).toDouble(), v.out);
+        }
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/light/master"), 1.7));
+        QCOMPARE(strip->lightSlider()->volume(), 1.0);
+        QVERIFY(MainWindow::oscLightMasterSet(strip, std::nan("")));
+        QCOMPARE(strip->lightSlider()->volume(), 1.0);
+        // Without a strip: defaults and refusals.
+        const QPointer<MasterTrack> none;
+        QCOMPARE(MainWindow::oscMasterVolumeGet(none).toDouble(), 1.0);
+        QCOMPARE(MainWindow::oscLightMasterGet(none).toDouble(), 0.0);
+        QVERIFY(!MainWindow::oscMasterVolumeSet(none, 0.5));
+        QVERIFY(!MainWindow::oscLightMasterSet(none, 0.5));
+
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/transport/state")).toString(), QStringLiteral("ready"));
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/tracks/0/name")).toString(), QStringLiteral("Master"));
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/tracks/0/mute"), true));
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/tracks/0/status")).toString(), QStringLiteral("muted"));
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/tracks/0/mute"), false));
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/tracks/0/status")).toString(), QStringLiteral("enabled"));
+        QVERIFY(!registry()->setValue(QStringLiteral("/Orvalis/tracks/0/name"), QStringLiteral("x")));
+        // Pause acts but reads false.
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/transport/pause"), true));
+        QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/transport/pause")).value, QVariant(false));
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/transport/pause"), false));
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/status/dmx")).toString(), QStringLiteral("fixtures=0"));
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/automation/state")).toString(), QStringLiteral("idle"));
+        // A trigger without a value fires.
+        LogCapture log;
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/transport/stopAll"), QVariant()));
+        QCOMPARE(log.debugLines().count(QStringLiteral("[MIXER] stopAll()")), 1);
+    }
+
+    void oscLightTree()
+    {
+        LightController *light = LightController::instance();
+        Orvalis::Light::LightPatch *patch = light->patch();
+        const QString fixture = patch->addFixture(movingHead(), 0, 1, 1, QStringLiteral("Head"));
+        QVERIFY(!fixture.isEmpty());
+        QVERIFY(patch->setUserNumber(fixture, 5));
+        QVERIFY(!patch->groupManager()->createGroup(QStringLiteral("Front"), QString(), 3, QString()).isEmpty());
+        for (const char *id : {"p-a", "p-b"}) {
+            LightPalette palette;
+            palette.uuid = QString::fromLatin1(id);
+            QVERIFY(light->paletteManager()->addPalette(palette));
+        }
+        m_window->oscServer()->rebuildRegistry();
+
+        for (const char *address : {"light/fixtures/5/Dimmer", "light/programmer/5/Dimmer", "light/fixtures/5/Pan",
+                                    "light/programmer/5/Pan", "light/groups/3/select", "light/palettes/1/apply",
+                                    "light/palettes/2/apply", "light/programmer/clear"})
+            QVERIFY2(registry()->contains(QStringLiteral("/Orvalis/") + QLatin1String(address)), address);
+        QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/light/groups/3/select")).name, QStringLiteral("Front"));
+        QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/light/palettes/2/apply")).name, QStringLiteral("Palette 2"));
+        QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/light/programmer/5/Pan")).name,
+                 QStringLiteral("Programmer 5 Pan"));
+        QCOMPARE(registry()->value(QStringLiteral("/Orvalis/status/dmx")).toString(), QStringLiteral("fixtures=1"));
+
+        const struct
+        {
+            double in, out;
+        } values[] = {{1.5, 1.0}, {-2.0, 0.0}, {0.3, 0.3}};
+        for (const auto &v : values) {
+            QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/light/fixtures/5/Dimmer"), v.in));
+            const ProgrammerEntry entry = light->programmer()->entry(fixture, QStringLiteral("Dimmer"));
+            QCOMPARE(entry.normalizedValue, v.out);
+            QCOMPARE(entry.origin, QStringLiteral("OSC"));
+            QCOMPARE(registry()->value(QStringLiteral("/Orvalis/light/programmer/5/Dimmer")).toDouble(), v.out);
+        }
+        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/light/programmer/clear"), QVariant()));
+        QVERIFY(!light->programmer()->hasEntry(fixture, QStringLiteral("Dimmer")));
+
+        patch->removeFixture(fixture);
+        for (const char *id : {"p-a", "p-b"})
+            light->paletteManager()->removePalette(QString::fromLatin1(id));
+        m_window->oscServer()->rebuildRegistry();
+        QVERIFY(!registry()->contains(QStringLiteral("/Orvalis/light/fixtures/5/Dimmer")));
+    }
+
+    // Mouse releases on the transport buttons act through the window's
+    // filter; the keyboard goes to the buttons themselves.
+    void transportButtonsByMouse()
+    {
+        MainKeyBoard *keys = ui()->mainKeyboard;
+        QAbstractButton *pause = keys->pauseButton();
+        QVERIFY(pause && !pause->isChecked());
+        {
+            LogCapture log;
+            QTest::mouseClick(pause, Qt::LeftButton);
+            QVERIFY(pause->isChecked());
+            QCOMPARE(log.debugLines().count(QStringLiteral("[MIXER] pause(true)")), 1);
+            QCOMPARE(log.debugLines().filter(QStringLiteral("[MIXER] pause(")).size(), 1);
+            QTest::mouseClick(pause, Qt::LeftButton);
+            QVERIFY(!pause->isChecked());
+            QCOMPARE(log.debugLines().count(QStringLiteral("[MIXER] pause(false)")), 1);
+        }
+        {
+            LogCapture log;
+            // A double-click as the system delivers it: press, release,
+            // press, double-click, release.
+            QAbstractButton *fade = keys->fadeAllButton();
+            const QPoint at = fade->rect().center();
+            QTest::mousePress(fade, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(fade, Qt::LeftButton, {}, at);
+            QTest::mousePress(fade, Qt::LeftButton, {}, at);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), fade->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(fade, &twice);
+            QTest::mouseRelease(fade, Qt::LeftButton, {}, at);
+            QCOMPARE(log.debugLines().count(QStringLiteral("[MIXER] fadeAll timeout=5000 delay=0")), 2);
+        }
+        {
+            LogCapture log;
+            pause->setFocus();
+            QTest::keyClick(pause, Qt::Key_Space);
+            QVERIFY(pause->isChecked());
+            QVERIFY(log.debugLines().filter(QStringLiteral("[TRANSPORT EVENTFILTER]")).isEmpty());
+            QCOMPARE(log.debugLines().count(QStringLiteral("[MIXER] pause(true)")), 1);
+            QTest::keyClick(pause, Qt::Key_Space);
+            QVERIFY(!pause->isChecked());
+        }
+    }
+
+    // Runs last: shutting a window down marks the process.
+    void shutdownSilencesNotices()
+    {
+        // A window closed before the event loop runs sends no request.
+        auto early = std::make_unique<MainWindow>();
+        QPointer<UpdateChecker> checker = early->updateChecker();
+        early->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!checker || checker->checkCount() == 0);
+        early.reset();
+
+        m_dialogs.asked.clear();
+        m_window->shutdownBeforeClose();
+        m_window->showUpdateAvailableDialog(QStringLiteral("1.3.8"), QStringLiteral("9"), QString(), QString());
+        m_window->showNoUpdateNotice(QStringLiteral("1.3.8"));
+        m_window->showUpdateFailedNotice(QStringLiteral("late"));
+        QVERIFY(m_dialogs.asked.isEmpty());
+    }
+};
+
+ORV_TEST_MAIN(TestMainWindowActions)
+#include "tst_mainwindowactions.moc"
