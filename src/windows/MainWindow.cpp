@@ -10,6 +10,7 @@
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
 #include "core/ScrollArea.h"
+#include "core/UiPreferences.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipLight.h"
@@ -46,6 +47,7 @@
 #include "windows/UpdateChecker.h"
 #include "windows/WindowDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLayout>
@@ -127,6 +129,12 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_preferenceWindow->setBassEngine(m_bassEngine);
     m_preferenceWindow->setCueTable(m_ui->tableCue);
+    // Both preference windows edit the application's one set of interface
+    // preferences.
+    if (auto *preferences = qApp->findChild<UiPreferences *>(QString(), Qt::FindDirectChildrenOnly)) {
+        m_ui->preferencesWidget->setUiPreferences(preferences);
+        m_preferenceWindow->setUiPreferences(preferences);
+    }
     m_preferenceWindow->hide();
     connect(m_preferenceWindow.get(), SIGNAL(visibilityChanged(bool)), m_ui->actionPreference,
             SLOT(setChecked(bool)));
@@ -686,9 +694,45 @@ void MainWindow::seekInspectedClip(double timeSec)
     }
 }
 
-bool MainWindow::resolveClipTrack(Clip *clip, int row, int column)
+bool MainWindow::resolveClipTrack(Clip *clip, int column)
 {
-    return resolveClipTrackIn(tableauCue(), clip, row, column);
+    if (!clip)
+        return false;
+    if (clip->track())
+        return true;
+    // The clip's own table when its mixer lives, else the window's.
+    TableauCue *table = nullptr;
+    for (QObject *ancestor = clip->parent(); ancestor && !table; ancestor = ancestor->parent())
+        table = qobject_cast<TableauCue *>(ancestor);
+    if (!table || !table->mixer()) {
+        const QPointer<MainWindow> window = instance();
+        table = window ? window->tableauCue() : nullptr;
+        if (!table || !window->mixer())
+            return false;
+    }
+    return table->resolveClipTrack(clip, 0, column);
+}
+
+bool MainWindow::rebuildRuntime()
+{
+    const QPointer<MainWindow> window = instance();
+    TableauCue *table = window ? window->tableauCue() : nullptr;
+    if (!table || !window->mixer())
+        return false;
+    int clips = 0;
+    int resolved = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QPointer<Clip> clip = table->clipAt(row, column);
+            if (!clip)
+                continue;
+            ++clips;
+            if (resolveClipTrack(clip, column))
+                ++resolved;
+        }
+    }
+    qDebug().noquote() << QStringLiteral("[PartialImport] rebuildRuntime: resolved %1 of %2 clips").arg(resolved).arg(clips);
+    return resolved == clips;
 }
 
 bool MainWindow::resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column)

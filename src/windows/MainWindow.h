@@ -130,8 +130,15 @@ public:
     QAction *ensureLightKeyboardAction(const QString &objectName, const QString &text, const QKeySequence &keys);
 
     // Binds a clip that lost its track: by its saved track id, the track at
-    // its column, or the first track of its kind. False when none is found.
-    bool resolveClipTrack(Clip *clip, int row, int column);
+    // its column, or the first track of its kind. False when none is found
+    // or no mixer exists.
+    static bool resolveClipTrack(Clip *clip, int column);
+    // Binds every clip of the window's cue table; false when one stays
+    // unbound or the window, its table or its mixer is missing.
+    static bool rebuildRuntime();
+    // The show file at path as a JSON object; false with a message (when
+    // error is given) when it cannot be read or holds no show.
+    static bool readProjectFile(const QString &path, QJsonObject &project, QString *error);
     // The same, asking the clip's own cue table first, else showTable.
     static bool resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column);
 

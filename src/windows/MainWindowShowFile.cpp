@@ -348,9 +348,83 @@ void MainWindow::load()
 }
 
 // For now the plain save: the show folder with its copied media comes later.
+bool MainWindow::readProjectFile(const QString &path, QJsonObject &project, QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = tr("Unable to open %1\n%2").arg(shown, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (error)
+            *error = tr("JSON error in %1: %2").arg(shown, parseError.errorString());
+        return false;
+    }
+    if (!document.isObject()) {
+        if (error)
+            *error = tr("The file %1 does not contain a valid project.").arg(shown);
+        return false;
+    }
+    project = document.object();
+    return true;
+}
+
 void MainWindow::saveAndBuild()
 {
-    save();
+    static const char signature[] = "void MainWindow::saveAndBuild()";
+    QJsonObject project;
+    const QString warnings = buildProject(project);
+    const QString title = tr("Save File and Build");
+    QString error;
+    const QString written = Utility::saveFile(Utility::ShowFile, project, title, Utility::projectPath(),
+                                              Utility::SaveFormat(m_saveFormat), &error);
+    if (written.isEmpty() || !QFileInfo::exists(written)) {
+        if (!error.isEmpty())
+            WindowDialogs::ask(this, QMessageBox::Warning, title,
+                               tr("The show could not be saved to %1:\n%2")
+                                   .arg(QDir::toNativeSeparators(Utility::projectPath()), error));
+        return;
+    }
+    const QFileInfo info(written);
+    if (!info.permission(QFile::WriteUser)) {
+        qDebug() << signature << written << warnings;
+        return;
+    }
+
+    // The show folder is named after the file; the file moves into it.
+    QDir folder = info.absoluteDir();
+    const QString name = info.completeBaseName();
+    QString current = info.absoluteFilePath();
+    if (folder.dirName() != name) {
+        const QString target = folder.absoluteFilePath(name) + QLatin1Char('/') + info.fileName();
+        const bool moved = folder.mkpath(name) && !QFileInfo::exists(target) && QFile::rename(current, target);
+        if (!moved) {
+            // Nothing is gathered: the media would land beside no show file.
+            WindowDialogs::ask(this, QMessageBox::Warning, title,
+                               tr("The show was saved to %1 but could not be moved to %2.")
+                                   .arg(QDir::toNativeSeparators(current), QDir::toNativeSeparators(target)));
+            qDebug() << signature << written << warnings;
+            return;
+        }
+        qDebug() << "move" << signature << current << target;
+        folder.setPath(folder.absoluteFilePath(name));
+        current = target;
+    }
+    for (const char *sub : {"audio", "video", "images", "waveform"}) {
+        if (!folder.exists(QLatin1String(sub)))
+            folder.mkdir(QLatin1String(sub));
+    }
+    if (TableauCue *table = tableauCue())
+        table->reunirAndCopie(folder);
+    Utility::setProjectPath(current);
+    // Written again so that the file holds the clips' new paths.
+    writeShow(current, title, signature);
+    qDebug() << signature << Utility::projectPath() << warnings;
 }
 
 // For now nothing is imported.

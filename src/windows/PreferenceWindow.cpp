@@ -1,38 +1,118 @@
 #include "windows/PreferenceWindow.h"
 
 #include "audio/BassEngine.h"
+#include "core/FadeCurve.h"
+#include "core/FadeDefaults.h"
+#include "core/UiPreferences.h"
+#include "core/Utility.h"
+#include "cues/Clip.h"
 #include "cues/TableauCue.h"
+#include "light/FadeCurveIcons.h"
+#include "light/LightController.h"
+#include "light/LightPreferencesWindow.h"
 #include "windows/Ui_PreferenceWindow.h"
+#include "windows/WindowDialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QSize kCurveIconSize(64, 24);
+
+// Settings keys of the curve combos, in their order.
+const char *const kCurveKeys[] = {"Fade/audioCurve", "Fade/videoCurve", "Fade/lightCurve", "Fade/automationCurve"};
+const char *const kCurveNames[] = {"audio", "video", "light", "automation"};
+const char *const kDomainNames[] = {"default", "audio", "video", "light", "automation"};
+const char *const kTimeNames[] = {"defaultFadeInMs", "defaultFadeOutMs", "defaultDelayInMs", "defaultDelayOutMs"};
+
+FadeCurve storedCurve(int index)
+{
+    switch (index) {
+    case 0: return defaultAudioFadeCurve();
+    case 1: return defaultVideoFadeCurve();
+    case 2: return defaultLightFadeCurve();
+    default: return defaultAutomationFadeCurve();
+    }
+}
+
+// Milliseconds of a seconds spin box, rounded half away from zero.
+int spinMs(const QDoubleSpinBox *spin)
+{
+    if (!spin)
+        return 0;
+    const long ms = std::lround(spin->value() * 1000.0);
+    return ms < 0 ? 0 : int(ms);
+}
+
+void selectData(QComboBox *combo, const QVariant &data, int fallback)
+{
+    const int index = combo->findData(data);
+    combo->setCurrentIndex(index >= 0 ? index : fallback);
+}
+
+// Deletes every widget and sub-layout the layout holds.
+void emptyLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        if (QLayout *inner = item->layout()) {
+            emptyLayout(inner);
+            delete inner;
+        } else {
+            delete item;
+        }
+    }
+}
+
+// Exactly one of the kinds that have default fade times.
+int fadeDomainOfClipType(int type)
+{
+    switch (type) {
+    case Utility::Audio: return int(FadeDomain::Audio);
+    case Utility::Video: return int(FadeDomain::Video);
+    case Utility::Light:
+    case Utility::LightFx: return int(FadeDomain::Light);
+    case Utility::Autom: return int(FadeDomain::Automation);
+    default: return -1;
+    }
+}
+
+} // namespace
 
 PreferenceWindow::PreferenceWindow(QWidget *parent)
     : OrvWindow(parent)
     , m_ui(std::make_unique<Ui_PreferenceWindow>())
 {
     m_ui->setupUi(this);
-
-    auto *audioLayout = new QVBoxLayout(m_ui->Audio);
-    m_audioSettingsLabel = new QLabel(m_ui->Audio);
-    m_audioSettingsLabel->setObjectName(QStringLiteral("audioSettingsLabel"));
-    m_audioSettingsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    audioLayout->addWidget(m_audioSettingsLabel);
-    audioLayout->addStretch(1);
-
-    refreshAudioTab();
+    buildPages();
+    refreshAudioControls();
+    loadFadeControls();
+    loadInterfaceControls();
 }
 
 PreferenceWindow::~PreferenceWindow() = default;
 
 void PreferenceWindow::setBassEngine(BassEngine *engine)
 {
-    if (m_bassEngine)
-        disconnect(m_bassEngine, nullptr, this, nullptr);
     m_bassEngine = engine;
-    if (engine)
-        connect(engine, &BassEngine::frequencyChanged, this, &PreferenceWindow::refreshAudioTab);
-    refreshAudioTab();
+    refreshAudioControls();
 }
 
 BassEngine *PreferenceWindow::bassEngine() const
@@ -50,21 +130,404 @@ TableauCue *PreferenceWindow::cueTable() const
     return m_cueTable.data();
 }
 
-void PreferenceWindow::retranslateUi()
+void PreferenceWindow::setUiPreferences(UiPreferences *preferences)
 {
-    m_ui->retranslateUi(this);
-    refreshAudioTab();
+    m_uiPreferences = preferences;
+    loadInterfaceControls();
 }
 
-void PreferenceWindow::refreshAudioTab()
+UiPreferences *PreferenceWindow::uiPreferences() const
 {
-    if (!m_audioSettingsLabel)
-        return;
-    if (!m_bassEngine) {
-        m_audioSettingsLabel->clear();
+    return m_uiPreferences.data();
+}
+
+void PreferenceWindow::buildPages()
+{
+    buildAudioPage();
+    buildFadePage();
+    buildLightPage();
+    buildInterfacePage();
+}
+
+void PreferenceWindow::buildAudioPage()
+{
+    auto *layout = new QVBoxLayout(m_ui->Audio);
+    auto *engineBox = new QGroupBox(tr("Moteur audio"), m_ui->Audio);
+    auto *form = new QFormLayout(engineBox);
+
+    m_driverCombo = new QComboBox(engineBox);
+    m_driverCombo->setObjectName(QStringLiteral("driverCombo"));
+    m_driverCombo->addItem(tr("DirectSound"), 0);
+    m_driverCombo->addItem(tr("WASAPI"), 1);
+    m_driverCombo->addItem(tr("ASIO"), 2);
+    form->addRow(tr("Driver"), m_driverCombo);
+
+    m_sampleRateCombo = new QComboBox(engineBox);
+    m_sampleRateCombo->setObjectName(QStringLiteral("sampleRateCombo"));
+    m_sampleRateCombo->addItem(tr("44.1 kHz"), 44100);
+    m_sampleRateCombo->addItem(tr("48 kHz"), 48000);
+    m_sampleRateCombo->addItem(tr("96 kHz"), 96000);
+    m_sampleRateCombo->addItem(tr("192 kHz"), 192000);
+    form->addRow(tr("Frequence d'echantillonnage"), m_sampleRateCombo);
+
+    m_bufferSpin = new QSpinBox(engineBox);
+    m_bufferSpin->setObjectName(QStringLiteral("bufferSpin"));
+    m_bufferSpin->setRange(20, 2000);
+    m_bufferSpin->setSingleStep(10);
+    m_bufferSpin->setSuffix(tr(" ms"));
+    form->addRow(tr("Taille buffer audio"), m_bufferSpin);
+
+    m_panLawCombo = new QComboBox(engineBox);
+    m_panLawCombo->setObjectName(QStringLiteral("panLawCombo"));
+    m_panLawCombo->addItem(tr("Lineaire"), 0);
+    m_panLawCombo->addItem(tr("Puissance constante (-3 dB)"), 1);
+    form->addRow(tr("Loi de pan"), m_panLawCombo);
+
+    layout->addWidget(engineBox);
+    auto *note = new QLabel(
+        tr("Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio."),
+        m_ui->Audio);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch(1);
+
+    for (QComboBox *combo : {m_driverCombo, m_sampleRateCombo, m_panLawCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, &PreferenceWindow::applyAudioSettings);
+    connect(m_bufferSpin, &QSpinBox::valueChanged, this, &PreferenceWindow::applyAudioSettings);
+}
+
+void PreferenceWindow::buildFadePage()
+{
+    m_fadePage = new QWidget();
+    m_fadePage->setObjectName(QStringLiteral("fadePage"));
+    auto *layout = new QVBoxLayout(m_fadePage);
+
+    auto *curveBox = new QGroupBox(tr("Courbes de fondu (Fade curves)"), m_fadePage);
+    auto *curveForm = new QFormLayout(curveBox);
+    const QString curveLabels[] = {tr("Audio"), tr("Video"), tr("Light"), tr("Automation")};
+    for (int i = 0; i < int(m_curveCombos.size()); ++i) {
+        auto *combo = new QComboBox(curveBox);
+        combo->setObjectName(QStringLiteral("%1CurveCombo").arg(QLatin1String(kCurveNames[i])));
+        combo->setIconSize(kCurveIconSize);
+        for (int curve = 0; curve < FadeCurve::Count; ++curve)
+            combo->addItem(Orvalis::Light::fadeCurveIcon(curve, kCurveIconSize), FadeCurve::displayName(curve),
+                           FadeCurve::toKey(curve));
+        curveForm->addRow(curveLabels[i], combo);
+        connect(combo, &QComboBox::currentIndexChanged, this, &PreferenceWindow::applyFadeSettings);
+        m_curveCombos[i] = combo;
+    }
+    layout->addWidget(curveBox);
+
+    auto *timesBox = new QGroupBox(tr("Temps par defaut des clips"), m_fadePage);
+    auto *timesForm = new QFormLayout(timesBox);
+    const QString domainLabels[] = {tr("Global / default"), tr("Audio"), tr("Video"), tr("Lumiere"),
+                                    tr("Automation")};
+    const QString timeLabels[] = {tr("In"), tr("Out"), tr("Delay in"), tr("Delay out")};
+    for (int domain = 0; domain < FadeDomainCount; ++domain) {
+        auto *row = new QWidget(timesBox);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        for (int time = 0; time < FadeTimeCount; ++time) {
+            rowLayout->addWidget(new QLabel(timeLabels[time], row));
+            auto *spin = new QDoubleSpinBox(row);
+            spin->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(kDomainNames[domain]),
+                                                            QLatin1String(kTimeNames[time])));
+            spin->setRange(0.0, 3600.0);
+            spin->setDecimals(3);
+            spin->setSingleStep(0.1);
+            spin->setSuffix(tr(" s"));
+            rowLayout->addWidget(spin);
+            connect(spin, &QDoubleSpinBox::valueChanged, this, &PreferenceWindow::applyFadeSettings);
+            m_timeSpins[domain][time] = spin;
+        }
+        timesForm->addRow(domainLabels[domain], row);
+    }
+    layout->addWidget(timesBox);
+
+    m_applyToClipsButton = new QPushButton(tr("Appliquer aux clips existants"), m_fadePage);
+    m_applyToClipsButton->setObjectName(QStringLiteral("applyToClipsButton"));
+    connect(m_applyToClipsButton, &QPushButton::clicked, this,
+            &PreferenceWindow::applyFadeDefaultsToExistingClips);
+    layout->addWidget(m_applyToClipsButton);
+
+    auto *note = new QLabel(tr("Les temps sont affiches en secondes dans l'interface, stockes en millisecondes "
+                               "dans les preferences, et utilises uniquement pour les nouveaux clips sauf "
+                               "action explicite."),
+                            m_fadePage);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch(1);
+
+    m_ui->tabWidget->addTab(m_fadePage, tr("Fade"));
+}
+
+void PreferenceWindow::buildLightPage()
+{
+    auto *layout = new QVBoxLayout(m_ui->Light);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_lightPreferences = new LightPreferencesWindow(
+        Orvalis::Light::LightController::instance()->dmxInterfaceManager(), m_ui->Light);
+    m_lightPreferences->setObjectName(QStringLiteral("lightPreferences"));
+    layout->addWidget(m_lightPreferences);
+}
+
+void PreferenceWindow::buildInterfacePage()
+{
+    m_interfacePage = new QWidget();
+    m_interfacePage->setObjectName(QStringLiteral("interfacePage"));
+    auto *layout = new QVBoxLayout(m_interfacePage);
+
+    auto *wheelBox = new QGroupBox(tr("Molette de la souris"), m_interfacePage);
+    auto *wheelLayout = new QVBoxLayout(wheelBox);
+
+    m_wheelProtectCheck = new QCheckBox(tr("Protéger les réglages à la molette"), wheelBox);
+    m_wheelProtectCheck->setObjectName(QStringLiteral("wheelProtectCheck"));
+    m_wheelProtectCheck->setChecked(true);
+    wheelLayout->addWidget(m_wheelProtectCheck);
+
+    auto *help = new QLabel(tr("Molette seule : aucune modification\n"
+                               "Shift + molette : réglage lent et précis\n"
+                               "Ctrl + molette : réglage normal\n"
+                               "Ctrl + Shift + molette : réglage accéléré\n"
+                               "\n"
+                               "Le défilement des listes, tableaux et zones de navigation reste possible."),
+                            wheelBox);
+    help->setWordWrap(true);
+    wheelLayout->addWidget(help);
+
+    auto *form = new QFormLayout();
+    m_wheelSlowSpin = new QDoubleSpinBox(wheelBox);
+    m_wheelSlowSpin->setObjectName(QStringLiteral("wheelSlowSpin"));
+    m_wheelSlowSpin->setRange(0.001, 1.0);
+    m_wheelSlowSpin->setDecimals(3);
+    m_wheelSlowSpin->setSingleStep(0.01);
+    m_wheelSlowSpin->setValue(0.1);
+    m_wheelSlowSpin->setToolTip(tr("Multiplicateur appliqué en mode lent (Shift)"));
+    form->addRow(tr("Multiplicateur lent"), m_wheelSlowSpin);
+
+    m_wheelFastSpin = new QDoubleSpinBox(wheelBox);
+    m_wheelFastSpin->setObjectName(QStringLiteral("wheelFastSpin"));
+    m_wheelFastSpin->setRange(1.0, 100.0);
+    m_wheelFastSpin->setDecimals(1);
+    m_wheelFastSpin->setSingleStep(1.0);
+    m_wheelFastSpin->setValue(10.0);
+    m_wheelFastSpin->setToolTip(tr("Multiplicateur appliqué en mode rapide (Ctrl+Shift)"));
+    form->addRow(tr("Multiplicateur rapide"), m_wheelFastSpin);
+    wheelLayout->addLayout(form);
+
+    layout->addWidget(wheelBox);
+    layout->addStretch(1);
+
+    connect(m_wheelProtectCheck, &QCheckBox::toggled, this, &PreferenceWindow::applyWheelSettings);
+    connect(m_wheelSlowSpin, &QDoubleSpinBox::valueChanged, this, &PreferenceWindow::applyWheelSettings);
+    connect(m_wheelFastSpin, &QDoubleSpinBox::valueChanged, this, &PreferenceWindow::applyWheelSettings);
+
+    m_ui->tabWidget->addTab(m_interfacePage, tr("Interface"));
+}
+
+void PreferenceWindow::clearPages()
+{
+    for (QWidget **page : {&m_fadePage, &m_interfacePage}) {
+        if (*page) {
+            m_ui->tabWidget->removeTab(m_ui->tabWidget->indexOf(*page));
+            delete *page;
+        }
+        *page = nullptr;
+    }
+    for (QWidget *page : {m_ui->Audio, m_ui->Light}) {
+        if (QLayout *layout = page->layout()) {
+            emptyLayout(layout);
+            delete layout;
+        }
+    }
+    m_lightPreferences = nullptr;
+    m_driverCombo = nullptr;
+    m_sampleRateCombo = nullptr;
+    m_bufferSpin = nullptr;
+    m_panLawCombo = nullptr;
+    m_curveCombos.fill(nullptr);
+    for (auto &row : m_timeSpins)
+        row.fill(nullptr);
+    m_applyToClipsButton = nullptr;
+    m_wheelProtectCheck = nullptr;
+    m_wheelSlowSpin = nullptr;
+    m_wheelFastSpin = nullptr;
+}
+
+void PreferenceWindow::retitlePages()
+{
+    if (m_fadePage)
+        m_ui->tabWidget->setTabText(m_ui->tabWidget->indexOf(m_fadePage), tr("Fade"));
+    if (m_interfacePage)
+        m_ui->tabWidget->setTabText(m_ui->tabWidget->indexOf(m_interfacePage), tr("Interface"));
+}
+
+void PreferenceWindow::retranslateUi()
+{
+    const int current = m_ui->tabWidget->currentIndex();
+    m_ui->retranslateUi(this);
+    clearPages();
+    buildPages();
+    refreshAudioControls();
+    loadFadeControls();
+    loadInterfaceControls();
+    m_ui->tabWidget->setCurrentIndex(std::max(0, std::min(current, m_ui->tabWidget->count() - 1)));
+}
+
+// The pages built in code keep their texts until retranslateUi rebuilds them.
+void PreferenceWindow::changeEvent(QEvent *event)
+{
+    if (event->type() != QEvent::LanguageChange) {
+        OrvWindow::changeEvent(event);
         return;
     }
-    m_audioSettingsLabel->setText(tr("Sample rate: %1 Hz\nBuffer size: %2 ms")
-                                      .arg(BassEngine::sampleRate)
-                                      .arg(BassEngine::bufferSizeMs));
+    QWidget::changeEvent(event);
+    m_ui->retranslateUi(this);
+    retitlePages();
+}
+
+void PreferenceWindow::refreshAudioControls()
+{
+    if (!m_driverCombo || !m_sampleRateCombo || !m_bufferSpin || !m_panLawCombo)
+        return;
+    const QSignalBlocker driverBlock(m_driverCombo);
+    const QSignalBlocker rateBlock(m_sampleRateCombo);
+    const QSignalBlocker bufferBlock(m_bufferSpin);
+    const QSignalBlocker panBlock(m_panLawCombo);
+    selectData(m_driverCombo, BassEngine::driverType, 0);
+    selectData(m_sampleRateCombo, BassEngine::sampleRate, 1);
+    m_bufferSpin->setValue(BassEngine::bufferSizeMs);
+    selectData(m_panLawCombo, BassEngine::panLaw, 1);
+}
+
+void PreferenceWindow::applyAudioSettings()
+{
+    if (!m_driverCombo || !m_sampleRateCombo || !m_bufferSpin || !m_panLawCombo || !m_bassEngine)
+        return;
+    const int driver = m_driverCombo->currentData().toInt();
+    const int rate = m_sampleRateCombo->currentData().toInt();
+    const int bufferMs = m_bufferSpin->value();
+    const int panLaw = m_panLawCombo->currentData().toInt();
+
+    const bool rateChanged = rate != BassEngine::sampleRate;
+    const bool bufferChanged = bufferMs != BassEngine::bufferSizeMs;
+    const bool driverChanged = driver != BassEngine::driverType;
+
+    if (rateChanged)
+        m_bassEngine->setFrequencyValue(rate);
+    if (bufferChanged)
+        m_bassEngine->setAudioBufferSize(bufferMs);
+    if (panLaw != BassEngine::panLaw)
+        m_bassEngine->setPanLaw(panLaw);
+    if (driverChanged) {
+        // Re-initialises the devices itself.
+        m_bassEngine->switchAudioDriver(driver);
+        return;
+    }
+    if (rateChanged || bufferChanged)
+        m_bassEngine->initAllDevices();
+}
+
+void PreferenceWindow::loadFadeControls()
+{
+    if (!m_curveCombos[0])
+        return;
+    for (int i = 0; i < int(m_curveCombos.size()); ++i) {
+        QComboBox *combo = m_curveCombos[i];
+        if (!combo)
+            continue;
+        const int index = combo->findData(FadeCurve::toKey(storedCurve(i)));
+        if (index < 0)
+            continue;
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(index);
+    }
+    for (int domain = 0; domain < FadeDomainCount; ++domain) {
+        const FadeDefaults values = domain == int(FadeDomain::General)
+                                        ? readGeneralFadeDefaults()
+                                        : readFadeDefaults(FadeDomain(domain));
+        const int ms[FadeTimeCount] = {values.fadeInMs, values.fadeOutMs, values.delayInMs, values.delayOutMs};
+        for (int time = 0; time < FadeTimeCount; ++time) {
+            QDoubleSpinBox *spin = m_timeSpins[domain][time];
+            if (!spin)
+                continue;
+            const QSignalBlocker block(spin);
+            spin->setValue(ms[time] / 1000.0);
+        }
+    }
+}
+
+void PreferenceWindow::applyFadeSettings()
+{
+    if (!m_curveCombos[0])
+        return;
+    {
+        QSettings settings;
+        for (int i = 0; i < int(m_curveCombos.size()); ++i) {
+            const QString key = m_curveCombos[i] ? m_curveCombos[i]->currentData().toString() : QString();
+            // An unknown key stores Linear.
+            settings.setValue(QLatin1String(kCurveKeys[i]), FadeCurve::toKey(FadeCurve::fromKey(key)));
+        }
+    }
+    for (int domain = 0; domain < FadeDomainCount; ++domain) {
+        const auto &spins = m_timeSpins[domain];
+        writeFadeDefaults(FadeDomain(domain),
+                          FadeDefaults{spinMs(spins[0]), spinMs(spins[1]), spinMs(spins[2]), spinMs(spins[3])});
+    }
+}
+
+void PreferenceWindow::applyFadeDefaultsToExistingClips()
+{
+    const QString title = tr("Preferences");
+    if (!m_cueTable) {
+        WindowDialogs::ask(this, QMessageBox::Warning, title,
+                           tr("Aucune grille de cues n'est disponible pour appliquer les temps par defaut."));
+        return;
+    }
+    int count = 0;
+    const auto clips = m_cueTable->allClips();
+    for (const QPointer<Clip> &clip : clips) {
+        if (!clip)
+            continue;
+        const int domain = fadeDomainOfClipType(clip->type());
+        if (domain < 0)
+            continue;
+        const FadeDefaults values = readFadeDefaults(FadeDomain(domain));
+        clip->setIntime(values.fadeInMs);
+        clip->setOuttime(values.fadeOutMs);
+        clip->setDelayin(values.delayInMs);
+        clip->setDelayout(values.delayOutMs);
+        ++count;
+    }
+    WindowDialogs::ask(this, QMessageBox::Information, title,
+                       tr("%1 clip(s) mis a jour avec les temps par defaut courants.").arg(count));
+}
+
+void PreferenceWindow::loadInterfaceControls()
+{
+    if (!m_wheelProtectCheck || !m_uiPreferences)
+        return;
+    {
+        const QSignalBlocker block(m_wheelProtectCheck);
+        m_wheelProtectCheck->setChecked(m_uiPreferences->requireCtrlForWheelEditing());
+    }
+    if (m_wheelSlowSpin) {
+        const QSignalBlocker block(m_wheelSlowSpin);
+        m_wheelSlowSpin->setValue(m_uiPreferences->wheelSlowMultiplier());
+    }
+    if (m_wheelFastSpin) {
+        const QSignalBlocker block(m_wheelFastSpin);
+        m_wheelFastSpin->setValue(m_uiPreferences->wheelFastMultiplier());
+    }
+}
+
+void PreferenceWindow::applyWheelSettings()
+{
+    if (!m_wheelProtectCheck || !m_uiPreferences)
+        return;
+    m_uiPreferences->setRequireCtrlForWheelEditing(m_wheelProtectCheck->isChecked());
+    if (m_wheelSlowSpin)
+        m_uiPreferences->setWheelSlowMultiplier(m_wheelSlowSpin->value());
+    if (m_wheelFastSpin)
+        m_uiPreferences->setWheelFastMultiplier(m_wheelFastSpin->value());
 }

@@ -4,38 +4,95 @@
 
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class BassEngine;
-class QLabel;
+class LightPreferencesWindow;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLayout;
+class QPushButton;
+class QSpinBox;
 class TableauCue;
 class Ui_PreferenceWindow;
+class UiPreferences;
 
-// The preferences window: audio engine, light and video tabs.
+// The user preferences that are not part of a show: audio engine output,
+// light output, default fade curves and times of new clips, mouse-wheel
+// protection. Every control applies its value as soon as it changes.
 class PreferenceWindow : public OrvWindow
 {
     Q_OBJECT
 public:
+    // Rows of the Fade page's times, in the order of the fade domains.
+    static constexpr int FadeDomainCount = 5;
+    // In, Out, Delay in, Delay out.
+    static constexpr int FadeTimeCount = 4;
+
     explicit PreferenceWindow(QWidget *parent = nullptr);
     ~PreferenceWindow() override;
 
-    // Stores the engine and shows its settings on the Audio tab.
+    // Stores the engine and shows its settings on the Audio page.
     void setBassEngine(BassEngine *engine);
     BassEngine *bassEngine() const;
     // The cue table whose clips take the default fade times.
     void setCueTable(TableauCue *table);
     TableauCue *cueTable() const;
+    // The application's wheel preferences; the Interface page shows and
+    // changes them.
+    void setUiPreferences(UiPreferences *preferences);
+    UiPreferences *uiPreferences() const;
 
     Ui_PreferenceWindow *form() const { return m_ui.get(); }
 
 public slots:
+    // Gives every audio, light, video and automation clip of the cue table
+    // the current default times of its domain.
+    void applyFadeDefaultsToExistingClips();
+    // Rebuilds every page, keeping the current one.
     void retranslateUi() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
-    void refreshAudioTab();
+    void buildPages();
+    void buildAudioPage();
+    void buildFadePage();
+    void buildLightPage();
+    void buildInterfacePage();
+    void clearPages();
+    void retitlePages();
+
+    void refreshAudioControls();
+    void applyAudioSettings();
+    void loadFadeControls();
+    void applyFadeSettings();
+    void loadInterfaceControls();
+    void applyWheelSettings();
 
     std::unique_ptr<Ui_PreferenceWindow> m_ui;
     QPointer<BassEngine> m_bassEngine;
     QPointer<TableauCue> m_cueTable;
-    QLabel *m_audioSettingsLabel = nullptr;
+    QPointer<UiPreferences> m_uiPreferences;
+
+    LightPreferencesWindow *m_lightPreferences = nullptr;
+    QWidget *m_fadePage = nullptr;
+    QWidget *m_interfacePage = nullptr;
+
+    QComboBox *m_driverCombo = nullptr;
+    QComboBox *m_sampleRateCombo = nullptr;
+    QSpinBox *m_bufferSpin = nullptr;
+    QComboBox *m_panLawCombo = nullptr;
+
+    // Audio, video, light, automation.
+    std::array<QComboBox *, 4> m_curveCombos{};
+    std::array<std::array<QDoubleSpinBox *, FadeTimeCount>, FadeDomainCount> m_timeSpins{};
+    QPushButton *m_applyToClipsButton = nullptr;
+
+    QCheckBox *m_wheelProtectCheck = nullptr;
+    QDoubleSpinBox *m_wheelSlowSpin = nullptr;
+    QDoubleSpinBox *m_wheelFastSpin = nullptr;
 };

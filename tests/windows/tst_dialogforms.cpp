@@ -9,6 +9,7 @@
 #include "windows/Ui_PreferenceWindow.h"
 #include "windows/Ui_TimeWindows.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
@@ -75,7 +76,7 @@ private slots:
     {
         PreferenceWindow window;
         Ui_PreferenceWindow *ui = window.form();
-        QCOMPARE(ui->tabWidget->count(), 3);
+        QCOMPARE(ui->tabWidget->count(), 5); // the window adds Fade and Interface
         QCOMPARE(ui->tabWidget->currentIndex(), 2);
         QCOMPARE(ui->tabWidget->currentWidget(), ui->Video);
         const QList<QWidget *> pages{ui->Audio, ui->Light, ui->Video};
@@ -85,8 +86,8 @@ private slots:
             QCOMPARE(pages.at(i)->objectName(), names.at(i));
             QCOMPARE(ui->tabWidget->tabText(i), names.at(i));
         }
-        // The window keeps its own settings read-out on the Audio page.
-        QVERIFY(ui->Audio->findChild<QLabel *>(QStringLiteral("audioSettingsLabel")));
+        // The window fills the Audio page itself.
+        QVERIFY(ui->Audio->findChild<QComboBox *>(QStringLiteral("sampleRateCombo")));
     }
 
     void aboutBoxShowsLogoAndVersion()

@@ -6,6 +6,7 @@
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"
 #include "core/Slider.h"
+#include "core/UiPreferences.h"
 #include "core/UndoStack.h"
 #include "cues/ClipLight.h"
 #include "cues/CueGridState.h"
@@ -21,6 +22,7 @@
 #include "tracks/MasterTrack.h"
 #include "tracks/Masters.h"
 #include "windows/MainKeyBoard.h"
+#include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
 
@@ -95,8 +97,12 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
         m_dialogs.install();
         MainWindowRig::prepareStartup();
+        auto *preferences = new UiPreferences(qApp); // as main makes it
         m_window = std::make_unique<MainWindow>();
         QVERIFY(MainWindowRig::routeToNullDevice(m_window.get()));
+        // Both preference windows edit the application's preferences.
+        QCOMPARE(ui()->preferencesWidget->uiPreferences(), preferences);
+        QCOMPARE(m_window->preferenceWindow()->uiPreferences(), preferences);
         // Tests point the check at a closed loopback port: it fails silently.
         QVERIFY(m_window->updateChecker());
         QTRY_COMPARE(m_window->updateChecker()->checkCount(), 1);
