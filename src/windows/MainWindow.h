@@ -38,6 +38,9 @@ class TableauCue;
 class Ui_MainWindow;
 class UpdateChecker;
 class VideoSurfaces;
+namespace PartialImport {
+struct ComponentFlags;
+}
 namespace Orvalis::Light {
 class FixtureGroup;
 class PaletteWindow;
@@ -139,6 +142,11 @@ public:
     // The show file at path as a JSON object; false with a message (when
     // error is given) when it cannot be read or holds no show.
     static bool readProjectFile(const QString &path, QJsonObject &project, QString *error);
+    // The components the show file at path holds; none when unreadable.
+    PartialImport::ComponentFlags scanImportableComponents(const QString &path) const;
+    // Merges the chosen components of the show file at path into the open
+    // show; false when nothing was chosen or the file cannot be read.
+    bool applyPartialImport(const QString &path, const PartialImport::ComponentFlags &chosen);
     // The same, asking the clip's own cue table first, else showTable.
     static bool resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column);
 
@@ -232,8 +240,9 @@ public slots:
     void saveTemplate(const QString &templateName = QString());
     void loadTemplate(const QString &name = QString());
     void load();
-    // Filled by the show-folder build and the partial import.
+    // Saves the show into a folder named after it, with copies of its media.
     void saveAndBuild();
+    // Merges chosen parts of another show file into the open show.
     void partialLoad();
     void newProject();
     void clearLightData();

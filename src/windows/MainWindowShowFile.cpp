@@ -347,7 +347,6 @@ void MainWindow::load()
     rebuildOscRegistry();
 }
 
-// For now the plain save: the show folder with its copied media comes later.
 bool MainWindow::readProjectFile(const QString &path, QJsonObject &project, QString *error)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -425,12 +424,6 @@ void MainWindow::saveAndBuild()
     // Written again so that the file holds the clips' new paths.
     writeShow(current, title, signature);
     qDebug() << signature << Utility::projectPath() << warnings;
-}
-
-// For now nothing is imported.
-void MainWindow::partialLoad()
-{
-    qInfo() << "[MainWindow] partial import is not available yet";
 }
 
 void MainWindow::newProject()
