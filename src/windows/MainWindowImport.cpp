@@ -147,6 +147,14 @@ bool MainWindow::applyPartialImport(const QString &path, const PartialImport::Co
             copyIf(light, from, QStringLiteral("dmx"), QJsonValue::Object);
             copyIf(light, from, QStringLiteral("universeRouting"), QJsonValue::Array);
             copyIf(light, from, QStringLiteral("interfaces"), QJsonValue::Array);
+            // An older file keeps its routing beside "dmx"; the loader reads a
+            // "dmx" object first, so the routing goes into the open show's.
+            if (!from.value(QStringLiteral("dmx")).isObject() && light.value(QStringLiteral("dmx")).isObject()) {
+                QJsonObject dmx = light.value(QStringLiteral("dmx")).toObject();
+                copyIf(dmx, from, QStringLiteral("universeRouting"), QJsonValue::Array);
+                copyIf(dmx, from, QStringLiteral("interfaces"), QJsonValue::Array);
+                light.insert(QStringLiteral("dmx"), dmx);
+            }
         }
         merged.insert(QStringLiteral("light"), light);
     }

@@ -19,6 +19,7 @@
 #include "windows/Ui_MainWindow.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -268,6 +269,41 @@ private slots:
         QVERIFY(m_dialogs.asked.first().text.startsWith(QStringLiteral("Unable to open ")));
         QVERIFY(!m_window->applyPartialImport(QString(), chosen));
         QVERIFY(!m_window->applyPartialImport(m_file, PartialImport::ComponentFlags()));
+    }
+
+    // Routing kept beside "dmx" by an older file reaches the open show.
+    void olderRoutingIsImported()
+    {
+        QJsonObject open;
+        m_window->buildProject(open);
+        const QJsonObject dmx = open.value(QStringLiteral("light")).toObject().value(QStringLiteral("dmx")).toObject();
+        QJsonArray routes = dmx.value(QStringLiteral("universeRouting")).toArray();
+        QVERIFY(!routes.isEmpty());
+        QJsonObject first = routes.first().toObject();
+        QVERIFY(first.contains(QStringLiteral("universe")));
+        first.insert(QStringLiteral("universe"), 7);
+        routes.replace(0, first);
+        QJsonObject light;
+        light.insert(QStringLiteral("universeRouting"), routes);
+        light.insert(QStringLiteral("interfaces"), dmx.value(QStringLiteral("interfaces")));
+        m_file = m_dir.filePath(QStringLiteral("older-routing.orv"));
+        QVERIFY(writeJson(m_file, QJsonObject{{QStringLiteral("light"), light}}));
+
+        PartialImport::ComponentFlags chosen;
+        chosen.routingMatrices = true;
+        QVERIFY(m_window->applyPartialImport(m_file, chosen));
+        QJsonObject after;
+        m_window->buildProject(after);
+        const QJsonArray imported = after.value(QStringLiteral("light"))
+                                        .toObject()
+                                        .value(QStringLiteral("dmx"))
+                                        .toObject()
+                                        .value(QStringLiteral("universeRouting"))
+                                        .toArray();
+        const auto routed = std::find_if(imported.begin(), imported.end(), [](const QJsonValue &route) {
+            return route.toObject().value(QStringLiteral("universe")).toInt() == 7;
+        });
+        QVERIFY(routed != imported.end());
     }
 
     void relink()
