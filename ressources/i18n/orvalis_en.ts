@@ -659,19 +659,38 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>CopyDialog</name>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="84"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="154"/>
         <source>Copy files</source>
         <translation>Copy files</translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="100"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="154"/>
+        <source>/</source>
+        <translation>/</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="175"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="194"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="100"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="176"/>
         <source>An error occurred during transfer. Please run the save again.</source>
         <translation>An error occurred during transfer. Please run the save again.</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="189"/>
+        <source>These files could not be copied:</source>
+        <translation>These files could not be copied:</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/core/CopyDialog.cpp" line="193"/>
+        <source>and %n more</source>
+        <translation>
+            <numerusform>and %n more</numerusform>
+            <numerusform>and %n more</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1110,6 +1129,104 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>ImportPartielDialog</name>
+    <message>
+        <location filename="../../src/windows/ImportPartielDialog.cpp" line="93"/>
+        <source>Partial import</source>
+        <translation>Partial import</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ImportPartielDialog.cpp" line="94"/>
+        <source>Choose the components to import from the backup.</source>
+        <translation>Choose the components to import from the backup.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ImportPartielDialog.cpp" line="95"/>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ImportPartielDialog.cpp" line="96"/>
+        <source>Clear all</source>
+        <translation>Clear all</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ImportPartielDialog.cpp" line="97"/>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ImportPartielDialog.cpp" line="98"/>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="24"/>
+        <source>Audio tracks</source>
+        <translation>Audio tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="26"/>
+        <source>Video tracks</source>
+        <translation>Video tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="28"/>
+        <source>Light tracks</source>
+        <translation>Light tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="30"/>
+        <source>Clips / cues</source>
+        <translation>Clips / cues</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="32"/>
+        <source>Palettes</source>
+        <translation>Palettes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="34"/>
+        <source>Audio patch</source>
+        <translation>Audio patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="36"/>
+        <source>Light patch</source>
+        <translation>Light patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="39"/>
+        <source>Scenes / master tableau</source>
+        <translation>Scenes / master tableau</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="40"/>
+        <source>MIDI mappings</source>
+        <translation>MIDI mappings</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="42"/>
+        <source>OSC mappings</source>
+        <translation>OSC mappings</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="44"/>
+        <source>Project preferences</source>
+        <translation>Project preferences</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="47"/>
+        <source>Routing / matrices</source>
+        <translation>Routing / matrices</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="49"/>
+        <source>Audio inserts / EQ / compressors</source>
+        <translation>Audio inserts / EQ / compressors</translation>
+    </message>
+</context>
+<context>
     <name>InsertSlotWidget</name>
     <message>
         <location filename="../../src/audio/windows/InsertSlotWidget.cpp" line="21"/>
@@ -1346,39 +1463,66 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="136"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="153"/>
         <source>OSC Cmd</source>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="158"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="793"/>
+        <source>Light Cue</source>
+        <translation>Light Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="829"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="163"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="835"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="164"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="836"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="840"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="841"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="413"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
+        <source>Updates</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="851"/>
+        <source>You already have the latest version (%1).</source>
+        <translation>You already have the latest version (%1).</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <source>Update check</source>
+        <translation>Update check</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <source>Unable to check for updates.
+%1</source>
+        <translation>Unable to check for updates.
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindow.cpp" line="411"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1404,7 +1548,7 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="346"/>
         <source>New dock window</source>
         <translation>New dock window</translation>
     </message>
@@ -1624,83 +1768,83 @@ Available version: %2</translation>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="280"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="294"/>
         <source>Main</source>
         <translation>Main</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="289"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="303"/>
         <source>Open</source>
         <translation>Open</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="310"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Rename</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="299"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="313"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="316"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="330"/>
         <source>Main window</source>
         <translation>Main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="347"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="361"/>
         <source>Rename workspace</source>
         <translation>Rename workspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="347"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="361"/>
         <source>Workspace name</source>
         <translation>Workspace name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="114"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="270"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="115"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="275"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="116"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="248"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="117"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="253"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="118"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="252"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="119"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="257"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="123"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="268"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="124"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="273"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="129"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="272"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="130"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="277"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="256"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="261"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="260"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="265"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="264"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="269"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -1745,7 +1889,7 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="433"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="510"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -1756,7 +1900,7 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="409"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="486"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -2305,75 +2449,360 @@ Available version: %2</translation>
         <translation>Unable to restore the mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="196"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="206"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Unable to restore window geometry from Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="198"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="208"/>
         <source>Unable to restore window geometry</source>
         <translation>Unable to restore window geometry</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="202"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="212"/>
         <source>Unable to restore window state</source>
         <translation>Unable to restore window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="206"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="216"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="248"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="258"/>
         <source>Save File</source>
         <translation>Save File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="275"/>
         <source>the chosen file</source>
         <translation>the chosen file</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="274"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="284"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="294"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="298"/>
         <source>Save File As</source>
         <translation>Save File As</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="289"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="299"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>The template could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="298"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="318"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="308"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="328"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="338"/>
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="326"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="336"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 is not a show file that can be opened:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="434"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="356"/>
+        <source>Unable to open %1
+%2</source>
+        <translation>Unable to open %1
+%2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="364"/>
+        <source>JSON error in %1: %2</source>
+        <translation>JSON error in %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="369"/>
+        <source>The file %1 does not contain a valid project.</source>
+        <translation>The file %1 does not contain a valid project.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="381"/>
+        <source>Save File and Build</source>
+        <translation>Save File and Build</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="408"/>
+        <source>The show was saved to %1 but could not be moved to %2.</source>
+        <translation>The show was saved to %1 but could not be moved to %2.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="487"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="511"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="52"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="106"/>
+        <source>Partial import</source>
+        <translation>Partial import</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="61"/>
+        <source>No importable component was detected in this save.</source>
+        <translation>No importable component was detected in this save.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="77"/>
+        <source>Imported scenes without matching clips/cues can be displayed but not played.</source>
+        <translation>Imported scenes without matching clips/cues can be displayed but not played.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="92"/>
+        <source>Confirm partial import</source>
+        <translation>Confirm partial import</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="93"/>
+        <source>The following components will replace existing data:
+- %1
+
+Continue?</source>
+        <translation>The following components will replace existing data:
+- %1
+
+Continue?</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="186"/>
+        <source>Some imported clips could not be reconnected to a track or a runtime player.</source>
+        <translation>Some imported clips could not be reconnected to a track or a runtime player.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="189"/>
+        <source>Import completed with warnings: %1</source>
+        <translation>Import completed with warnings: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="222"/>
+        <source>Transport Play</source>
+        <translation>Transport Play</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="223"/>
+        <source>Trigger GO</source>
+        <translation>Trigger GO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="227"/>
+        <source>Transport Stop</source>
+        <translation>Transport Stop</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="228"/>
+        <source>Stop transport</source>
+        <translation>Stop transport</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="232"/>
+        <source>Transport Pause</source>
+        <translation>Transport Pause</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="233"/>
+        <source>Pause transport</source>
+        <translation>Pause transport</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="238"/>
+        <source>Transport Fade All</source>
+        <translation>Transport Fade All</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="239"/>
+        <source>Fade all media</source>
+        <translation>Fade all media</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="243"/>
+        <source>Transport Stop All</source>
+        <translation>Transport Stop All</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="244"/>
+        <source>Stop all media</source>
+        <translation>Stop all media</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="248"/>
+        <source>Transport State</source>
+        <translation>Transport State</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="249"/>
+        <source>Global transport state</source>
+        <translation>Global transport state</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="253"/>
+        <source>Track Count</source>
+        <translation>Track Count</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="254"/>
+        <source>Number of non-master tracks</source>
+        <translation>Number of non-master tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="260"/>
+        <source>Master Volume</source>
+        <translation>Master Volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="261"/>
+        <source>Master audio volume</source>
+        <translation>Master audio volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="282"/>
+        <source>Master Mute</source>
+        <translation>Master Mute</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
+        <source>Master audio mute</source>
+        <translation>Master audio mute</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="291"/>
+        <source>Master Solo</source>
+        <translation>Master Solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
+        <source>Master solo is not applicable</source>
+        <translation>Master solo is not applicable</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="296"/>
+        <source>Master Name</source>
+        <translation>Master Name</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
+        <source>Master track name</source>
+        <translation>Master track name</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="301"/>
+        <source>Master Status</source>
+        <translation>Master Status</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="302"/>
+        <source>Master track status</source>
+        <translation>Master track status</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="319"/>
+        <source>Light Master</source>
+        <translation>Light Master</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="320"/>
+        <source>Light grand master</source>
+        <translation>Light grand master</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="327"/>
+        <source>Light Blackout</source>
+        <translation>Light Blackout</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="328"/>
+        <source>Light blackout</source>
+        <translation>Light blackout</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="341"/>
+        <source>Programmer Clear</source>
+        <translation>Programmer Clear</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="342"/>
+        <source>Clear programmer</source>
+        <translation>Clear programmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="360"/>
+        <source>Fixture %1 %2</source>
+        <translation>Fixture %1 %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="361"/>
+        <source>Fixture artistic parameter</source>
+        <translation>Fixture artistic parameter</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="368"/>
+        <source>Programmer %1 %2</source>
+        <translation>Programmer %1 %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="376"/>
+        <source>Group %1</source>
+        <translation>Group %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="377"/>
+        <source>Select group</source>
+        <translation>Select group</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="388"/>
+        <source>Palette %1</source>
+        <translation>Palette %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
+        <source>Apply palette</source>
+        <translation>Apply palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="399"/>
+        <source>Automation Parameter Count</source>
+        <translation>Automation Parameter Count</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="401"/>
+        <source>Registered automation parameters</source>
+        <translation>Registered automation parameters</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
+        <source>Automation State</source>
+        <translation>Automation State</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
+        <source>Global automation state</source>
+        <translation>Global automation state</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
+        <source>DMX Status</source>
+        <translation>DMX Status</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="411"/>
+        <source>DMX patch summary</source>
+        <translation>DMX patch summary</translation>
     </message>
 </context>
 <context>
@@ -2966,32 +3395,239 @@ Available version: %2</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="481"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
         <translation>Preferences</translation>
     </message>
     <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="40"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="155"/>
+        <source>Moteur audio</source>
+        <translation>Moteur audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="160"/>
+        <source>DirectSound</source>
+        <translation>DirectSound</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="161"/>
+        <source>WASAPI</source>
+        <translation>WASAPI</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="162"/>
+        <source>ASIO</source>
+        <translation>ASIO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="163"/>
+        <source>Driver</source>
+        <translation>Driver</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="167"/>
+        <source>44.1 kHz</source>
+        <translation>44.1 kHz</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="168"/>
+        <source>48 kHz</source>
+        <translation>48 kHz</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="169"/>
+        <source>96 kHz</source>
+        <translation>96 kHz</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="170"/>
+        <source>192 kHz</source>
+        <translation>192 kHz</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="171"/>
+        <source>Frequence d&apos;echantillonnage</source>
+        <translation>Frequence d&apos;echantillonnage</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="177"/>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="178"/>
+        <source>Taille buffer audio</source>
+        <translation>Taille buffer audio</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="182"/>
+        <source>Lineaire</source>
+        <translation>Lineaire</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="183"/>
+        <source>Puissance constante (-3 dB)</source>
+        <translation>Puissance constante (-3 dB)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="184"/>
+        <source>Loi de pan</source>
+        <translation>Loi de pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="188"/>
+        <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
+        <translation>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="205"/>
+        <source>Courbes de fondu (Fade curves)</source>
+        <translation>Courbes de fondu (Fade curves)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
-        <source>Sample rate: %1 Hz
-Buffer size: %2 ms</source>
-        <translation>Sample rate: %1 Hz
-Buffer size: %2 ms</translation>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="224"/>
+        <source>Automation</source>
+        <translation>Automation</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="221"/>
+        <source>Temps par defaut des clips</source>
+        <translation>Temps par defaut des clips</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <source>Global / default</source>
+        <translation>Global / default</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <source>Lumiere</source>
+        <translation>Lumiere</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <source>In</source>
+        <translation>In</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <source>Out</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <source>Delay in</source>
+        <translation>Delay in</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <source>Delay out</source>
+        <translation>Delay out</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="238"/>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="247"/>
+        <source>Appliquer aux clips existants</source>
+        <translation>Appliquer aux clips existants</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="253"/>
+        <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
+        <translation>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="261"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="360"/>
+        <source>Fade</source>
+        <translation>Fade</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="280"/>
+        <source>Molette de la souris</source>
+        <translation>Molette de la souris</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="283"/>
+        <source>Protéger les réglages à la molette</source>
+        <translation>Protéger les réglages à la molette</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="288"/>
+        <source>Molette seule : aucune modification
+Shift + molette : réglage lent et précis
+Ctrl + molette : réglage normal
+Ctrl + Shift + molette : réglage accéléré
+
+Le défilement des listes, tableaux et zones de navigation reste possible.</source>
+        <translation>Molette seule : aucune modification
+Shift + molette : réglage lent et précis
+Ctrl + molette : réglage normal
+Ctrl + Shift + molette : réglage accéléré
+
+Le défilement des listes, tableaux et zones de navigation reste possible.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="305"/>
+        <source>Multiplicateur appliqué en mode lent (Shift)</source>
+        <translation>Multiplicateur appliqué en mode lent (Shift)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="306"/>
+        <source>Multiplicateur lent</source>
+        <translation>Multiplicateur lent</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="314"/>
+        <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
+        <translation>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="315"/>
+        <source>Multiplicateur rapide</source>
+        <translation>Multiplicateur rapide</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="325"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="362"/>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="484"/>
+        <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
+        <translation>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="503"/>
+        <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
+        <translation>%1 clip(s) mis a jour avec les temps par defaut courants.</translation>
     </message>
 </context>
 <context>
@@ -3119,6 +3755,61 @@ Buffer size: %2 ms</translation>
         <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="114"/>
         <source>Serial number</source>
         <translation>Serial number</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="25"/>
+        <source>audio tracks</source>
+        <translation>audio tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="27"/>
+        <source>video tracks</source>
+        <translation>video tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="29"/>
+        <source>light tracks</source>
+        <translation>light tracks</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="31"/>
+        <source>clips / cues</source>
+        <translation>clips / cues</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="33"/>
+        <source>palettes</source>
+        <translation>palettes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="35"/>
+        <source>audio patch</source>
+        <translation>audio patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="37"/>
+        <source>light patch</source>
+        <translation>light patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="39"/>
+        <source>master scenes</source>
+        <translation>master scenes</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="41"/>
+        <source>MIDI mappings</source>
+        <translation>MIDI mappings</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="45"/>
+        <source>project preferences</source>
+        <translation>project preferences</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PartialImport.cpp" line="47"/>
+        <source>routing / matrices</source>
+        <translation>routing / matrices</translation>
     </message>
 </context>
 <context>
@@ -3862,9 +4553,19 @@ Buffer size: %2 ms</translation>
 <context>
     <name>UpdateChecker</name>
     <message>
-        <location filename="../../src/windows/UpdateChecker.cpp" line="20"/>
-        <source>No update service is configured.</source>
-        <translation>No update service is configured.</translation>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="136"/>
+        <source>Erreur reseau inconnue.</source>
+        <translation>Erreur reseau inconnue.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="149"/>
+        <source>Reponse serveur invalide.</source>
+        <translation>Reponse serveur invalide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="172"/>
+        <source>Réponse serveur invalide : champ latest_version manquant</source>
+        <translation>Réponse serveur invalide : champ latest_version manquant</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,9 @@
 #include "core/CopyDialog.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QDebug>
-#include <QElapsedTimer>
-#include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,91 +18,180 @@ int kib(qint64 bytes)
     return int(qMin<qint64>(bytes / 1024, std::numeric_limits<int>::max()));
 }
 
+CopyDialog::MessageHook &messageHook()
+{
+    static CopyDialog::MessageHook hook;
+    return hook;
+}
+
+// Lines past this are counted, not listed: the box must fit the screen.
+constexpr int kListedFiles = 20;
+
 } // namespace
 
 CopyDialog::CopyDialog(const QString &labelText, const QString &cancelButtonText, int minimum, int maximum,
                        QWidget *parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QProgressDialog(labelText, cancelButtonText, minimum, maximum, parent, flags)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::WindowModal);
-
     m_label = new QLabel(labelText, this);
     m_label->setObjectName(QStringLiteral("label"));
     m_fileBar = new QProgressBar(this);
     m_fileBar->setObjectName(QStringLiteral("fileProgress"));
     m_totalBar = new QProgressBar(this);
     m_totalBar->setObjectName(QStringLiteral("totalProgress"));
-    m_totalBar->setRange(minimum, maximum);
     m_cancelButton = new QPushButton(cancelButtonText, this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    connect(m_cancelButton, &QPushButton::clicked, this, &CopyDialog::reject);
+    setLabel(m_label);
+    setBar(m_totalBar);
+    setCancelButton(m_cancelButton);
+    setRange(minimum, maximum);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addWidget(m_fileBar);
     layout->addWidget(m_totalBar);
-    layout->addLayout(buttons);
+    layout->addWidget(m_cancelButton, 0, Qt::AlignRight);
+
+    setAutoReset(true);
+    setAutoClose(true);
+    // Shown as soon as the copy moves, so Cancel is there at once.
+    setMinimumDuration(0);
+    setWindowModality(Qt::WindowModal);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // Latched here: an automatic reset clears the dialog's own flag.
+    connect(this, &QProgressDialog::canceled, this, [this] {
+        if (m_running)
+            m_running->requestCancel();
+    });
 }
 
 CopyDialog::~CopyDialog() = default;
 
+void CopyDialog::setMessageHook(MessageHook hook)
+{
+    messageHook() = std::move(hook);
+}
+
+void CopyDialog::showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    const MessageHook hook = messageHook();
+    if (hook) {
+        hook(icon, title, text);
+        return;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QSize CopyDialog::sizeHint() const
+{
+    // The layout's, once there is one: it also holds the file bar.
+    if (!layout())
+        return QProgressDialog::sizeHint();
+    return QDialog::sizeHint().expandedTo(QProgressDialog::sizeHint());
+}
+
+void CopyDialog::resizeEvent(QResizeEvent *event)
+{
+    // The layout places the children, not the progress dialog.
+    QDialog::resizeEvent(event);
+}
+
 void CopyDialog::reject()
 {
-    // While copying, cancel asks the copy to stop; it closes the dialog.
+    // While copying, closing means cancel; copyFiles closes once stopped.
     if (m_running)
-        m_running->requestCancel();
+        emit canceled();
     else
-        QDialog::reject();
+        QProgressDialog::reject();
+}
+
+void CopyDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        emit canceled();
+        return;
+    }
+    QProgressDialog::closeEvent(event);
 }
 
 MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &destination)
 {
     MediaCollector collector(files, destination);
-    m_running = &collector;
-    m_totalBar->setRange(0, kib(collector.copyBytes()));
-    m_totalBar->setValue(0);
-    show();
 
-    // The event loop may close this dialog (its parent going away): the copy
-    // then stops without touching it.
+    // Place in the list (first listing) of each file to copy, for the label.
+    QHash<QString, int> firstPlace;
+    for (int i = int(files.size()) - 1; i >= 0; --i)
+        firstPlace.insert(files.at(i), i);
+    QList<int> places;
+    QStringList copied;
+    for (const MediaCollector::Entry &entry : collector.entries()) {
+        if (entry.action == MediaCollector::Action::Copy) {
+            places.append(firstPlace.value(entry.source));
+            copied.append(entry.source);
+        }
+    }
+
+    m_running = &collector;
+    setRange(0, kib(collector.copyBytes()));
+    setValue(0);
+
+    // Events run while the copy goes on: should the dialog be destroyed
+    // (its parent going away), the copy stops without touching it.
     const QPointer<CopyDialog> self(this);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    QString started; // the file whose transfer began last
     bool errorShown = false;
-    const auto progress = [&](int index, int count, qint64 fileDone, qint64 fileSize, qint64 totalDone) {
+    const auto progress = [&](int index, int, qint64 fileDone, qint64 fileSize, qint64 totalDone) {
         if (!self) {
             collector.requestCancel();
             return;
         }
         if (fileDone == 0) {
-            m_label->setText(tr("Copy files") + QLatin1Char(' ') + QString::number(index + 1) + QLatin1Char('/')
-                             + QString::number(count));
+            started = copied.at(index);
+            setLabelText(tr("Copy files") + QLatin1Char(' ') + QString::number(places.at(index) + 1) + tr("/")
+                         + QString::number(files.size()));
+            m_fileBar->reset();
             m_fileBar->setRange(0, kib(fileSize));
+            m_fileBar->setValue(0);
+        }
+        setValue(kib(totalDone)); // once shown, processes pending events
+        if (!self) {
+            collector.requestCancel();
+            return;
         }
         m_fileBar->setValue(kib(fileDone));
-        m_totalBar->setValue(kib(totalDone));
-        if (fileDone == 0 || fileDone == fileSize || sinceEvents.elapsed() >= 30) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
+        if (wasCanceled())
+            collector.requestCancel();
     };
     const auto failure = [&](const QString &source, const QString &error) {
         qWarning().noquote() << "[Collect] copy failed:" << source << error;
-        // One message per copy, however many files fail.
-        if (self && !errorShown) {
+        // A transfer that broke, once per copy; files that could not be
+        // opened are named with the others at the end.
+        if (self && source == started && !errorShown) {
             errorShown = true;
-            QMessageBox::critical(this, tr("Error:"), tr("An error occurred during transfer. Please run the save again."));
+            showMessage(this, QMessageBox::Critical, tr("Error:"),
+                        tr("An error occurred during transfer. Please run the save again."));
         }
     };
     collector.run(progress, failure);
+    if (!self)
+        return collector;
 
-    if (self) {
-        m_running = nullptr;
-        close();
+    const QStringList left = collector.isCancelled() ? QStringList() : collector.notCollected();
+    const QPointer<QWidget> owner = parentWidget();
+    m_running = nullptr;
+    close(); // deleted once events run: no member from here on
+
+    if (!left.isEmpty()) {
+        QString text = tr("These files could not be copied:");
+        for (int i = 0; i < qMin(int(left.size()), kListedFiles); ++i)
+            text += QLatin1Char('\n') + QDir::toNativeSeparators(left.at(i));
+        if (left.size() > kListedFiles)
+            text += QLatin1Char('\n') + tr("and %n more", nullptr, int(left.size()) - kListedFiles);
+        showMessage(owner, QMessageBox::Warning, tr("Error:"), text);
     }
     return collector;
 }

@@ -2,16 +2,19 @@
 
 #include "core/MediaCollector.h"
 
-#include <QDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 // Window-modal progress of a file copy: a label, a bar for the current file,
-// a bar for the whole copy (both in KiB) and a cancel button. It destroys
-// itself once closed; copyFiles closes it when the copy ends.
-class CopyDialog : public QDialog
+// the dialog's own bar for the whole copy (both in KiB) and a cancel button.
+// It destroys itself once closed; copyFiles closes it when the copy ends.
+class CopyDialog : public QProgressDialog
 {
     Q_OBJECT
 public:
@@ -19,14 +22,27 @@ public:
                QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CopyDialog() override;
 
-    // Copies the files into the folder (see MediaCollector), keeping the
-    // event loop alive; answers what went where.
+    // Copies the files into the folder (see MediaCollector), then closes the
+    // dialog; answers what went where. Unless cancelled, the files left out
+    // are named in one warning.
     MediaCollector copyFiles(const QStringList &files, const QDir &destination);
+
+    // Stands in for the message boxes (tests). None installed: real boxes.
+    using MessageHook = std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;
+    static void setMessageHook(MessageHook hook);
+
+    QSize sizeHint() const override;
 
 public slots:
     void reject() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text);
+
     QLabel *m_label = nullptr;
     QProgressBar *m_fileBar = nullptr;
     QProgressBar *m_totalBar = nullptr;

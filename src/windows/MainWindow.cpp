@@ -7,6 +7,7 @@
 #include "control/MidiLearnOverlay.h"
 #include "control/OscApiServer.h"
 #include "control/OscNetworkWindow.h"
+#include "core/CopyDialog.h"
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
 #include "core/ScrollArea.h"
@@ -97,6 +98,9 @@ MainWindow::MainWindow(QWidget *parent)
     ClipStop::setCrossfadeCleanup(MainWindowServices::instance());
     Mixer::setWarningHook([](const QString &title, const QString &text) {
         WindowDialogs::ask(MainWindow::instance(), QMessageBox::Warning, title, text);
+    });
+    CopyDialog::setMessageHook([](QMessageBox::Icon icon, const QString &title, const QString &text) {
+        WindowDialogs::ask(MainWindow::instance(), icon, title, text);
     });
 
     if (auto *channel = qobject_cast<ChanelWidget *>(m_ui->lightControlDockWidget->contentWidget())) {

@@ -5,7 +5,11 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,13 +39,31 @@ QString actionName(MediaCollector::Action action)
     return QString();
 }
 
+struct Message
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
 } // namespace
 
 class TestCopyDialog : public QObject
 {
     Q_OBJECT
 
+    QList<Message> m_messages;
+
 private slots:
+    void initTestCase()
+    {
+        CopyDialog::setMessageHook([this](QMessageBox::Icon icon, const QString &title, const QString &text) {
+            m_messages.append({icon, title, text});
+        });
+    }
+    void cleanupTestCase() { CopyDialog::setMessageHook({}); }
+    void init() { m_messages.clear(); }
+
     void plan_data()
     {
         // Files as "path=bytes" under a temporary folder whose "dest" is the
@@ -155,6 +177,180 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel *>("label")->text(), QStringLiteral("Copy files 2/2"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+    }
+
+    void progressInWholeKilobytes_data()
+    {
+        // Files as "path=bytes" ("-": none) under a temporary folder whose
+        // "dest" is the destination, listed in that order; per file copied,
+        // the label and the file bar's maximum; the whole bar's maximum.
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("started");
+        QTest::addColumn<int>("totalMax");
+
+        QTest::newRow("3000 bytes") << QStringList{"a/x.wav=3000"} << QStringList{"Copy files 1/1 max 2"} << 2;
+        QTest::newRow("sizes summed, then cut")
+            << QStringList{"a/x.wav=1023", "b/y.wav=1023"}
+            << QStringList{"Copy files 1/2 max 0", "Copy files 2/2 max 0"} << 1;
+        QTest::newRow("every entry counted")
+            << QStringList{"a/gone.wav=-", "dest/k.wav=5000", "a/x.wav=3000", "a/x.wav=3000", "b/x.wav=2048"}
+            << QStringList{"Copy files 3/5 max 2", "Copy files 5/5 max 2"} << 4;
+    }
+
+    void progressInWholeKilobytes()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, started);
+        QFETCH(int, totalMax);
+        QTemporaryDir tmp;
+        const QString root = tmp.path() + QLatin1Char('/');
+        QDir().mkpath(root + "dest");
+        QStringList list;
+        for (const QString &file : files) {
+            list << root + file.section('=', 0, 0);
+            if (file.section('=', 1) != "-")
+                write(list.last(), QByteArray(file.section('=', 1).toInt(), 'x'));
+        }
+        QPointer<CopyDialog> dialog = new CopyDialog("Relink and save", "Cancel", 0, 10);
+        auto *label = dialog->findChild<QLabel *>("label");
+        auto *fileBar = dialog->findChild<QProgressBar *>("fileProgress");
+        auto *totalBar = dialog->findChild<QProgressBar *>("totalProgress");
+        QStringList seen;
+        connect(fileBar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value == 0)
+                seen << label->text() + " max " + QString::number(fileBar->maximum());
+        });
+        int totalTop = -1;
+        connect(totalBar, &QProgressBar::valueChanged, this, [&](int value) { totalTop = qMax(totalTop, value); });
+
+        dialog->copyFiles(list, QDir(root + "dest"));
+
+        QCOMPARE(seen, started);
+        QCOMPARE(totalBar->maximum(), totalMax);
+        QCOMPARE(totalTop, totalMax);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+    }
+
+    void emptyListClosesAtOnce()
+    {
+        QTemporaryDir tmp;
+        QWidget parent;
+        QPointer<CopyDialog> dialog = new CopyDialog("Relink and save", "Cancel", 0, 3000, &parent);
+
+        const MediaCollector result = dialog->copyFiles({}, QDir(tmp.path()));
+
+        QVERIFY(result.entries().isEmpty());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->maximum(), 0);
+        QVERIFY(!dialog->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+        QVERIFY(QDir(tmp.path()).isEmpty());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void filesNotCopiedAreNamed_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("left");
+
+        QTest::newRow("missing source") << "missing" << QStringList{"bad.wav"};
+        QTest::newRow("unreadable source") << "unreadable" << QStringList{"bad.wav"};
+        QTest::newRow("target cannot be made") << "no folder" << QStringList{"bad.wav", "ok.wav"};
+    }
+
+    // Listed in one warning and answered as not collected; the rest is copied.
+    void filesNotCopiedAreNamed()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, left);
+        if (fault == "unreadable" && ::geteuid() == 0)
+            QSKIP("root reads any file");
+        QTemporaryDir tmp;
+        const QString dest = tmp.path() + "/dest";
+        if (fault != "no folder")
+            QDir().mkpath(dest);
+        const QString good = write(tmp.path() + "/a/ok.wav", QByteArray(3000, 'o'));
+        const QString bad = tmp.path() + "/a/bad.wav";
+        if (fault != "missing")
+            write(bad, "bad");
+        if (fault == "unreadable")
+            QVERIFY(QFile::setPermissions(bad, QFileDevice::Permissions()));
+
+        auto *dialog = new CopyDialog("Relink and save", "Cancel", 0, 10);
+        const MediaCollector result = dialog->copyFiles({bad, good}, QDir(dest));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QStringList notCopied;
+        for (const QString &source : result.notCollected())
+            notCopied << QFileInfo(source).fileName();
+        QCOMPARE(notCopied, left);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().icon, QMessageBox::Warning);
+        QCOMPARE(m_messages.first().title, QStringLiteral("Error:"));
+        for (const QString &source : result.notCollected())
+            QVERIFY2(m_messages.first().text.contains(source), qPrintable(m_messages.first().text));
+        if (!left.contains("ok.wav"))
+            QCOMPARE(bytesOf(result.collectedPath(good)), bytesOf(good));
+        QCOMPARE(QDir(dest).entryList(QDir::Files), left.contains("ok.wav") ? QStringList() : QStringList{"ok.wav"});
+    }
+
+    void cancelRemovesOnlyThisRunsCopies_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel button") << "button";
+        QTest::newRow("cancel()") << "cancel";
+        QTest::newRow("reject()") << "reject";
+        QTest::newRow("close()") << "close";
+    }
+
+    // Sources, an entry already in the folder and an older file of the same
+    // name stay; the dialog outlives the copy and goes afterwards.
+    void cancelRemovesOnlyThisRunsCopies()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir tmp;
+        const QString dest = tmp.path() + "/dest";
+        const QString older = write(dest + "/x.wav", "older");
+        const QString kept = write(dest + "/k.wav", "kept");
+        const QString a = write(tmp.path() + "/a/x.wav", QByteArray(200000, 'a'));
+        const QString b = write(tmp.path() + "/b/y.wav", QByteArray(3000, 'b'));
+        QWidget parent;
+        QPointer<CopyDialog> dialog = new CopyDialog("Relink and save", "Cancel", 0, 10, &parent);
+        bool asked = false;
+        // In the middle of the first copy, so a part of it was written.
+        connect(dialog->findChild<QProgressBar *>("fileProgress"), &QProgressBar::valueChanged, this,
+                [&](int value) {
+                    if (value <= 0 || asked)
+                        return;
+                    asked = true;
+                    if (how == "button")
+                        dialog->findChild<QPushButton *>("cancelButton")->click();
+                    else if (how == "cancel")
+                        dialog->cancel();
+                    else if (how == "reject")
+                        dialog->reject();
+                    else
+                        dialog->close();
+                });
+
+        const MediaCollector result = dialog->copyFiles({kept, a, b}, QDir(dest));
+
+        QVERIFY(asked);
+        QVERIFY(result.isCancelled());
+        QCOMPARE(result.notCollected(), (QStringList{a, b}));
+        QCOMPARE(result.collectedPath(kept), kept);
+        QCOMPARE(QDir(dest).entryList(QDir::Files), (QStringList{"k.wav", "x.wav"}));
+        QCOMPARE(bytesOf(older), QByteArray("older"));
+        QCOMPARE(bytesOf(kept), QByteArray("kept"));
+        QCOMPARE(bytesOf(a), QByteArray(200000, 'a'));
+        QCOMPARE(bytesOf(b), QByteArray(3000, 'b'));
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(dialog);
+        QVERIFY(!dialog->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dialog);
     }

@@ -106,6 +106,8 @@ class TestCueMedia : public QObject
         rig.clip(row, column)->setFilepath(path);
     }
 
+    QStringList m_warnings; // texts of the copy dialog's message boxes
+
     static QMap<QPair<int, int>, QString> paths(CueTableRig &rig)
     {
         QMap<QPair<int, int>, QString> result;
@@ -116,7 +118,14 @@ class TestCueMedia : public QObject
     }
 
 private slots:
-    void initTestCase() { registerCueKinds(); }
+    void initTestCase()
+    {
+        registerCueKinds();
+        CopyDialog::setMessageHook(
+            [this](QMessageBox::Icon, const QString &, const QString &text) { m_warnings << text; });
+    }
+    void cleanupTestCase() { CopyDialog::setMessageHook({}); }
+    void init() { m_warnings.clear(); }
 
     // Two media files of one name stay apart; each clip plays its own bytes.
     void collectsEveryMediaFileUnderItsOwnName()
@@ -222,6 +231,7 @@ private slots:
         QCOMPARE(folders.contents(), existing);
         QCOMPARE(notCopied, (QStringList{aA, bC}));
         QVERIFY(log.warnings().contains("[Collect] not copied: " + aA + ", " + bC));
+        QVERIFY(m_warnings.isEmpty());
     }
 
     void skipsAndReportsWhatIsNoRegularFile()
@@ -244,6 +254,9 @@ private slots:
         QCOMPARE(rig.table->collectMedia(QDir(folders.show())), (QStringList{fifo, folder, missing}));
 
         QVERIFY(log.warnings().contains("[Collect] not copied: " + QStringList{fifo, folder, missing}.join(", ")));
+        QCOMPARE(m_warnings.size(), 1);
+        for (const QString &path : {fifo, folder, missing})
+            QVERIFY2(m_warnings.first().contains(path), qPrintable(m_warnings.first()));
         QCOMPARE(rig.clip(0, 0)->filepath(), fifo);
         QCOMPARE(rig.clip(1, 0)->filepath(), folder);
         QCOMPARE(rig.clip(2, 0)->filepath(), missing);

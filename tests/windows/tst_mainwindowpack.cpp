@@ -180,9 +180,14 @@ private slots:
     {
         const QString shows = m_dir.filePath(QStringLiteral("Dots"));
         QVERIFY(QDir().mkpath(shows));
+        // Without a show file the clips' folder paths lead nowhere: the
+        // files not copied are named to the operator.
         Utility::setProjectPath(QString());
         m_answer = shows + QStringLiteral("/Gala.final.orv");
+        m_dialogs.asked.clear();
         m_window->saveAndBuild();
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QVERIFY(m_dialogs.asked.first().text.startsWith(QStringLiteral("These files could not be copied:")));
         QCOMPARE(Utility::projectPath(), shows + QStringLiteral("/Gala.final/Gala.final.orv"));
         QVERIFY(QFileInfo(shows + QStringLiteral("/Gala.final/audio")).isDir());
     }
