@@ -677,7 +677,7 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="176"/>
         <source>An error occurred during transfer. Please run the save again.</source>
-        <translation>Une erreur est survenue pendant le transfert. Veuillez relancer la sauvegarde.</translation>
+        <translation>Une erreur s&apos;est produite pendant le transfert. Relancez la sauvegarde.</translation>
     </message>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="189"/>
@@ -3399,7 +3399,7 @@ Continue?</translation>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
-        <translation>Préférences</translation>
+        <translation>Preferences</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
@@ -3497,14 +3497,14 @@ Continue?</translation>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
-        <translation>Lumière</translation>
+        <translation>Lumiere</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
-        <translation>Vidéo</translation>
+        <translation>Video</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>

@@ -12,14 +12,18 @@ QString OscParameterRegistry::normalizeAddress(const QString &address)
 
 void OscParameterRegistry::registerParameter(const OscParameterDescriptor &descriptor)
 {
-    const QString address = normalizeAddress(descriptor.address);
+    registerParameter(OscParameterDescriptor(descriptor));
+}
+
+void OscParameterRegistry::registerParameter(OscParameterDescriptor &&descriptor)
+{
+    QString address = normalizeAddress(descriptor.address);
     if (address.isEmpty())
         return;
-    OscParameterDescriptor copy = descriptor;
-    copy.address = address;
-    if (copy.getter)
-        copy.value = copy.getter();
-    m_parameters.insert(address, copy);
+    descriptor.address = address;
+    if (descriptor.getter)
+        descriptor.value = descriptor.getter();
+    m_parameters[address] = std::move(descriptor);
 }
 
 void OscParameterRegistry::clear()

@@ -17,6 +17,7 @@ public:
     // getter, replacing an entry with the same address. An empty address
     // is ignored.
     void registerParameter(const OscParameterDescriptor &descriptor);
+    void registerParameter(OscParameterDescriptor &&descriptor);
     void clear();
 
     int count() const { return int(m_parameters.size()); }

@@ -247,6 +247,12 @@ bool DefaultTable::hasClipAt(int row, int column) const
     return liveClipAt(row, column) != nullptr;
 }
 
+QJsonObject DefaultTable::waitingClipAt(int row, int column) const
+{
+    const auto waiting = m_pending.constFind(cellKey(row, column));
+    return waiting == m_pending.constEnd() ? QJsonObject() : waiting->json;
+}
+
 int DefaultTable::clipTypeAt(int row, int column) const
 {
     const auto waiting = m_pending.constFind(cellKey(row, column));

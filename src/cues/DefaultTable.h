@@ -66,6 +66,9 @@ public:
     // Type flag of the cell's clip, made or waiting; 0 for none.
     int clipTypeAt(int row, int column) const;
     int waitingClipCount() const { return int(m_pending.size()); }
+    // The JSON of a clip still waiting in a cell; empty otherwise. Never
+    // makes one.
+    QJsonObject waitingClipAt(int row, int column) const;
     // The clips made so far; never makes one.
     QList<Clip *> liveClips() const;
     // Every clip by (row, column), waiting ones made; each clip's own row

@@ -1,18 +1,56 @@
 #include "cues/TableauCue.h"
 
 #include "control/OscParameterRegistry.h"
+#include "core/Utility.h"
 #include "cues/Clip.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 
+#include <algorithm>
+
 
 namespace {
 
+// One cell of a table, the table guarded.
+struct CellRef
+{
+    QPointer<TableauCue> table;
+    int row;
+    int column;
+
+    TableauCue *live() const { return table.data(); }
+};
+
 // The live clip of a cell, looked up again at every call; null once the
 // table or the clip is gone.
-QPointer<Clip> cellClip(const QPointer<TableauCue> &table, int row, int column)
+QPointer<Clip> cellClip(const CellRef &cell)
 {
-    return table ? table->clipAt(row, column) : QPointer<Clip>();
+    TableauCue *table = cell.live();
+    return table ? table->clipAt(cell.row, cell.column) : QPointer<Clip>();
+}
+
+// A cell's fade-in or fade-out time. A waiting clip answers from its JSON
+// as the clip would load it (light clips also read their own light times,
+// so those are made).
+QVariant cellTime(const CellRef &cell, bool in)
+{
+    TableauCue *table = cell.live();
+    if (!table || !table->hasClipAt(cell.row, cell.column))
+        return {};
+    const int type = table->clipTypeAt(cell.row, cell.column);
+    if (!table->liveClipAt(cell.row, cell.column) && type != Utility::Light && type != Utility::LightFx) {
+        const QJsonValue stored = table->waitingClipAt(cell.row, cell.column)
+                                      .value(in ? QStringLiteral("timein") : QStringLiteral("timeout"));
+        constexpr double kMaxTimeMs = 3599999.0;
+        if (stored.isDouble())
+            return std::clamp(stored.toDouble(), -kMaxTimeMs, kMaxTimeMs);
+        if (stored.isUndefined())
+            return 0.0;
+    }
+    const QPointer<Clip> clip = cellClip(cell);
+    if (!clip)
+        return {};
+    return in ? clip->intime() : clip->outtime();
 }
 
 } // namespace
@@ -55,16 +93,28 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
     }
 
     const QString clips = QStringLiteral("clips");
+    // Translated once: a big show registers thousands of cells.
+    const QString playName = tr("Play row %1 column %2"), playText = tr("Play table cell");
+    const QString stopName = tr("Stop row %1 column %2"), stopText = tr("Stop table cell");
+    const QString pauseName = tr("Pause row %1 column %2"), pauseText = tr("Pause track hosting the table cell");
+    const QString statusName = tr("Status row %1 column %2"), statusText = tr("Cell status");
+    const QString fadeInName = tr("Fade in row %1 column %2"), fadeInText = tr("Clip fade in time");
+    const QString fadeOutName = tr("Fade out row %1 column %2"), fadeOutText = tr("Clip fade out time");
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columnCount(); ++c) {
-            if (!clipAt(r, c))
+            // Waiting clips stay in their JSON form: a big show registers
+            // without making its clip widgets.
+            if (!hasClipAt(r, c))
                 continue;
+            const CellRef cell{self, r, c};
             const QString base = QStringLiteral("/Orvalis/table/%1/%2").arg(r).arg(c);
+            const QString rowText = QString::number(r);
+            const QString columnText = QString::number(c);
             auto entry = [&](const QString &suffix, const QString &name, const QString &type,
                              const QString &access, const QString &description) {
                 OscParameterDescriptor p;
                 p.address = base + suffix;
-                p.name = name.arg(r).arg(c);
+                p.name = name.arg(rowText, columnText);
                 p.category = clips;
                 p.type = type;
                 p.access = access;
@@ -72,92 +122,84 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
                 return p;
             };
 
-            OscParameterDescriptor play = entry(QStringLiteral("/play"), tr("Play row %1 column %2"),
-                                                QStringLiteral("trigger"), QStringLiteral("trigger"),
-                                                tr("Play table cell"));
-            play.setter = [self, r, c](const QVariant &) {
-                const QPointer<Clip> clip = cellClip(self, r, c);
+            OscParameterDescriptor play = entry(QStringLiteral("/play"), playName, QStringLiteral("trigger"),
+                                                QStringLiteral("trigger"), playText);
+            play.setter = [cell](const QVariant &) {
+                const QPointer<Clip> clip = cellClip(cell);
                 if (!clip)
                     return false;
-                self->play(clip->playPayload(), r, c, false);
+                cell.table->play(clip->playPayload(), cell.row, cell.column, false);
                 return true;
             };
-            registry->registerParameter(play);
+            registry->registerParameter(std::move(play));
 
-            OscParameterDescriptor stop = entry(QStringLiteral("/stop"), tr("Stop row %1 column %2"),
-                                                QStringLiteral("trigger"), QStringLiteral("trigger"),
-                                                tr("Stop table cell"));
-            stop.setter = [self, r, c](const QVariant &) {
-                if (!cellClip(self, r, c))
+            OscParameterDescriptor stop = entry(QStringLiteral("/stop"), stopName, QStringLiteral("trigger"),
+                                                QStringLiteral("trigger"), stopText);
+            stop.setter = [cell](const QVariant &) {
+                if (!cellClip(cell))
                     return false;
-                self->stop(r, c, -1.0, -1.0);
+                cell.table->stop(cell.row, cell.column, -1.0, -1.0);
                 return true;
             };
-            registry->registerParameter(stop);
+            registry->registerParameter(std::move(stop));
 
-            OscParameterDescriptor pause = entry(QStringLiteral("/pause"), tr("Pause row %1 column %2"),
-                                                 QStringLiteral("bool"), QStringLiteral("rw"),
-                                                 tr("Pause track hosting the table cell"));
-            pause.getter = [self, r, c]() -> QVariant {
-                return cellClip(self, r, c) ? QVariant(false) : QVariant();
+            OscParameterDescriptor pause = entry(QStringLiteral("/pause"), pauseName, QStringLiteral("bool"),
+                                                 QStringLiteral("rw"), pauseText);
+            pause.getter = [cell]() -> QVariant {
+                TableauCue *table = cell.live();
+                return table && table->hasClipAt(cell.row, cell.column) ? QVariant(false) : QVariant();
             };
-            pause.setter = [self, c](const QVariant &v) {
-                if (!self || !self->mixer())
+            pause.setter = [cell](const QVariant &v) {
+                TableauCue *table = cell.live();
+                if (!table || !table->mixer())
                     return false;
-                const QPointer<Track> track = Mixer::trackAt(c);
+                const QPointer<Track> track = Mixer::trackAt(cell.column);
                 if (!track)
                     return false;
                 track->pause(v.toBool());
                 return true;
             };
-            registry->registerParameter(pause);
+            registry->registerParameter(std::move(pause));
 
-            OscParameterDescriptor status = entry(QStringLiteral("/status"), tr("Status row %1 column %2"),
-                                                  QStringLiteral("string"), QStringLiteral("ro"),
-                                                  tr("Cell status"));
-            status.getter = [self, r, c]() -> QVariant {
-                const QPointer<Clip> clip = cellClip(self, r, c);
-                if (!clip)
+            OscParameterDescriptor status = entry(QStringLiteral("/status"), statusName, QStringLiteral("string"),
+                                                  QStringLiteral("ro"), statusText);
+            status.getter = [cell]() -> QVariant {
+                TableauCue *table = cell.live();
+                if (!table || !table->hasClipAt(cell.row, cell.column))
                     return QStringLiteral("empty");
-                return clip->isplaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
+                // A clip not made yet has never played.
+                const Clip *clip = table->liveClipAt(cell.row, cell.column);
+                return clip && clip->isplaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
             };
-            registry->registerParameter(status);
+            registry->registerParameter(std::move(status));
 
-            OscParameterDescriptor fadeIn = entry(QStringLiteral("/fadeIn"), tr("Fade in row %1 column %2"),
-                                                  QStringLiteral("float"), QStringLiteral("rw"),
-                                                  tr("Clip fade in time"));
+            OscParameterDescriptor fadeIn = entry(QStringLiteral("/fadeIn"), fadeInName, QStringLiteral("float"),
+                                                  QStringLiteral("rw"), fadeInText);
             fadeIn.min = 0.0;
-            fadeIn.getter = [self, r, c]() -> QVariant {
-                const QPointer<Clip> clip = cellClip(self, r, c);
-                return clip ? QVariant(clip->intime()) : QVariant();
-            };
-            fadeIn.setter = [self, r, c](const QVariant &v) {
-                const QPointer<Clip> clip = cellClip(self, r, c);
+            fadeIn.getter = [cell]() -> QVariant { return cellTime(cell, true); };
+            fadeIn.setter = [cell](const QVariant &v) {
+                const QPointer<Clip> clip = cellClip(cell);
                 if (!clip)
                     return false;
                 const double ms = v.toDouble();
                 clip->setIntime(ms > 0 ? ms : 0.0);
                 return true;
             };
-            registry->registerParameter(fadeIn);
+            registry->registerParameter(std::move(fadeIn));
 
-            OscParameterDescriptor fadeOut = entry(QStringLiteral("/fadeOut"), tr("Fade out row %1 column %2"),
-                                                   QStringLiteral("float"), QStringLiteral("rw"),
-                                                   tr("Clip fade out time"));
+            OscParameterDescriptor fadeOut = entry(QStringLiteral("/fadeOut"), fadeOutName, QStringLiteral("float"),
+                                                   QStringLiteral("rw"), fadeOutText);
             fadeOut.min = 0.0;
-            fadeOut.getter = [self, r, c]() -> QVariant {
-                const QPointer<Clip> clip = cellClip(self, r, c);
-                return clip ? QVariant(clip->outtime()) : QVariant();
-            };
-            fadeOut.setter = [self, r, c](const QVariant &v) {
-                const QPointer<Clip> clip = cellClip(self, r, c);
+            fadeOut.getter = [cell]() -> QVariant { return cellTime(cell, false); };
+            fadeOut.setter = [cell](const QVariant &v) {
+                const QPointer<Clip> clip = cellClip(cell);
                 if (!clip)
                     return false;
                 const double ms = v.toDouble();
                 clip->setOuttime(ms > 0 ? ms : 0.0);
                 return true;
             };
-            registry->registerParameter(fadeOut);
+            registry->registerParameter(std::move(fadeOut));
         }
     }
 }

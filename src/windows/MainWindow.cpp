@@ -768,7 +768,11 @@ void MainWindow::recordLightCue(const Orvalis::Light::LightCueState &state)
 
     if (TableauCue *table = tableauCue()) {
         const int row = table->currentRow() >= 0 ? table->currentRow() : DefaultTable::activeRow();
-        const auto isLight = [](int column) { return (Mixer::getColumnType(column) & 4) != 0; };
+        // A column without a track has type -1: no light bit.
+        const auto isLight = [](int column) {
+            const int type = Mixer::getColumnType(column);
+            return type >= 0 && (type & 4) != 0;
+        };
         int column = table->currentColumn();
         if (column < 0 || !isLight(column)) {
             column = -1;
@@ -779,7 +783,8 @@ void MainWindow::recordLightCue(const Orvalis::Light::LightCueState &state)
                     column = logical;
             }
         }
-        if (column < 0 || row < 0) {
+        // The last row played may lie beyond a show loaded since.
+        if (column < 0 || row < 0 || row >= table->rowCount()) {
             qWarning().noquote() << "[Light] record cue failed: no light track cell available";
         } else {
             QJsonObject values;

@@ -165,10 +165,8 @@ bool MainWindow::applyPartialImport(const QString &path, const PartialImport::Co
     const bool bound = rebuildRuntime();
 
     // The import may bring a new patch, palettes, routing and tracks: the
-    // views and registries follow as after a load.
+    // views follow as after a load (the restore rebuilt the registries).
     refreshLightUI();
-    refreshAutomationRegistry();
-    rebuildOscRegistry();
     connectConduiteDeclarationRecorder();
     if (TableauCue *cues = tableauCue()) {
         cues->refreshPresetHighlight();

@@ -214,7 +214,8 @@ void MainWindow::registerOscParameters(OscParameterRegistry *registry) const
     // The handlers act on the window; the guard drops them with it.
     const QPointer<MainWindow> self(const_cast<MainWindow *>(this));
     const auto onWindow = [self](bool (MainWindow::*handler)(const QVariant &)) {
-        return [self, handler](const QVariant &value) { return self ? (self.data()->*handler)(value) : false; };
+        // Answered true once the window is gone, as with a missing mixer.
+        return [self, handler](const QVariant &value) { return self ? (self.data()->*handler)(value) : true; };
     };
 
     const QString transport = QStringLiteral("transport");
@@ -304,8 +305,9 @@ void MainWindow::registerOscParameters(OscParameterRegistry *registry) const
         registry->registerParameter(status);
     }
 
-    for (const QPointer<Track> &track : Mixer::sortedTracks()) {
-        if (track)
+    // The track list in its own order.
+    for (int index = 0; index < Mixer::trackCount(); ++index) {
+        if (const QPointer<Track> track = Mixer::trackAt(index))
             track->registerOscParameters(registry);
     }
     m_ui->tableCue->registerOscParameters(registry);

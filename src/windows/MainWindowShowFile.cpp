@@ -343,8 +343,8 @@ void MainWindow::load()
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
         stack->clear();
     Utility::setProjectPath(path);
+    // The restore rebuilt the OSC tree already.
     refreshLightUI();
-    rebuildOscRegistry();
 }
 
 bool MainWindow::readProjectFile(const QString &path, QJsonObject &project, QString *error)
@@ -383,10 +383,13 @@ void MainWindow::saveAndBuild()
     const QString written = Utility::saveFile(Utility::ShowFile, project, title, Utility::projectPath(),
                                               Utility::SaveFormat(m_saveFormat), &error);
     if (written.isEmpty() || !QFileInfo::exists(written)) {
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            const QString target = Utility::projectPath().isEmpty()
+                                       ? tr("the chosen file")
+                                       : QDir::toNativeSeparators(Utility::projectPath());
             WindowDialogs::ask(this, QMessageBox::Warning, title,
-                               tr("The show could not be saved to %1:\n%2")
-                                   .arg(QDir::toNativeSeparators(Utility::projectPath()), error));
+                               tr("The show could not be saved to %1:\n%2").arg(target, error));
+        }
         return;
     }
     const QFileInfo info(written);
@@ -524,10 +527,9 @@ void MainWindow::importAscii()
     }
     const QString result = restoreProject(document.object());
     qDebug() << "[MainWindow] importAscii loaded" << path << result;
-    // A new show state: no undo across it, light windows and OSC tree
-    // follow; the show keeps its own file.
+    // A new show state: no undo across it, the light windows follow (the
+    // restore rebuilt the OSC tree); the show keeps its own file.
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
         stack->clear();
     refreshLightUI();
-    rebuildOscRegistry();
 }

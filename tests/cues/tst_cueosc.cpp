@@ -4,6 +4,7 @@
 #include "control/OscParameterRegistry.h"
 #include "core/Utility.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 namespace {
@@ -231,6 +232,52 @@ private slots:
         QVERIFY(!registry.setValue(cell(2, 0, "/pause"), true));
         QCOMPARE(audio->pauses.size(), 1);
         rig.table->setMixer(rig.mixer.get());
+    }
+
+    // A loaded show's clips wait in their JSON form; registering them makes
+    // none, and their times read as the made clips will.
+    void waitingClipsRegisterWithoutBeingMade()
+    {
+        CueTableRig filled;
+        fill(filled);
+        filled.table->createClip(0, 0, Utility::Audio);
+        filled.table->createClip(1, 0, Utility::Audio);
+        filled.clip(1, 0)->setIntime(9e9); // clamped when read back
+        QJsonObject saved;
+        filled.table->save(saved);
+        // The clip at row 0 loses its times: it starts from the clip's own.
+        QJsonObject inner = saved.value("tableCue").toObject();
+        QJsonArray columns = inner.value("tableColumn").toArray();
+        QJsonObject first = columns.at(0).toObject();
+        QJsonArray cells = first.value("clips").toArray();
+        QJsonObject entry = cells.at(0).toObject();
+        QJsonObject json = entry.value("clip").toObject();
+        json.remove("timein");
+        json.remove("timeout");
+        entry.insert("clip", json);
+        cells.replace(0, entry);
+        first.insert("clips", cells);
+        columns.replace(0, first);
+        inner.insert("tableColumn", columns);
+        saved.insert("tableCue", inner);
+
+        CueTableRig loaded;
+        loaded.build({Utility::Audio, Utility::Light}, 0);
+        QVERIFY(loaded.table->load(saved).isEmpty());
+        QCOMPARE(loaded.table->waitingClipCount(), 3);
+        OscParameterRegistry registry;
+        loaded.table->registerOscParameters(&registry);
+        QCOMPARE(loaded.table->waitingClipCount(), 3);
+        QCOMPARE(registry.value(cell(2, 0, "/status")), QVariant(QStringLiteral("stopped")));
+        QList<double> times;
+        for (int row = 0; row < 3; ++row)
+            times << registry.value(cell(row, 0, "/fadeIn")).toDouble()
+                  << registry.value(cell(row, 0, "/fadeOut")).toDouble();
+        QCOMPARE(loaded.table->waitingClipCount(), 3);
+        QList<double> made;
+        for (int row = 0; row < 3; ++row)
+            made << loaded.clip(row, 0)->intime() << loaded.clip(row, 0)->outtime();
+        QCOMPARE(times, made);
     }
 
     void entriesOfAGoneTableAnswerNothing()

@@ -219,6 +219,18 @@ private slots:
         sharedUndoStack()->undo();
         QVERIFY(!table()->clipAt(0, 2));
 
+        // The last row played lies beyond the show: nothing is recorded.
+        {
+            table()->setCurrentCell(-1, -1);
+            CueGridState::setActiveRow(table()->rowCount() + 5);
+            const int before = sharedUndoStack()->count();
+            LogCapture log;
+            m_window->recordLightCue(state);
+            QCOMPARE(log.warnings(), QStringList{QStringLiteral("[Light] record cue failed: no light track cell available")});
+            QCOMPARE(sharedUndoStack()->count(), before);
+            CueGridState::setActiveRow(0);
+        }
+
         // An empty programmer records nothing.
         LightCueState empty;
         empty.entries = {programmed(QStringLiteral("fx-1"), QStringLiteral("Dimmer"), 1.0, false)};

@@ -331,6 +331,17 @@ private slots:
             QVERIFY(MainWindow::rebuildRuntime());
             QVERIFY(log.debugLines().contains(QStringLiteral("[PartialImport] rebuildRuntime: resolved 11 of 11 clips")));
         }
+        // A twelfth clip in a column without a track, of a kind no track has.
+        const int bare = table()->columnCount();
+        table()->insertColumn(bare);
+        table()->createClip(0, bare, Utility::Video);
+        QVERIFY(table()->clipAt(0, bare));
+        {
+            LogCapture log;
+            QVERIFY(!MainWindow::rebuildRuntime());
+            QVERIFY(log.debugLines().contains(QStringLiteral("[PartialImport] rebuildRuntime: resolved 11 of 12 clips")));
+        }
+        table()->removeColumn(bare);
         // A light clip with no track of its own goes to the first light
         // track, never to a light effect track.
         m_window->addLightFxTrack();

@@ -168,8 +168,8 @@ private slots:
         DefaultTable::setTimeInputMaker({});
     }
 
-    // Tracks 0 audio, 1 video, 2 audio. Track references: -1 none, -2 a
-    // track that is not in the mixer.
+    // Tracks 0 audio, 1 video, 2 audio, 3 light effects, 4 light. Track
+    // references: -1 none, -2 a track that is not in the mixer.
     void resolveClipTrack_data()
     {
         QTest::addColumn<int>("type");
@@ -187,6 +187,7 @@ private slots:
         QTest::newRow("no column: first audio") << audio << -1 << -1 << 9 << true << 0;
         QTest::newRow("negative column: first video") << video << -1 << -1 << -1 << true << 1;
         QTest::newRow("no track of the kind") << int(Utility::Midi) << -1 << -2 << 9 << false << -1;
+        QTest::newRow("light: first light track, not effects") << int(Utility::Light) << -1 << -1 << 9 << true << 4;
     }
     void resolveClipTrack()
     {
@@ -198,7 +199,8 @@ private slots:
         QFETCH(int, expected);
         CueTableRig rig;
         const QList<QPointer<Track>> tracks{rig.mixer->addTrack(Utility::Audio), rig.mixer->addTrack(Utility::Video),
-                                            rig.mixer->addTrack(Utility::Audio)};
+                                            rig.mixer->addTrack(Utility::Audio), rig.mixer->addTrack(Utility::LightFx),
+                                            rig.mixer->addTrack(Utility::Light)};
         for (const auto &track : tracks)
             QVERIFY(track);
 
