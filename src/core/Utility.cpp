@@ -1,5 +1,8 @@
 #include "core/Utility.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/JsonWriter.h"
 
 #include <cerrno>
@@ -142,9 +145,14 @@ QString Utility::defaultDirectory(int type)
 
 QString Utility::durationText(double ms)
 {
-    const int minutes = int(ms / 60000);
-    const int seconds = int(ms / 1000 - minutes * 60);
-    const int tenths = int((ms - minutes * 60000 - seconds * 1000) / 100);
+    // In 64-bit whole numbers: a time of days stays exact and overflows
+    // nothing; a value that is not finite reads as 0.
+    if (!std::isfinite(ms))
+        ms = 0.0;
+    const qint64 total = qint64(std::clamp(ms, -9.0e15, 9.0e15));
+    const qint64 minutes = total / 60000;
+    const qint64 seconds = (total - minutes * 60000) / 1000;
+    const qint64 tenths = (total - minutes * 60000 - seconds * 1000) / 100;
     return QStringLiteral("%1'%2''%3").arg(minutes).arg(seconds).arg(tenths);
 }
 

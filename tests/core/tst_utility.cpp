@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include <cmath>
+
 #include "core/Utility.h"
 
 #include <QCborValue>
@@ -80,6 +82,9 @@ private slots:
         QCOMPARE(Utility::durationText(83456), QStringLiteral("1'23''4"));
         QCOMPARE(Utility::durationText(999), QStringLiteral("0'0''9"));
         QCOMPARE(Utility::durationText(60000), QStringLiteral("1'0''0"));
+        // Far beyond an int of milliseconds, or not a number.
+        QCOMPARE(Utility::durationText(9e9), QStringLiteral("150000'0''0"));
+        QCOMPARE(Utility::durationText(std::nan("")), QStringLiteral("0'0''0"));
         QCOMPARE(Utility::screenSize(), QSize(-1, -1));
     }
 

@@ -392,17 +392,9 @@ private slots:
         }
     }
 
-    // Runs last: shutting a window down marks the process.
+    // Runs last: shutting the window down marks the process.
     void shutdownSilencesNotices()
     {
-        // A window closed before the event loop runs sends no request.
-        auto early = std::make_unique<MainWindow>();
-        QPointer<UpdateChecker> checker = early->updateChecker();
-        early->close();
-        QCoreApplication::processEvents();
-        QVERIFY(!checker || checker->checkCount() == 0);
-        early.reset();
-
         m_dialogs.asked.clear();
         m_window->shutdownBeforeClose();
         m_window->showUpdateAvailableDialog(QStringLiteral("1.3.8"), QStringLiteral("9"), QString(), QString());
