@@ -730,196 +730,196 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DefaultTable</name>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="723"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="748"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="729"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="754"/>
         <source>Create a clip</source>
         <translation>Créer un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="739"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="745"/>
         <source>Create Clips Stop</source>
         <translation>Créer des clips Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="952"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="958"/>
         <source>Change Clip Time</source>
         <translation>Changer le temps du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="957"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="963"/>
         <source>change a clip time</source>
         <translation>changer le temps d&apos;un clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1124"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1152"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1183"/>
         <source>Error to save</source>
         <translation>Erreur d&apos;enregistrement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1152"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1183"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1242"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1256"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1270"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1274"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1285"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1294"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1411"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1124"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1152"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1183"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1256"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1270"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1274"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1285"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1294"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1321"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1328"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1343"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1352"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1411"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1084"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1119"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1311"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1090"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1256"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1270"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1274"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1317"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1119"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1406"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1124"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1125"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1184"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1307"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1321"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1328"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1343"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1352"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1412"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1118"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1323"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1124"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1328"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1329"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1146"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1152"/>
         <source>item</source>
         <translation>élément</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1184"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1411"/>
         <source>and at</source>
         <translation>et à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1147"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1153"/>
         <source>not exist</source>
         <translation>n&apos;existe pas</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1177"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1183"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1411"/>
         <source>clip</source>
         <translation>clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1178"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1184"/>
         <source>Clip not exist.</source>
         <translation>Le clip n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1250"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1264"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1310"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1405"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1242"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1256"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1270"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1285"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1294"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1307"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1321"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1328"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1343"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1352"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1411"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1236"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1301"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1242"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1307"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1268"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1274"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1279"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1337"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1338"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1285"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1343"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1344"/>
         <source>clips</source>
         <translation>clips</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1280"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1289"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1323"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1338"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1347"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1286"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1295"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1329"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1344"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1353"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1288"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1346"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1347"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1294"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1352"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1353"/>
         <source>items</source>
         <translation>éléments</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1315"/>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1316"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1321"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1322"/>
         <source>width</source>
         <translation>largeur</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1409"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1415"/>
         <source>Cell not exist.</source>
         <translation>La cellule n&apos;existe pas.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1415"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1421"/>
         <source>Invalid clip entry.</source>
         <translation>Entrée de clip invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/DefaultTable.cpp" line="1418"/>
+        <location filename="../../src/cues/DefaultTable.cpp" line="1424"/>
         <source>Unknown clip type</source>
         <translation>Type de clip inconnu</translation>
     </message>
@@ -1463,66 +1463,66 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="153"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="157"/>
         <source>OSC Cmd</source>
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="793"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="802"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="829"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="838"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="835"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="844"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="836"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="845"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="840"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="841"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="859"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="851"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="411"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="415"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1889,7 +1889,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="510"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="513"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -1900,7 +1900,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="486"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="489"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2475,12 +2475,13 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="275"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
         <source>the chosen file</source>
         <translation>le fichier choisi</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="277"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="391"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
@@ -2537,13 +2538,13 @@ Version disponible : %2</translation>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="408"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="411"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="487"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="511"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="490"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="514"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
@@ -2580,227 +2581,227 @@ Continue?</source>
 Continue?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="184"/>
         <source>Some imported clips could not be reconnected to a track or a runtime player.</source>
         <translation>Some imported clips could not be reconnected to a track or a runtime player.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="189"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="187"/>
         <source>Import completed with warnings: %1</source>
         <translation>Import completed with warnings: %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="222"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="223"/>
         <source>Transport Play</source>
         <translation>Transport Play</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="223"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="224"/>
         <source>Trigger GO</source>
         <translation>Trigger GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="227"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="228"/>
         <source>Transport Stop</source>
         <translation>Transport Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="228"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="229"/>
         <source>Stop transport</source>
         <translation>Stop transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="232"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="233"/>
         <source>Transport Pause</source>
         <translation>Transport Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="233"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="234"/>
         <source>Pause transport</source>
         <translation>Pause transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="238"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="239"/>
         <source>Transport Fade All</source>
         <translation>Transport Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="239"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="240"/>
         <source>Fade all media</source>
         <translation>Fade all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="243"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="244"/>
         <source>Transport Stop All</source>
         <translation>Transport Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="244"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="245"/>
         <source>Stop all media</source>
         <translation>Stop all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="248"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="249"/>
         <source>Transport State</source>
         <translation>Transport State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="249"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="250"/>
         <source>Global transport state</source>
         <translation>Global transport state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="253"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="254"/>
         <source>Track Count</source>
         <translation>Track Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="254"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="255"/>
         <source>Number of non-master tracks</source>
         <translation>Number of non-master tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="260"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="261"/>
         <source>Master Volume</source>
         <translation>Master Volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="261"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="262"/>
         <source>Master audio volume</source>
         <translation>Master audio volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="282"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
         <source>Master Mute</source>
         <translation>Master Mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="284"/>
         <source>Master audio mute</source>
         <translation>Master audio mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="291"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
         <source>Master Solo</source>
         <translation>Master Solo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="293"/>
         <source>Master solo is not applicable</source>
         <translation>Master solo is not applicable</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="296"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
         <source>Master Name</source>
         <translation>Master Name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="298"/>
         <source>Master track name</source>
         <translation>Master track name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="301"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="302"/>
         <source>Master Status</source>
         <translation>Master Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="302"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="303"/>
         <source>Master track status</source>
         <translation>Master track status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="319"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="321"/>
         <source>Light Master</source>
         <translation>Light Master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="320"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="322"/>
         <source>Light grand master</source>
         <translation>Light grand master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="327"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="329"/>
         <source>Light Blackout</source>
         <translation>Light Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="328"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="330"/>
         <source>Light blackout</source>
         <translation>Light blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="341"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="343"/>
         <source>Programmer Clear</source>
         <translation>Programmer Clear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="342"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="344"/>
         <source>Clear programmer</source>
         <translation>Clear programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="360"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="362"/>
         <source>Fixture %1 %2</source>
         <translation>Fixture %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="361"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="363"/>
         <source>Fixture artistic parameter</source>
         <translation>Fixture artistic parameter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="368"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="370"/>
         <source>Programmer %1 %2</source>
         <translation>Programmer %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="376"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="378"/>
         <source>Group %1</source>
         <translation>Group %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="377"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
         <source>Select group</source>
         <translation>Select group</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="388"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="390"/>
         <source>Palette %1</source>
         <translation>Palette %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="391"/>
         <source>Apply palette</source>
         <translation>Apply palette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="401"/>
         <source>Automation Parameter Count</source>
         <translation>Automation Parameter Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="401"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="403"/>
         <source>Registered automation parameters</source>
         <translation>Registered automation parameters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="407"/>
         <source>Automation State</source>
         <translation>Automation State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="408"/>
         <source>Global automation state</source>
         <translation>Global automation state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="412"/>
         <source>DMX Status</source>
         <translation>DMX Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="411"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="413"/>
         <source>DMX patch summary</source>
         <translation>DMX patch summary</translation>
     </message>
@@ -3651,72 +3652,72 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="73"/>
+        <location filename="../../src/core/Utility.cpp" line="76"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="74"/>
-        <location filename="../../src/core/Utility.cpp" line="114"/>
+        <location filename="../../src/core/Utility.cpp" line="77"/>
+        <location filename="../../src/core/Utility.cpp" line="117"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="75"/>
+        <location filename="../../src/core/Utility.cpp" line="78"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="76"/>
-        <location filename="../../src/core/Utility.cpp" line="120"/>
+        <location filename="../../src/core/Utility.cpp" line="79"/>
+        <location filename="../../src/core/Utility.cpp" line="123"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="77"/>
+        <location filename="../../src/core/Utility.cpp" line="80"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="78"/>
+        <location filename="../../src/core/Utility.cpp" line="81"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="79"/>
+        <location filename="../../src/core/Utility.cpp" line="82"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="80"/>
-        <location filename="../../src/core/Utility.cpp" line="116"/>
+        <location filename="../../src/core/Utility.cpp" line="83"/>
+        <location filename="../../src/core/Utility.cpp" line="119"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="81"/>
+        <location filename="../../src/core/Utility.cpp" line="84"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="82"/>
+        <location filename="../../src/core/Utility.cpp" line="85"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="83"/>
+        <location filename="../../src/core/Utility.cpp" line="86"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="84"/>
-        <location filename="../../src/core/Utility.cpp" line="122"/>
+        <location filename="../../src/core/Utility.cpp" line="87"/>
+        <location filename="../../src/core/Utility.cpp" line="125"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="85"/>
-        <location filename="../../src/core/Utility.cpp" line="118"/>
+        <location filename="../../src/core/Utility.cpp" line="88"/>
+        <location filename="../../src/core/Utility.cpp" line="121"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -4238,112 +4239,112 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Relier le fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="34"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="72"/>
         <source>Table Row Count</source>
         <translation>Nombre de lignes de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="34"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="72"/>
         <source>Number of cue rows</source>
         <translation>Nombre de lignes de cues</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="36"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="74"/>
         <source>Table Column Count</source>
         <translation>Nombre de colonnes de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="36"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="74"/>
         <source>Number of track columns</source>
         <translation>Nombre de colonnes de pistes</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="38"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="76"/>
         <source>Table Active Row</source>
         <translation>Ligne active de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="38"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="76"/>
         <source>Current active cue row</source>
         <translation>Ligne de cue active</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="40"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="78"/>
         <source>Table Current Row</source>
         <translation>Ligne courante de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="40"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="78"/>
         <source>Current selected table row</source>
         <translation>Ligne sélectionnée de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="42"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="80"/>
         <source>Table Current Column</source>
         <translation>Colonne courante de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="42"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="80"/>
         <source>Current selected table column</source>
         <translation>Colonne sélectionnée de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="75"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="97"/>
         <source>Play row %1 column %2</source>
         <translation>Lecture ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="77"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="97"/>
         <source>Play table cell</source>
         <translation>Lire la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="87"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
         <source>Stop row %1 column %2</source>
         <translation>Stop ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="89"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
         <source>Stop table cell</source>
         <translation>Arrêter la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="99"/>
         <source>Pause row %1 column %2</source>
         <translation>Pause ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="99"/>
         <source>Pause track hosting the table cell</source>
         <translation>Mettre en pause la piste de la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="115"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
         <source>Status row %1 column %2</source>
         <translation>État ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="117"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
         <source>Cell status</source>
         <translation>État de la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="101"/>
         <source>Fade in row %1 column %2</source>
         <translation>Fondu entrant ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="128"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="101"/>
         <source>Clip fade in time</source>
         <translation>Durée du fondu entrant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="144"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
         <source>Fade out row %1 column %2</source>
         <translation>Fondu sortant ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="146"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
         <source>Clip fade out time</source>
         <translation>Durée du fondu sortant du clip</translation>
     </message>
@@ -4571,32 +4572,32 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="38"/>
+        <location filename="../../src/core/Utility.cpp" line="41"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="165"/>
-        <location filename="../../src/core/Utility.cpp" line="179"/>
+        <location filename="../../src/core/Utility.cpp" line="173"/>
+        <location filename="../../src/core/Utility.cpp" line="187"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="235"/>
+        <location filename="../../src/core/Utility.cpp" line="243"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="262"/>
+        <location filename="../../src/core/Utility.cpp" line="270"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="263"/>
+        <location filename="../../src/core/Utility.cpp" line="271"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1
@@ -4604,11 +4605,29 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     </message>
 </context>
 <context>
+    <name>VideoSurfaceRenderer</name>
+    <message>
+        <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="628"/>
+        <source>No surface</source>
+        <translation>No surface</translation>
+    </message>
+</context>
+<context>
     <name>VideoSurfaces</name>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="13"/>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="33"/>
         <source>Video surfaces</source>
         <translation>Surfaces vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="237"/>
+        <source>Surface %1</source>
+        <translation>Surface %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="243"/>
+        <source>Unassigned</source>
+        <translation>Unassigned</translation>
     </message>
 </context>
 </TS>

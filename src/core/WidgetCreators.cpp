@@ -46,6 +46,7 @@
 #include "tracks/SendsWindow.h"
 #include "tracks/SurroundWindow.h"
 #include "light/ChanelWidget.h"
+#include "video/VideoSurfaces.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/PreferenceWindow.h"
@@ -101,4 +102,5 @@ void registerWidgetCreators()
     Factory::registerClass<SurroundWindow>(QStringLiteral("SurroundWindow"));
     Factory::registerClass<PreferenceWindow>(QStringLiteral("PreferenceWindow"));
     Factory::registerClass<ChanelWidget>(QStringLiteral("ChanelWidget"));
+    Factory::registerClass<VideoSurfaces>(QStringLiteral("VideoSurfaces"));
 }

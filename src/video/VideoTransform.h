@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QPointF>
+#include <QRectF>
+
+#include <array>
 
 class QJsonValue;
+class QVariant;
 
 // Three-axis placement of a picture: scale, translation and rotation about
 // x, y and z. A plain value.
@@ -18,13 +23,37 @@ struct VideoTransform
     float rotationY = 0.0f;
     float rotationZ = 0.0f;
 
-    // A scale component closer to 0 than 0.0001 becomes 0.0001 with its
-    // sign (0 and non-numbers give +0.0001), so no axis ever collapses.
+    // Equal to the default transform within 0.0001 per component.
+    bool isIdentity() const;
+
+    // A scale component that is zero, positive below 0.0001 or NaN becomes
+    // +0.0001; a negative one above -0.0001 becomes -0.0001; any other
+    // value passes, so no axis ever collapses and mirroring survives.
     static float sanitizeScale(float value);
 };
 
-// Identity for an empty value; "scale", "translation" and "rotation" are
-// each read only when they are arrays of exactly three numbers.
+// Equal when each of the nine components differs by at most 0.0001.
+bool operator==(const VideoTransform &a, const VideoTransform &b);
+inline bool operator!=(const VideoTransform &a, const VideoTransform &b) { return !(a == b); }
+
+// Identity for a value with no keys; "scale", "translation" and "rotation"
+// are read with readVector3, then the scale guard runs.
 VideoTransform videoTransformFromJson(const QJsonValue &value);
 // {"scale": [x, y, z], "translation": [x, y, z], "rotation": [x, y, z]}
 QJsonObject videoTransformToJson(const VideoTransform &transform);
+// The same three keys in a variant map of variant lists (the play payload).
+VideoTransform videoTransformFromVariant(const QVariant &value);
+
+// An array of exactly three elements gives its numbers, an element that is
+// not a number giving its default; anything else gives the three defaults.
+std::array<float, 3> readVector3(const QJsonValue &value, float defaultX, float defaultY,
+                                 float defaultZ);
+
+// Maps a point through the transform relative to a reference rectangle,
+// with a perspective divide; a translation of 1 moves by one width.
+QPointF mapThroughVideoTransform(const QPointF &point, const VideoTransform &transform,
+                                 const QRectF &rect);
+// The point that maps onto the given one (Newton iteration, at most ten
+// rounds, within the rectangle grown by four times its larger side).
+QPointF unmapThroughVideoTransform(const QPointF &point, const VideoTransform &transform,
+                                   const QRectF &rect);

@@ -313,14 +313,17 @@ private slots:
         QCOMPARE(copy.sourceTransform().scaleY, -0.0001f);
         QCOMPARE(copy.sourceTransform().rotationZ, 90.0f);
 
-        // Arrays that are not three numbers read as the identity's parts.
+        // An array that is not of three elements reads as the identity's
+        // parts; within three, only an element that is not a number does.
         QJsonObject broken = object;
         broken.insert("sourceTransform", QJsonObject{{"scale", QJsonArray{2, 2}},
                                                      {"translation", QJsonArray{1, "x", 1}},
                                                      {"rotation", QJsonArray{0, 0, 45}}});
         copy.load(broken);
         QCOMPARE(copy.sourceTransform().scaleX, 1.0f);
-        QCOMPARE(copy.sourceTransform().translationX, 0.0f);
+        QCOMPARE(copy.sourceTransform().translationX, 1.0f);
+        QCOMPARE(copy.sourceTransform().translationY, 0.0f);
+        QCOMPARE(copy.sourceTransform().translationZ, 1.0f);
         QCOMPARE(copy.sourceTransform().rotationZ, 45.0f);
 
         video.resetSourceTransform();
