@@ -369,18 +369,17 @@ int VideoSurfaceRenderer::mappingPointAt(const QPointF &point) const
 
 int VideoSurfaceRenderer::incomingHandleAt(const QPointF &point) const
 {
-    const VideoSurface *surface = activeSurface();
-    if (!surface || m_selectedIndex < 0)
-        return -1;
-    const QList<MappingHandle> handles = surface->mappingHandles();
-    if (m_selectedIndex >= handles.size())
-        return -1;
-    return distance(surfaceToWidget(handles.at(m_selectedIndex).incoming), point) <= kHandlePickRadius
-        ? m_selectedIndex
-        : -1;
+    return selectedHandleAt(point, &MappingHandle::incoming);
 }
 
 int VideoSurfaceRenderer::outgoingHandleAt(const QPointF &point) const
+{
+    return selectedHandleAt(point, &MappingHandle::outgoing);
+}
+
+// The selected point's control point (incoming or outgoing) when it lies
+// within reach of point; -1 otherwise.
+int VideoSurfaceRenderer::selectedHandleAt(const QPointF &point, QPointF MappingHandle::*control) const
 {
     const VideoSurface *surface = activeSurface();
     if (!surface || m_selectedIndex < 0)
@@ -388,7 +387,7 @@ int VideoSurfaceRenderer::outgoingHandleAt(const QPointF &point) const
     const QList<MappingHandle> handles = surface->mappingHandles();
     if (m_selectedIndex >= handles.size())
         return -1;
-    return distance(surfaceToWidget(handles.at(m_selectedIndex).outgoing), point) <= kHandlePickRadius
+    return distance(surfaceToWidget(handles.at(m_selectedIndex).*control), point) <= kHandlePickRadius
         ? m_selectedIndex
         : -1;
 }

@@ -68,6 +68,7 @@ private:
     int mappingPointAt(const QPointF &point) const;
     int incomingHandleAt(const QPointF &point) const;
     int outgoingHandleAt(const QPointF &point) const;
+    int selectedHandleAt(const QPointF &point, QPointF MappingHandle::*control) const;
     void nudgeSelection(const QPointF &step);
     void paintSurface(QPainter &painter, VideoSurface *surface);
     void paintOverlay(QPainter &painter, VideoSurface *surface);

@@ -79,15 +79,13 @@ std::array<float, 3> readVector3(const QJsonValue &value, float defaultX, float 
     return out;
 }
 
-VideoTransform videoTransformFromJson(const QJsonValue &value)
+namespace {
+
+// A transform of the three vectors, its scale guarded.
+VideoTransform assembled(const std::array<float, 3> &scale, const std::array<float, 3> &translation,
+                         const std::array<float, 3> &rotation)
 {
     VideoTransform t;
-    const QJsonObject object = value.toObject();
-    if (object.isEmpty())
-        return t;
-    const auto scale = readVector3(object.value(QStringLiteral("scale")), 1.0f, 1.0f, 1.0f);
-    const auto translation = readVector3(object.value(QStringLiteral("translation")), 0.0f, 0.0f, 0.0f);
-    const auto rotation = readVector3(object.value(QStringLiteral("rotation")), 0.0f, 0.0f, 0.0f);
     t.scaleX = scale[0];
     t.scaleY = scale[1];
     t.scaleZ = scale[2];
@@ -101,6 +99,20 @@ VideoTransform videoTransformFromJson(const QJsonValue &value)
     return t;
 }
 
+} // namespace
+
+VideoTransform videoTransformFromJson(const QJsonValue &value)
+{
+    VideoTransform t;
+    const QJsonObject object = value.toObject();
+    if (object.isEmpty())
+        return t;
+    const auto scale = readVector3(object.value(QStringLiteral("scale")), 1.0f, 1.0f, 1.0f);
+    const auto translation = readVector3(object.value(QStringLiteral("translation")), 0.0f, 0.0f, 0.0f);
+    const auto rotation = readVector3(object.value(QStringLiteral("rotation")), 0.0f, 0.0f, 0.0f);
+    return assembled(scale, translation, rotation);
+}
+
 VideoTransform videoTransformFromVariant(const QVariant &value)
 {
     VideoTransform t;
@@ -110,17 +122,7 @@ VideoTransform videoTransformFromVariant(const QVariant &value)
     const auto scale = readVariantVector3(map, "scale", 1.0f);
     const auto translation = readVariantVector3(map, "translation", 0.0f);
     const auto rotation = readVariantVector3(map, "rotation", 0.0f);
-    t.scaleX = scale[0];
-    t.scaleY = scale[1];
-    t.scaleZ = scale[2];
-    t.translationX = translation[0];
-    t.translationY = translation[1];
-    t.translationZ = translation[2];
-    t.rotationX = rotation[0];
-    t.rotationY = rotation[1];
-    t.rotationZ = rotation[2];
-    guardScale(t);
-    return t;
+    return assembled(scale, translation, rotation);
 }
 
 QJsonObject videoTransformToJson(const VideoTransform &t)
