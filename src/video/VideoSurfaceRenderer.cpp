@@ -268,6 +268,10 @@ QPainterPath VideoSurfaceRenderer::outlinePath(VideoSurface *surface)
 
 const SurfaceGeometry &VideoSurfaceRenderer::surfaceGeometry(VideoSurface *surface)
 {
+    if (!surface) {
+        static const SurfaceGeometry none;
+        return none;
+    }
     const QList<QPointF> targets = surface->mappingPoints();
     SurfaceGeometry &geometry = m_geometryCache[surface];
     geometry.refresh(targets, normalizedHandles(targets, surface->mappingHandles()), surface->surfaceTransform(),
@@ -278,6 +282,8 @@ const SurfaceGeometry &VideoSurfaceRenderer::surfaceGeometry(VideoSurface *surfa
 QList<WarpTriangle> VideoSurfaceRenderer::warpMesh(VideoSurface *surface, const VideoSurface::SortedSource &source,
                                                    const QRectF &rect)
 {
+    if (!surface)
+        return {};
     surfaceGeometry(surface);
     WarpMesh &mesh = m_geometryCache[surface].m_meshes[source.name];
     const QList<QPointF> targets = surface->mappingPoints();
@@ -435,7 +441,8 @@ void VideoSurfaceRenderer::mousePressEvent(QMouseEvent *event)
     m_dragSurface = nullptr;
 
     const QPointF pos = event->position();
-    VideoSurface *hit = surfaceAt(pos);
+    // Guarded: a slot of the signal may delete the surface.
+    const QPointer<VideoSurface> hit = surfaceAt(pos);
     if (hit) {
         setActiveSurface(hit);
         emit surfaceActivated(hit);

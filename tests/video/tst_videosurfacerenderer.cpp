@@ -360,6 +360,21 @@ private slots:
         QCOMPARE(stage.window.isWindowModified(), modified);
     }
 
+    // A slot that deletes the clicked surface leaves the press harmless.
+    void surfaceDeletedOnActivation()
+    {
+        Stage stage(QSize(960, 540));
+        auto *surface = new VideoSurface(0);
+        stage.renderer->setSurface(surface);
+        QObject::connect(stage.renderer, &VideoSurfaceRenderer::surfaceActivated, stage.renderer,
+                         [](VideoSurface *activated) { delete activated; });
+        QTest::mousePress(stage.renderer, Qt::LeftButton, Qt::ControlModifier, QPoint(480, 270));
+        QTest::mouseMove(stage.renderer, QPoint(560, 270));
+        QTest::mouseRelease(stage.renderer, Qt::LeftButton, Qt::ControlModifier, QPoint(560, 270));
+        QVERIFY(!stage.window.isWindowModified());
+        stage.renderer->grab();
+    }
+
     void doubleClick_data()
     {
         QTest::addColumn<QList<QPointF>>("points");
