@@ -126,6 +126,8 @@ public slots:
     virtual void applyFadeOut(double value);
     void sendIsPlaying(int chanelnum, bool on);
     void setVolumeMaster(bool on);
+    void setNeedStop(bool on) { needStop = on; }
+    void setManualFadeNeed(bool on) { manualFadeNeed = on; }
     // The engine lost an output: cues playing on it end.
     void onDeviceHealthChanged(int device, bool ok);
 
@@ -150,6 +152,7 @@ protected:
     std::unique_ptr<BassMixChanel> pisteMixChanel;
     HSTREAM pisteMix = 0;
     bool needStop = false;
+    bool manualFadeNeed = false;
     bool paused = true;
     std::atomic<bool> isplaying[2] = {false, false};
     int clipRows[2] = {0, 0};

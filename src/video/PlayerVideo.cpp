@@ -1,0 +1,693 @@
+#include "video/PlayerVideo.h"
+
+#include "audio/AudioPatch.h"
+#include "core/Logging.h"
+#include "cues/VideoRange.h"
+#include "tracks/Track.h"
+#include "video/VideoAudioExtraction.h"
+#include "video/VideoInsertRack.h"
+#include "video/VideoSurface.h"
+#include "video/VideoSurfaces.h"
+
+#include <QAudioOutput>
+#include <QDebug>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantAnimation>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double clampUnit(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+
+} // namespace
+
+PlayerVideo::PlayerVideo(QObject *parent)
+    : PlayerAudio(parent)
+{
+    m_insertRack = new VideoInsertRack(this);
+    connect(m_insertRack, &VideoInsertRack::rackChanged, this, &PlayerVideo::onVideoInsertRackChanged);
+
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (int c = 0; c < 2; ++c) {
+        VideoChannel &ch = m_channels[c];
+        ch.player = new QMediaPlayer(this);
+        ch.audioOutput = new QAudioOutput(this);
+        ch.sink = new QVideoSink(this);
+        m_sourceNames[c] = QStringLiteral("%1:%2").arg(uuid).arg(c);
+        ch.audioOutput->setMuted(true);
+        ch.audioOutput->setVolume(0.0f);
+        ch.player->setAudioOutput(ch.audioOutput);
+        ch.player->setVideoSink(ch.sink);
+        connect(ch.sink, &QVideoSink::videoFrameChanged, this,
+                [this, c](const QVideoFrame &frame) { onVideoFrameChanged(c, frame); });
+        connect(ch.player, &QMediaPlayer::mediaStatusChanged, this,
+                [this, c](QMediaPlayer::MediaStatus status) { onMediaStatusChanged(c, status); });
+        QMediaPlayer *mediaPlayer = ch.player;
+        connect(ch.player, &QMediaPlayer::playbackStateChanged, this,
+                [c, mediaPlayer](QMediaPlayer::PlaybackState state) {
+                    qCDebug(lcPerf) << "[PlayerVideo] playbackStateChanged"
+                                    << "channel=" << c << "state=" << state << "position=" << mediaPlayer->position();
+                });
+        connect(ch.player, &QMediaPlayer::errorOccurred, this,
+                [this, c](QMediaPlayer::Error error, const QString &text) { onMediaErrorOccurred(c, error, text); });
+        connect(ch.player, &QMediaPlayer::positionChanged, this,
+                [this, c](qint64 position) { onPositionChanged(c, position); });
+    }
+
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setInterval(40);
+    connect(m_syncTimer, &QTimer::timeout, this, &PlayerVideo::syncVideoToBass, Qt::UniqueConnection);
+
+    setSurfaceIndices({});
+    setMasterAlpha(1.0);
+}
+
+PlayerVideo::~PlayerVideo()
+{
+    cancelFades();
+    stopAllVideo(true);
+    for (int index : std::as_const(m_surfaceIndices))
+        for (const QString &name : m_sourceNames)
+            VideoSurfaces::removeSource(index, name);
+}
+
+QString PlayerVideo::audioSourceForVideo(const QString &path)
+{
+    return VideoAudioExtraction::audioSourceForVideo(path);
+}
+
+QString PlayerVideo::extractAudioFromVideo(const QString &path)
+{
+    return VideoAudioExtraction::extractAudioFromVideo(path);
+}
+
+// Play
+
+bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
+{
+    cancelFades();
+    retireSupersededFadeChannel();
+    m_fadeOutActive = false;
+    m_fadeSource = 5;
+    m_stopRequested = false;
+    m_stopWithFadesRequested = false;
+    m_loopRestartBlocked = false;
+    m_stopFadeRunning = false;
+    m_manualStopFadeActive = false;
+    // A crossfade armed for an earlier clip must not drive this one.
+    m_crossfadeArmed = false;
+
+    setSurfaceIndices(m_surfaceIndices);
+    setMasterAlpha(m_masterAlpha);
+
+    const QString filePath = clip.value(QStringLiteral("filepath")).toString();
+    if (filePath.isEmpty()) {
+        qWarning() << "[PlayerVideo] filepath vide";
+        return false;
+    }
+    const int row = clip.value(QStringLiteral("row"), 0).toInt();
+
+    QVariantHash audioClip = clip;
+    int superseded = -1;
+    if (!isChannelActive(0) && !isChannelActive(1)) {
+        const bool visibleA = isChannelVisible(0), visibleB = isChannelVisible(1);
+        if (visibleA != visibleB) {
+            superseded = visibleA ? 0 : 1;
+            audioClip.insert(QStringLiteral("channel"), 1 - superseded);
+        }
+    }
+    const QString soundSource = audioSourceForVideo(filePath);
+    if (!soundSource.isEmpty())
+        audioClip.insert(QStringLiteral("filepath"), soundSource);
+
+    m_usingBassAudio = PlayerAudio::play(audioClip, withoutfade);
+    if (!m_usingBassAudio) {
+        qWarning() << "[PlayerVideo] lecture audio BASS impossible pour" << filePath << "- video uniquement, sans audio";
+        auto stateOf = [this](int c) { return m_channels[c].player->playbackState(); };
+        if (isChannelActive(0)) {
+            exchanel = 0;
+            newchanel = 1;
+            fadeChannel = 0;
+        } else if (isChannelActive(1)) {
+            exchanel = 1;
+            newchanel = 0;
+            fadeChannel = 1;
+        } else if (stateOf(0) != QMediaPlayer::StoppedState) {
+            exchanel = 0;
+            newchanel = 1;
+            fadeChannel = 0;
+        } else if (stateOf(1) != QMediaPlayer::StoppedState) {
+            exchanel = 1;
+            newchanel = 0;
+            fadeChannel = 1;
+        } else {
+            switchChanel();
+            fadeChannel = -1;
+        }
+        clipRows[newchanel] = row;
+        isplaying[newchanel] = true;
+        paused = false;
+        emit isPlayed(row, PlayerAudio::trackColumn, true);
+    } else if (superseded >= 0 && superseded != newchanel) {
+        exchanel = superseded;
+        fadeChannel = superseded;
+    }
+
+    const int current = newchanel;
+    const int other = exchanel;
+    double startAlpha;
+    if (validChannel(other) && clipRows[other] == row) {
+        startAlpha = clampUnit(m_channelAlpha[other]);
+    } else {
+        startAlpha = m_masterAlpha;
+        if (auto *track = qobject_cast<Track *>(parent()))
+            startAlpha = m_masterAlpha * track->fadeInVal;
+        startAlpha = std::max(0.0, startAlpha);
+    }
+
+    prepareChannelOutput(current);
+    VideoChannel &ch = m_channels[current];
+    setChannelSourceTransform(current, videoTransformFromVariant(clip.value(QStringLiteral("sourceTransform"))));
+    const QString endMode = clip.value(QStringLiteral("videoEndMode")).toString().trimmed().toLower();
+    ch.endMode = endMode == QLatin1String("freeze_last_frame") ? VideoEndMode::FreezeLastFrame
+        : endMode == QLatin1String("loop")                     ? VideoEndMode::Loop
+                                                               : VideoEndMode::Black;
+    setChannelVideoRange(current, clip.value(QStringLiteral("videoInMs"), 0).toLongLong(),
+                         clip.value(QStringLiteral("videoOutMs"), -1).toLongLong(),
+                         clip.value(QStringLiteral("loopInMs"), -1).toLongLong(),
+                         clip.value(QStringLiteral("loopOutMs"), -1).toLongLong());
+
+    ch.holdingLastFrame = false;
+    const double alphaBefore = clampUnit(m_channelAlpha[current]);
+    m_fadeInStartAlpha[current] = m_channelAlpha[current] = std::max(0.0, std::min(m_masterAlpha, startAlpha));
+    pushChannelOpacity(current);
+
+    resetFps();
+    startChannelMedia(current, clip);
+
+    qCDebug(lcPerf) << "[PlayerVideo] Playing" << filePath << "usingBassAudio=" << (m_usingBassAudio ? "true" : "false")
+                    << "channel=" << current << "surfaceIndices=" << m_surfaceIndices
+                    << "alphaBeforeRestore=" << alphaBefore << "alphaAfterRestore=" << m_channelAlpha[current]
+                    << "sink=" << static_cast<const void *>(ch.sink)
+                    << "playerHasVideo=" << (ch.player && ch.player->hasVideo() ? "true" : "false");
+    return true;
+}
+
+bool PlayerVideo::isChannelVisible(int channel) const
+{
+    if (!validChannel(channel))
+        return false;
+    const VideoChannel &ch = m_channels[channel];
+    return ch.holdingLastFrame || m_channelAlpha[channel] > 0.001
+        || (ch.player && ch.player->playbackState() != QMediaPlayer::StoppedState);
+}
+
+void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
+{
+    if (!validChannel(channel) || !m_channels[channel].player)
+        return;
+    const QString path = clip.value(QStringLiteral("filepath")).toString();
+    if (path.isEmpty())
+        return;
+    VideoChannel &ch = m_channels[channel];
+    prepareChannelOutput(channel);
+    ch.holdingLastFrame = false;
+    pushChannelOpacity(channel);
+
+    ch.startPositionMs = clip.contains(QStringLiteral("videoInMs"))
+        ? std::max<qint64>(0, clip.value(QStringLiteral("videoInMs")).toLongLong())
+        : 0;
+    ch.inPointMs = ch.startPositionMs;
+    ch.lastPositionMs = ch.durationMs = ch.pendingSeekMs = -1;
+
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (ch.filePath == path && ch.player->source() == url) {
+        ch.player->setPosition(ch.startPositionMs);
+    } else {
+        for (int index : std::as_const(m_surfaceIndices))
+            VideoSurfaces::clearSourceImage(index, m_sourceNames[channel]);
+        ch.filePath = path;
+        ch.player->setSource(url);
+    }
+    ch.player->play();
+    if (!m_syncTimer->isActive())
+        m_syncTimer->start();
+}
+
+// Range
+
+void PlayerVideo::normalizeChannelRange(VideoChannel &ch)
+{
+    VideoRange range{ch.videoInMs, ch.videoOutMs, ch.loopInMs, ch.loopOutMs};
+    if (ch.durationMs > 0)
+        range = normalizeVideoRange(ch.durationMs, range);
+    ch.videoInMs = range.in;
+    ch.videoOutMs = range.out;
+    ch.loopInMs = range.loopIn;
+    ch.loopOutMs = range.loopOut;
+    ch.inPointMs = std::max<qint64>(0, ch.videoInMs);
+    if (ch.startPositionMs < 0)
+        ch.startPositionMs = ch.inPointMs;
+}
+
+void PlayerVideo::setChannelVideoRange(int channel, qint64 in, qint64 out, qint64 loopIn, qint64 loopOut)
+{
+    if (!validChannel(channel))
+        return;
+    VideoChannel &ch = m_channels[channel];
+    ch.videoInMs = std::max<qint64>(in, 0);
+    ch.videoOutMs = out;
+    ch.loopInMs = loopIn;
+    ch.loopOutMs = loopOut;
+    normalizeChannelRange(ch);
+}
+
+void PlayerVideo::setChannelEndMode(int channel, int mode)
+{
+    if (!validChannel(channel))
+        return;
+    m_channels[channel].endMode = mode == 1 ? VideoEndMode::FreezeLastFrame
+        : mode == 2                         ? VideoEndMode::Loop
+                                            : VideoEndMode::Black;
+}
+
+// Media status and position
+
+void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus status)
+{
+    if (!validChannel(channel) || !m_channels[channel].player)
+        return;
+    VideoChannel &ch = m_channels[channel];
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (ch.player->duration() >= 1) {
+            ch.durationMs = ch.player->duration();
+            normalizeChannelRange(ch);
+            ch.startPositionMs = ch.inPointMs;
+            if (ch.startPositionMs > 0)
+                ch.player->setPosition(ch.startPositionMs);
+            if (!paused && isChannelActive(channel))
+                ch.player->play();
+        }
+        break;
+    case QMediaPlayer::EndOfMedia:
+        if (m_stopRequested) {
+            endChannelToBlack(channel);
+            break;
+        }
+        switch (ch.endMode) {
+        case VideoEndMode::FreezeLastFrame:
+            freezeLastFrame(channel);
+            break;
+        case VideoEndMode::Loop:
+            restartLoop(channel);
+            break;
+        case VideoEndMode::Black:
+            endChannelToBlack(channel);
+            break;
+        }
+        break;
+    case QMediaPlayer::InvalidMedia:
+        qWarning() << "[PlayerVideo] media invalide:"
+                   << "channel=" << channel << "file=" << ch.filePath;
+        // Without sound through the audio side nothing else would end the
+        // clip: the row would stay playing for ever.
+        if (!m_usingBassAudio || mychanel[channel] == 0)
+            endChannelToBlack(channel);
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerVideo::onPositionChanged(int channel, qint64 positionMs)
+{
+    if (!validChannel(channel))
+        return;
+    VideoChannel &ch = m_channels[channel];
+    ch.lastPositionMs = positionMs;
+    if (ch.pendingSeekMs >= 0) {
+        if (std::abs(positionMs - ch.pendingSeekMs) <= 20 || positionMs <= ch.pendingSeekMs)
+            ch.pendingSeekMs = -1;
+        return;
+    }
+    if (ch.holdingLastFrame || m_stopRequested || ch.durationMs <= 0)
+        return;
+    if (ch.endMode == VideoEndMode::Loop) {
+        if ((ch.loopOutMs >= 0 && positionMs >= ch.loopOutMs) || (ch.videoOutMs >= 0 && positionMs >= ch.videoOutMs))
+            restartLoop(channel);
+    } else if (ch.videoOutMs >= 0 && positionMs >= ch.videoOutMs) {
+        if (ch.endMode == VideoEndMode::FreezeLastFrame)
+            freezeLastFrame(channel);
+        else
+            endChannelToBlack(channel);
+    }
+}
+
+void PlayerVideo::onMediaErrorOccurred(int channel, QMediaPlayer::Error error, const QString &errorString)
+{
+    const QString file = validChannel(channel) ? m_channels[channel].filePath : QString();
+    qWarning() << "[PlayerVideo] Qt media error"
+               << "channel=" << channel << "error=" << error << errorString << "file=" << file;
+    // As for invalid media: a clip without sound would never end.
+    if (validChannel(channel) && error != QMediaPlayer::NoError && (!m_usingBassAudio || mychanel[channel] == 0))
+        endChannelToBlack(channel);
+}
+
+void PlayerVideo::setChannelActive(int channel, bool active)
+{
+    if (!validChannel(channel))
+        return;
+    isplaying[channel] = active;
+    emit isPlayed(clipRows[channel], PlayerAudio::trackColumn, active);
+}
+
+void PlayerVideo::freezeLastFrame(int channel)
+{
+    VideoChannel &ch = m_channels[channel];
+    ch.holdingLastFrame = true;
+    const qint64 position = ch.player ? ch.player->position() : 0;
+    qint64 target = ch.videoOutMs > 0 ? ch.videoOutMs - 1 : position;
+    target = std::max(target, ch.inPointMs);
+    target = std::min(target, std::max(position, ch.lastPositionMs));
+    target = std::max(target, ch.inPointMs);
+    if (ch.player) {
+        ch.player->setPosition(target);
+        ch.player->pause();
+    }
+    if (isChannelActive(channel))
+        setChannelActive(channel, false);
+}
+
+void PlayerVideo::makeDeviceCurrent()
+{
+    if (m_currentPatch)
+        BASS_SetDevice(DWORD(std::max(0, m_currentPatch->deviceIndex)));
+}
+
+void PlayerVideo::restartLoop(int channel)
+{
+    VideoChannel &ch = m_channels[channel];
+    if (m_stopRequested || m_stopWithFadesRequested || m_loopRestartBlocked || !ch.player)
+        return;
+    ch.holdingLastFrame = false;
+    const qint64 loopIn = std::max<qint64>(0, ch.loopInMs);
+    makeDeviceCurrent();
+    if (const HSTREAM stream = mychanel[channel]) {
+        BASS_ChannelSetPosition(stream, BASS_ChannelSeconds2Bytes(stream, loopIn / 1000.0),
+                                BASS_POS_BYTE | BASS_POS_MIXER_RESET);
+        BASS_Mixer_ChannelFlags(stream, 0, BASS_MIXER_CHAN_PAUSE);
+        BASS_ChannelUpdate(stream, 0);
+    }
+    ch.pendingSeekMs = loopIn;
+    ch.player->setPosition(loopIn);
+    if (!paused)
+        ch.player->play();
+    if (!isChannelActive(channel))
+        setChannelActive(channel, true);
+    pushChannelOpacity(channel);
+}
+
+void PlayerVideo::endChannelToBlack(int channel)
+{
+    if (isChannelActive(channel))
+        setChannelActive(channel, false);
+    m_channels[channel].holdingLastFrame = false;
+    stopVideoPlayback(channel, true);
+}
+
+void PlayerVideo::stopChannel(int channel)
+{
+    if (validChannel(channel))
+        endChannelToBlack(channel);
+}
+
+// Frames
+
+void PlayerVideo::onVideoFrameChanged(int channel, const QVideoFrame &frame)
+{
+    if (!validChannel(channel) || !frame.isValid() || !VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
+        return;
+    countFrameForFps();
+    m_pendingFrame[channel] = frame;
+    if (!m_frameQueued[channel]) {
+        m_frameQueued[channel] = true;
+        QMetaObject::invokeMethod(this, [this, channel] { processPendingFrame(channel); }, Qt::QueuedConnection);
+    }
+}
+
+void PlayerVideo::processPendingFrame(int channel)
+{
+    m_frameQueued[channel] = false;
+    if (!VideoSurfaces::hasVisibleTarget(m_surfaceIndices)) {
+        m_pendingFrame[channel] = QVideoFrame();
+        return;
+    }
+    const QVideoFrame frame = std::exchange(m_pendingFrame[channel], QVideoFrame());
+    const QImage image = frame.isValid() ? VideoSurface::frameToImage(frame) : QImage();
+    if (!image.isNull()) {
+        if (m_channels[channel].player)
+            m_channels[channel].lastPositionMs = m_channels[channel].player->position();
+        m_lastImage[channel] = image;
+        publishFrameImage(channel, image);
+    }
+    if (m_pendingFrame[channel].isValid() && !m_frameQueued[channel]) {
+        m_frameQueued[channel] = true;
+        QMetaObject::invokeMethod(this, [this, channel] { processPendingFrame(channel); }, Qt::QueuedConnection);
+    }
+}
+
+void PlayerVideo::publishFrameImage(int channel, const QImage &image)
+{
+    if (image.isNull() || !validChannel(channel))
+        return;
+    const QImage out = m_insertRack ? m_insertRack->process(image) : image;
+    const int layer = trackColumn();
+    for (int index : std::as_const(m_surfaceIndices))
+        VideoSurfaces::pushSourceImage(index, m_sourceNames[channel], out, layer, m_sourceTransforms[channel]);
+}
+
+void PlayerVideo::onVideoInsertRackChanged()
+{
+    for (int c = 0; c < 2; ++c)
+        if (!m_lastImage[c].isNull())
+            publishFrameImage(c, m_lastImage[c]);
+}
+
+void PlayerVideo::countFrameForFps()
+{
+    if (!m_fpsTimer.isValid()) {
+        m_fpsTimer.start();
+        m_fpsFrameCount = 1;
+        return;
+    }
+    ++m_fpsFrameCount;
+    const qint64 elapsed = m_fpsTimer.elapsed();
+    if (elapsed >= 500) {
+        m_fps = m_fpsFrameCount * 1000.0 / double(elapsed);
+        emit fpsChanged(m_fps);
+        m_fpsTimer.start();
+        m_fpsFrameCount = 0;
+    }
+}
+
+void PlayerVideo::resetFps()
+{
+    m_fpsTimer.invalidate();
+    m_fpsFrameCount = 0;
+    m_fps = 0.0;
+    emit fpsChanged(0.0);
+}
+
+// Stopping the video of a channel
+
+void PlayerVideo::clearChannelFrame(int channel)
+{
+    if (!validChannel(channel))
+        return;
+    m_lastImage[channel] = QImage();
+    m_pendingFrame[channel] = QVideoFrame();
+    m_frameQueued[channel] = false;
+}
+
+void PlayerVideo::stopVideoPlayback(int channel, bool clearImages)
+{
+    if (!validChannel(channel))
+        return;
+    VideoChannel &ch = m_channels[channel];
+    clearChannelFrame(channel);
+    m_channelAlpha[channel] = 0.0;
+    ch.holdingLastFrame = false;
+    ch.lastPositionMs = ch.durationMs = ch.pendingSeekMs = -1;
+    setChannelSourceTransform(channel, VideoTransform());
+    pushChannelOpacity(channel);
+    if (ch.player) {
+        qWarning() << "[VIDEO CUT DETECTED] PlayerVideo::stopVideoPlayback calling QMediaPlayer::stop()"
+                   << "channel=" << channel << "file=" << ch.filePath << "m_fadeOutActive=" << m_fadeOutActive
+                   << "m_stopFadeRunning=" << m_stopFadeRunning;
+        ch.player->stop();
+    }
+    ch.startPositionMs = 0;
+    ch.filePath.clear();
+    if (clearImages)
+        for (int index : std::as_const(m_surfaceIndices))
+            VideoSurfaces::clearSourceImage(index, m_sourceNames[channel]);
+    if (!isChannelActive(0) && !isChannelActive(1)) {
+        m_syncTimer->stop();
+        resetFps();
+    }
+}
+
+void PlayerVideo::stopAllVideo(bool clearImages)
+{
+    for (int c = 0; c < 2; ++c) {
+        m_lastImage[c] = QImage();
+        m_pendingFrame[c] = QVideoFrame();
+    }
+    m_syncTimer->stop();
+    stopVideoPlayback(0, clearImages);
+    stopVideoPlayback(1, clearImages);
+    m_usingBassAudio = false;
+    resetFps();
+}
+
+// Source transform, surfaces and opacities
+
+void PlayerVideo::setChannelSourceTransform(int channel, const VideoTransform &transform)
+{
+    if (!validChannel(channel) || m_sourceTransforms[channel] == transform)
+        return;
+    m_sourceTransforms[channel] = transform;
+    if (!m_lastImage[channel].isNull())
+        publishFrameImage(channel, m_lastImage[channel]);
+}
+
+VideoTransform PlayerVideo::channelSourceTransform(int channel) const
+{
+    return validChannel(channel) ? m_sourceTransforms[channel] : VideoTransform();
+}
+
+void PlayerVideo::setSurfaceIndices(const QList<int> &indices)
+{
+    QList<int> list;
+    for (int index : indices) {
+        const int value = std::max(index, 0);
+        if (!list.contains(value))
+            list.append(value);
+    }
+    for (int old : std::as_const(m_surfaceIndices))
+        if (!list.contains(old))
+            for (const QString &name : m_sourceNames)
+                VideoSurfaces::removeSource(old, name);
+    m_surfaceIndices = list;
+    pushAllOpacities();
+}
+
+void PlayerVideo::setSurfaceIndex(int index)
+{
+    setSurfaceIndices({std::max(index, 0)});
+}
+
+void PlayerVideo::pushAllOpacities()
+{
+    const int layer = trackColumn();
+    for (int index : std::as_const(m_surfaceIndices)) {
+        VideoSurfaces::ensureSurface(index);
+        for (int c = 0; c < 2; ++c)
+            VideoSurfaces::setSourceOpacity(index, m_sourceNames[c], clampUnit(m_channelAlpha[c]), layer);
+    }
+}
+
+void PlayerVideo::pushChannelOpacity(int channel)
+{
+    if (!validChannel(channel))
+        return;
+    const int layer = trackColumn();
+    for (int index : std::as_const(m_surfaceIndices))
+        VideoSurfaces::setSourceOpacity(index, m_sourceNames[channel], clampUnit(m_channelAlpha[channel]), layer);
+}
+
+void PlayerVideo::prepareChannelOutput(int channel)
+{
+    if (!validChannel(channel) || !m_channels[channel].player || !m_channels[channel].sink)
+        return;
+    VideoChannel &ch = m_channels[channel];
+    for (int index : std::as_const(m_surfaceIndices))
+        VideoSurfaces::ensureSurface(index);
+    if (ch.player->videoSink() != ch.sink)
+        ch.player->setVideoSink(ch.sink);
+    pushAllOpacities();
+    pushChannelOpacity(channel);
+}
+
+void PlayerVideo::setMasterAlpha(double value)
+{
+    value = clampUnit(value);
+    const double old = m_masterAlpha;
+    for (int c = 0; c < 2; ++c) {
+        if (std::abs(old) <= 1e-12) {
+            const bool running = m_channels[c].player && m_channels[c].player->playbackState() != QMediaPlayer::StoppedState;
+            if (m_channelAlpha[c] > 0.0 || isChannelActive(c) || running)
+                m_channelAlpha[c] = value;
+        } else {
+            m_channelAlpha[c] = std::max(0.0, std::min(value, m_channelAlpha[c] / old * value));
+        }
+    }
+    m_masterAlpha = value;
+    pushChannelOpacity(0);
+    pushChannelOpacity(1);
+}
+
+double PlayerVideo::channelAlpha(int channel) const
+{
+    return validChannel(channel) ? clampUnit(m_channelAlpha[channel]) : 0.0;
+}
+
+void PlayerVideo::setChannelAlpha(int channel, double value)
+{
+    if (!validChannel(channel))
+        return;
+    m_channelAlpha[channel] = clampUnit(value);
+    pushChannelOpacity(channel);
+}
+
+QString PlayerVideo::sourceName(int channel) const
+{
+    return validChannel(channel) ? m_sourceNames[channel] : QString();
+}
+
+int PlayerVideo::trackColumn() const
+{
+    const auto *track = qobject_cast<const Track *>(parent());
+    return track ? track->index() : 0;
+}
+
+bool PlayerVideo::hasVisibleSurface() const
+{
+    return VideoSurfaces::hasVisibleTarget(m_surfaceIndices);
+}
+
+const VideoChannel *PlayerVideo::channel(int channel) const
+{
+    return validChannel(channel) ? &m_channels[channel] : nullptr;
+}
+
+int PlayerVideo::activeVideoChannelCount() const
+{
+    int count = 0;
+    for (int c = 0; c < 2; ++c) {
+        const bool running = m_channels[c].player && m_channels[c].player->playbackState() != QMediaPlayer::StoppedState;
+        if (isChannelActive(c) || mychanel[c] != 0 || running || m_channelAlpha[c] > 0.001)
+            ++count;
+    }
+    return count;
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+// Player of a video track. The sound of a clip is an ordinary clip of the
+// audio player underneath (the file itself, or a WAV copy of its sound);
+// the pictures run beside it on two media players, A (0) and B (1), the
+// same channels as the audio side. Each new frame goes through the track's
+// insert rack to every surface of the track, keyed by the channel's source
+// name, with the track's column as layer. The channel's alpha is its
+// opacity on the surfaces; fades and stops move alpha and volume together.
+// Everything runs on the GUI thread.
+
+#include "audio/PlayerAudio.h"
+#include "video/VideoTransform.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+
+class QAudioOutput;
+class QTimer;
+class QVariantAnimation;
+class QVideoSink;
+class VideoInsertRack;
+
+enum class VideoEndMode { Black = 0, FreezeLastFrame = 1, Loop = 2 };
+
+struct VideoChannel
+{
+    QMediaPlayer *player = nullptr;
+    QAudioOutput *audioOutput = nullptr;
+    QVideoSink *sink = nullptr;
+    qint64 startPositionMs = 0;
+    qint64 inPointMs = 0;
+    qint64 lastPositionMs = -1;
+    qint64 durationMs = -1;
+    qint64 videoInMs = 0;
+    qint64 videoOutMs = -1;
+    qint64 loopInMs = -1;
+    qint64 loopOutMs = -1;
+    qint64 pendingSeekMs = -1; // a loop restart is on its way while >= 0
+    QString filePath;
+    VideoEndMode endMode = VideoEndMode::Black;
+    bool holdingLastFrame = false;
+};
+
+class PlayerVideo : public PlayerAudio
+{
+    Q_OBJECT
+public:
+    explicit PlayerVideo(QObject *parent = nullptr);
+    ~PlayerVideo() override;
+
+    // Which file the audio side opens for a clip: an audio file as is, the
+    // cached WAV of a video's sound, or "" (the caller keeps the clip's file).
+    static QString audioSourceForVideo(const QString &path);
+    static QString extractAudioFromVideo(const QString &path);
+
+    void setSurfaceIndices(const QList<int> &indices);
+    void setSurfaceIndex(int index);
+    QList<int> surfaceIndices() const { return m_surfaceIndices; }
+    void setMasterAlpha(double value);
+    double masterAlpha() const { return m_masterAlpha; }
+    void setChannelEndMode(int channel, int mode);
+    void setChannelVideoRange(int channel, qint64 in, qint64 out, qint64 loopIn, qint64 loopOut);
+    void setChannelSourceTransform(int channel, const VideoTransform &transform);
+    VideoTransform channelSourceTransform(int channel) const;
+    double fps() const { return m_fps; }
+    int activeVideoChannelCount() const;
+    void stopVideoPlayback(int channel, bool clearImages);
+    void stopAllVideo(bool clearImages);
+
+    double channelAlpha(int channel) const;
+    void setChannelAlpha(int channel, double value);
+    QString sourceName(int channel) const;
+    int trackColumn() const;
+    bool hasVisibleSurface() const;
+    void resetFps();
+    void clearChannelFrame(int channel);
+    void pushAllOpacities();
+    const VideoChannel *channel(int channel) const;
+    VideoInsertRack *videoInsertRack() const { return m_insertRack; }
+
+    // Fades, stops and levels.
+    void requestStopFade(double durationMs, int source);
+    void stopWithClipFade(double fadeOutMsA, double fadeOutMsB);
+    void stopWithClipFade(double fadeOutMs) { stopWithClipFade(fadeOutMs, fadeOutMs); }
+    void stopBothChannelsImmediately();
+    void resetPlaybackState();
+    void cancelFades();
+    void retireSupersededFadeChannel();
+    void armManualCrossfadeStop();
+    void setManualCrossfadeProgress(double x);
+    void finishManualCrossfadeStop();
+    bool isManualCrossfadeArmed() const { return m_crossfadeArmed; }
+    void applyManualFadeInStep(double x);
+    void applyManualFadeOutStep(double x);
+    double channelVolume(int channel);
+    void setChannelVolume(int channel, double value);
+    double channelLevel(int channel);
+    int fadeTargetChannel() const;
+    void fadeOutChannel(int channel, double durationMs);
+    void stopChannelFadeAnimation(int channel);
+    void stopChannelFadeAnimations();
+    void stopChannel(int channel);
+    bool isFadeOutActive() const { return m_fadeOutActive; }
+
+    double currentFadeLevel() override;
+
+signals:
+    void fpsChanged(double fps);
+    void fadeOutStarted(qint64 durationMs);
+    void fadeOutProgress(double percent);
+    void fadeOutFinished();
+
+public slots:
+    void refreshParameter() override;
+    bool play(QVariantHash clip, bool withoutfade = false) override;
+    void stop(qreal fadeOutMs = -1.0) override;
+    void stopAll(qreal fadeOutMs = -1.0) override;
+    void pause(bool pause = true) override;
+    void applyFadeIn(double level) override;
+    void applyFadeOut(double level) override;
+    void syncVideoToBass();
+
+private slots:
+    void onVideoFrameChanged(int channel, const QVideoFrame &frame);
+    void onPositionChanged(int channel, qint64 positionMs);
+    void onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus status);
+    void onMediaErrorOccurred(int channel, QMediaPlayer::Error error, const QString &errorString);
+    void onManualStopFadeValueChanged(const QVariant &value);
+    void onManualStopFadeAnimationFinished();
+    void onVideoInsertRackChanged();
+
+private:
+    static bool validChannel(int channel) { return channel == 0 || channel == 1; }
+    bool isChannelVisible(int channel) const;
+    void startChannelMedia(int channel, const QVariantHash &clip);
+    void prepareChannelOutput(int channel);
+    void pushChannelOpacity(int channel);
+    void normalizeChannelRange(VideoChannel &ch);
+    void freezeLastFrame(int channel);
+    void restartLoop(int channel);
+    void endChannelToBlack(int channel);
+    void processPendingFrame(int channel);
+    void publishFrameImage(int channel, const QImage &image);
+    void countFrameForFps();
+    void setChannelActive(int channel, bool active);
+    void makeDeviceCurrent();
+    void startManualStopFade(double durationMs);
+    void applyManualStopFade(double progress);
+    void completeStop(const char *message);
+    void setFadeInAlpha(double x);
+    double fadeOutAlpha(double x) const;
+
+    VideoChannel m_channels[2];
+    QString m_sourceNames[2];
+    QList<int> m_surfaceIndices;
+    bool m_usingBassAudio = false;
+    double m_masterAlpha = 1.0;
+    double m_channelAlpha[2] = {0.0, 0.0};
+    double m_fadeInStartAlpha[2] = {0.0, 0.0};
+    QImage m_lastImage[2];
+    QVideoFrame m_pendingFrame[2];
+    bool m_frameQueued[2] = {false, false};
+    VideoTransform m_sourceTransforms[2];
+    VideoInsertRack *m_insertRack = nullptr;
+    QTimer *m_syncTimer = nullptr;
+    qint64 m_seekLeadMs[2] = {0, 0}; // how long the last sync seek blocked
+    QElapsedTimer m_fpsTimer;
+    int m_fpsFrameCount = 0;
+    double m_fps = 0.0;
+
+    bool m_fadeOutActive = false;
+    int m_fadeSource = 5;
+    bool m_stopRequested = false;
+    bool m_stopWithFadesRequested = false;
+    bool m_loopRestartBlocked = false;
+    bool m_stopFadeRunning = false;
+    bool m_manualStopFadeActive = false;
+    QVariantAnimation *m_manualStopFadeAnimation = nullptr;
+    double m_stopFadeStartVolume[2] = {0.0, 0.0};
+    double m_stopFadeStartAlpha[2] = {0.0, 0.0};
+    double m_stopFadeChannelDurationMs[2] = {0.0, 0.0};
+    double m_stopFadeDurationMs = 0.0;
+    bool m_crossfadeArmed = false;
+    double m_crossfadeStartAlpha[2] = {0.0, 0.0};
+    double m_crossfadeStartVolume[2] = {0.0, 0.0};
+    QVariantAnimation *m_channelFadeAnimations[2] = {nullptr, nullptr};
+};
