@@ -93,6 +93,13 @@ QString PlayerVideo::extractAudioFromVideo(const QString &path)
 
 bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
 {
+    // Refused before anything changes: a running stop goes on.
+    const QString filePath = clip.value(QStringLiteral("filepath")).toString();
+    if (filePath.isEmpty()) {
+        qWarning() << "[PlayerVideo] filepath vide";
+        return false;
+    }
+
     cancelFades();
     retireSupersededFadeChannel();
     m_fadeOutActive = false;
@@ -108,11 +115,6 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
     setSurfaceIndices(m_surfaceIndices);
     setMasterAlpha(m_masterAlpha);
 
-    const QString filePath = clip.value(QStringLiteral("filepath")).toString();
-    if (filePath.isEmpty()) {
-        qWarning() << "[PlayerVideo] filepath vide";
-        return false;
-    }
     const int row = clip.value(QStringLiteral("row"), 0).toInt();
 
     QVariantHash audioClip = clip;
@@ -164,7 +166,7 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
     const int current = newchanel;
     const int other = exchanel;
     double startAlpha;
-    if (validChannel(other) && clipRows[other] == row) {
+    if (validChannel(other) && clipRows[other] == row && (isChannelActive(other) || isChannelVisible(other))) {
         startAlpha = clampUnit(m_channelAlpha[other]);
     } else {
         startAlpha = m_masterAlpha;
@@ -175,6 +177,9 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
 
     prepareChannelOutput(current);
     VideoChannel &ch = m_channels[current];
+    // The range is fitted to this file's length, not the last one's.
+    if (ch.filePath != filePath)
+        ch.durationMs = -1;
     setChannelSourceTransform(current, videoTransformFromVariant(clip.value(QStringLiteral("sourceTransform"))));
     const QString endMode = clip.value(QStringLiteral("videoEndMode")).toString().trimmed().toLower();
     ch.endMode = endMode == QLatin1String("freeze_last_frame") ? VideoEndMode::FreezeLastFrame
@@ -199,6 +204,11 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
                     << "sink=" << static_cast<const void *>(ch.sink)
                     << "playerHasVideo=" << (ch.player && ch.player->hasVideo() ? "true" : "false");
     return true;
+}
+
+bool PlayerVideo::hasSound(int channel) const
+{
+    return validChannel(channel) && mychanel[channel] != 0 && BASS_Mixer_ChannelGetMixer(mychanel[channel]) != 0;
 }
 
 bool PlayerVideo::isChannelVisible(int channel) const
@@ -226,16 +236,22 @@ void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
         ? std::max<qint64>(0, clip.value(QStringLiteral("videoInMs")).toLongLong())
         : 0;
     ch.inPointMs = ch.startPositionMs;
-    ch.lastPositionMs = ch.durationMs = ch.pendingSeekMs = -1;
+    ch.lastPositionMs = ch.pendingSeekMs = -1;
 
     const QUrl url = QUrl::fromLocalFile(path);
     if (ch.filePath == path && ch.player->source() == url) {
+        // The same media restarts; its known length keeps the out point.
         ch.player->setPosition(ch.startPositionMs);
     } else {
+        ch.durationMs = -1;
         for (int index : std::as_const(m_surfaceIndices))
             VideoSurfaces::clearSourceImage(index, m_sourceNames[channel]);
         ch.filePath = path;
         ch.player->setSource(url);
+        // A source kept from an earlier clip is not loaded again.
+        const QMediaPlayer::MediaStatus status = ch.player->mediaStatus();
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            onMediaLoaded(channel);
     }
     ch.player->play();
     if (!m_syncTimer->isActive())
@@ -289,15 +305,9 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
     switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
-        if (ch.player->duration() >= 1) {
-            ch.durationMs = ch.player->duration();
-            normalizeChannelRange(ch);
-            ch.startPositionMs = ch.inPointMs;
-            if (ch.startPositionMs > 0)
-                ch.player->setPosition(ch.startPositionMs);
-            if (!paused && isChannelActive(channel))
-                ch.player->play();
-        }
+        // Only a load under way: stop, pause and play report these too.
+        if (ch.durationMs < 0 && !ch.filePath.isEmpty())
+            onMediaLoaded(channel);
         break;
     case QMediaPlayer::EndOfMedia:
         if (m_stopRequested) {
@@ -321,12 +331,26 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
                    << "channel=" << channel << "file=" << ch.filePath;
         // Without sound through the audio side nothing else would end the
         // clip: the row would stay playing for ever.
-        if (!m_usingBassAudio || mychanel[channel] == 0)
+        if (!hasSound(channel))
             endChannelToBlack(channel);
         break;
     default:
         break;
     }
+}
+
+void PlayerVideo::onMediaLoaded(int channel)
+{
+    VideoChannel &ch = m_channels[channel];
+    if (ch.player->duration() < 1)
+        return;
+    ch.durationMs = ch.player->duration();
+    normalizeChannelRange(ch);
+    ch.startPositionMs = ch.inPointMs;
+    if (ch.startPositionMs > 0)
+        ch.player->setPosition(ch.startPositionMs);
+    if (!paused && isChannelActive(channel))
+        ch.player->play();
 }
 
 void PlayerVideo::onPositionChanged(int channel, qint64 positionMs)
@@ -359,7 +383,7 @@ void PlayerVideo::onMediaErrorOccurred(int channel, QMediaPlayer::Error error, c
     qWarning() << "[PlayerVideo] Qt media error"
                << "channel=" << channel << "error=" << error << errorString << "file=" << file;
     // As for invalid media: a clip without sound would never end.
-    if (validChannel(channel) && error != QMediaPlayer::NoError && (!m_usingBassAudio || mychanel[channel] == 0))
+    if (validChannel(channel) && error != QMediaPlayer::NoError && !hasSound(channel))
         endChannelToBlack(channel);
 }
 
@@ -530,14 +554,14 @@ void PlayerVideo::stopVideoPlayback(int channel, bool clearImages)
     ch.lastPositionMs = ch.durationMs = ch.pendingSeekMs = -1;
     setChannelSourceTransform(channel, VideoTransform());
     pushChannelOpacity(channel);
+    const QString file = std::exchange(ch.filePath, QString());
+    ch.startPositionMs = 0;
     if (ch.player) {
         qWarning() << "[VIDEO CUT DETECTED] PlayerVideo::stopVideoPlayback calling QMediaPlayer::stop()"
-                   << "channel=" << channel << "file=" << ch.filePath << "m_fadeOutActive=" << m_fadeOutActive
+                   << "channel=" << channel << "file=" << file << "m_fadeOutActive=" << m_fadeOutActive
                    << "m_stopFadeRunning=" << m_stopFadeRunning;
         ch.player->stop();
     }
-    ch.startPositionMs = 0;
-    ch.filePath.clear();
     if (clearImages)
         for (int index : std::as_const(m_surfaceIndices))
             VideoSurfaces::clearSourceImage(index, m_sourceNames[channel]);
@@ -686,7 +710,7 @@ int PlayerVideo::activeVideoChannelCount() const
     int count = 0;
     for (int c = 0; c < 2; ++c) {
         const bool running = m_channels[c].player && m_channels[c].player->playbackState() != QMediaPlayer::StoppedState;
-        if (isChannelActive(c) || mychanel[c] != 0 || running || m_channelAlpha[c] > 0.001)
+        if (isChannelActive(c) || hasSound(c) || running || m_channelAlpha[c] > 0.001)
             ++count;
     }
     return count;

@@ -135,6 +135,10 @@ private slots:
 
 private:
     static bool validChannel(int channel) { return channel == 0 || channel == 1; }
+    // The channel's sound plays through the audio side: its source stream
+    // is in a mixer (a stopped clip's stream is taken out, not freed).
+    bool hasSound(int channel) const;
+    void onMediaLoaded(int channel);
     bool isChannelVisible(int channel) const;
     void startChannelMedia(int channel, const QVariantHash &clip);
     void prepareChannelOutput(int channel);

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -47,7 +48,7 @@ void PlayerVideo::syncVideoToBass()
         if (!ch.player)
             continue;
         if (m_usingBassAudio) {
-            if (paused || !isChannelActive(c) || mychanel[c] == 0)
+            if (paused || !isChannelActive(c) || mychanel[c] == 0 || ch.player->error() != QMediaPlayer::NoError)
                 continue;
             const QWORD bytes = BASS_Mixer_ChannelGetPosition(mychanel[c], BASS_POS_BYTE);
             if (bytes == QWORD(-1))
@@ -94,7 +95,7 @@ void PlayerVideo::cancelFades()
     m_stopFadeRunning = false;
     m_manualStopFadeActive = false;
     for (int c = 0; c < 2; ++c) {
-        qDebug().noquote() << QStringLiteral("[PLAYER] %1 stop fade=0").arg(QLatin1String(channelLetter(c)));
+        qCDebug(lcPerf).noquote() << QStringLiteral("[PLAYER] %1 stop fade=0").arg(QLatin1String(channelLetter(c)));
         const HSTREAM stream = mychanel[c];
         if (!stream || !BASS_ChannelIsSliding(stream, BASS_ATTRIB_VOL))
             continue;
@@ -106,7 +107,7 @@ void PlayerVideo::cancelFades()
         if (!BASS_ChannelSlideAttribute(stream, BASS_ATTRIB_VOL, volume, 0))
             qWarning() << "[PlayerVideo] fade cancel: slide cancel failed" << c << BASS_ErrorGetCode();
     }
-    qDebug() << "[PlayerVideo] fade cancelled";
+    qCDebug(lcPerf) << "[PlayerVideo] fade cancelled";
 }
 
 void PlayerVideo::retireSupersededFadeChannel()
@@ -114,7 +115,7 @@ void PlayerVideo::retireSupersededFadeChannel()
     const int c = fadeChannel;
     if (!isChannelActive(0) || !isChannelActive(1) || !validChannel(c))
         return;
-    qDebug() << "[PlayerVideo] retireSupersededFadeChannel"
+    qCDebug(lcPerf) << "[PlayerVideo] retireSupersededFadeChannel"
              << "channel=" << c << "row=" << clipRows[c] << "alpha=" << clampUnit(m_channelAlpha[c])
              << "volume=" << channelVolume(c);
     stopChannelFadeAnimation(c);
@@ -153,21 +154,21 @@ void PlayerVideo::stopAll(qreal fadeOutMs)
 void PlayerVideo::requestStopFade(double durationMs, int source)
 {
     if (m_fadeOutActive) {
-        qDebug() << "[VideoFade] DUPLICATE IGNORED"
+        qCDebug(lcPerf) << "[VideoFade] DUPLICATE IGNORED"
                  << "existingSource=" << m_fadeSource << "newSource=" << source;
         return;
     }
     m_stopRequested = true;
     m_fadeOutActive = true;
     m_fadeSource = source;
-    qDebug() << "[VideoFade] START source=" << source << "durationMs=" << durationMs;
+    qCDebug(lcPerf) << "[VideoFade] START source=" << source << "durationMs=" << durationMs;
     const double d = durationMs > 0 ? durationMs : 0.0;
     stopWithClipFade(d, d);
 }
 
 void PlayerVideo::stopWithClipFade(double fadeOutMsA, double fadeOutMsB)
 {
-    qDebug() << "[PlayerVideo] stop requested using manual fades:"
+    qCDebug(lcPerf) << "[PlayerVideo] stop requested using manual fades:"
              << "channelA=" << fadeOutMsA << "channelB=" << fadeOutMsB;
     cancelFades();
     m_stopWithFadesRequested = true;
@@ -189,7 +190,7 @@ void PlayerVideo::stopWithClipFade(double fadeOutMsA, double fadeOutMsB)
         }
         total = std::max(total, m_stopFadeChannelDurationMs[c]);
     }
-    qDebug() << "[PlayerVideo] manual stop fade level:" << stopLevel << "duration:" << total
+    qCDebug(lcPerf) << "[PlayerVideo] manual stop fade level:" << stopLevel << "duration:" << total
              << "channelDurations=" << m_stopFadeChannelDurationMs[0] << m_stopFadeChannelDurationMs[1];
 
     if (!running || stopLevel <= 0.0 || total <= 0.0) {
@@ -215,12 +216,12 @@ void PlayerVideo::completeStop(const char *message)
     stopBothChannelsImmediately();
     resetPlaybackState();
     emit fadeOutFinished();
-    qDebug() << message;
+    qCDebug(lcPerf) << message;
 }
 
 void PlayerVideo::startManualStopFade(double durationMs)
 {
-    qDebug() << "[PlayerVideo] manual stop fade duration:" << durationMs;
+    qCDebug(lcPerf) << "[PlayerVideo] manual stop fade duration:" << durationMs;
     if (m_manualStopFadeAnimation) {
         m_manualStopFadeAnimation->stop();
         m_manualStopFadeAnimation->deleteLater();
@@ -233,7 +234,7 @@ void PlayerVideo::startManualStopFade(double durationMs)
         m_stopFadeStartAlpha[c] = clampUnit(m_channelAlpha[c]);
     }
     auto *animation = new QVariantAnimation(this);
-    animation->setDuration(std::max(1, int(std::round(durationMs))));
+    animation->setDuration(int(std::clamp(std::round(durationMs), 1.0, double(INT_MAX))));
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     connect(animation, &QVariantAnimation::valueChanged, this, &PlayerVideo::onManualStopFadeValueChanged);
@@ -328,6 +329,9 @@ void PlayerVideo::resetPlaybackState()
     newchanel = 0;
     exchanel = 1;
     fadeChannel = -2;
+    // A stop arms every channel; the next clip must not fade out with it.
+    fadeAllChannels = false;
+    fadeAllSpare = -1;
     needStop = true;
     paused = false;
     m_usingBassAudio = false;
@@ -379,21 +383,23 @@ double PlayerVideo::fadeOutAlpha(double x) const
 void PlayerVideo::applyFadeOut(double level)
 {
     if (m_stopWithFadesRequested) {
+        // The track's level runs from 1 down to 0, the fade's progress up.
         if (m_manualStopFadeActive)
-            applyManualStopFade(std::clamp(level, 0.0, 1.0));
+            applyManualStopFade(1.0 - std::clamp(level, 0.0, 1.0));
         return;
     }
     const bool allArmed = fadeAllChannels;
+    const int spare = fadeAllSpare;
     const int target = fadeTargetChannel();
     PlayerAudio::applyFadeOut(level);
     if (allArmed) {
         for (int c = 0; c < 2; ++c) {
-            if (!isChannelActive(c) && m_channelAlpha[c] <= 0.0)
+            if (c == spare || (!isChannelActive(c) && m_channelAlpha[c] <= 0.0))
                 continue;
             m_channelAlpha[c] = fadeOutAlpha(level);
             pushChannelOpacity(c);
             if (m_channelAlpha[c] <= 0.0) {
-                if (!m_usingBassAudio && isChannelActive(c))
+                if (!hasSound(c) && isChannelActive(c))
                     setChannelActive(c, false);
                 stopVideoPlayback(c, true);
             }
@@ -402,7 +408,7 @@ void PlayerVideo::applyFadeOut(double level)
         m_channelAlpha[target] = fadeOutAlpha(level);
         pushChannelOpacity(target);
         if (m_channelAlpha[target] <= 0.0) {
-            if (!m_usingBassAudio)
+            if (!hasSound(target))
                 setChannelActive(target, false);
             stopVideoPlayback(target, true);
         }
@@ -415,7 +421,7 @@ void PlayerVideo::applyManualFadeOutStep(double x)
         return;
     if (fadeAllChannels) {
         for (int c = 0; c < 2; ++c) {
-            if (!isChannelActive(c))
+            if (!isChannelActive(c) || c == fadeAllSpare)
                 continue;
             m_channelAlpha[c] = std::max(0.0, std::min(m_masterAlpha, x * m_masterAlpha));
             pushChannelOpacity(c);
@@ -457,10 +463,9 @@ double PlayerVideo::currentFadeLevel()
     const double audio = PlayerAudio::currentFadeLevel();
     if (fadeAllChannels) {
         double level = audio;
-        if (isChannelActive(0))
-            level = std::max(level, m_channelAlpha[0]);
-        if (isChannelActive(1))
-            level = std::max(level, m_channelAlpha[1]);
+        for (int c = 0; c < 2; ++c)
+            if (isChannelActive(c) && c != fadeAllSpare)
+                level = std::max(level, m_channelAlpha[c]);
         return clampUnit(level);
     }
     const int target = fadeTargetChannel();
@@ -503,7 +508,7 @@ void PlayerVideo::fadeOutChannel(int channel, double durationMs)
         return;
     stopChannelFadeAnimation(channel);
     auto *animation = new QVariantAnimation(this);
-    animation->setDuration(std::max(1, int(std::round(durationMs))));
+    animation->setDuration(int(std::clamp(std::round(durationMs), 1.0, double(INT_MAX))));
     animation->setStartValue(clampUnit(m_channelAlpha[channel]));
     animation->setEndValue(0.0);
     m_channelFadeAnimations[channel] = animation;
@@ -548,7 +553,7 @@ void PlayerVideo::stopChannelFadeAnimations()
 
 void PlayerVideo::pause(bool pause)
 {
-    qDebug().noquote() << QStringLiteral("[PAUSE] PlayerVideo pause %1").arg(pause ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    qCDebug(lcPerf).noquote() << QStringLiteral("[PAUSE] PlayerVideo pause %1").arg(pause ? QStringLiteral("ON") : QStringLiteral("OFF"));
     PlayerAudio::pause(pause);
     for (int c = 0; c < 2; ++c) {
         VideoChannel &ch = m_channels[c];
@@ -556,14 +561,17 @@ void PlayerVideo::pause(bool pause)
             continue;
         const QString letter = QLatin1String(channelLetter(c));
         if (pause) {
-            qDebug().noquote() << QStringLiteral("[PLAYER] %1 pause").arg(letter);
-            qDebug().noquote() << QStringLiteral("[PAUSE] PlayerVideo pause %1").arg(letter);
+            // A stopped channel keeps its source: pausing it would load it.
+            if (ch.player->playbackState() == QMediaPlayer::StoppedState)
+                continue;
+            qCDebug(lcPerf).noquote() << QStringLiteral("[PLAYER] %1 pause").arg(letter);
+            qCDebug(lcPerf).noquote() << QStringLiteral("[PAUSE] PlayerVideo pause %1").arg(letter);
             ch.player->pause();
         } else if ((isChannelActive(c) || ch.player->playbackState() == QMediaPlayer::PausedState)
                    && !ch.holdingLastFrame) {
             // A channel holding its last frame stays frozen.
-            qDebug().noquote() << QStringLiteral("[PLAYER] %1 resume").arg(letter);
-            qDebug().noquote() << QStringLiteral("[PAUSE] PlayerVideo resume %1").arg(letter);
+            qCDebug(lcPerf).noquote() << QStringLiteral("[PLAYER] %1 resume").arg(letter);
+            qCDebug(lcPerf).noquote() << QStringLiteral("[PAUSE] PlayerVideo resume %1").arg(letter);
             ch.player->play();
         }
     }
@@ -597,7 +605,7 @@ void PlayerVideo::armManualCrossfadeStop()
         m_crossfadeStartVolume[c] = channelVolume(c);
     }
     m_crossfadeArmed = true;
-    qDebug() << "[VideoStop] manual crossfade armed"
+    qCDebug(lcPerf) << "[VideoStop] manual crossfade armed"
              << "startAlpha[0]=" << m_crossfadeStartAlpha[0] << "startAlpha[1]=" << m_crossfadeStartAlpha[1]
              << "startVolume[0]=" << m_crossfadeStartVolume[0] << "startVolume[1]=" << m_crossfadeStartVolume[1];
 }
@@ -629,5 +637,5 @@ void PlayerVideo::finishManualCrossfadeStop()
     }
     stopBothChannelsImmediately();
     resetPlaybackState();
-    qDebug() << "[VideoStop] manual crossfade finish — player stopped";
+    qCDebug(lcPerf) << "[VideoStop] manual crossfade finish — player stopped";
 }

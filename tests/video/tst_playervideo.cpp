@@ -10,6 +10,7 @@
 #include "video/VideoSurfaces.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -140,6 +141,7 @@ private slots:
         QVERIFY(ffmpeg(colour("0xFF0000", 2) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                                              "yuv420p", m_silent}));
         m_surfaces = std::make_unique<VideoSurfaces>();
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
     }
 
     void cleanupTestCase()
@@ -251,11 +253,11 @@ private slots:
     void fadeSteps()
     {
         auto player = makePlayer();
+        player->setMasterAlpha(0.0); // the clip starts at 0
         QVERIFY(player->play(clip(m_silent, 1)));
         const int channel = player->newChannel();
         player->setMasterAlpha(0.8);
-        player->setChannelAlpha(channel, 0.0);
-        player->applyManualFadeInStep(0.5); // started from 0
+        player->applyManualFadeInStep(0.5);
         QCOMPARE(player->channelAlpha(channel), 0.4);
 
         // A crossfade armed once keeps its first levels; play disarms it.
@@ -313,10 +315,20 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(finished.size(), 1);
 
+        // The track's fade-out level (1 down to 0) drives a stop fade.
+        QVERIFY(player->play(clip(m_silent, 3)));
+        player->setChannelAlpha(player->newChannel(), 1.0);
+        player->stop(60000);
+        player->applyFadeOut(0.9);
+        QVERIFY(std::abs(player->channelAlpha(player->newChannel()) - 0.9) < 0.01);
+        player->stop(0); // a second request is ignored
+        player->stopAll(0);
+        QCOMPARE(finished.size(), 2);
+
         // Nothing running: an immediate cut.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("zero fade duration, cutting immediately"));
         player->stop(0);
-        QCOMPARE(finished.size(), 2);
+        QCOMPARE(finished.size(), 3);
     }
 
     // The picture follows the sound when they drift more than 80 ms apart.
@@ -360,6 +372,42 @@ private slots:
             QTest::qWait(200);
             QVERIFY2(std::abs(drift() - behindMs) < 25, qPrintable(QString::number(drift())));
         }
+    }
+
+    // After a stop nothing plays again by itself, and the next clip is not
+    // taken for part of the stopped ones.
+    void stopLeavesThePlayerIdle()
+    {
+        auto player = makePlayer();
+        Reports reports(player.get());
+        QVERIFY(player->play(clip(m_clip, 1, {{"videoEndMode", "loop"}, {"loopInMs", 200}, {"loopOutMs", 600}})));
+        QVERIFY(waitFor([&] { return player->channel(player->newChannel())->player->position() > 300; }, 3000));
+        player->armFadeOutForAllChannels(); // as a track's stop does
+        player->stop(0);
+        QVERIFY(reports.has(1, false));
+        reports.list.clear();
+        player->pause(true);
+        player->pause(false);
+        QTest::qWait(1000);
+        QVERIFY2(reports.list.isEmpty(), "a stopped row came back");
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(player->channel(c)->player->playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(player->activeVideoChannelCount(), 0);
+
+        // A fade-out step aims at the clip the new one replaces, not at both.
+        QVERIFY(player->play(clip(m_silent, 2)));
+        QVERIFY(player->play(clip(m_silent, 3)));
+        const int incoming = player->newChannel();
+        player->setChannelAlpha(incoming, 1.0);
+        player->setChannelAlpha(1 - incoming, 1.0);
+        player->applyFadeOut(0.5);
+        QCOMPARE(player->channelAlpha(incoming), 1.0);
+        QCOMPARE(player->channelAlpha(1 - incoming), 0.5);
+
+        // The file of the stopped clip again: its range holds.
+        player->stop(0);
+        QVERIFY(player->play(clip(m_clip, 4, {{"videoOutMs", 800}})));
+        QVERIFY(waitFor([&] { return reports.has(4, false); }, 3000));
     }
 
     void pauseStopsThePictures()

@@ -1,0 +1,319 @@
+// One 1920x1080 30 fps H.264 clip with a 1 kHz tone (60 s, a keyframe every
+// 30 frames) played by a video player on the null output device into a
+// 1920x1080 surface renderer shown offscreen, in real time. Prints the
+// frames the decoder handed over (and the parts of the clip it skipped),
+// the time to turn one into an image, the frames published to the surface
+// out of those the clip holds, the frames dropped, the player's fps figure
+// at the end, the renderer's repaints and their paint time, and
+// the picture-to-sound drift (media player position minus the sound's
+// position in the mixer, sampled every 40 ms): the worst after the first
+// second and the median. Goals: under 1 % dropped (no inserts); drift under
+// 80 ms after the first second.
+// Leaves out: the flush of the backing store to a real screen. Needs ffmpeg
+// to make the clip. Run by hand.
+//
+// bench_videoplayer [SECONDS]   clip length, 1 to 60 (default 60)
+
+#include "BenchRuns.h"
+#include "audio/AudioPatch.h"
+#include "audio/BassEngine.h"
+#include "audio/engine/AudioLibrary.h"
+#include "video/PlayerVideo.h"
+#include "video/VideoSurface.h"
+#include "video/VideoSurfaceRenderer.h"
+#include "video/VideoSurfaces.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFps = 30;
+constexpr int kDefaultSeconds = 60;
+constexpr int kSampleMs = 40;
+constexpr double kDropGoalPercent = 1.0;
+constexpr double kDriftGoalMs = 80.0;
+
+// Counts and times its paints.
+class TimedRenderer : public VideoSurfaceRenderer
+{
+public:
+    int paints = 0;
+    QList<double> paintMs;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        VideoSurfaceRenderer::paintEvent(event);
+        paintMs.append(timer.nsecsElapsed() / 1e6);
+        ++paints;
+    }
+};
+
+bool makeClip(const QString &path, int seconds)
+{
+    const QString length = QString::number(seconds);
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-y", "-f", "lavfi", "-i",
+                   QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4").arg(kWidth).arg(kHeight).arg(kFps).arg(length),
+                   "-f", "lavfi", "-i", QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(length),
+                   "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "30",
+                   "-keyint_min", "30", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed:\n%s\n", process.readAllStandardError().right(2000).constData());
+        return false;
+    }
+    return true;
+}
+
+int lastDevice()
+{
+    BASS_DEVICEINFO info;
+    int device = 0;
+    for (DWORD d = 1; BASS_GetDeviceInfo(d, &info); ++d)
+        device = int(d);
+    return device;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    // The extracted sound of the clip goes into the temporary folder too.
+    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit());
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+
+    int seconds = kDefaultSeconds;
+    if (argc > 1) {
+        bool ok = false;
+        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        if (!ok || seconds < 1 || seconds > kDefaultSeconds) {
+            std::fprintf(stderr, "usage: %s [SECONDS]   (clip length, 1 to %d)\n", argv[0], kDefaultSeconds);
+            return 2;
+        }
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+        std::printf("Video player: skipped, ffmpeg is not installed\n");
+        return 0;
+    }
+
+    const int expectedFrames = seconds * kFps;
+    const QString clipPath = dir.filePath(QStringLiteral("clip.mp4"));
+    QElapsedTimer making;
+    making.start();
+    if (!makeClip(clipPath, seconds))
+        return 1;
+    std::printf("Video player: %d s %dx%d %d fps H.264 clip (%d frames, 1 kHz tone) made in %.1f s; played into a "
+                "%dx%d surface renderer shown offscreen, null output device\n",
+                seconds, kWidth, kHeight, kFps, expectedFrames, making.elapsed() / 1000.0, kWidth, kHeight);
+    std::fflush(stdout);
+
+    auto engine = std::make_unique<BassEngine>();
+    engine->setWarningHook([](const QString &, const QString &) {});
+    AudioPatch patch;
+    patch.engine = engine.get();
+    patch.deviceIndex = lastDevice();
+    patch.numOutputs = 2;
+    patch.numInputs = 2;
+    patch.matrix = AudioPatch::defaultMatrix(2, 2);
+
+    auto surfaces = std::make_unique<VideoSurfaces>();
+    auto player = std::make_unique<PlayerVideo>();
+    player->applyPatch(&patch);
+    player->rebuildMixerWithCurrentPatch();
+    player->setSurfaceIndex(0);
+    VideoSurface *surface = VideoSurfaces::surfaceAt(0);
+    if (!surface) {
+        std::fprintf(stderr, "no surface 0\n");
+        return 1;
+    }
+
+    auto renderer = std::make_unique<TimedRenderer>();
+    renderer->resize(kWidth, kHeight);
+    renderer->setWarpVisible(false); // as a show output
+    renderer->setSurface(surface);
+    renderer->show();
+
+    // Published frames: each new image of the player's sources on the surface.
+    int published = 0;
+    qint64 lastKey[2] = {0, 0};
+    QObject::connect(surface, &VideoSurface::frameChanged, surface, [&] {
+        const QHash<QString, VideoSurfaceSource> sources = surface->sources();
+        for (int c = 0; c < 2; ++c) {
+            const QImage image = sources.value(VideoSurface::normalizedSourceName(player->sourceName(c))).image;
+            if (!image.isNull() && image.cacheKey() != lastKey[c]) {
+                lastKey[c] = image.cacheKey();
+                ++published;
+            }
+        }
+    });
+    // Frames the decoder handed to the player, by their place in the clip.
+    // Every 30th is turned into an image here first, timed; the frame keeps
+    // that image, so the player's own conversion of it costs nothing more.
+    int decoded = 0;
+    QList<int> decodedIndices;
+    QList<double> convertMs;
+    QString frameFormat = QStringLiteral("none");
+    for (int c = 0; c < 2; ++c)
+        if (const VideoChannel *ch = player->channel(c); ch && ch->sink)
+            QObject::connect(ch->sink, &QVideoSink::videoFrameChanged, surface, [&](const QVideoFrame &frame) {
+                if (!frame.isValid())
+                    return;
+                if (decoded++ % 30 == 15) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const QImage image = VideoSurface::frameToImage(frame);
+                    convertMs.append(timer.nsecsElapsed() / 1e6);
+                    frameFormat = QVideoFrameFormat::pixelFormatToString(frame.pixelFormat());
+                }
+                if (frame.startTime() >= 0)
+                    decodedIndices.append(int(std::lround(frame.startTime() * kFps / 1e6)));
+            });
+    double lastFps = 0;
+    QList<double> fpsReadings;
+    QObject::connect(player.get(), &PlayerVideo::fpsChanged, player.get(), [&](double fps) {
+        if (fps > 0) {
+            lastFps = fps;
+            fpsReadings.append(fps);
+        }
+    });
+    constexpr int kRow = 1;
+    bool ended = false;
+    QObject::connect(player.get(), &Player::isPlayed, player.get(), [&](int row, int, bool on) {
+        if (row == kRow && !on)
+            ended = true;
+    });
+
+    QElapsedTimer wall;
+    wall.start();
+    if (!player->play({{QStringLiteral("filepath"), clipPath}, {QStringLiteral("row"), kRow}})) {
+        std::fprintf(stderr, "play failed\n");
+        return 1;
+    }
+    const double playCallMs = wall.nsecsElapsed() / 1e6;
+    const int channel = player->newChannel();
+
+    // Drift samples: picture minus sound, in ms, with the sound's position.
+    QList<double> drifts, signedDrifts;
+    double worst = 0, worstAt = 0;
+    int samples = 0, overGoal = 0;
+    QEventLoop loop;
+    QTimer endGrace;
+    endGrace.setSingleShot(true);
+    endGrace.setInterval(500); // the last frames still on their way
+    QObject::connect(&endGrace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    sampler.setInterval(kSampleMs);
+    const qint64 timeoutMs = (seconds + 20) * 1000LL;
+    QObject::connect(&sampler, &QTimer::timeout, &loop, [&] {
+        if (ended || wall.elapsed() > timeoutMs) {
+            sampler.stop();
+            endGrace.start();
+            return;
+        }
+        const VideoChannel *ch = player->channel(channel);
+        const HSTREAM source = player->sourceHandle(channel);
+        if (!ch || !ch->player || !source || !player->isChannelActive(channel)
+            || ch->player->playbackState() != QMediaPlayer::PlayingState)
+            return;
+        const QWORD bytes = BASS_Mixer_ChannelGetPosition(source, BASS_POS_BYTE);
+        if (bytes == QWORD(-1))
+            return;
+        const double soundSeconds = BASS_ChannelBytes2Seconds(source, bytes);
+        if (soundSeconds < 1.0)
+            return;
+        const double drift = double(ch->player->position()) - soundSeconds * 1000.0;
+        ++samples;
+        drifts.append(std::abs(drift));
+        signedDrifts.append(drift);
+        if (std::abs(drift) > kDriftGoalMs)
+            ++overGoal;
+        if (std::abs(drift) > std::abs(worst)) {
+            worst = drift;
+            worstAt = soundSeconds;
+        }
+    });
+    sampler.start();
+    loop.exec();
+    const double wallSeconds = wall.elapsed() / 1000.0;
+    const bool timedOut = !ended;
+    const double endFps = player->fps();
+
+    player.reset();
+
+
+    const int dropped = std::max(0, expectedFrames - published);
+    const double droppedPercent = 100.0 * dropped / expectedFrames;
+    const double median = BenchRuns::median(drifts);
+    std::printf("play() call            %8.1f ms (sound extraction included)\n", playCallMs);
+    std::printf("played for             %8.1f s%s\n", wallSeconds, timedOut ? "  (TIMED OUT before the end)" : "");
+    std::printf("frames decoded         %8d (handed to the player by its video sink)\n", decoded);
+    std::printf("frame to image         %8.3f ms median of %lld (%s frame)\n", BenchRuns::median(convertMs),
+                qlonglong(convertMs.size()), qPrintable(frameFormat));
+    if (!decodedIndices.isEmpty()) {
+        // The parts of the clip the decoder never handed over, and repeats.
+        QList<int> sorted = decodedIndices;
+        std::sort(sorted.begin(), sorted.end());
+        const qsizetype repeats = sorted.size() - (std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        QStringList gaps;
+        int missing = 0, next = 0;
+        sorted.append(expectedFrames);
+        for (int index : std::as_const(sorted)) {
+            if (index > next) {
+                missing += std::min(index, expectedFrames) - next;
+                gaps.append(index - 1 > next ? QStringLiteral("%1-%2").arg(next).arg(index - 1) : QString::number(next));
+            }
+            next = std::max(next, index + 1);
+        }
+        std::printf("  never decoded        %8d frames in %lld gaps%s%s; %lld repeated\n", missing,
+                    qlonglong(gaps.size()), gaps.isEmpty() ? "" : ": ", qPrintable(gaps.mid(0, 12).join(QLatin1Char(' '))),
+                    qlonglong(repeats));
+    }
+    std::printf("frames published       %8d of %d\n", published, expectedFrames);
+    std::printf("frames dropped         %8d (%.2f %%)   (goal < %.0f %%, no inserts: %s)\n", dropped, droppedPercent,
+                kDropGoalPercent, droppedPercent < kDropGoalPercent && !timedOut ? "met" : "MISSED");
+    std::printf("player fps at end      %8.2f (last reading while playing; median of %lld readings %.2f; after "
+                "the end %.2f)\n",
+                lastFps, qlonglong(fpsReadings.size()), BenchRuns::median(fpsReadings), endFps);
+    std::printf("renderer repaints      %8d (paint median %.3f ms, max %.3f)\n", renderer->paints,
+                BenchRuns::median(renderer->paintMs),
+                renderer->paintMs.isEmpty() ? 0.0 : *std::max_element(renderer->paintMs.begin(), renderer->paintMs.end()));
+    if (samples == 0) {
+        std::printf("drift                  no samples after the first second   (goal < %.0f ms: MISSED)\n", kDriftGoalMs);
+    } else {
+        std::printf("drift after 1 s        worst %+7.1f ms (at %.2f s of sound), median |drift| %.1f ms (signed %+.1f), %d of %d "
+                    "samples over %.0f ms   (goal < %.0f ms: %s)\n",
+                    worst, worstAt, median, BenchRuns::median(signedDrifts), overGoal, samples, kDriftGoalMs, kDriftGoalMs,
+                    std::abs(worst) < kDriftGoalMs ? "met" : "MISSED");
+    }
+    return 0;
+}
