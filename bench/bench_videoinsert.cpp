@@ -5,6 +5,7 @@
 // Leaves out: the decode, the conversion of the decoder's frame format (the
 // frame is already ARGB32) and the rack's own bookkeeping. Run by hand.
 
+#include "core/AppIdentity.h"
 #include "BenchRuns.h"
 #include "video/VideoInsert.h"
 
@@ -97,6 +98,7 @@ std::vector<std::unique_ptr<VideoInsert>> makeInserts()
 
 int main(int argc, char *argv[])
 {
+    keepFrameSizedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 

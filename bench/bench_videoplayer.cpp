@@ -14,6 +14,7 @@
 //
 // bench_videoplayer [SECONDS]   clip length, 1 to 60 (default 60)
 
+#include "core/AppIdentity.h"
 #include "BenchRuns.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
@@ -98,6 +99,7 @@ int lastDevice()
 
 int main(int argc, char *argv[])
 {
+    keepFrameSizedMemory(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;

@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     // Identity first: every default QSettings resolves to this scope.
     applyApplicationIdentity();
     ignoreFileSizeLimitSignal();
+    keepFrameSizedMemory();
     QApplication app(argc, argv);
 
     applyLanguage(&app, savedLanguage());

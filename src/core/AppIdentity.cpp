@@ -2,6 +2,10 @@
 
 #include <csignal>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QCoreApplication>
 
 void applyApplicationIdentity()
@@ -15,4 +19,14 @@ void applyApplicationIdentity()
 void ignoreFileSizeLimitSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void keepFrameSizedMemory()
+{
+#ifdef __GLIBC__
+    // 32 MB, the library's upper bound, covers a 4K ARGB frame; freed memory
+    // is given back only beyond 256 MB at the top of the heap.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }

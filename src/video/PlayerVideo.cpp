@@ -459,7 +459,9 @@ void PlayerVideo::stopChannel(int channel)
 
 void PlayerVideo::onVideoFrameChanged(int channel, const QVideoFrame &frame)
 {
-    if (!validChannel(channel) || !frame.isValid() || !VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
+    // A stopped channel shows nothing, also a frame its media sends late.
+    if (!validChannel(channel) || !frame.isValid() || m_channels[channel].filePath.isEmpty()
+        || !VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
         return;
     countFrameForFps();
     m_pendingFrame[channel] = frame;
@@ -477,7 +479,8 @@ void PlayerVideo::processPendingFrame(int channel)
         return;
     }
     const QVideoFrame frame = std::exchange(m_pendingFrame[channel], QVideoFrame());
-    const QImage image = frame.isValid() ? VideoSurface::frameToImage(frame) : QImage();
+    const QImage image = frame.isValid() && !m_channels[channel].filePath.isEmpty() ? VideoSurface::frameToImage(frame)
+                                                                                      : QImage();
     if (!image.isNull()) {
         if (m_channels[channel].player)
             m_channels[channel].lastPositionMs = m_channels[channel].player->position();

@@ -171,7 +171,8 @@ private:
     VideoTransform m_sourceTransforms[2];
     VideoInsertRack *m_insertRack = nullptr;
     QTimer *m_syncTimer = nullptr;
-    qint64 m_seekLeadMs[2] = {0, 0}; // how long the last sync seek blocked
+    qint64 m_seekLeadMs[2] = {0, 0}; // how far ahead a sync seek aims
+    bool m_seekMade[2] = {false, false};
     QElapsedTimer m_fpsTimer;
     int m_fpsFrameCount = 0;
     double m_fps = 0.0;

@@ -7,7 +7,6 @@
 #include "core/Logging.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -57,14 +56,18 @@ void PlayerVideo::syncVideoToBass()
             if (seconds < 0)
                 continue;
             const qint64 target = qint64(std::round(seconds * 1000.0));
-            if (std::abs(ch.player->position() - target) > 80) {
-                // A seek can block for a while and the sound runs on
-                // meanwhile: aim ahead by what the last one took, or the
-                // picture lands behind again and the ticks keep seeking.
-                QElapsedTimer seekTime;
-                seekTime.start();
+            const qint64 drift = target - ch.player->position();
+            // A seek can block for a while and the sound runs on meanwhile:
+            // corrective seeks aim ahead, by a lead that the drift left after
+            // each one adjusts; without it the picture lands behind again
+            // and the ticks keep seeking.
+            if (m_seekMade[c]) {
+                m_seekLeadMs[c] = std::clamp<qint64>(m_seekLeadMs[c] + drift, 0, 1000);
+                m_seekMade[c] = false;
+            }
+            if (std::abs(drift) > 80) {
                 ch.player->setPosition(target + m_seekLeadMs[c]);
-                m_seekLeadMs[c] = std::min<qint64>(seekTime.elapsed(), 1000);
+                m_seekMade[c] = true;
             }
             if (ch.player->playbackState() != QMediaPlayer::PlayingState)
                 ch.player->play();

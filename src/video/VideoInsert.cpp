@@ -1,12 +1,18 @@
 #include "video/VideoInsert.h"
 
+#include <QColorSpace>
 #include <QJsonValue>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -51,19 +57,100 @@ inline QRgb *line(QImage &image, int y)
     return reinterpret_cast<QRgb *>(image.scanLine(y));
 }
 
-// The same 256-entry table applied to R, G and B of every pixel.
-void applyRgbTable(QImage &image, const std::array<uchar, 256> &red, const std::array<uchar, 256> &green,
-                   const std::array<uchar, 256> &blue)
+inline const QRgb *constLine(const QImage &image, int y)
 {
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *p = line(image, y);
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = p[x];
-            p[x] = (c & 0xff000000u) | (uint(red[(c >> 16) & 0xff]) << 16) | (uint(green[(c >> 8) & 0xff]) << 8)
-                 | blue[c & 0xff];
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y));
+}
+
+// A fresh ARGB32 image of the frame's size that keeps what copy() would keep
+// besides the pixels.
+QImage blankLike(const QImage &frame)
+{
+    QImage out(frame.size(), QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(frame.dotsPerMeterX());
+    out.setDotsPerMeterY(frame.dotsPerMeterY());
+    out.setDevicePixelRatio(frame.devicePixelRatio());
+    out.setOffset(frame.offset());
+    out.setColorSpace(frame.colorSpace());
+    const QStringList keys = frame.textKeys();
+    for (const QString &key : keys)
+        out.setText(key, frame.text(key));
+    return out;
+}
+
+// Hands every row of the frame to rows(in, out, width) and returns the new
+// image. An ARGB32 frame is read and the result written in one pass; any
+// other format is converted first and its rows are worked in place (in and
+// out then point to the same row).
+template<typename Rows>
+QImage mapRows(const QImage &frame, Rows rows)
+{
+    if (frame.isNull())
+        return QImage();
+    if (frame.format() != QImage::Format_ARGB32) {
+        QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb *p = line(image, y);
+            rows(p, p, image.width());
         }
+        return image;
     }
+    QImage out = blankLike(frame);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < frame.height(); ++y)
+        rows(constLine(frame, y), line(out, y), frame.width());
+    return out;
+}
+
+// Calls step(in, out) on every group of N pixels of a row; the last pixels
+// go through a padded copy. step reads its N pixels before writing any.
+template<int N, typename Step>
+inline void inSteps(const QRgb *in, QRgb *out, int width, Step step)
+{
+    int x = 0;
+    for (; x + N <= width; x += N)
+        step(in + x, out + x);
+    if (x < width) {
+        QRgb rest[N] = {};
+        QRgb result[N];
+        std::memcpy(rest, in + x, size_t(width - x) * sizeof(QRgb));
+        step(rest, result);
+        std::memcpy(out + x, result, size_t(width - x) * sizeof(QRgb));
+    }
+}
+
+// The same 256-entry tables applied to R, G and B; entries already shifted
+// into place.
+struct RgbTables
+{
+    std::array<uint, 256> red;
+    std::array<uint, 256> green;
+    std::array<uint, 256> blue;
+};
+
+QImage applyRgbTables(const QImage &frame, const RgbTables &t)
+{
+    return mapRows(frame, [&t](const QRgb *in, QRgb *out, int width) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = in[x];
+            out[x] = (c & 0xff000000u) | t.red[(c >> 16) & 0xff] | t.green[(c >> 8) & 0xff] | t.blue[c & 0xff];
+        }
+    });
+}
+
+RgbTables makeRgbTables(const std::array<uchar, 256> &red, const std::array<uchar, 256> &green,
+                        const std::array<uchar, 256> &blue)
+{
+    RgbTables t;
+    for (int v = 0; v < 256; ++v) {
+        t.red[v] = uint(red[v]) << 16;
+        t.green[v] = uint(green[v]) << 8;
+        t.blue[v] = blue[v];
+    }
+    return t;
 }
 
 // Four 8-bit channels spread into four 16-bit lanes, so that nine pixels can
@@ -74,149 +161,247 @@ inline quint64 spread(QRgb c)
          | (quint64(c & 0xff000000u) << 24);
 }
 
+// floor(n / 9) for n in 0..2295 (nine 8-bit values), as (n * 7282) >> 16.
+constexpr uint kNinth = 7282;
+constexpr bool ninthIsExact()
+{
+    for (uint n = 0; n <= 9 * 255; ++n) {
+        if ((n * kNinth) >> 16 != n / 9)
+            return false;
+    }
+    return true;
+}
+static_assert(ninthIsExact(), "multiply-shift for / 9");
+
 inline QRgb divideLanesBy9(quint64 sum)
 {
-    const uint b = uint(sum & 0xffff) / 9u;
-    const uint g = uint((sum >> 16) & 0xffff) / 9u;
-    const uint r = uint((sum >> 32) & 0xffff) / 9u;
-    const uint a = uint(sum >> 48) / 9u;
+    const uint b = (uint(sum & 0xffff) * kNinth) >> 16;
+    const uint g = (uint((sum >> 16) & 0xffff) * kNinth) >> 16;
+    const uint r = (uint((sum >> 32) & 0xffff) * kNinth) >> 16;
+    const uint a = (uint(sum >> 48) * kNinth) >> 16;
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// Produces the 3x3 box blur of an ARGB32 image one row at a time, from the
-// sums of three neighbouring pixels along each row. Row y of the source may
-// be overwritten once blurredRow(y) has returned: the rows it still needs
-// were summed already.
-class BoxBlurRows
+// The 3x3 box blur of ARGB32 rows, one row at a time: sums down the columns
+// of the three rows, then across three neighbouring column sums.
+class BoxBlur
 {
 public:
-    explicit BoxBlurRows(const QImage &source)
+    explicit BoxBlur(const QImage &source)
         : m_source(source)
         , m_width(source.width())
         , m_height(source.height())
-        , m_sums(3 * size_t(m_width))
-        , m_row(size_t(m_width))
+        , m_columns(size_t(m_width) + 2)
     {
     }
 
-    // Rows must be asked for in order from 0.
-    const QRgb *blurredRow(int y)
+    void row(int y, QRgb *out)
     {
-        if (y == 0) {
-            sumRow(0, 0);
-            m_prev = m_cur = 0;
-        } else {
-            m_prev = m_cur;
-            m_cur = m_next;
-        }
-        const int nextRow = std::min(y + 1, m_height - 1);
-        m_next = nextRow == y ? m_cur : freeSlot();
-        if (m_next != m_cur)
-            sumRow(nextRow, m_next);
-
-        const quint64 *a = slot(m_prev);
-        const quint64 *b = slot(m_cur);
-        const quint64 *c = slot(m_next);
-        QRgb *out = m_row.data();
-        for (int x = 0; x < m_width; ++x)
-            out[x] = divideLanesBy9(a[x] + b[x] + c[x]);
-        return out;
+        sumColumns(constLine(m_source, std::max(y - 1, 0)), constLine(m_source, y),
+                   constLine(m_source, std::min(y + 1, m_height - 1)));
+        m_columns[0] = m_columns[1];
+        m_columns[size_t(m_width) + 1] = m_columns[size_t(m_width)];
+        sumAcross(out);
     }
 
 private:
-    quint64 *slot(int index) { return m_sums.data() + size_t(index) * size_t(m_width); }
-
-    int freeSlot() const
+    void sumColumns(const QRgb *a, const QRgb *b, const QRgb *c)
     {
-        for (int i = 0; i < 3; ++i) {
-            if (i != m_prev && i != m_cur)
-                return i;
+        quint64 *sums = m_columns.data() + 1;
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= m_width; x += 4) {
+            const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
+            const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+            const __m128i pc = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + x));
+            const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero)),
+                                              _mm_unpacklo_epi8(pc, zero));
+            const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero)),
+                                               _mm_unpackhi_epi8(pc, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + x), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + x + 2), high);
         }
-        return 0;
+#endif
+        for (; x < m_width; ++x)
+            sums[x] = spread(a[x]) + spread(b[x]) + spread(c[x]);
     }
 
-    void sumRow(int y, int index)
+    void sumAcross(QRgb *out) const
     {
-        const QRgb *in = reinterpret_cast<const QRgb *>(m_source.constScanLine(y));
-        quint64 *out = slot(index);
-        const int last = m_width - 1;
-        quint64 left = spread(in[0]);
-        quint64 mid = left;
-        for (int x = 0; x < m_width; ++x) {
-            const quint64 right = spread(in[std::min(x + 1, last)]);
-            out[x] = left + mid + right;
-            left = mid;
-            mid = right;
-        }
+        const quint64 *sums = m_columns.data();
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i ninth = _mm_set1_epi16(short(kNinth));
+        const auto two = [sums, ninth](int at) {
+            const __m128i s = _mm_add_epi16(
+                _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + at)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + at + 1))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums + at + 2)));
+            return _mm_mulhi_epu16(s, ninth);
+        };
+        for (; x + 4 <= m_width; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
+#endif
+        for (; x < m_width; ++x)
+            out[x] = divideLanesBy9(sums[x] + sums[x + 1] + sums[x + 2]);
     }
 
     const QImage &m_source;
     const int m_width;
     const int m_height;
-    std::vector<quint64> m_sums;
-    std::vector<QRgb> m_row;
-    int m_prev = 0;
-    int m_cur = 0;
-    int m_next = 0;
+    std::vector<quint64> m_columns; // one spare at each end repeats the edge
 };
 
-// Runs the blur row by row over the working image and mixes each channel
-// of the blurred row into it in place through table[channel][blurred].
-void mixWithBoxBlur(QImage &image, const std::vector<uchar> &table)
+// The frame mixed, channel by channel, with its box blur through
+// table[(channel << 8) | blurred]; alpha is kept.
+QImage mixWithBoxBlur(const QImage &frame, const std::vector<uchar> &table)
 {
-    const auto mix = [&table](uint c, uint k) { return table[(c << 8) | k]; };
-    BoxBlurRows blur(image);
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *k = blur.blurredRow(y);
-        QRgb *p = line(image, y);
+    if (frame.isNull())
+        return QImage();
+    const QImage source = frame.format() == QImage::Format_ARGB32 ? frame
+                                                                  : frame.convertToFormat(QImage::Format_ARGB32);
+    QImage out = blankLike(frame);
+    if (out.isNull() || source.isNull())
+        return QImage();
+    const uchar *mix = table.data();
+    BoxBlur blur(source);
+    const int width = source.width();
+    std::vector<QRgb> blurred(static_cast<size_t>(width));
+    QRgb *k = blurred.data();
+    for (int y = 0; y < source.height(); ++y) {
+        blur.row(y, k);
+        const QRgb *in = constLine(source, y);
+        QRgb *p = line(out, y);
         for (int x = 0; x < width; ++x) {
-            const QRgb c = p[x];
+            const QRgb c = in[x];
             const QRgb kc = k[x];
-            p[x] = (c & 0xff000000u) | (uint(mix((c >> 16) & 0xff, (kc >> 16) & 0xff)) << 16)
-                 | (uint(mix((c >> 8) & 0xff, (kc >> 8) & 0xff)) << 8) | uint(mix(c & 0xff, kc & 0xff));
+            p[x] = (c & 0xff000000u) | (uint(mix[((c >> 8) & 0xff00) | ((kc >> 16) & 0xff)]) << 16)
+                 | (uint(mix[(c & 0xff00) | ((kc >> 8) & 0xff)]) << 8) | uint(mix[((c & 0xff) << 8) | (kc & 0xff)]);
         }
     }
+    return out;
 }
 
+// Per-channel values for the luma: unit[v] is v / 255.0 and red, green and
+// blue hold it times their weight, so that a sum of three entries is the
+// luma to the last bit.
+struct LumaTables
+{
+    double unit[256];
+    double red[256];
+    double green[256];
+    double blue[256];
+
+    LumaTables()
+    {
+        for (int v = 0; v < 256; ++v) {
+            unit[v] = v / 255.0;
+            red[v] = 0.299 * unit[v];
+            green[v] = 0.587 * unit[v];
+            blue[v] = 0.114 * unit[v];
+        }
+    }
+
+    double luma(QRgb c) const { return red[(c >> 16) & 0xff] + green[(c >> 8) & 0xff] + blue[c & 0xff]; }
+};
+
+// Saturation of one channel value s: above 1 gives 255, not above 0 gives 0.
+inline uint saturatedLevel(double s)
+{
+    return s > 1.0 ? 255u : (s > 0.0 ? uint(s * 255.0 + 0.5) : 0u);
+}
+
+QImage saturate(const QImage &frame, double saturation)
+{
+    const LumaTables t;
+    return mapRows(frame, [&t, saturation](const QRgb *in, QRgb *out, int width) {
+#ifdef __SSE2__
+        const __m128d factor = _mm_set1_pd(saturation);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d scale = _mm_set1_pd(255.0);
+        const __m128d half = _mm_set1_pd(0.5);
+        inSteps<2>(in, out, width, [&](const QRgb *i, QRgb *o) {
+            const QRgb c0 = i[0];
+            const QRgb c1 = i[1];
+            const __m128d luma = _mm_set_pd(t.luma(c1), t.luma(c0));
+            // Limiting to 0..1 before scaling gives the same levels.
+            const auto channel = [&](int shift) {
+                const __m128d v = _mm_set_pd(t.unit[(c1 >> shift) & 0xff], t.unit[(c0 >> shift) & 0xff]);
+                __m128d s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(v, luma), factor), luma);
+                s = _mm_min_pd(_mm_max_pd(s, zero), one);
+                return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(s, scale), half));
+            };
+            const __m128i alpha = _mm_set_epi32(0, 0, int(c1 & 0xff000000u), int(c0 & 0xff000000u));
+            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel(16), 16), _mm_slli_epi32(channel(8), 8)),
+                                             channel(0));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_or_si128(alpha, rgb));
+        });
+#else
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = in[x];
+            const double luma = t.luma(c);
+            const auto channel = [&](int shift) {
+                return saturatedLevel((t.unit[(c >> shift) & 0xff] - luma) * saturation + luma);
+            };
+            out[x] = (c & 0xff000000u) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+        }
+#endif
+    });
+}
+
+QImage grayscale(const QImage &frame)
+{
+    const LumaTables t;
+    return mapRows(frame, [&t](const QRgb *in, QRgb *out, int width) {
+#ifdef __SSE2__
+        const __m128d scale = _mm_set1_pd(255.0);
+        const __m128d half = _mm_set1_pd(0.5);
+        const __m128d top = _mm_set1_pd(255.0);
+        inSteps<2>(in, out, width, [&](const QRgb *i, QRgb *o) {
+            const QRgb c0 = i[0];
+            const QRgb c1 = i[1];
+            const __m128d luma = _mm_set_pd(t.luma(c1), t.luma(c0));
+            // Never negative and at most 255 plus rounding noise.
+            const __m128i v = _mm_cvttpd_epi32(_mm_min_pd(_mm_add_pd(_mm_mul_pd(luma, scale), half), top));
+            const __m128i alpha = _mm_set_epi32(0, 0, int(c1 & 0xff000000u), int(c0 & 0xff000000u));
+            const __m128i grey = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v, 16), _mm_slli_epi32(v, 8)), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_or_si128(alpha, grey));
+        });
+#else
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = in[x];
+            const uint v = std::min(uint(t.luma(c) * 255.0 + 0.5), 255u);
+            out[x] = (c & 0xff000000u) | (v << 16) | (v << 8) | v;
+        }
+#endif
+    });
+}
 
 typedef int Ints4 __attribute__((vector_size(16)));
 typedef float Floats4 __attribute__((vector_size(16)));
 
-typedef double Doubles4 __attribute__((vector_size(32)));
-
-// Calls step on every group of four pixels of every row; the last pixels of
-// a row go through a padded copy.
-template<typename Step>
-void forEachFour(QImage &image, Step step)
-{
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *p = line(image, y);
-        int x = 0;
-        for (; x + 4 <= width; x += 4)
-            step(p + x);
-        if (x < width) {
-            QRgb rest[4] = {0, 0, 0, 0};
-            std::memcpy(rest, p + x, size_t(width - x) * sizeof(QRgb));
-            step(rest);
-            std::memcpy(p + x, rest, size_t(width - x) * sizeof(QRgb));
-        }
-    }
-}
-
 // Turns the HSL hue of four pixels by shift sixths of the circle. A hue
 // rotation keeps the largest and the smallest channel (lightness and
 // saturation); the third one follows the new hue. Grey stays grey.
-inline void turnHue(QRgb *pixels, float shift)
+[[gnu::always_inline]] inline void turnHue(const QRgb *in, QRgb *out, float shift)
 {
     Ints4 c;
-    std::memcpy(&c, pixels, sizeof(c));
+    std::memcpy(&c, in, sizeof(c));
     const Ints4 r = (c >> 16) & 0xff;
     const Ints4 g = (c >> 8) & 0xff;
     const Ints4 b = c & 0xff;
+#ifdef __SSE2__
+    const __m128 fr = _mm_cvtepi32_ps(__m128i(r));
+    const __m128 fg = _mm_cvtepi32_ps(__m128i(g));
+    const __m128 fb = _mm_cvtepi32_ps(__m128i(b));
+    const Ints4 hi = Ints4(_mm_cvttps_epi32(_mm_max_ps(_mm_max_ps(fr, fg), fb)));
+    const Ints4 lo = Ints4(_mm_cvttps_epi32(_mm_min_ps(_mm_min_ps(fr, fg), fb)));
+#else
     const Ints4 hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const Ints4 lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+#endif
     const Ints4 redTop = r == hi;
     const Ints4 greenTop = g == hi;
     const Ints4 difference = redTop ? g - b : (greenTop ? b - r : r - g);
@@ -229,14 +414,19 @@ inline void turnHue(QRgb *pixels, float shift)
     Floats4 h = __builtin_convertvector(difference, Floats4) * inverse + sector + shift;
     h = h < zero ? h + six : h;
     h = h >= six ? h - six : h;
+#ifdef __SSE2__
+    const auto absolute = [](Floats4 v) { return Floats4(_mm_andnot_ps(_mm_set1_ps(-0.0f), __m128(v))); };
+    const auto unit = [&](Floats4 v) { return Floats4(_mm_min_ps(_mm_max_ps(__m128(v), __m128(zero)), __m128(one))); };
+#else
     const auto absolute = [](Floats4 v) { return v < 0.0f ? -v : v; };
     const auto unit = [&](Floats4 v) { return v < zero ? zero : (v > one ? one : v); };
+#endif
     const Floats4 base = __builtin_convertvector(lo, Floats4) + 0.5f;
     const Ints4 nr = __builtin_convertvector(base + span * unit(absolute(h - 3.0f) - 1.0f), Ints4);
     const Ints4 ng = __builtin_convertvector(base + span * unit(2.0f - absolute(h - 2.0f)), Ints4);
     const Ints4 nb = __builtin_convertvector(base + span * unit(2.0f - absolute(h - 4.0f)), Ints4);
-    const Ints4 out = (c & int(0xff000000u)) | (nr << 16) | (ng << 8) | nb;
-    std::memcpy(pixels, &out, sizeof(out));
+    const Ints4 result = (c & int(0xff000000u)) | (nr << 16) | (ng << 8) | nb;
+    std::memcpy(out, &result, sizeof(result));
 }
 } // namespace
 
@@ -346,10 +536,11 @@ QImage boxBlur3x3(const QImage &image)
     if (source.isNull())
         return QImage();
     QImage out(source.size(), QImage::Format_ARGB32);
-    BoxBlurRows blur(source);
-    const size_t rowBytes = size_t(source.width()) * sizeof(QRgb);
+    if (out.isNull())
+        return out;
+    BoxBlur blur(source);
     for (int y = 0; y < source.height(); ++y)
-        std::memcpy(out.scanLine(y), blur.blurredRow(y), rowBytes);
+        blur.row(y, line(out, y));
     return out;
 }
 
@@ -430,16 +621,12 @@ VideoColorCorrectionInsert::VideoColorCorrectionInsert(QObject *parent)
 
 QImage VideoColorCorrectionInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     std::array<uchar, 256> tables[3];
     for (int c = 0; c < 3; ++c) {
         for (int v = 0; v < 256; ++v)
             tables[c][v] = uchar(clamp255(nearest(v * value(c))));
     }
-    applyRgbTable(image, tables[0], tables[1], tables[2]);
-    return image;
+    return applyRgbTables(frame, makeRgbTables(tables[0], tables[1], tables[2]));
 }
 
 VideoBrightnessContrastInsert::VideoBrightnessContrastInsert(QObject *parent)
@@ -451,43 +638,13 @@ VideoBrightnessContrastInsert::VideoBrightnessContrastInsert(QObject *parent)
 
 QImage VideoBrightnessContrastInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     const double brightness = value(0);
     const double contrast = value(1);
     std::array<uchar, 256> table;
     for (int v = 0; v < 256; ++v)
         table[v] = uchar(clamp255(nearest(((v / 255.0 - 0.5) * contrast + 0.5 + brightness) * 255.0)));
-    applyRgbTable(image, table, table, table);
-    return image;
+    return applyRgbTables(frame, makeRgbTables(table, table, table));
 }
-
-namespace {
-
-void saturate(QImage &image, double saturation)
-{
-    forEachFour(image, [saturation](QRgb *pixels) {
-        Ints4 c;
-        std::memcpy(&c, pixels, sizeof(c));
-        const Doubles4 r = __builtin_convertvector((c >> 16) & 0xff, Doubles4) / 255.0;
-        const Doubles4 g = __builtin_convertvector((c >> 8) & 0xff, Doubles4) / 255.0;
-        const Doubles4 b = __builtin_convertvector(c & 0xff, Doubles4) / 255.0;
-        const Doubles4 luma = 0.299 * r + 0.587 * g + 0.114 * b;
-        // Above 1 gives 255 and not above 0 gives 0: the same as limiting
-        // the value to 0..1 before scaling.
-        const auto channel = [&](Doubles4 v) {
-            Doubles4 s = (v - luma) * saturation + luma;
-            s = s > 1.0 ? 1.0 : s;
-            s = s > 0.0 ? s : 0.0;
-            return __builtin_convertvector(s * 255.0 + 0.5, Ints4);
-        };
-        const Ints4 out = (c & int(0xff000000u)) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
-        std::memcpy(pixels, &out, sizeof(out));
-    });
-}
-
-} // namespace
 
 VideoSaturationInsert::VideoSaturationInsert(QObject *parent)
     : VideoParameterInsert(Saturation, {{"saturation", 1.0, 0.0, 2.0, 0.0, 0.0}}, parent)
@@ -496,12 +653,7 @@ VideoSaturationInsert::VideoSaturationInsert(QObject *parent)
 
 QImage VideoSaturationInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
-    const double saturation = value(0);
-    saturate(image, saturation);
-    return image;
+    return saturate(frame, value(0));
 }
 
 VideoGammaInsert::VideoGammaInsert(QObject *parent)
@@ -511,16 +663,12 @@ VideoGammaInsert::VideoGammaInsert(QObject *parent)
 
 QImage VideoGammaInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     const double gamma = value(0);
     const double exponent = gamma > 0.1 ? 1.0 / gamma : 10.0;
     std::array<uchar, 256> table;
     for (int v = 0; v < 256; ++v)
         table[v] = uchar(clamp255(nearest(std::pow(v / 255.0, exponent) * 255.0)));
-    applyRgbTable(image, table, table, table);
-    return image;
+    return applyRgbTables(frame, makeRgbTables(table, table, table));
 }
 
 VideoHueInsert::VideoHueInsert(QObject *parent)
@@ -530,12 +678,10 @@ VideoHueInsert::VideoHueInsert(QObject *parent)
 
 QImage VideoHueInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     const float shift = float(value(0) / 60.0);
-    forEachFour(image, [shift](QRgb *pixels) { turnHue(pixels, shift); });
-    return image;
+    return mapRows(frame, [shift](const QRgb *in, QRgb *out, int width) {
+        inSteps<4>(in, out, width, [shift](const QRgb *i, QRgb *o) { turnHue(i, o, shift); });
+    });
 }
 
 VideoGrayscaleInsert::VideoGrayscaleInsert(QObject *parent)
@@ -545,22 +691,7 @@ VideoGrayscaleInsert::VideoGrayscaleInsert(QObject *parent)
 
 QImage VideoGrayscaleInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
-    forEachFour(image, [](QRgb *pixels) {
-        Ints4 c;
-        std::memcpy(&c, pixels, sizeof(c));
-        const Doubles4 r = __builtin_convertvector((c >> 16) & 0xff, Doubles4);
-        const Doubles4 g = __builtin_convertvector((c >> 8) & 0xff, Doubles4);
-        const Doubles4 b = __builtin_convertvector(c & 0xff, Doubles4);
-        // Never negative and at most 255 plus rounding noise.
-        Ints4 v = __builtin_convertvector((r / 255.0 * 0.299 + g / 255.0 * 0.587 + b / 255.0 * 0.114) * 255.0 + 0.5, Ints4);
-        v = v > 255 ? 255 : v;
-        const Ints4 out = (c & int(0xff000000u)) | (v << 16) | (v << 8) | v;
-        std::memcpy(pixels, &out, sizeof(out));
-    });
-    return image;
+    return grayscale(frame);
 }
 
 VideoInvertInsert::VideoInvertInsert(QObject *parent)
@@ -570,16 +701,10 @@ VideoInvertInsert::VideoInvertInsert(QObject *parent)
 
 QImage VideoInvertInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *p = line(image, y);
+    return mapRows(frame, [](const QRgb *in, QRgb *out, int width) {
         for (int x = 0; x < width; ++x)
-            p[x] ^= 0x00ffffffu;
-    }
-    return image;
+            out[x] = in[x] ^ 0x00ffffffu;
+    });
 }
 
 VideoOpacityInsert::VideoOpacityInsert(QObject *parent)
@@ -589,20 +714,14 @@ VideoOpacityInsert::VideoOpacityInsert(QObject *parent)
 
 QImage VideoOpacityInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     const double opacity = value(0);
     std::array<uint, 256> table;
     for (int v = 0; v < 256; ++v)
         table[v] = uint(clamp255(nearest(v * opacity))) << 24;
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *p = line(image, y);
+    return mapRows(frame, [&table](const QRgb *in, QRgb *out, int width) {
         for (int x = 0; x < width; ++x)
-            p[x] = table[p[x] >> 24] | (p[x] & 0x00ffffffu);
-    }
-    return image;
+            out[x] = table[in[x] >> 24] | (in[x] & 0x00ffffffu);
+    });
 }
 
 VideoBlurInsert::VideoBlurInsert(QObject *parent)
@@ -612,9 +731,6 @@ VideoBlurInsert::VideoBlurInsert(QObject *parent)
 
 QImage VideoBlurInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     const double amount = value(0);
     const double keep = 1.0 - amount;
     std::vector<uchar> table(256 * 256);
@@ -622,8 +738,7 @@ QImage VideoBlurInsert::process(const QImage &frame) const
         for (int k = 0; k < 256; ++k)
             table[size_t(c << 8 | k)] = uchar(clamp255(nearest(c * keep + k * amount)));
     }
-    mixWithBoxBlur(image, table);
-    return image;
+    return mixWithBoxBlur(frame, table);
 }
 
 VideoSharpenInsert::VideoSharpenInsert(QObject *parent)
@@ -633,15 +748,11 @@ VideoSharpenInsert::VideoSharpenInsert(QObject *parent)
 
 QImage VideoSharpenInsert::process(const QImage &frame) const
 {
-    QImage image = toArgb32(frame);
-    if (image.isNull())
-        return image;
     const double amount = value(0);
     std::vector<uchar> table(256 * 256);
     for (int c = 0; c < 256; ++c) {
         for (int k = 0; k < 256; ++k)
             table[size_t(c << 8 | k)] = uchar(clamp255(nearest(c + (c - k) * amount)));
     }
-    mixWithBoxBlur(image, table);
-    return image;
+    return mixWithBoxBlur(frame, table);
 }

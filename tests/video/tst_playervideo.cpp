@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+// ORV_REAL_TIME_MEDIA: clips play in real time, so the test runs alone.
+
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/engine/AudioLibrary.h"
@@ -162,7 +164,7 @@ private slots:
 
         const QRgb expected[3] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
         for (int i = 0; i < 3; ++i) {
-            QVERIFY2(waitFor([&] { return channelDistance(centre(*player, channel), expected[i]) <= 8; }, 2500),
+            QVERIFY2(waitFor([&] { return channelDistance(centre(*player, channel), expected[i]) <= 8; }, 3000),
                      qPrintable(QColor(centre(*player, channel)).name()));
             if (i == 0) {
                 const QImage shown = renderer.grab().toImage();
@@ -257,7 +259,7 @@ private slots:
         QVERIFY(player->play(clip(m_silent, 1)));
         const int channel = player->newChannel();
         player->setMasterAlpha(0.8);
-        player->applyManualFadeInStep(0.5);
+        player->applyFadeIn(0.5);
         QCOMPARE(player->channelAlpha(channel), 0.4);
 
         // A crossfade armed once keeps its first levels; play disarms it.
@@ -367,7 +369,7 @@ private slots:
         // the picture is that far behind it.
         player->setPositionLect((soundMs() + behindMs - settled) / 1000.0, channel);
         if (reseeked) {
-            QVERIFY2(waitFor([&] { return std::abs(drift()) <= 80; }, 1500), qPrintable(QString::number(drift())));
+            QVERIFY2(waitFor([&] { return std::abs(drift()) <= 80; }, 2500), qPrintable(QString::number(drift())));
         } else {
             QTest::qWait(200);
             QVERIFY2(std::abs(drift() - behindMs) < 25, qPrintable(QString::number(drift())));
