@@ -253,9 +253,25 @@ private:
     std::vector<quint64> m_columns; // one spare at each end repeats the edge
 };
 
-// The frame mixed, channel by channel, with its box blur through
-// table[(channel << 8) | blurred]; alpha is kept.
-QImage mixWithBoxBlur(const QImage &frame, const std::vector<uchar> &table)
+// Mixing factor of mixWithBoxBlur: t in 0..1 as a signed Q15 number.
+inline int mixFactor(double t)
+{
+    return int(std::lround(std::clamp(t, 0.0, 1.0) * 32767.0));
+}
+
+// One channel of the mix: c + d * t in 1/64 levels, then rounded and
+// limited to 0..255 (d = k - c to blur, c - k to sharpen). The lanes of the
+// vector form compute exactly this.
+inline uint mixLevel(int c, int d, int factor)
+{
+    const int t = ((d * 128) * factor) >> 16;
+    return uint(std::clamp((c * 64 + t + 32) >> 6, 0, 255));
+}
+
+// The frame mixed, channel by channel, with its box blur k: c + (k - c) * t
+// to blur, c + (c - k) * t to sharpen, within one level of the exact
+// product; alpha is kept.
+QImage mixWithBoxBlur(const QImage &frame, double t, bool sharpen)
 {
     if (frame.isNull())
         return QImage();
@@ -264,7 +280,7 @@ QImage mixWithBoxBlur(const QImage &frame, const std::vector<uchar> &table)
     QImage out = blankLike(frame);
     if (out.isNull() || source.isNull())
         return QImage();
-    const uchar *mix = table.data();
+    const int factor = mixFactor(t);
     BoxBlur blur(source);
     const int width = source.width();
     std::vector<QRgb> blurred(static_cast<size_t>(width));
@@ -273,114 +289,119 @@ QImage mixWithBoxBlur(const QImage &frame, const std::vector<uchar> &table)
         blur.row(y, k);
         const QRgb *in = constLine(source, y);
         QRgb *p = line(out, y);
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i f = _mm_set1_epi16(short(factor));
+        const __m128i half = _mm_set1_epi16(32);
+        const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+        const auto lanes = [&](__m128i c, __m128i kc) {
+            const __m128i d = sharpen ? _mm_sub_epi16(c, kc) : _mm_sub_epi16(kc, c);
+            const __m128i product = _mm_mulhi_epi16(_mm_slli_epi16(d, 7), f);
+            return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(c, 6), product), half), 6);
+        };
+        for (; x + 4 <= width; x += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+            const __m128i kc = _mm_loadu_si128(reinterpret_cast<const __m128i *>(k + x));
+            const __m128i low = lanes(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(kc, zero));
+            const __m128i high = lanes(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(kc, zero));
+            const __m128i mixed = _mm_packus_epi16(low, high);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + x),
+                             _mm_or_si128(_mm_andnot_si128(alphaMask, mixed), _mm_and_si128(alphaMask, c)));
+        }
+#endif
+        for (; x < width; ++x) {
             const QRgb c = in[x];
             const QRgb kc = k[x];
-            p[x] = (c & 0xff000000u) | (uint(mix[((c >> 8) & 0xff00) | ((kc >> 16) & 0xff)]) << 16)
-                 | (uint(mix[(c & 0xff00) | ((kc >> 8) & 0xff)]) << 8) | uint(mix[((c & 0xff) << 8) | (kc & 0xff)]);
+            const auto channel = [&](int shift) {
+                const int cv = int((c >> shift) & 0xff);
+                const int kv = int((kc >> shift) & 0xff);
+                return mixLevel(cv, sharpen ? cv - kv : kv - cv, factor) << shift;
+            };
+            p[x] = (c & 0xff000000u) | channel(16) | channel(8) | channel(0);
         }
     }
     return out;
 }
 
-// Per-channel values for the luma: unit[v] is v / 255.0 and red, green and
-// blue hold it times their weight, so that a sum of three entries is the
-// luma to the last bit.
-struct LumaTables
+typedef int Ints4 __attribute__((vector_size(16)));
+typedef float Floats4 __attribute__((vector_size(16)));
+
+// Four values limited to 0..255.
+[[gnu::always_inline]] inline Floats4 clampLevels(Floats4 v)
 {
-    double unit[256];
-    double red[256];
-    double green[256];
-    double blue[256];
+    const Floats4 zero = {0, 0, 0, 0};
+    const Floats4 top = zero + 255.0f;
+#ifdef __SSE2__
+    return Floats4(_mm_min_ps(_mm_max_ps(__m128(v), __m128(zero)), __m128(top)));
+#else
+    v = v < zero ? zero : v;
+    return v > top ? top : v;
+#endif
+}
 
-    LumaTables()
-    {
-        for (int v = 0; v < 256; ++v) {
-            unit[v] = v / 255.0;
-            red[v] = 0.299 * unit[v];
-            green[v] = 0.587 * unit[v];
-            blue[v] = 0.114 * unit[v];
-        }
-    }
+// The luma of four pixels in levels (0..255), from the channel levels.
+[[gnu::always_inline]] inline Floats4 lumaLevels(Floats4 r, Floats4 g, Floats4 b)
+{
+    return r * 0.299f + g * 0.587f + b * 0.114f;
+}
 
-    double luma(QRgb c) const { return red[(c >> 16) & 0xff] + green[(c >> 8) & 0xff] + blue[c & 0xff]; }
+struct ChannelLevels
+{
+    Floats4 r, g, b;
 };
 
-// Saturation of one channel value s: above 1 gives 255, not above 0 gives 0.
-inline uint saturatedLevel(double s)
+[[gnu::always_inline]] inline ChannelLevels channelLevels(Ints4 c)
 {
-    return s > 1.0 ? 255u : (s > 0.0 ? uint(s * 255.0 + 0.5) : 0u);
+    return {__builtin_convertvector((c >> 16) & 0xff, Floats4), __builtin_convertvector((c >> 8) & 0xff, Floats4),
+            __builtin_convertvector(c & 0xff, Floats4)};
+}
+
+// Levels rounded half up (never negative here).
+[[gnu::always_inline]] inline Ints4 roundedLevels(Floats4 v)
+{
+    return __builtin_convertvector(clampLevels(v) + 0.5f, Ints4);
+}
+
+// Four pixels moved away from (or towards) their luma by the factor:
+// (v - luma) * saturation + luma per channel, within one level of the
+// computation in doubles.
+[[gnu::always_inline]] inline void saturateFour(const QRgb *in, QRgb *out, float saturation)
+{
+    Ints4 c;
+    std::memcpy(&c, in, sizeof(c));
+    const ChannelLevels v = channelLevels(c);
+    const Floats4 luma = lumaLevels(v.r, v.g, v.b);
+    const auto level = [&](Floats4 x) { return roundedLevels((x - luma) * saturation + luma); };
+    const Ints4 result = (c & int(0xff000000u)) | (level(v.r) << 16) | (level(v.g) << 8) | level(v.b);
+    std::memcpy(out, &result, sizeof(result));
+}
+
+[[gnu::always_inline]] inline void greyFour(const QRgb *in, QRgb *out)
+{
+    Ints4 c;
+    std::memcpy(&c, in, sizeof(c));
+    const ChannelLevels v = channelLevels(c);
+    const Ints4 grey = roundedLevels(lumaLevels(v.r, v.g, v.b));
+    const Ints4 result = (c & int(0xff000000u)) | (grey << 16) | (grey << 8) | grey;
+    std::memcpy(out, &result, sizeof(result));
 }
 
 QImage saturate(const QImage &frame, double saturation)
 {
-    const LumaTables t;
-    return mapRows(frame, [&t, saturation](const QRgb *in, QRgb *out, int width) {
-#ifdef __SSE2__
-        const __m128d factor = _mm_set1_pd(saturation);
-        const __m128d zero = _mm_setzero_pd();
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128d scale = _mm_set1_pd(255.0);
-        const __m128d half = _mm_set1_pd(0.5);
-        inSteps<2>(in, out, width, [&](const QRgb *i, QRgb *o) {
-            const QRgb c0 = i[0];
-            const QRgb c1 = i[1];
-            const __m128d luma = _mm_set_pd(t.luma(c1), t.luma(c0));
-            // Limiting to 0..1 before scaling gives the same levels.
-            const auto channel = [&](int shift) {
-                const __m128d v = _mm_set_pd(t.unit[(c1 >> shift) & 0xff], t.unit[(c0 >> shift) & 0xff]);
-                __m128d s = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(v, luma), factor), luma);
-                s = _mm_min_pd(_mm_max_pd(s, zero), one);
-                return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(s, scale), half));
-            };
-            const __m128i alpha = _mm_set_epi32(0, 0, int(c1 & 0xff000000u), int(c0 & 0xff000000u));
-            const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel(16), 16), _mm_slli_epi32(channel(8), 8)),
-                                             channel(0));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_or_si128(alpha, rgb));
-        });
-#else
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = in[x];
-            const double luma = t.luma(c);
-            const auto channel = [&](int shift) {
-                return saturatedLevel((t.unit[(c >> shift) & 0xff] - luma) * saturation + luma);
-            };
-            out[x] = (c & 0xff000000u) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-        }
-#endif
+    const float factor = float(saturation);
+    return mapRows(frame, [factor](const QRgb *in, QRgb *out, int width) {
+        inSteps<4>(in, out, width, [factor](const QRgb *i, QRgb *o) { saturateFour(i, o, factor); });
     });
 }
 
 QImage grayscale(const QImage &frame)
 {
-    const LumaTables t;
-    return mapRows(frame, [&t](const QRgb *in, QRgb *out, int width) {
-#ifdef __SSE2__
-        const __m128d scale = _mm_set1_pd(255.0);
-        const __m128d half = _mm_set1_pd(0.5);
-        const __m128d top = _mm_set1_pd(255.0);
-        inSteps<2>(in, out, width, [&](const QRgb *i, QRgb *o) {
-            const QRgb c0 = i[0];
-            const QRgb c1 = i[1];
-            const __m128d luma = _mm_set_pd(t.luma(c1), t.luma(c0));
-            // Never negative and at most 255 plus rounding noise.
-            const __m128i v = _mm_cvttpd_epi32(_mm_min_pd(_mm_add_pd(_mm_mul_pd(luma, scale), half), top));
-            const __m128i alpha = _mm_set_epi32(0, 0, int(c1 & 0xff000000u), int(c0 & 0xff000000u));
-            const __m128i grey = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v, 16), _mm_slli_epi32(v, 8)), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_or_si128(alpha, grey));
-        });
-#else
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = in[x];
-            const uint v = std::min(uint(t.luma(c) * 255.0 + 0.5), 255u);
-            out[x] = (c & 0xff000000u) | (v << 16) | (v << 8) | v;
-        }
-#endif
+    return mapRows(frame, [](const QRgb *in, QRgb *out, int width) {
+        inSteps<4>(in, out, width, [](const QRgb *i, QRgb *o) { greyFour(i, o); });
     });
 }
 
-typedef int Ints4 __attribute__((vector_size(16)));
-typedef float Floats4 __attribute__((vector_size(16)));
 
 // Turns the HSL hue of four pixels by shift sixths of the circle. A hue
 // rotation keeps the largest and the smallest channel (lightness and
@@ -405,26 +426,25 @@ typedef float Floats4 __attribute__((vector_size(16)));
     const Ints4 redTop = r == hi;
     const Ints4 greenTop = g == hi;
     const Ints4 difference = redTop ? g - b : (greenTop ? b - r : r - g);
+    // Everything is scaled by the span (largest minus smallest channel), so
+    // that no division is needed: H is the new hue times the span.
     const Floats4 zero = {0, 0, 0, 0};
-    const Floats4 one = zero + 1.0f;
-    const Floats4 six = zero + 6.0f;
-    const Floats4 sector = redTop ? zero : (greenTop ? zero + 2.0f : zero + 4.0f);
     const Floats4 span = __builtin_convertvector(hi - lo, Floats4);
-    const Floats4 inverse = hi == lo ? zero : one / span;
-    Floats4 h = __builtin_convertvector(difference, Floats4) * inverse + sector + shift;
-    h = h < zero ? h + six : h;
-    h = h >= six ? h - six : h;
+    const Floats4 sector = redTop ? zero : (greenTop ? zero + 2.0f : zero + 4.0f);
+    Floats4 H = span * (sector + shift) + __builtin_convertvector(difference, Floats4);
+    H = H < zero ? H + 6.0f * span : H;
+    H = H >= 6.0f * span ? H - 6.0f * span : H;
 #ifdef __SSE2__
     const auto absolute = [](Floats4 v) { return Floats4(_mm_andnot_ps(_mm_set1_ps(-0.0f), __m128(v))); };
-    const auto unit = [&](Floats4 v) { return Floats4(_mm_min_ps(_mm_max_ps(__m128(v), __m128(zero)), __m128(one))); };
+    const auto part = [&](Floats4 v) { return Floats4(_mm_min_ps(_mm_max_ps(__m128(v), __m128(zero)), __m128(span))); };
 #else
     const auto absolute = [](Floats4 v) { return v < 0.0f ? -v : v; };
-    const auto unit = [&](Floats4 v) { return v < zero ? zero : (v > one ? one : v); };
+    const auto part = [&](Floats4 v) { return v < zero ? zero : (v > span ? span : v); };
 #endif
     const Floats4 base = __builtin_convertvector(lo, Floats4) + 0.5f;
-    const Ints4 nr = __builtin_convertvector(base + span * unit(absolute(h - 3.0f) - 1.0f), Ints4);
-    const Ints4 ng = __builtin_convertvector(base + span * unit(2.0f - absolute(h - 2.0f)), Ints4);
-    const Ints4 nb = __builtin_convertvector(base + span * unit(2.0f - absolute(h - 4.0f)), Ints4);
+    const Ints4 nr = __builtin_convertvector(base + part(absolute(H - 3.0f * span) - span), Ints4);
+    const Ints4 ng = __builtin_convertvector(base + part(2.0f * span - absolute(H - 2.0f * span)), Ints4);
+    const Ints4 nb = __builtin_convertvector(base + part(2.0f * span - absolute(H - 4.0f * span)), Ints4);
     const Ints4 result = (c & int(0xff000000u)) | (nr << 16) | (ng << 8) | nb;
     std::memcpy(out, &result, sizeof(result));
 }
@@ -731,14 +751,7 @@ VideoBlurInsert::VideoBlurInsert(QObject *parent)
 
 QImage VideoBlurInsert::process(const QImage &frame) const
 {
-    const double amount = value(0);
-    const double keep = 1.0 - amount;
-    std::vector<uchar> table(256 * 256);
-    for (int c = 0; c < 256; ++c) {
-        for (int k = 0; k < 256; ++k)
-            table[size_t(c << 8 | k)] = uchar(clamp255(nearest(c * keep + k * amount)));
-    }
-    return mixWithBoxBlur(frame, table);
+    return mixWithBoxBlur(frame, value(0), false);
 }
 
 VideoSharpenInsert::VideoSharpenInsert(QObject *parent)
@@ -748,11 +761,5 @@ VideoSharpenInsert::VideoSharpenInsert(QObject *parent)
 
 QImage VideoSharpenInsert::process(const QImage &frame) const
 {
-    const double amount = value(0);
-    std::vector<uchar> table(256 * 256);
-    for (int c = 0; c < 256; ++c) {
-        for (int k = 0; k < 256; ++k)
-            table[size_t(c << 8 | k)] = uchar(clamp255(nearest(c + (c - k) * amount)));
-    }
-    return mixWithBoxBlur(frame, table);
+    return mixWithBoxBlur(frame, value(0), true);
 }

@@ -75,6 +75,13 @@ QImage blurReference(const QImage &in)
     return out;
 }
 
+// Kinds computed with vector arithmetic, within one level of the formula.
+bool vectorised(Type type)
+{
+    return type == VideoInsert::Hue || type == VideoInsert::Saturation || type == VideoInsert::Grayscale
+        || type == VideoInsert::Blur || type == VideoInsert::Sharpen;
+}
+
 QImage reference(Type type, const Params &params, const QImage &frame)
 {
     QImage in = frame.convertToFormat(QImage::Format_ARGB32);
@@ -226,7 +233,7 @@ class TestVideoInsert : public QObject
 
 private slots:
     // Each kind against its formula computed here, on the tiny image in
-    // several pixel formats; only the hue may differ, by one level.
+    // several pixel formats; the vectorised kinds may differ by one level.
     void process_data()
     {
         QTest::addColumn<int>("type");
@@ -282,7 +289,7 @@ private slots:
         const QImage result = insert->process(frame);
 
         QCOMPARE(result.format(), QImage::Format_ARGB32);
-        const int tolerance = type == VideoInsert::Hue ? 1 : 0;
+        const int tolerance = vectorised(Type(type)) ? 1 : 0;
         const int difference = maxDifference(result, reference(Type(type), params, frame));
         QVERIFY2(difference >= 0 && difference <= tolerance, qPrintable(QString::number(difference)));
         QCOMPARE(frame, before);
@@ -347,8 +354,8 @@ private slots:
         QCOMPARE(maxDifference(boxBlur3x3(filled(1, 4, qRgba(1, 2, 3, 4))), filled(1, 4, qRgba(1, 2, 3, 4))), 0);
     }
 
-    // The row-wise hue, blur and sharpen against the per-pixel form on a
-    // frame of random pixels: within one level for the hue, equal otherwise.
+    // The vectorised kinds against the per-pixel form on a frame of random
+    // pixels: within one level.
     void fastFormsMatchPerPixel_data()
     {
         QTest::addColumn<int>("type");
@@ -357,9 +364,13 @@ private slots:
         for (double shift : {-180.0, -120.5, -33.3, 0.0, 1.0, 59.99, 90.0, 179.0, 180.0})
             QTest::addRow("hue %g", shift) << int(VideoInsert::Hue) << Params{{"hueShift", shift}} << 1;
         for (double amount : {0.0, 0.25, 0.5, 0.8, 1.0}) {
-            QTest::addRow("blur %g", amount) << int(VideoInsert::Blur) << Params{{"amount", amount}} << 0;
-            QTest::addRow("sharpen %g", amount) << int(VideoInsert::Sharpen) << Params{{"amount", amount}} << 0;
+            QTest::addRow("blur %g", amount) << int(VideoInsert::Blur) << Params{{"amount", amount}} << 1;
+            QTest::addRow("sharpen %g", amount) << int(VideoInsert::Sharpen) << Params{{"amount", amount}} << 1;
         }
+        for (double saturation : {0.0, 0.37, 1.0, 1.6, 2.0})
+            QTest::addRow("saturation %g", saturation) << int(VideoInsert::Saturation)
+                                                       << Params{{"saturation", saturation}} << 1;
+        QTest::addRow("grayscale") << int(VideoInsert::Grayscale) << Params{} << 1;
     }
     void fastFormsMatchPerPixel()
     {
