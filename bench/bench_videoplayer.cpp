@@ -147,6 +147,7 @@ int main(int argc, char *argv[])
     patch.matrix = AudioPatch::defaultMatrix(2, 2);
 
     auto surfaces = std::make_unique<VideoSurfaces>();
+    surfaces->deleteRenderWindow(0); // the renderer below shows the surface
     auto player = std::make_unique<PlayerVideo>();
     player->applyPatch(&patch);
     player->rebuildMixerWithCurrentPatch();

@@ -46,6 +46,7 @@
 #include "tracks/SendsWindow.h"
 #include "tracks/SurroundWindow.h"
 #include "light/ChanelWidget.h"
+#include "video/VideoRenderDockContent.h"
 #include "video/VideoSurfaces.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
@@ -103,4 +104,5 @@ void registerWidgetCreators()
     Factory::registerClass<PreferenceWindow>(QStringLiteral("PreferenceWindow"));
     Factory::registerClass<ChanelWidget>(QStringLiteral("ChanelWidget"));
     Factory::registerClass<VideoSurfaces>(QStringLiteral("VideoSurfaces"));
+    Factory::registerClass<VideoRenderDockContent>(QStringLiteral("VideoRenderDockContent"));
 }

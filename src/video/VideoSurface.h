@@ -115,6 +115,9 @@ signals:
     void transformChanged();
 
 private:
+    friend class VideoSurfaces;
+    // The registry keeps the index equal to the list position.
+    void setIndex(int index) { m_index = index; }
     void refreshCurrentImage();
 
     QString m_id;

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -35,11 +37,33 @@ inline void closeStrayModalDialogs(QApplication &app)
     });
     timer->start(500);
 }
+
+// Gives the offscreen platform two screens, 1920x1080 at (0, 0) and 800x600
+// at (1920, 0); call before the application is made.
+inline void useTwoScreenLayout()
+{
+    static QTemporaryDir dir; // removed at exit
+    const QString path = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the screen layout");
+    file.write(R"({"windowFrameMargins": false, "screens": [
+        {"name": "First", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1},
+        {"name": "Second", "x": 1920, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(path));
+}
 } // namespace OrvTest
 
-#define ORV_TEST_MAIN(TestObject)                                   \
+#define ORV_TEST_MAIN(TestObject) ORV_TEST_MAIN_WITH(TestObject, )
+
+// The same on the two-screen offscreen layout.
+#define ORV_TEST_MAIN_TWO_SCREENS(TestObject) ORV_TEST_MAIN_WITH(TestObject, OrvTest::useTwoScreenLayout();)
+
+#define ORV_TEST_MAIN_WITH(TestObject, setUp)                       \
     int main(int argc, char *argv[])                                \
     {                                                               \
+        setUp                                                       \
         QStandardPaths::setTestModeEnabled(true);                   \
         applyApplicationIdentity();                                 \
         QApplication app(argc, argv);                               \

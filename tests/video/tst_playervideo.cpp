@@ -143,6 +143,9 @@ private slots:
         QVERIFY(ffmpeg(colour("0xFF0000", 2) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                                              "yuv420p", m_silent}));
         m_surfaces = std::make_unique<VideoSurfaces>();
+        // No window shows the surfaces: frames count as seen (a hidden
+        // window would make the player skip them).
+        m_surfaces->deleteRenderWindow(0);
         QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
     }
 

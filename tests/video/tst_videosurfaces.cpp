@@ -108,7 +108,11 @@ private slots:
     {
         VideoSurfaces registry;
         QVERIFY(!VideoSurfaces::hasVisibleTarget({}));
-        QVERIFY(VideoSurfaces::hasVisibleTarget({0}));
+        // Surface 0 is shown only by the new, hidden render window 0;
+        // surface 1 by no window at all.
+        QVERIFY(VideoSurfaces::ensureSurface(1));
+        QVERIFY(!VideoSurfaces::hasVisibleTarget({0}));
+        QVERIFY(VideoSurfaces::hasVisibleTarget({1}));
     }
 
     void secondInstance()
