@@ -4607,27 +4607,243 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>VideoSurfaceRenderer</name>
     <message>
-        <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="628"/>
+        <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="634"/>
         <source>No surface</source>
         <translation>No surface</translation>
     </message>
 </context>
 <context>
-    <name>VideoSurfaces</name>
+    <name>VideoSurfaceWindow</name>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="33"/>
-        <source>Video surfaces</source>
-        <translation>Video surfaces</translation>
+        <location filename="../../src/video/VideoSurfaceWindow.cpp" line="86"/>
+        <source>Unassigned</source>
+        <translation>Unassigned</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="237"/>
+        <location filename="../../src/video/VideoSurfaceWindow.cpp" line="87"/>
+        <source>Render %1 - %2</source>
+        <translation>Render %1 - %2</translation>
+    </message>
+</context>
+<context>
+    <name>VideoSurfaces</name>
+    <message>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="263"/>
+        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="184"/>
         <source>Surface %1</source>
         <translation>Surface %1</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="243"/>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="269"/>
         <source>Unassigned</source>
         <translation>Unassigned</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/Ui_VideoSurfaces.cpp" line="29"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/Ui_VideoSurfaces.cpp" line="30"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="313"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="163"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="585"/>
+        <source>Background Color</source>
+        <translation>Background Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="138"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="583"/>
+        <source>+ Surface</source>
+        <translation>+ Surface</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="166"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="586"/>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="167"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="587"/>
+        <source>Curve</source>
+        <translation>Curve</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="169"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="588"/>
+        <source>Reset transform</source>
+        <translation>Reset transform</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="170"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="589"/>
+        <source>Move up</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="171"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="590"/>
+        <source>Move down</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="172"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="591"/>
+        <source>Bring to front</source>
+        <translation>Bring to front</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="173"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="592"/>
+        <source>Send to back</source>
+        <translation>Send to back</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="176"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="593"/>
+        <source>+ Render Window</source>
+        <translation>+ Render Window</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="180"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="594"/>
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="181"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="595"/>
+        <source>Hide</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="182"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="596"/>
+        <source>Fullscreen</source>
+        <translation>Fullscreen</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="183"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="597"/>
+        <source>Warp</source>
+        <translation>Warp</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="598"/>
+        <source>Dock</source>
+        <translation>Dock</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="195"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="600"/>
+        <source>Surface Name</source>
+        <translation>Surface Name</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="196"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="601"/>
+        <source>Render Targets</source>
+        <translation>Render Targets</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="197"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="602"/>
+        <source>Size X / Y / Z</source>
+        <translation>Size X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="198"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="603"/>
+        <source>Translation X / Y / Z</source>
+        <translation>Translation X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="200"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="604"/>
+        <source>Rotation X / Y / Z</source>
+        <translation>Rotation X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="202"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="605"/>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="203"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
+        <source>Order / Layer</source>
+        <translation>Order / Layer</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="205"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="607"/>
+        <source>Background</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="212"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="608"/>
+        <source>Render Name</source>
+        <translation>Render Name</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="609"/>
+        <source>Surfaces</source>
+        <translation>Surfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="610"/>
+        <source>Screen</source>
+        <translation>Screen</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="321"/>
+        <source> [active]</source>
+        <translation> [active]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="330"/>
+        <source>Delete surface</source>
+        <translation>Delete surface</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="364"/>
+        <source> [visible]</source>
+        <translation> [visible]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="366"/>
+        <source> [fullscreen]</source>
+        <translation> [fullscreen]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="368"/>
+        <source> [dock]</source>
+        <translation> [dock]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="376"/>
+        <source>Delete render window</source>
+        <translation>Delete render window</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="535"/>
+        <source>Primary screen</source>
+        <translation>Primary screen</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="557"/>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
     </message>
 </context>
 </TS>

@@ -4607,27 +4607,243 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>VideoSurfaceRenderer</name>
     <message>
-        <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="628"/>
+        <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="634"/>
         <source>No surface</source>
         <translation>No surface</translation>
     </message>
 </context>
 <context>
-    <name>VideoSurfaces</name>
+    <name>VideoSurfaceWindow</name>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="33"/>
-        <source>Video surfaces</source>
-        <translation>Surfaces vidéo</translation>
+        <location filename="../../src/video/VideoSurfaceWindow.cpp" line="86"/>
+        <source>Unassigned</source>
+        <translation>Unassigned</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="237"/>
+        <location filename="../../src/video/VideoSurfaceWindow.cpp" line="87"/>
+        <source>Render %1 - %2</source>
+        <translation>Rendu %1 - %2</translation>
+    </message>
+</context>
+<context>
+    <name>VideoSurfaces</name>
+    <message>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="263"/>
+        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="184"/>
         <source>Surface %1</source>
         <translation>Surface %1</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="243"/>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="269"/>
         <source>Unassigned</source>
         <translation>Unassigned</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/Ui_VideoSurfaces.cpp" line="29"/>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/Ui_VideoSurfaces.cpp" line="30"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="313"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="163"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="585"/>
+        <source>Background Color</source>
+        <translation>Couleur de fond</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="138"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="583"/>
+        <source>+ Surface</source>
+        <translation>+ Surface</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="166"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="586"/>
+        <source>Reset</source>
+        <translation>Réinitialiser</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="167"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="587"/>
+        <source>Curve</source>
+        <translation>Courbe</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="169"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="588"/>
+        <source>Reset transform</source>
+        <translation>Réinitialiser la transformation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="170"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="589"/>
+        <source>Move up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="171"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="590"/>
+        <source>Move down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="172"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="591"/>
+        <source>Bring to front</source>
+        <translation>Mettre au premier plan</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="173"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="592"/>
+        <source>Send to back</source>
+        <translation>Mettre à l&apos;arrière-plan</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="176"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="593"/>
+        <source>+ Render Window</source>
+        <translation>+ Fenêtre de rendu</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="180"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="594"/>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="181"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="595"/>
+        <source>Hide</source>
+        <translation>Masquer</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="182"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="596"/>
+        <source>Fullscreen</source>
+        <translation>Plein écran</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="183"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="597"/>
+        <source>Warp</source>
+        <translation>Déformation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="598"/>
+        <source>Dock</source>
+        <translation>Ancrer</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="195"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="600"/>
+        <source>Surface Name</source>
+        <translation>Nom de la surface</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="196"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="601"/>
+        <source>Render Targets</source>
+        <translation>Cibles de rendu</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="197"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="602"/>
+        <source>Size X / Y / Z</source>
+        <translation>Taille X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="198"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="603"/>
+        <source>Translation X / Y / Z</source>
+        <translation>Translation X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="200"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="604"/>
+        <source>Rotation X / Y / Z</source>
+        <translation>Rotation X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="202"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="605"/>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="203"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
+        <source>Order / Layer</source>
+        <translation>Ordre / Calque</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="205"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="607"/>
+        <source>Background</source>
+        <translation>Fond</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="212"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="608"/>
+        <source>Render Name</source>
+        <translation>Nom du rendu</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="609"/>
+        <source>Surfaces</source>
+        <translation>Surfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="610"/>
+        <source>Screen</source>
+        <translation>Écran</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="321"/>
+        <source> [active]</source>
+        <translation> [actif]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="330"/>
+        <source>Delete surface</source>
+        <translation>Supprimer la surface</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="364"/>
+        <source> [visible]</source>
+        <translation> [visible]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="366"/>
+        <source> [fullscreen]</source>
+        <translation> [plein écran]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="368"/>
+        <source> [dock]</source>
+        <translation> [ancré]</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="376"/>
+        <source>Delete render window</source>
+        <translation>Supprimer la fenêtre de rendu</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="535"/>
+        <source>Primary screen</source>
+        <translation>Écran principal</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="557"/>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "video/VideoSurfaceRenderer.h"
 #include "video/VideoSurfaceWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -40,6 +41,19 @@ QMainWindow *hostMainWindow()
             return qobject_cast<QMainWindow *>(widget);
     }
     return nullptr;
+}
+
+QString viewActionName(const QString &dockName)
+{
+    return QStringLiteral("viewAction_%1").arg(dockName);
+}
+
+// The action the main window made for the dock in its View menu, or null.
+QAction *viewActionOf(QWidget *dock)
+{
+    QWidget *host = dock ? dock->parentWidget() : nullptr;
+    return host ? host->findChild<QAction *>(viewActionName(dock->objectName()), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 } // namespace
@@ -629,6 +643,10 @@ void VideoSurfaces::undockRenderWindow(int index)
 {
     const QPointer<OrvDockWidget> dock = m_renderDocks.take(index);
     if (dock) {
+        // Its View-menu action goes with it: a new dock of that name gets
+        // its own.
+        if (QAction *action = viewActionOf(dock))
+            action->setObjectName(QString());
         dock->hide();
         dock->deleteLater();
     }
@@ -640,7 +658,13 @@ void VideoSurfaces::syncRenderDock(int index)
     VideoSurfaceWindow *window = renderWindowAt(index);
     if (!dock || !window)
         return;
-    dock->setObjectName(renderDockObjectName(index));
+    const QString name = renderDockObjectName(index);
+    if (dock->objectName() != name) {
+        // The main window's View-menu action is named after the dock.
+        if (QAction *action = viewActionOf(dock))
+            action->setObjectName(viewActionName(name));
+        dock->setObjectName(name);
+    }
     dock->setWindowTitle(window->displayTitle());
     auto *content = qobject_cast<VideoRenderDockContent *>(dock->contentWidget());
     if (!content || !content->renderer())

@@ -192,8 +192,16 @@ private:
     VideoSurfaceWindow *renderWindowAtCurrentRow() const;
     void buildPanel();
     void connectPanel();
-    void insertRow(QListWidget *list, const QString &text, int row, const QString &tooltip,
-                   std::function<void(int)> activate, std::function<void(int)> remove);
+    // One row of either list: its text, position and callbacks.
+    struct ListRow
+    {
+        QString text;
+        int row = 0;
+        std::function<void(int)> activate;
+        std::function<void(int)> remove;
+    };
+    // Clears the list and inserts the rows, all with the tooltip.
+    void fillRows(QListWidget *list, const QList<ListRow> &rows, const QString &tooltip);
     // Gives the window its surfaces by index: names, surfaces, active one.
     void assignWindowSurfaces(VideoSurfaceWindow *window, const QList<int> &indices);
     void tearDownOutput();

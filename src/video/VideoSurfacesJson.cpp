@@ -252,8 +252,12 @@ QString VideoSurfaces::load(const QJsonObject &object)
 
     if (m_surfaces.isEmpty())
         ensureSurfaceAt(0);
-    if (m_renderWindows.isEmpty())
-        ensureRenderWindowAt(0);
+    if (m_renderWindows.isEmpty()) {
+        // Placed as a new panel places it, so that showing it lands on a screen.
+        VideoSurfaceWindow *window = ensureRenderWindowAt(0);
+        if (window && !screens.isEmpty())
+            window->setScreen(screens.first());
+    }
     rebuildSurfaceList();
     rebuildRenderWindowList();
     return result;

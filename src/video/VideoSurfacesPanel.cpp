@@ -269,19 +269,23 @@ void VideoSurfaces::connectPanel()
             &VideoSurfaces::updateSelectedRenderWindowSurfaces);
 }
 
-void VideoSurfaces::insertRow(QListWidget *list, const QString &text, int row, const QString &tooltip,
-                              std::function<void(int)> activate, std::function<void(int)> remove)
+void VideoSurfaces::fillRows(QListWidget *list, const QList<ListRow> &rows, const QString &tooltip)
 {
-    auto *widget = new ListRowWidget(text, row, tooltip);
-    widget->activate = std::move(activate);
-    widget->remove = std::move(remove);
-    auto *item = new QListWidgetItem;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    const QSize hint = widget->sizeHint();
-    if (hint.isValid())
-        item->setSizeHint(hint);
-    list->addItem(item);
-    list->setItemWidget(item, widget);
+    list->clear();
+    // The items go in at once: one insertion instead of one per row.
+    list->addItems(QStringList(rows.size(), QString()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const ListRow &spec = rows.at(i);
+        auto *widget = new ListRowWidget(spec.text, spec.row, tooltip);
+        widget->activate = spec.activate;
+        widget->remove = spec.remove;
+        QListWidgetItem *item = list->item(i);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        const QSize hint = widget->sizeHint();
+        if (hint.isValid())
+            item->setSizeHint(hint);
+        list->setItemWidget(item, widget);
+    }
 }
 
 void VideoSurfaces::highlightCurrentRow(QListWidget *list)
@@ -306,7 +310,7 @@ void VideoSurfaces::rebuildSurfaceList()
     QStringList names;
     {
         const QSignalBlocker blocker(m_surfaceList);
-        m_surfaceList->clear();
+        QList<ListRow> rows;
         for (int i = 0; i < m_surfaces.size(); ++i) {
             VideoSurface *surface = m_surfaces.at(i);
             if (!surface)
@@ -315,15 +319,15 @@ void VideoSurfaces::rebuildSurfaceList()
             QString text = name;
             if (!surface->currentImage().isNull())
                 text += tr(" [active]");
-            insertRow(
-                m_surfaceList, text, i, tr("Delete surface"),
-                [this](int row) {
-                    if (m_surfaceList)
-                        m_surfaceList->setCurrentRow(row);
-                },
-                [this](int row) { deleteSurface(row); });
+            rows.append({text, i,
+                         [this](int row) {
+                             if (m_surfaceList)
+                                 m_surfaceList->setCurrentRow(row);
+                         },
+                         [this](int row) { deleteSurface(row); }});
             names.append(name);
         }
+        fillRows(m_surfaceList, rows, tr("Delete surface"));
     }
     if (m_surfaceList->count() == 0) {
         m_selectedSurfaceId.clear();
@@ -350,7 +354,7 @@ void VideoSurfaces::rebuildRenderWindowList()
         return;
     {
         const QSignalBlocker blocker(m_renderWindowList);
-        m_renderWindowList->clear();
+        QList<ListRow> rows;
         for (int i = 0; i < m_renderWindows.size(); ++i) {
             VideoSurfaceWindow *window = m_renderWindows.at(i);
             if (!window)
@@ -362,14 +366,14 @@ void VideoSurfaces::rebuildRenderWindowList()
                 text += tr(" [fullscreen]");
             if (renderDockAt(i))
                 text += tr(" [dock]");
-            insertRow(
-                m_renderWindowList, text, i, tr("Delete render window"),
-                [this](int row) {
-                    if (m_renderWindowList)
-                        m_renderWindowList->setCurrentRow(row);
-                },
-                [this](int row) { deleteRenderWindow(row); });
+            rows.append({text, i,
+                         [this](int row) {
+                             if (m_renderWindowList)
+                                 m_renderWindowList->setCurrentRow(row);
+                         },
+                         [this](int row) { deleteRenderWindow(row); }});
         }
+        fillRows(m_renderWindowList, rows, tr("Delete render window"));
     }
     if (m_renderWindowList->count() == 0) {
         m_selectedRenderWindowId.clear();

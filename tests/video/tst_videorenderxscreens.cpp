@@ -214,8 +214,8 @@ private slots:
         // The child ends when its input closes.
         child.closeWriteChannel();
         QVERIFY(child.waitForFinished(10000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        const QByteArray childOutput = child.readAllStandardError().right(4000);
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, childOutput.constData());
     }
 
 private:

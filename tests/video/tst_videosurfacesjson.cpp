@@ -202,6 +202,7 @@ private slots:
         QCOMPARE(shown(window), firstWindowShows);
         QCOMPARE(window->isVisible(), firstWindowVisible);
         QCOMPARE(panel.screenIndexOf(window), firstWindowScreen);
+        QVERIFY(window->assignedScreen()); // showing it lands on a screen
         // The panel lists what was read and selects the first rows.
         QCOMPARE(panel.selectedSurfaceId(), panel.surfaceAt(0)->id());
         QCOMPARE(panel.selectedRenderWindowId(), window->id());

@@ -14,12 +14,10 @@
 #include "video/VideoSurfaces.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -327,13 +325,37 @@ private slots:
         QVERIFY(docks.at(2)->windowTitle().startsWith(QLatin1String("Render 2 - ")));
         QVERIFY(rowText(renderList(registry), 1).endsWith(QLatin1String(" [dock]")));
 
+        // The View-menu action follows the renamed dock; a new dock under the
+        // freed name gets an action of its own.
+        const auto viewAction = [main](int i) {
+            return main->findChild<QAction *>(QStringLiteral("viewAction_videoRenderDockWidget_%1").arg(i),
+                                              Qt::FindDirectChildrenOnly);
+        };
+        QAction *renamedAction = viewAction(1);
+        QVERIFY(renamedAction);
+        QVERIFY(!viewAction(2));
+        QVERIFY(registry.ensureRenderWindowAt(2));
+        OrvDockWidget *newDock = registry.dockRenderWindow(2);
+        QVERIFY(newDock && viewAction(2) && viewAction(2) != renamedAction);
+        const bool renamedVisible = docks.at(2)->isVisible();
+        viewAction(2)->trigger();
+        QCOMPARE(newDock->isVisible(), viewAction(2)->isChecked());
+        QCOMPARE(docks.at(2)->isVisible(), renamedVisible);
+        renamedAction->trigger();
+        QCOMPARE(docks.at(2)->isVisible(), renamedAction->isChecked());
+
         registry.undockRenderWindow(0);
         QVERIFY(!registry.renderDockAt(0));
         QVERIFY(!registry.renderWindowAt(0)->isVisible());
+        registry.dockRenderWindow(0);
+        QVERIFY(viewAction(0));
         runDeferredDeletes();
         QVERIFY(!docks.at(0));
         QVERIFY(!docks.at(1));
         QVERIFY(docks.at(2));
+        QVERIFY(viewAction(0) && viewAction(1) && viewAction(2)); // each dock kept its action
+        registry.undockRenderWindow(0);
+        registry.undockRenderWindow(2);
     }
 
     // A surface shown only by a hidden window is not a visible target; it
@@ -476,29 +498,6 @@ private slots:
 
 // The screen layout goes to the offscreen platform before the application
 // exists.
-int main(int argc, char *argv[])
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        qFatal("no temporary folder");
-    const QString path = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write the screen layout");
-    file.write(R"({"windowFrameMargins": false, "screens": [
-        {"name": "First", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1},
-        {"name": "Second", "x": 1920, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(path));
-
-    QStandardPaths::setTestModeEnabled(true);
-    applyApplicationIdentity();
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    OrvTest::closeStrayModalDialogs(app);
-    TestVideoSurfacesRender tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+ORV_TEST_MAIN_TWO_SCREENS(TestVideoSurfacesRender)
 
 #include "tst_videosurfacesrender.moc"
