@@ -4605,6 +4605,14 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     </message>
 </context>
 <context>
+    <name>VideoGLWidget</name>
+    <message>
+        <location filename="../../src/video/VideoGLWidget.cpp" line="116"/>
+        <source>No video frame</source>
+        <translation>No video frame</translation>
+    </message>
+</context>
+<context>
     <name>VideoSurfaceRenderer</name>
     <message>
         <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="634"/>
@@ -4628,13 +4636,13 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>VideoSurfaces</name>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="263"/>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="277"/>
         <location filename="../../src/video/VideoSurfacesEditing.cpp" line="184"/>
         <source>Surface %1</source>
         <translation>Surface %1</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfaces.cpp" line="269"/>
+        <location filename="../../src/video/VideoSurfaces.cpp" line="283"/>
         <source>Unassigned</source>
         <translation>Unassigned</translation>
     </message>
@@ -4844,6 +4852,96 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/video/VideoSurfacesPanel.cpp" line="557"/>
         <source>%1. %2</source>
         <translation>%1. %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="75"/>
+        <source>Surface %1 Visible</source>
+        <translation>Surface %1 Visible</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="76"/>
+        <source>Surface visibility</source>
+        <translation>Surface visibility</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="87"/>
+        <source>Surface %1 Alpha</source>
+        <translation>Surface %1 Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="87"/>
+        <source>Surface alpha</source>
+        <translation>Surface alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="100"/>
+        <source>Surface %1 Corner %2 X</source>
+        <translation>Surface %1 Corner %2 X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="101"/>
+        <source>Surface corner X</source>
+        <translation>Surface corner X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="102"/>
+        <source>Surface %1 Corner %2 Y</source>
+        <translation>Surface %1 Corner %2 Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="103"/>
+        <source>Surface corner Y</source>
+        <translation>Surface corner Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="143"/>
+        <source>Surface %1 Corners</source>
+        <translation>Surface %1 Corners</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="144"/>
+        <source>Surface corner list</source>
+        <translation>Surface corner list</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="187"/>
+        <source>Surface %1 Position X</source>
+        <translation>Surface %1 Position X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="188"/>
+        <source>Surface translation X</source>
+        <translation>Surface translation X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="190"/>
+        <source>Surface %1 Position Y</source>
+        <translation>Surface %1 Position Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="191"/>
+        <source>Surface translation Y</source>
+        <translation>Surface translation Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="193"/>
+        <source>Surface %1 Scale</source>
+        <translation>Surface %1 Scale</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="194"/>
+        <source>Uniform surface scale</source>
+        <translation>Uniform surface scale</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="200"/>
+        <source>Surface %1 Rotation</source>
+        <translation>Surface %1 Rotation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="201"/>
+        <source>Surface Z rotation</source>
+        <translation>Surface Z rotation</translation>
     </message>
 </context>
 </TS>

@@ -46,6 +46,9 @@
 #include "tracks/SendsWindow.h"
 #include "tracks/SurroundWindow.h"
 #include "light/ChanelWidget.h"
+#include "video/VideoGLWidget.h"
+#include "video/VideoInsertParametersWidget.h"
+#include "video/VideoInsertSlotWidget.h"
 #include "video/VideoRenderDockContent.h"
 #include "video/VideoSurfaces.h"
 #include "windows/LightKeyBoard.h"
@@ -105,4 +108,7 @@ void registerWidgetCreators()
     Factory::registerClass<ChanelWidget>(QStringLiteral("ChanelWidget"));
     Factory::registerClass<VideoSurfaces>(QStringLiteral("VideoSurfaces"));
     Factory::registerClass<VideoRenderDockContent>(QStringLiteral("VideoRenderDockContent"));
+    Factory::registerClass<VideoInsertSlotWidget>(QStringLiteral("VideoInsertSlotWidget"));
+    Factory::registerClass<VideoInsertParametersWidget>(QStringLiteral("VideoInsertParametersWidget"));
+    Factory::registerClass<VideoGLWidget>(QStringLiteral("VideoGLWidget"));
 }

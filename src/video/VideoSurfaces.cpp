@@ -308,12 +308,6 @@ int VideoSurfaces::indexOfRenderWindowId(const QString &id) const
     return -1;
 }
 
-void VideoSurfaces::registerOscParameters(OscParameterRegistry *registry)
-{
-    // No surface registers an entry yet.
-    Q_UNUSED(registry);
-}
-
 // --- Render windows and docks ---
 
 VideoSurfaceWindow *VideoSurfaces::renderWindowAt(int index) const

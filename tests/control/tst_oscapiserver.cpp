@@ -204,7 +204,7 @@ private slots:
             surfaces.registerOscParameters(nullptr);
             OscParameterRegistry registry;
             surfaces.registerOscParameters(&registry);
-            QCOMPARE(registry.count(), 0);
+            QCOMPARE(registry.count(), 15); // the panel's first surface
         }
         QVERIFY(!VideoSurfaces::instance());
     }
