@@ -112,8 +112,12 @@ private slots:
 
         widget.presentFrame(validFrame());
         QVERIFY(widget.hasFrame());
-        // With a frame the widget draws no notice of its own.
-        QCOMPARE(lightPixels(widget.grab().toImage()), 0);
+        // With a frame the widget draws nothing of its own: rendered without
+        // its background onto a dark canvas, no notice shows.
+        QImage canvas(widget.size(), QImage::Format_ARGB32);
+        canvas.fill(QColor(0, 0, 64));
+        widget.render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags());
+        QCOMPARE(lightPixels(canvas), 0);
         widget.presentFrame(QVideoFrame());
         QVERIFY(!widget.hasFrame());
         widget.presentFrame(validFrame());
