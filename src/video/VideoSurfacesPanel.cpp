@@ -275,10 +275,10 @@ void VideoSurfaces::fillRows(QListWidget *list, const QList<ListRow> &rows, cons
     // The items go in at once: one insertion instead of one per row.
     list->addItems(QStringList(rows.size(), QString()));
     for (int i = 0; i < rows.size(); ++i) {
-        const ListRow &spec = rows.at(i);
-        auto *widget = new ListRowWidget(spec.text, spec.row, tooltip);
-        widget->activate = spec.activate;
-        widget->remove = spec.remove;
+        const ListRow &entry = rows.at(i);
+        auto *widget = new ListRowWidget(entry.text, entry.row, tooltip);
+        widget->activate = entry.activate;
+        widget->remove = entry.remove;
         QListWidgetItem *item = list->item(i);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         const QSize hint = widget->sizeHint();
