@@ -4944,4 +4944,111 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Surface Z rotation</translation>
     </message>
 </context>
+<context>
+    <name>VideoTrack</name>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="46"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="281"/>
+        <source>Video FX</source>
+        <translation>Video FX</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="60"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="283"/>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="68"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="285"/>
+        <source>Video surfaces</source>
+        <translation>Video surfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="72"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="240"/>
+        <source>FPS: --</source>
+        <translation>FPS: --</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="242"/>
+        <source>FPS: %1</source>
+        <translation>FPS: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="271"/>
+        <source>Video Track</source>
+        <translation>Video Track</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="139"/>
+        <source>Track %1 Alpha</source>
+        <translation>Track %1 Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="139"/>
+        <source>Video track alpha</source>
+        <translation>Video track alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="152"/>
+        <source>Track %1 Visible</source>
+        <translation>Track %1 Visible</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="153"/>
+        <source>Video track visibility</source>
+        <translation>Video track visibility</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="192"/>
+        <source>Track %1 Position X</source>
+        <translation>Track %1 Position X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="192"/>
+        <source>Video source translation X</source>
+        <translation>Video source translation X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="194"/>
+        <source>Track %1 Position Y</source>
+        <translation>Track %1 Position Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="194"/>
+        <source>Video source translation Y</source>
+        <translation>Video source translation Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
+        <source>Track %1 Scale</source>
+        <translation>Track %1 Scale</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
+        <source>Uniform video source scale</source>
+        <translation>Uniform video source scale</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
+        <source>Track %1 Rotation</source>
+        <translation>Track %1 Rotation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
+        <source>Video source Z rotation</source>
+        <translation>Video source Z rotation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="201"/>
+        <source>Track %1 FPS</source>
+        <translation>Track %1 FPS</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="202"/>
+        <source>Current video FPS</source>
+        <translation>Current video FPS</translation>
+    </message>
+</context>
 </TS>

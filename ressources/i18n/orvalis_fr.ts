@@ -4944,4 +4944,111 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Rotation Z de la surface</translation>
     </message>
 </context>
+<context>
+    <name>VideoTrack</name>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="46"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="281"/>
+        <source>Video FX</source>
+        <translation>Effets vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="60"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="283"/>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="68"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="285"/>
+        <source>Video surfaces</source>
+        <translation>Surfaces vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="72"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="240"/>
+        <source>FPS: --</source>
+        <translation>IPS : --</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="242"/>
+        <source>FPS: %1</source>
+        <translation>IPS : %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrack.cpp" line="271"/>
+        <source>Video Track</source>
+        <translation>Piste vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="139"/>
+        <source>Track %1 Alpha</source>
+        <translation>Piste %1 alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="139"/>
+        <source>Video track alpha</source>
+        <translation>Alpha de la piste vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="152"/>
+        <source>Track %1 Visible</source>
+        <translation>Piste %1 visible</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="153"/>
+        <source>Video track visibility</source>
+        <translation>Visibilité de la piste vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="192"/>
+        <source>Track %1 Position X</source>
+        <translation>Piste %1 position X</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="192"/>
+        <source>Video source translation X</source>
+        <translation>Translation X de la source vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="194"/>
+        <source>Track %1 Position Y</source>
+        <translation>Piste %1 position Y</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="194"/>
+        <source>Video source translation Y</source>
+        <translation>Translation Y de la source vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
+        <source>Track %1 Scale</source>
+        <translation>Piste %1 échelle</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
+        <source>Uniform video source scale</source>
+        <translation>Échelle uniforme de la source vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
+        <source>Track %1 Rotation</source>
+        <translation>Piste %1 rotation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
+        <source>Video source Z rotation</source>
+        <translation>Rotation Z de la source vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="201"/>
+        <source>Track %1 FPS</source>
+        <translation>Piste %1 IPS</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="202"/>
+        <source>Current video FPS</source>
+        <translation>IPS vidéo actuelles</translation>
+    </message>
+</context>
 </TS>

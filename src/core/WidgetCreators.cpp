@@ -51,6 +51,7 @@
 #include "video/VideoInsertSlotWidget.h"
 #include "video/VideoRenderDockContent.h"
 #include "video/VideoSurfaces.h"
+#include "video/VideoTrack.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/PreferenceWindow.h"
@@ -111,4 +112,5 @@ void registerWidgetCreators()
     Factory::registerClass<VideoInsertSlotWidget>(QStringLiteral("VideoInsertSlotWidget"));
     Factory::registerClass<VideoInsertParametersWidget>(QStringLiteral("VideoInsertParametersWidget"));
     Factory::registerClass<VideoGLWidget>(QStringLiteral("VideoGLWidget"));
+    Factory::registerClass<VideoTrack>(QStringLiteral("VideoTrack"));
 }

@@ -96,7 +96,7 @@ public:
     bool isAutomaticFadeRunning() const;
     // Puts every delay and fade of the track on this clock (null: system);
     // running ones stop.
-    void setClock(TrackClock *clock);
+    virtual void setClock(TrackClock *clock);
     TrackClock *clock() const;
 
     // The form.
@@ -179,6 +179,7 @@ protected:
     QVBoxLayout *stripLayout() const { return m_verticalLayout2; }
     // Sets the fader to x with its signals blocked.
     void setFaderSilently(double x);
+    void clearStopAllFade() { m_stopAllFade = false; }
     int m_index = 0;
 
 private slots:
