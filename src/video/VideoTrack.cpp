@@ -99,7 +99,11 @@ VideoTrack::VideoTrack(QWidget *parent) : AudioTrack(parent)
     applyPlayerState();
 }
 
-VideoTrack::~VideoTrack() = default;
+// The player goes first: its last signals must find the whole strip.
+VideoTrack::~VideoTrack()
+{
+    delete m_videoPlayer.data();
+}
 
 PlayerVideo *VideoTrack::videoPlayer() const { return m_videoPlayer.data(); }
 Slider *VideoTrack::alphaSlider() const { return m_alphaSlider.data(); }
