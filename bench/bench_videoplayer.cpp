@@ -16,6 +16,7 @@
 
 #include "core/AppIdentity.h"
 #include "BenchRuns.h"
+#include "BenchVideo.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/engine/AudioLibrary.h"
@@ -69,31 +70,6 @@ protected:
     }
 };
 
-bool makeClip(const QString &path, int seconds)
-{
-    const QString length = QString::number(seconds);
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  {"-v", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4").arg(kWidth).arg(kHeight).arg(kFps).arg(length),
-                   "-f", "lavfi", "-i", QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(length),
-                   "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "30",
-                   "-keyint_min", "30", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed:\n%s\n", process.readAllStandardError().right(2000).constData());
-        return false;
-    }
-    return true;
-}
-
-int lastDevice()
-{
-    BASS_DEVICEINFO info;
-    int device = 0;
-    for (DWORD d = 1; BASS_GetDeviceInfo(d, &info); ++d)
-        device = int(d);
-    return device;
-}
 
 } // namespace
 
@@ -130,7 +106,7 @@ int main(int argc, char *argv[])
     const QString clipPath = dir.filePath(QStringLiteral("clip.mp4"));
     QElapsedTimer making;
     making.start();
-    if (!makeClip(clipPath, seconds))
+    if (!BenchVideo::makeClip(clipPath, kWidth, kHeight, kFps, seconds))
         return 1;
     std::printf("Video player: %d s %dx%d %d fps H.264 clip (%d frames, 1 kHz tone) made in %.1f s; played into a "
                 "%dx%d surface renderer shown offscreen, null output device\n",
@@ -141,7 +117,7 @@ int main(int argc, char *argv[])
     engine->setWarningHook([](const QString &, const QString &) {});
     AudioPatch patch;
     patch.engine = engine.get();
-    patch.deviceIndex = lastDevice();
+    patch.deviceIndex = BenchVideo::lastDevice();
     patch.numOutputs = 2;
     patch.numInputs = 2;
     patch.matrix = AudioPatch::defaultMatrix(2, 2);

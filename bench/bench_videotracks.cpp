@@ -24,6 +24,7 @@
 
 #include "core/AppIdentity.h"
 #include "BenchRuns.h"
+#include "BenchVideo.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/engine/AudioLibrary.h"
@@ -124,31 +125,6 @@ void settleFor(int ms)
     }
 }
 
-bool makeClip(const QString &path, int seconds)
-{
-    const QString length = QString::number(seconds);
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"),
-                  {"-v", "error", "-y", "-f", "lavfi", "-i",
-                   QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4").arg(kWidth).arg(kHeight).arg(kFps).arg(length),
-                   "-f", "lavfi", "-i", QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(length),
-                   "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-g", "30",
-                   "-keyint_min", "30", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed:\n%s\n", process.readAllStandardError().right(2000).constData());
-        return false;
-    }
-    return true;
-}
-
-int lastDevice()
-{
-    BASS_DEVICEINFO info;
-    int device = 0;
-    for (DWORD d = 1; BASS_GetDeviceInfo(d, &info); ++d)
-        device = int(d);
-    return device;
-}
 
 struct Setup
 {
@@ -466,7 +442,7 @@ int main(int argc, char *argv[])
     context.clipPath = dir.filePath(QStringLiteral("clip.mp4"));
     QElapsedTimer making;
     making.start();
-    if (!makeClip(context.clipPath, context.seconds))
+    if (!BenchVideo::makeClip(context.clipPath, kWidth, kHeight, kFps, context.seconds))
         return 1;
     const double makeSeconds = making.elapsed() / 1000.0;
     // The clip's sound once, before any play: every track then finds it.
@@ -483,7 +459,7 @@ int main(int argc, char *argv[])
     engine->setWarningHook([](const QString &, const QString &) {});
     AudioPatch patch;
     patch.engine = engine.get();
-    patch.deviceIndex = lastDevice();
+    patch.deviceIndex = BenchVideo::lastDevice();
     patch.numOutputs = 2;
     patch.numInputs = 2;
     patch.matrix = AudioPatch::defaultMatrix(2, 2);
