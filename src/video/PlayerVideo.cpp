@@ -165,6 +165,10 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
 
     const int current = newchanel;
     const int other = exchanel;
+    if (m_usingBassAudio)
+        holdSound(current);
+    else
+        m_soundHeld[current] = false;
     double startAlpha;
     if (validChannel(other) && clipRows[other] == row && (isChannelActive(other) || isChannelVisible(other))) {
         startAlpha = clampUnit(m_channelAlpha[other]);
@@ -308,6 +312,8 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
         // Only a load under way: stop, pause and play report these too.
         if (ch.durationMs < 0 && !ch.filePath.isEmpty())
             onMediaLoaded(channel);
+        if (!ch.player->hasVideo())
+            releaseSound(channel, "no picture");
         break;
     case QMediaPlayer::EndOfMedia:
         if (m_stopRequested) {
@@ -329,6 +335,7 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
     case QMediaPlayer::InvalidMedia:
         qWarning() << "[PlayerVideo] media invalide:"
                    << "channel=" << channel << "file=" << ch.filePath;
+        releaseSound(channel, "invalid media");
         // Without sound through the audio side nothing else would end the
         // clip: the row would stay playing for ever.
         if (!hasSound(channel))
@@ -382,8 +389,11 @@ void PlayerVideo::onMediaErrorOccurred(int channel, QMediaPlayer::Error error, c
     const QString file = validChannel(channel) ? m_channels[channel].filePath : QString();
     qWarning() << "[PlayerVideo] Qt media error"
                << "channel=" << channel << "error=" << error << errorString << "file=" << file;
+    if (!validChannel(channel) || error == QMediaPlayer::NoError)
+        return;
+    releaseSound(channel, "media error");
     // As for invalid media: a clip without sound would never end.
-    if (validChannel(channel) && error != QMediaPlayer::NoError && !hasSound(channel))
+    if (!hasSound(channel))
         endChannelToBlack(channel);
 }
 
@@ -425,6 +435,7 @@ void PlayerVideo::restartLoop(int channel)
         return;
     ch.holdingLastFrame = false;
     const qint64 loopIn = std::max<qint64>(0, ch.loopInMs);
+    m_soundHeld[channel] = false; // the sound restarts below
     makeDeviceCurrent();
     if (const HSTREAM stream = mychanel[channel]) {
         BASS_ChannelSetPosition(stream, BASS_ChannelSeconds2Bytes(stream, loopIn / 1000.0),
@@ -455,13 +466,56 @@ void PlayerVideo::stopChannel(int channel)
         endChannelToBlack(channel);
 }
 
+// Start of picture and sound
+
+void PlayerVideo::holdSound(int channel)
+{
+    m_soundHeld[channel] = false;
+    if (!hasSound(channel))
+        return;
+    const HSTREAM stream = mychanel[channel];
+    makeDeviceCurrent();
+    if (BASS_Mixer_ChannelFlags(stream, BASS_MIXER_CHAN_PAUSE, BASS_MIXER_CHAN_PAUSE) == DWORD(-1)) {
+        qWarning() << "[PlayerVideo] sound hold failed" << channel << BASS_ErrorGetCode();
+        return;
+    }
+    // What the mixer took before the hold is dropped: the sound starts again
+    // at its in point.
+    BASS_ChannelSetPosition(stream, BASS_ChannelSeconds2Bytes(stream, startPoint[channel]),
+                            BASS_POS_BYTE | BASS_POS_MIXER_RESET);
+    BASS_ChannelUpdate(stream, 0);
+    m_soundHeld[channel] = true;
+    m_soundHeldSince[channel].start();
+}
+
+void PlayerVideo::releaseSound(int channel, const char *reason)
+{
+    if (!validChannel(channel) || !m_soundHeld[channel])
+        return;
+    m_soundHeld[channel] = false;
+    qCDebug(lcPerf) << "[PlayerVideo] sound starts:" << reason << "channel=" << channel
+                    << "heldMs=" << m_soundHeldSince[channel].elapsed();
+    // While paused the resume starts it.
+    if (paused || !hasSound(channel))
+        return;
+    makeDeviceCurrent();
+    if (BASS_Mixer_ChannelFlags(mychanel[channel], 0, BASS_MIXER_CHAN_PAUSE) == DWORD(-1))
+        qWarning() << "[PlayerVideo] sound release failed" << channel << BASS_ErrorGetCode();
+    BASS_ChannelUpdate(mychanel[channel], 0);
+}
+
 // Frames
 
 void PlayerVideo::onVideoFrameChanged(int channel, const QVideoFrame &frame)
 {
     // A stopped channel shows nothing, also a frame its media sends late.
-    if (!validChannel(channel) || !frame.isValid() || m_channels[channel].filePath.isEmpty()
-        || !VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
+    if (!validChannel(channel) || !frame.isValid() || m_channels[channel].filePath.isEmpty())
+        return;
+    // The first frame comes before the media's clock runs: the sound
+    // starts once the position moves.
+    if (m_soundHeld[channel] && m_channels[channel].player->position() > m_channels[channel].startPositionMs)
+        releaseSound(channel, "picture runs");
+    if (!VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
         return;
     countFrameForFps();
     m_pendingFrame[channel] = frame;
@@ -551,6 +605,8 @@ void PlayerVideo::stopVideoPlayback(int channel, bool clearImages)
     if (!validChannel(channel))
         return;
     VideoChannel &ch = m_channels[channel];
+    // A sound that goes on without its picture is not held any more.
+    releaseSound(channel, "picture stopped");
     clearChannelFrame(channel);
     m_channelAlpha[channel] = 0.0;
     ch.holdingLastFrame = false;

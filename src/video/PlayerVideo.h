@@ -150,6 +150,10 @@ private:
     void processPendingFrame(int channel);
     void publishFrameImage(int channel, const QImage &image);
     void countFrameForFps();
+    // The sound of a new clip waits, paused at its start, until the picture
+    // runs (or cannot run): both then start together.
+    void holdSound(int channel);
+    void releaseSound(int channel, const char *reason);
     void setChannelActive(int channel, bool active);
     void makeDeviceCurrent();
     void startManualStopFade(double durationMs);
@@ -173,6 +177,8 @@ private:
     QTimer *m_syncTimer = nullptr;
     qint64 m_seekLeadMs[2] = {0, 0}; // how far ahead a sync seek aims
     bool m_seekMade[2] = {false, false};
+    bool m_soundHeld[2] = {false, false};
+    QElapsedTimer m_soundHeldSince[2];
     QElapsedTimer m_fpsTimer;
     int m_fpsFrameCount = 0;
     double m_fps = 0.0;

@@ -36,6 +36,9 @@ bool cancelSlide(HSTREAM stream)
     return BASS_ChannelSlideAttribute(stream, BASS_ATTRIB_VOL, volume, 0);
 }
 
+// Longest wait of a new clip's sound for its first picture.
+constexpr qint64 kSoundHoldLimitMs = 2000;
+
 } // namespace
 
 // Sync
@@ -49,6 +52,16 @@ void PlayerVideo::syncVideoToBass()
         if (m_usingBassAudio) {
             if (paused || !isChannelActive(c) || mychanel[c] == 0 || ch.player->error() != QMediaPlayer::NoError)
                 continue;
+            if (m_soundHeld[c]) {
+                // Nothing to follow until the picture runs; a picture that
+                // never comes lets the sound go after a while.
+                if (ch.player->position() > ch.startPositionMs)
+                    releaseSound(c, "picture runs");
+                else if (m_soundHeldSince[c].elapsed() >= kSoundHoldLimitMs)
+                    releaseSound(c, "picture late");
+                else
+                    continue;
+            }
             const QWORD bytes = BASS_Mixer_ChannelGetPosition(mychanel[c], BASS_POS_BYTE);
             if (bytes == QWORD(-1))
                 continue;
@@ -558,6 +571,14 @@ void PlayerVideo::pause(bool pause)
 {
     qCDebug(lcPerf).noquote() << QStringLiteral("[PAUSE] PlayerVideo pause %1").arg(pause ? QStringLiteral("ON") : QStringLiteral("OFF"));
     PlayerAudio::pause(pause);
+    // A sound still waiting for its picture stays held through a resume.
+    if (!pause) {
+        for (int c = 0; c < 2; ++c)
+            if (m_soundHeld[c] && hasSound(c)) {
+                BASS_Mixer_ChannelFlags(mychanel[c], BASS_MIXER_CHAN_PAUSE, BASS_MIXER_CHAN_PAUSE);
+                m_soundHeldSince[c].start();
+            }
+    }
     for (int c = 0; c < 2; ++c) {
         VideoChannel &ch = m_channels[c];
         if (!ch.player)

@@ -12,15 +12,15 @@
 
 namespace {
 
-// A whole number, else -1.
+// A whole number, else -1; a huge one reads as INT_MAX.
 int wholeNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
         return -1;
     const double x = value.toDouble();
-    if (!std::isfinite(x) || x != std::floor(x) || x < 0 || x > 2147483647.0)
+    if (!std::isfinite(x) || x != std::floor(x) || x < 0)
         return -1;
-    return int(x);
+    return x > 2147483647.0 ? 2147483647 : int(x);
 }
 
 } // namespace

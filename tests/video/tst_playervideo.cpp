@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoSink>
 
 #include <array>
 #include <cmath>
@@ -68,6 +69,7 @@ class TestPlayerVideo : public QObject
     std::unique_ptr<VideoSurfaces> m_surfaces;
     QString m_clip; // 3 s: red, green, blue, 1 kHz tone
     QString m_silent; // 2 s red, no sound
+    QString m_tone; // 2 s 1 kHz tone, no pictures
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -142,6 +144,8 @@ private slots:
         m_silent = path(QStringLiteral("silent.mp4"));
         QVERIFY(ffmpeg(colour("0xFF0000", 2) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                                              "yuv420p", m_silent}));
+        m_tone = path(QStringLiteral("tone.wav"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=2", m_tone}));
         m_surfaces = std::make_unique<VideoSurfaces>();
         // No window shows the surfaces: frames count as seen (a hidden
         // window would make the player skip them).
@@ -377,6 +381,42 @@ private slots:
             QTest::qWait(200);
             QVERIFY2(std::abs(drift() - behindMs) < 25, qPrintable(QString::number(drift())));
         }
+    }
+
+    // A new clip's sound waits at its start for the first picture, so that
+    // no corrective seek is needed; a file without pictures is not kept
+    // waiting.
+    void soundStartsWithThePicture_data()
+    {
+        QTest::addColumn<bool>("pictures");
+        QTest::newRow("video clip") << true;
+        QTest::newRow("audio file") << false;
+    }
+    void soundStartsWithThePicture()
+    {
+        QFETCH(bool, pictures);
+        auto player = makePlayer();
+        HSTREAM stream = 0;
+        auto soundMs = [&] {
+            return qint64(std::round(
+                BASS_ChannelBytes2Seconds(stream, BASS_Mixer_ChannelGetPosition(stream, BASS_POS_BYTE)) * 1000));
+        };
+        qint64 soundAtFirstFrame = -1;
+        for (int c = 0; c < 2; ++c)
+            connect(player->channel(c)->sink, &QVideoSink::videoFrameChanged, player.get(),
+                    [&](const QVideoFrame &frame) {
+                        if (frame.isValid() && soundAtFirstFrame < 0)
+                            soundAtFirstFrame = soundMs();
+                    });
+        QVERIFY(player->play(clip(pictures ? m_clip : m_tone, 1)));
+        stream = player->sourceHandle(player->newChannel());
+        QVERIFY(stream);
+        if (pictures) {
+            QVERIFY(waitFor([&] { return soundAtFirstFrame >= 0; }, 3000));
+            QVERIFY2(soundAtFirstFrame <= 60, qPrintable(QString::number(soundAtFirstFrame)));
+        }
+        // Well before the longest wait for a picture (2 s).
+        QVERIFY2(waitFor([&] { return soundMs() > 200; }, 1500), qPrintable(QString::number(soundMs())));
     }
 
     // After a stop nothing plays again by itself, and the next clip is not

@@ -5,6 +5,8 @@
 #include "control/OscParameterRegistry.h"
 #include "core/LineEdit.h"
 #include "core/Slider.h"
+#include "core/WidgetCreators.h"
+#include "tracks/Mixer.h"
 #include "tracks/ManualTrackClock.h"
 #include "tracks/TrackDelayTimer.h"
 #include "tracks/TrackTimeLine.h"
@@ -72,6 +74,7 @@ class TestVideoTrack : public QObject
 private slots:
     void initTestCase()
     {
+        registerWidgetCreators();
         m_surfaces = std::make_unique<VideoSurfaces>();
         m_surfaces->deleteRenderWindow(0);
         while (VideoSurfaces::surfaceCount() < 3)
@@ -147,12 +150,10 @@ private slots:
         track.alphaSlider()->setValue(0.6);
         QCOMPARE(track.videoPlayer()->masterAlpha(), 0.6);
         track.alphaSlider()->setOn(false);
-        track.applyPlayerState();
         QCOMPARE(track.sliderAlpha(), 0.0);
         QCOMPARE(track.videoPlayer()->masterAlpha(), 0.0);
         QCOMPARE(track.alphaSlider()->volume(), 0.6);
         track.alphaSlider()->setOn(true);
-        track.applyPlayerState();
         QCOMPARE(track.videoPlayer()->masterAlpha(), 0.6);
     }
 
@@ -247,7 +248,7 @@ private slots:
                                          << 1.0;
         QTest::newRow("not an array") << QStringLiteral("{'surfaceIndices': 5, 'surfaceIndex': 1}") << QList<int>{1}
                                       << QList<int>{1} << 1.0;
-        QTest::newRow("above the cap") << QStringLiteral("{'surfaceIndices': [300, 1]}") << QList<int>{1}
+        QTest::newRow("above the cap") << QStringLiteral("{'surfaceIndices': [300, 1, 1e10]}") << QList<int>{1}
                                        << QList<int>{1} << 1.0;
         QTest::newRow("alpha text") << QStringLiteral("{'alpha': 'half'}") << QList<int>{0} << QList<int>{0} << 0.0;
         QTest::newRow("alpha") << QStringLiteral("{'alpha': 0.25, 'surfaceIndices': []}") << QList<int>{0}
@@ -261,7 +262,10 @@ private slots:
         QFETCH(QList<int>, playerIndices);
         QFETCH(double, alpha);
         VideoTrack track;
+        LogCapture log;
         track.load(parse(json));
+        const bool capped = QLatin1String(QTest::currentDataTag()) == QLatin1String("above the cap");
+        QCOMPARE(log.warnings().filter(QStringLiteral("dropped")).size(), capped ? 2 : 0);
         QCOMPARE(track.surfaceIndices(), indices);
         QCOMPARE(track.videoPlayer()->surfaceIndices(), playerIndices);
         QCOMPARE(track.alphaSlider()->volume(), alpha);
@@ -299,23 +303,28 @@ private slots:
     {
         QJsonObject first;
         {
-            VideoTrack track;
-            track.setName(QStringLiteral("Back wall"));
-            track.alphaSlider()->setValue(0.4);
-            track.volumeSlider()->setValue(0.7);
-            tick(track, 2, true);
-            tick(track, 0, false);
-            track.videoPlayer()->videoInsertRack()->addInsert(VideoInsert::Gamma);
-            track.save(first);
+            Mixer mixer;
+            const QPointer<VideoTrack> track = qobject_cast<VideoTrack *>(mixer.addTrack(128).data());
+            QVERIFY(track);
+            track->setName(QStringLiteral("Back wall"));
+            track->alphaSlider()->setValue(0.4);
+            track->volumeSlider()->setValue(0.7);
+            tick(*track, 2, true);
+            tick(*track, 0, false);
+            track->videoPlayer()->videoInsertRack()->addInsert(VideoInsert::Gamma);
+            track->save(first);
+            mixer.deleteTrack(0);
         }
-        VideoTrack fresh;
-        QVERIFY(fresh.load(first).isEmpty());
+        Mixer mixer;
+        const QPointer<VideoTrack> fresh = qobject_cast<VideoTrack *>(mixer.addTrack(128, -1, -1, first).data());
+        QVERIFY(fresh);
         QJsonObject second;
-        fresh.save(second);
+        fresh->save(second);
         QCOMPARE(second, first);
-        QCOMPARE(fresh.surfaceIndices(), QList<int>{2});
-        QCOMPARE(fresh.videoPlayer()->masterAlpha(), 0.4);
-        QCOMPARE(fresh.videoPlayer()->videoInsertRack()->count(), 1);
+        QCOMPARE(fresh->surfaceIndices(), QList<int>{2});
+        QCOMPARE(fresh->videoPlayer()->masterAlpha(), 0.4);
+        QCOMPARE(fresh->videoPlayer()->videoInsertRack()->count(), 1);
+        mixer.deleteTrack(0);
     }
 
     // ---- OSC -------------------------------------------------------------------------
