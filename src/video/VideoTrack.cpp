@@ -93,7 +93,13 @@ VideoTrack::VideoTrack(QWidget *parent) : AudioTrack(parent)
     connect(m_videoPlayer, &PlayerVideo::fadeOutStarted, this, [this](qint64 durationMs) {
         startFadeOutProgress(int(std::clamp<qint64>(durationMs, 0, std::numeric_limits<int>::max())));
     });
-    connect(m_videoPlayer, &PlayerVideo::fadeOutProgress, this, &VideoTrack::updateFadeOutProgress);
+    // The time line's eased curve and the player's straight one differ:
+    // while the time line runs it alone moves the bar, which would jump
+    // between the two every frame otherwise.
+    connect(m_videoPlayer, &PlayerVideo::fadeOutProgress, this, [this](double percent) {
+        if (!m_fadeOutProgressTimeLine || !m_fadeOutProgressTimeLine->isRunning())
+            updateFadeOutProgress(percent);
+    });
     connect(m_videoPlayer, &PlayerVideo::fadeOutFinished, this, &VideoTrack::finishFadeOutProgress);
 
     applyPlayerState();

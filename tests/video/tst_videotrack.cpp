@@ -462,10 +462,21 @@ private slots:
         clock.advance(500);
         QCOMPARE(bar->value(), 50);
         QVERIFY(!bar->isHidden());
+        // The player's own straight-line figure does not pull the bar back
+        // and forth meanwhile.
+        emit track.videoPlayer()->fadeOutProgress(20.0);
+        QCOMPARE(bar->value(), 50);
         clock.advance(500);
         QCOMPARE(bar->value(), 100);
         QVERIFY(bar->isHidden());
         QVERIFY(!track.fadeOutProgressTimeLine()->isRunning());
+
+        // Without the time line the player's figures move the bar.
+        emit track.videoPlayer()->fadeOutProgress(30.0);
+        QCOMPARE(bar->value(), 30);
+        QVERIFY(!bar->isHidden());
+        emit track.videoPlayer()->fadeOutFinished();
+        QVERIFY(bar->isHidden());
     }
 
     // With nothing playing the stop runs at once: a fade of 0, the bar on

@@ -101,15 +101,16 @@ class TestVideoTrackGo : public QObject
     bool anyChannelActive() const { return player()->isChannelActive(0) || player()->isChannelActive(1); }
 
     // Plays row 0 (red, fade-out 2000) then row 1 (green, fade-out 3500):
-    // both channels play, A holding row 0.
-    void playBothRows()
+    // both channels play; *first is the channel of row 0.
+    void playBothRows(int *first)
     {
         table()->setPressetAt(0);
         table()->go();
-        QTRY_VERIFY_WITH_TIMEOUT(player()->isChannelActive(0), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyChannelActive(), 5000);
+        *first = player()->isChannelActive(0) ? 0 : 1;
         table()->go();
-        QTRY_VERIFY_WITH_TIMEOUT(player()->isChannelActive(1), 5000);
-        QVERIFY(player()->isChannelActive(0));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->isChannelActive(1 - *first), 5000);
+        QVERIFY(player()->isChannelActive(*first));
     }
 
     void stopEverything()
@@ -208,37 +209,42 @@ private slots:
             << QStringLiteral("[VideoTrack] requestVideoStopFade source= 0 fadeOutMs= 3500 delayOutMs= 1000");
         QTest::newRow("stop clip") << QStringLiteral("stopclip")
                                    << QStringLiteral("[VideoTrack] requestVideoStopFade source= 0 fadeOutMs= 0 delayOutMs= 0");
+        QTest::newRow("empty cell") << QStringLiteral("empty")
+                                    << QStringLiteral("[VideoTrack] requestVideoStopFade source= 0 fadeOutMs= 0 delayOutMs= 0");
     }
 
     void stopsUseTheClipsFadeOuts()
     {
         QFETCH(QString, entry);
         QFETCH(QString, line);
-        if (entry == QLatin1String("stopclip")) {
-            // The cell of a playing channel holds a Stop clip: no length.
-            table()->setPressetAt(2);
-            player()->play(QVariantHash{{QStringLiteral("filepath"), m_red}, {QStringLiteral("row"), 2}});
+        const bool noLength = entry == QLatin1String("stopclip") || entry == QLatin1String("empty");
+        if (noLength) {
+            // The cell of the playing channel holds a Stop clip, or nothing:
+            // no length.
+            const int row = entry == QLatin1String("empty") ? 3 : 2;
+            player()->play(QVariantHash{{QStringLiteral("filepath"), m_red}, {QStringLiteral("row"), row}});
             QTRY_VERIFY_WITH_TIMEOUT(anyChannelActive(), 5000);
         } else {
-            playBothRows();
+            int first = 0;
+            playBothRows(&first);
         }
         QProgressBar *bar = m_track->progressOutBar();
         LogCapture log;
-        if (entry == QLatin1String("stop") || entry == QLatin1String("stopclip"))
+        if (entry == QLatin1String("stop") || noLength)
             m_track->stop(0, 0);
         else if (entry == QLatin1String("stopAll"))
             m_track->stopAll(-1, 0);
         else
             m_track->stop(0, 1000);
         QVERIFY2(log.debugLines().contains(line), qPrintable(log.debugLines().join(QLatin1Char('\n'))));
-        if (entry != QLatin1String("stopclip")) {
+        if (!noLength) {
             // The fade starts at once (a delay-out is not applied) and the
             // bar runs from 0 up while it lasts.
             QVERIFY(player()->isFadeOutActive());
             QVERIFY(!bar->isHidden());
             QVERIFY(bar->value() < 10);
             QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 20 && bar->value() < 100, 3000);
-            QTRY_VERIFY_WITH_TIMEOUT(player()->channelAlpha(0) < 0.9, 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(std::max(player()->channelAlpha(0), player()->channelAlpha(1)) < 0.9, 3000);
 
             // A second request leaves the running fade alone.
             LogCapture again;
@@ -278,29 +284,31 @@ private slots:
         MasterTrack::setManualCrossfadeRunning(false);
     }
 
-    // "/video/position/x" while only channel B plays copies B's placement,
-    // with the new x, to both channels.
+    // "/video/position/x" while only one channel plays copies that
+    // channel's placement, with the new x, to both channels.
     void oscPositionFollowsThePlayingChannel()
     {
-        playBothRows();
-        player()->stopVideoPlayback(0, true);
-        player()->stopChannel(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!player()->isChannelActive(0), 3000);
-        VideoTransform b;
-        b.scaleX = b.scaleY = 2.0f;
-        b.rotationZ = 30.0f;
-        player()->setChannelSourceTransform(1, b);
-        QCOMPARE(m_track->clipForPlayerChannel(0), nullptr);
-        QVERIFY(m_track->clipForPlayerChannel(1));
+        int a = 0;
+        playBothRows(&a);
+        const int b = 1 - a;
+        player()->stopVideoPlayback(a, true);
+        player()->stopChannel(a);
+        QTRY_VERIFY_WITH_TIMEOUT(!player()->isChannelActive(a), 3000);
+        VideoTransform moved;
+        moved.scaleX = moved.scaleY = 2.0f;
+        moved.rotationZ = 30.0f;
+        player()->setChannelSourceTransform(b, moved);
+        QCOMPARE(m_track->clipForPlayerChannel(a), nullptr);
+        QVERIFY(m_track->clipForPlayerChannel(b));
 
         OscParameterDescriptor x;
         for (const OscParameterDescriptor &entry : m_track->oscParameters())
             if (entry.address.endsWith(QLatin1String("/video/position/x")))
                 x = entry;
         QVERIFY(x.setter(0.5));
-        b.translationX = 0.5f;
-        QCOMPARE(player()->channelSourceTransform(0), b);
-        QCOMPARE(player()->channelSourceTransform(1), b);
+        moved.translationX = 0.5f;
+        QCOMPARE(player()->channelSourceTransform(0), moved);
+        QCOMPARE(player()->channelSourceTransform(1), moved);
         stopEverything();
     }
 };
