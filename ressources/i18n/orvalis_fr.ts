@@ -4948,35 +4948,35 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <name>VideoTrack</name>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="46"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="281"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="291"/>
         <source>Video FX</source>
         <translation>Effets vidéo</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="60"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="283"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="293"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="68"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="285"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="295"/>
         <source>Video surfaces</source>
         <translation>Surfaces vidéo</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="72"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="240"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="250"/>
         <source>FPS: --</source>
         <translation>IPS : --</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrack.cpp" line="242"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="252"/>
         <source>FPS: %1</source>
         <translation>IPS : %1</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrack.cpp" line="271"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="281"/>
         <source>Video Track</source>
         <translation>Piste vidéo</translation>
     </message>
