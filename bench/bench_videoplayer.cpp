@@ -70,7 +70,6 @@ protected:
     }
 };
 
-
 } // namespace
 
 int main(int argc, char *argv[])
