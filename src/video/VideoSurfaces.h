@@ -75,6 +75,9 @@ public:
     static void removeSource(int index, const QString &sourceName);
     // Whether frames for these surfaces can be seen; true without instance.
     static bool hasVisibleTarget(const QList<int> &indices);
+    // A list of surface indices once surface `removed` is gone: its entries
+    // dropped, later ones moved down by one, order kept.
+    static QList<int> indicesAfterRemoval(const QList<int> &indices, int removed);
     static QStringList surfaceNames();
     static int surfaceCount();
 

@@ -153,6 +153,17 @@ void VideoSurfaces::onRendererSurfaceActivated(const QString &rendererId, VideoS
     updateRenderSelectionState();
 }
 
+QList<int> VideoSurfaces::indicesAfterRemoval(const QList<int> &indices, int removed)
+{
+    QList<int> result;
+    result.reserve(indices.size());
+    for (int index : indices) {
+        if (index != removed)
+            result.append(index > removed ? index - 1 : index);
+    }
+    return result;
+}
+
 void VideoSurfaces::createSurface()
 {
     const int n = int(m_surfaces.size());
@@ -194,13 +205,7 @@ void VideoSurfaces::deleteSurface(int row)
     for (const QPointer<VideoSurfaceWindow> &window : std::as_const(m_renderWindows)) {
         if (!window)
             continue;
-        QList<int> indices;
-        for (int index : window->surfaceIndices()) {
-            if (index == row)
-                continue;
-            indices.append(index > row ? index - 1 : index);
-        }
-        assignWindowSurfaces(window, indices);
+        assignWindowSurfaces(window, indicesAfterRemoval(window->surfaceIndices(), row));
     }
 
     syncAllRenderDocks();

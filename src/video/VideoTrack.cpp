@@ -230,13 +230,7 @@ void VideoTrack::onSurfaceSelectionChanged()
 
 void VideoTrack::onSurfaceRemoved(int removedIndex)
 {
-    QList<int> renumbered;
-    for (int index : std::as_const(m_surfaceIndices)) {
-        if (index == removedIndex)
-            continue;
-        renumbered.append(index > removedIndex ? index - 1 : index);
-    }
-    m_surfaceIndices = renumbered;
+    m_surfaceIndices = VideoSurfaces::indicesAfterRemoval(m_surfaceIndices, removedIndex);
     applyPlayerState();
 }
 
