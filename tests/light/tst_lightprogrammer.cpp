@@ -671,7 +671,8 @@ private slots:
     {
         Rig rig;
         setLastRender({rendered(QStringLiteral("A1"), QStringLiteral("Dimmer"), 0.0)});
-        rig.programmer.setFadeMs(60);
+        // Long enough for several ticks even on a loaded machine.
+        rig.programmer.setFadeMs(400);
         QSignalSpy changes(&rig.programmer, &LightProgrammer::programmerChanged);
         rig.programmer.setParameter(QStringLiteral("A1"), QStringLiteral("Dimmer"), 0.8, QStringLiteral("Channel"));
         QTRY_COMPARE(rig.programmer.parameterValue(QStringLiteral("A1"), QStringLiteral("Dimmer")), 0.8);
