@@ -7,12 +7,12 @@
 #include "BenchRuns.h"
 #include "LargeShow.h"
 
+#include "app/WidgetCreators.h"
 #include "core/AppIdentity.h"
 #include "core/Factory.h"
 #include "core/JsonWriter.h"
 #include "core/UndoStack.h"
 #include "core/UndoWidget.h"
-#include "core/WidgetCreators.h"
 #include "cues/ClipAudio.h"
 #include "cues/CueGridState.h"
 #include "cues/TableMaster.h"

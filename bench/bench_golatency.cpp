@@ -10,16 +10,16 @@
 // block), and the time go() itself took.
 
 #include "TestPatchList.h"
+#include "app/WidgetCreators.h"
 #include "audio/AudioPatch.h"
+#include "audio/AudioPatchSource.h"
 #include "audio/BassEngine.h"
 #include "core/Factory.h"
 #include "core/UndoWidget.h"
 #include "core/Utility.h"
-#include "core/WidgetCreators.h"
 #include "cues/CueGridState.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
-#include "tracks/AudioPatchSource.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"
 

@@ -4,8 +4,8 @@
 
 #include "BenchRuns.h"
 
+#include "app/WidgetCreators.h"
 #include "core/AppIdentity.h"
-#include "core/WidgetCreators.h"
 #include "light/LightController.h"
 #include "light/LightRenderEngine.h"
 #include "windows/AudioStripServices.h"

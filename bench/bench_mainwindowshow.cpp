@@ -6,11 +6,11 @@
 #include "BenchRuns.h"
 #include "LargeShow.h"
 
+#include "app/WidgetCreators.h"
 #include "core/AppIdentity.h"
 #include "core/JsonWriter.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
-#include "core/WidgetCreators.h"
 #include "cues/TableauCue.h"
 #include "light/LightController.h"
 #include "light/LightRenderEngine.h"

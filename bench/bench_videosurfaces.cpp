@@ -10,9 +10,9 @@
 // render windows (all hidden). Usage: bench_videosurfaces [runs]. Run by hand.
 
 #include "BenchRuns.h"
+#include "cues/VideoTransform.h"
 #include "video/VideoSurface.h"
 #include "video/VideoSurfaces.h"
-#include "video/VideoTransform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

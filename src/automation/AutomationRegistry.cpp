@@ -1,6 +1,7 @@
 #include "automation/AutomationRegistry.h"
 
 #include "automation/AutomationEngine.h"
+#include "control/ControllableParameterRegistry.h"
 #include "core/Slider.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
@@ -15,6 +16,8 @@ AutomationRegistry *AutomationRegistry::instance()
 AutomationRegistry::AutomationRegistry(QObject *parent)
     : QObject(parent)
 {
+    // The MIDI-controllable parameters follow this registry.
+    ControllableParameterRegistry::instance()->setAutomationSource(this);
 }
 
 void AutomationRegistry::rebuildFromTracks(Mixer *mixer)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/AutomationParameter.h"
+#include "control/AutomationParameterSource.h"
 
 #include <QHash>
 #include <QList>
@@ -16,7 +16,7 @@ class Mixer;
 // The process-wide list of automatable parameters, in registration order:
 // the faders of the tracks and of the master strip, and the global buttons.
 // A parameter whose object is destroyed leaves the registry.
-class AutomationRegistry : public QObject
+class AutomationRegistry : public QObject, public AutomationParameterSource
 {
     Q_OBJECT
 public:
@@ -33,10 +33,10 @@ public:
     void registerGlobalButton(const QString &label, const QString &id, std::function<void()> trigger,
                               QObject *owner);
 
-    QStringList keys() const;
+    QStringList keys() const override;
     bool contains(const QString &key) const;
     // A default record for an unknown key.
-    AutomationParameter parameter(const QString &key) const;
+    AutomationParameter parameter(const QString &key) const override;
     // Runs the parameter's trigger; false when it has none.
     bool trigger(const QString &key);
     bool knowsSource(QObject *obj) const;

@@ -1,6 +1,6 @@
 #include "control/ControllableParameterRegistry.h"
 
-#include "automation/AutomationRegistry.h"
+#include "control/AutomationParameterSource.h"
 
 ControllableParameterRegistry *ControllableParameterRegistry::instance()
 {
@@ -15,11 +15,12 @@ ControllableParameterRegistry::ControllableParameterRegistry(QObject *parent)
 
 void ControllableParameterRegistry::registerFromAutomationRegistry()
 {
-    const AutomationRegistry *source = AutomationRegistry::instance();
     m_parameters.clear();
-    const QStringList sourceKeys = source->keys();
-    for (const QString &key : sourceKeys)
-        m_parameters << source->parameter(key);
+    if (m_source) {
+        const QStringList sourceKeys = m_source->keys();
+        for (const QString &key : sourceKeys)
+            m_parameters << m_source->parameter(key);
+    }
     emit parametersChanged();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "automation/AutomationParameter.h"
+#include "control/AutomationParameter.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
+
+class AutomationParameterSource;
 
 // The process-wide list of parameters MIDI can control, taken from the
 // automation registry.
@@ -15,7 +17,10 @@ public:
     // Created on first use, never deleted.
     static ControllableParameterRegistry *instance();
 
-    // Replaces the list with a copy of the automation registry's parameters.
+    // The automation registry, installed when it is made.
+    void setAutomationSource(AutomationParameterSource *source) { m_source = source; }
+    // Replaces the list with a copy of the automation registry's parameters
+    // (empty before the registry exists).
     void registerFromAutomationRegistry();
     QStringList keys() const;
     int count() const { return int(m_parameters.size()); }
@@ -26,5 +31,6 @@ signals:
 private:
     explicit ControllableParameterRegistry(QObject *parent = nullptr);
 
+    AutomationParameterSource *m_source = nullptr;
     QList<AutomationParameter> m_parameters;
 };

@@ -6,8 +6,8 @@
 #include "core/Logging.h"
 #include "core/Utility.h"
 #include "cues/ClipHost.h"
-#include "cues/ClipTrack.h"
 #include "cues/CueGridState.h"
+#include "tracks/ClipTrack.h"
 #include "tracks/Track.h"
 
 #include <QApplication>

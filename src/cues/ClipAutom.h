@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/AutomationClip.h"
+#include "cues/AutomationClip.h"
 #include "cues/Clip.h"
 
 // Cell of an automation column: holds the automation record that the

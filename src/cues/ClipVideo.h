@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/Clip.h"
-#include "video/VideoTransform.h"
+#include "cues/VideoTransform.h"
 
 // Cell of a video column. Its four video points (milliseconds, -1 = not
 // set) drive the clip's start, end and loop points; it adds the source

@@ -1,15 +1,12 @@
 #include "cues/TableauCue.h"
 
-#include "cues/ClipLight.h"
-#include "tracks/LightTrack.h"
-
 #include "core/Logging.h"
 #include "core/Utility.h"
 #include "cues/AddPisteCommand.h"
 #include "cues/AddSceneCommand.h"
 #include "cues/Clip.h"
 #include "cues/ClipDelegate.h"
-#include "cues/ClipLight.h"
+#include "cues/ClipKeepingTrack.h"
 #include "cues/CueGoSequencer.h"
 #include "cues/CueGridState.h"
 #include "cues/CueRowOrder.h"
@@ -20,10 +17,10 @@
 #include "cues/HeaderView.h"
 #include "cues/MoveSceneCommand.h"
 #include "cues/MoveTrackCommand.h"
+#include "cues/PaletteLinkedClip.h"
 #include "cues/ResizeSceneCommand.h"
 #include "cues/ResizeTrackCommand.h"
 #include "cues/TableMaster.h"
-#include "tracks/LightTrack.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
@@ -737,7 +734,7 @@ void TableauCue::styleCell(int row, int column, const QColor &columnColour)
     if (clip->type() & Utility::Stop) {
         sheet = stopSheet(rowColour);
     } else {
-        const auto *light = qobject_cast<const ClipLight *>(clip);
+        const auto *light = dynamic_cast<const PaletteLinkedClip *>(clip);
         if (light && !light->linkedPaletteId().isEmpty() && m_services) {
             const QColor palette = m_services->paletteColor(light->linkedPaletteId());
             if (palette.isValid())
@@ -1339,10 +1336,8 @@ void TableauCue::holdLightClip(Track *track, Clip *clip)
 {
     // A light strip keeps the light clips of its column and gives them its
     // index (where their GO goes) and master level.
-    auto *lightTrack = qobject_cast<LightTrack *>(track);
-    auto *lightClip = qobject_cast<ClipLight *>(clip);
-    if (lightTrack && lightClip)
-        lightTrack->addClip(lightClip);
+    if (auto *keeper = dynamic_cast<ClipKeepingTrack *>(track); keeper && clip)
+        keeper->keepClip(clip);
 }
 
 void TableauCue::clipPlaced(Clip *clip, int, int column)

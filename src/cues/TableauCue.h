@@ -2,7 +2,8 @@
 
 #include "cues/ClipHost.h"
 #include "cues/DefaultTable.h"
-#include "cues/ManualCrossfadeTarget.h"
+#include "tracks/CrossfadeCueTable.h"
+#include "tracks/ManualCrossfadeTarget.h"
 
 #include <QColor>
 #include <QDir>
@@ -32,7 +33,7 @@ Q_MOC_INCLUDE("tracks/Track.h")
 // moves to the row shown after it. Structural edits (scenes, tracks,
 // clips) are undo steps on the shared undo stack. In SHOW mode the
 // structural user commands do nothing; GO works in both modes.
-class TableauCue : public DefaultTable, public ClipHost
+class TableauCue : public DefaultTable, public ClipHost, public CrossfadeCueTable
 {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ public:
     bool isCueEditMode() const { return m_cueMode == EditMode; }
     bool isShowMode() const { return m_cueMode == ShowMode; }
 
-    ManualCrossfadeTarget rowClipIds(int row) const;
+    ManualCrossfadeTarget rowClipIds(int row) const override;
     bool rowHasClip(int row) const;
     QString horizontalHeaderText(int column) const;
     int columnOfHeaderText(const QString &text) const;
@@ -90,6 +91,11 @@ public:
     bool hasDraggedClips(const QMimeData *mime) const;
     // The file path a dropped URL stands for.
     static QString localPathFromUrl(const QUrl &url);
+    // A light palette dragged from the light windows: its MIME type and its
+    // payload reader (uuid, name, palette type; false for an unusable
+    // payload). The program installs it; until then no palette is accepted.
+    using PaletteDragReader = bool (*)(const QJsonObject &payload, QString *uuid, QString *name, int *type);
+    static void setPaletteDragReader(const QString &mimeType, PaletteDragReader reader);
 
     // Publishes the table's size and positions and the controls of every
     // filled cell under "/Orvalis/table/"; null: nothing.
@@ -125,7 +131,7 @@ public slots:
     void goRow(int row, int type = -1, bool withoutfade = false);
     void go(int type = -1);
     bool isPresetRowEmpty();
-    int presetRow();
+    int presetRow() override;
     void goBack();
     void goMoins();
     void goNext();

@@ -9,7 +9,6 @@
 #include "cues/Clip.h"
 #include "cues/CueUndo.h"
 #include "cues/TableMaster.h"
-#include "light/PaletteDragPayload.h"
 #include "tracks/Mixer.h"
 
 #include <QDragEnterEvent>
@@ -27,7 +26,19 @@
 namespace {
 
 const QString kClipMime = QStringLiteral("orvalis/widgetdragdrop");
-const QString kPaletteMime = QString::fromLatin1(Orvalis::Light::PaletteDragPayload::mimeType);
+
+// The palette drag installed by the program; no MIME type: none.
+QString &paletteMime()
+{
+    static QString mime;
+    return mime;
+}
+TableauCue::PaletteDragReader paletteReader = nullptr;
+
+bool hasPalette(const QMimeData *mime)
+{
+    return paletteReader && !paletteMime().isEmpty() && mime->hasFormat(paletteMime());
+}
 
 QJsonObject payloadOf(const QByteArray &data)
 {
@@ -113,8 +124,8 @@ bool dropPalette(TableauCue &table, const QMimeData *mime, int row, int column)
     QString uuid;
     QString name;
     int paletteType = 0;
-    const QJsonObject payload = payloadOf(mime->data(kPaletteMime));
-    if (!Orvalis::Light::readPaletteDragPayload(payload, &uuid, &name, &paletteType)) {
+    const QJsonObject payload = payloadOf(mime->data(paletteMime()));
+    if (!paletteReader(payload, &uuid, &name, &paletteType)) {
         qCWarning(lcLight) << "[Light] Invalid palette drag payload";
         return false;
     }
@@ -183,6 +194,12 @@ QString TableauCue::localPathFromUrl(const QUrl &url)
     return text;
 }
 
+void TableauCue::setPaletteDragReader(const QString &mimeType, PaletteDragReader reader)
+{
+    paletteMime() = mimeType;
+    paletteReader = reader;
+}
+
 void TableauCue::startDrag(Qt::DropActions)
 {
     if (!isCueEditMode() || m_dragData.isEmpty())
@@ -200,7 +217,7 @@ void TableauCue::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
         return;
     }
-    if (mime->hasUrls() || hasDraggedClips(mime) || mime->hasFormat(kPaletteMime))
+    if (mime->hasUrls() || hasDraggedClips(mime) || hasPalette(mime))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -221,7 +238,7 @@ void TableauCue::dragMoveEvent(QDragMoveEvent *event)
     emit scrollTabY(at.y(), true);
     const int columnType = Mixer::getColumnType(column);
 
-    if (mime->hasFormat(kPaletteMime)) {
+    if (hasPalette(mime)) {
         if (column >= 0 && isLightColumn(columnType)) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
@@ -272,7 +289,7 @@ void TableauCue::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    const bool palette = mime->hasFormat(kPaletteMime);
+    const bool palette = hasPalette(mime);
     const bool urls = mime->hasUrls();
     const bool clips = mime->hasFormat(kClipMime);
     if (!urls && !palette && !clips) {

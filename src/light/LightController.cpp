@@ -9,7 +9,7 @@
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
 #include "light/LightSelectionManager.h"
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 #include "tracks/Mixer.h"
 
 #include <QSettings>

@@ -12,10 +12,10 @@
 #include "light/LightProgrammer.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightRenderPlans.h"
+#include "light/LightTrack.h"
 #include "light/LightValueMerge.h"
 #include "light/LogThrottle.h"
 #include "light/ParameterType.h"
-#include "tracks/LightTrack.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

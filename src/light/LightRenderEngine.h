@@ -6,7 +6,7 @@
 #include "light/LightTrackContribution.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
-#include "cues/ManualCrossfadeTarget.h"
+#include "tracks/ManualCrossfadeTarget.h"
 #include "tracks/TrackLightEngine.h"
 
 #include <QDateTime>

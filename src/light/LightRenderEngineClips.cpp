@@ -4,7 +4,7 @@
 #include "core/Logging.h"
 #include "light/LightClock.h"
 #include "light/LightRenderKeys.h"
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 
 #include <QDebug>
 

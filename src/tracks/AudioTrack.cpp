@@ -1,14 +1,14 @@
 #include "tracks/AudioTrack.h"
 
 #include "audio/AudioPatch.h"
+#include "audio/AudioPatchSource.h"
 #include "audio/PlayerAudio.h"
+#include "audio/SurroundPanSource.h"
 #include "core/ComboBox.h"
 #include "core/LineEdit.h"
 #include "core/Logging.h"
 #include "core/Potentiometer.h"
 #include "core/Slider.h"
-#include "tracks/AudioPatchSource.h"
-#include "tracks/SurroundPanSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>

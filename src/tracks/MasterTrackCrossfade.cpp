@@ -4,12 +4,12 @@
 
 #include "core/Logging.h"
 #include "core/Slider.h"
-#include "cues/ManualCrossfadeTarget.h"
-#include "cues/TableauCue.h"
+#include "tracks/CrossfadeCueTable.h"
 #include "tracks/TrackLightEngine.h"
 
 #include <QDebug>
 #include <QSignalBlocker>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -291,7 +291,7 @@ bool MasterTrack::applyCrossFade(double in, double out, int control)
         if (trace)
             qCDebug(lcCrossfadeManual) << "[ManualCrossfade] requesting GO/takeover decision";
         int row = -1;
-        if (auto *table = qobject_cast<TableauCue *>(s_cueTable.data())) {
+        if (auto *table = dynamic_cast<CrossfadeCueTable *>(s_cueTable.data())) {
             row = table->presetRow();
             const ManualCrossfadeTarget target = table->rowClipIds(row);
             const int columns = target.cells ? int(target.cells->size()) : 0;

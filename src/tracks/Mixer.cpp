@@ -1,9 +1,9 @@
 #include "tracks/Mixer.h"
 
+#include "audio/AudioPatchSource.h"
 #include "audio/PlayerAudio.h"
 #include "core/Factory.h"
 #include "core/Logging.h"
-#include "tracks/AudioPatchSource.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/ManualCrossfadeStopTrack.h"
 #include "tracks/MasterTrack.h"

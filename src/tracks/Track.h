@@ -2,7 +2,7 @@
 
 #include "control/OscParameterDescriptor.h"
 #include "core/OrvContainer.h"
-#include "cues/ClipTrack.h"
+#include "tracks/ClipTrack.h"
 
 #include <QColor>
 #include <QEasingCurve>

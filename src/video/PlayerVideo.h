@@ -10,7 +10,7 @@
 // Everything runs on the GUI thread.
 
 #include "audio/PlayerAudio.h"
-#include "video/VideoTransform.h"
+#include "cues/VideoTransform.h"
 
 #include <QElapsedTimer>
 #include <QImage>

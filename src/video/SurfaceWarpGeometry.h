@@ -10,8 +10,8 @@
 // is the pixels of a W x H renderer, R = (0, 0, W, H); image space is the
 // pixels of one source picture.
 
+#include "cues/VideoTransform.h"
 #include "video/VideoSurface.h"
-#include "video/VideoTransform.h"
 
 #include <QHash>
 #include <QList>

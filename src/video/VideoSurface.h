@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/VideoTransform.h"
+#include "cues/VideoTransform.h"
 
 #include <QColor>
 #include <QHash>

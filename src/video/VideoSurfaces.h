@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/OrvWidget.h"
-#include "video/VideoTransform.h"
+#include "cues/VideoTransform.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cues/VideoTransform.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/ManualCrossfadeStopTrack.h"
-#include "video/VideoTransform.h"
 
 #include <QList>
 #include <QPointer>

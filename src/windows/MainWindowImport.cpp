@@ -3,8 +3,8 @@
 
 #include "core/UndoStack.h"
 #include "core/Utility.h"
+#include "cues/Masters.h"
 #include "cues/TableauCue.h"
-#include "tracks/Masters.h"
 #include "tracks/Mixer.h"
 #include "windows/ImportPartielDialog.h"
 #include "windows/PartialImport.h"

@@ -17,7 +17,7 @@
 #include "light/LightProgrammer.h"
 #include "light/LightProjectSerializer.h"
 #include "light/LightRenderEngine.h"
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/DockWorkspaceManager.h"

@@ -1,12 +1,12 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "automation/AutomationEditorWidget.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "control/ControllableParameterRegistry.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/AudioPatch.h"
-#include "tracks/AudioPatchSource.h"
+#include "audio/AudioPatchSource.h"
 
 #include <QObject>
 

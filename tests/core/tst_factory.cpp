@@ -1,12 +1,12 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "core/Factory.h"
 #include "core/OrvBase.h"
 #include "core/OrvContainer.h"
 #include "core/OrvDockWidget.h"
 #include "core/OrvWidget.h"
 #include "core/OrvWindow.h"
-#include "core/WidgetCreators.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "core/AppIdentity.h"
 #include "core/Clocks.h"
 #include "core/Factory.h"
 #include "core/Language.h"
 #include "core/Logging.h"
-#include "core/WidgetCreators.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDialogs.h"
 

@@ -5,11 +5,11 @@
 // and the shared undo stack. The track list is process-wide: the rig
 // empties it when it goes.
 
+#include "app/WidgetCreators.h"
 #include "audio/Player.h"
 #include "core/Factory.h"
 #include "core/UndoStack.h"
 #include "core/UndoWidget.h"
-#include "core/WidgetCreators.h"
 #include "cues/Clip.h"
 #include "cues/CueGridState.h"
 #include "cues/TableMaster.h"

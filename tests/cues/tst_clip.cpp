@@ -9,12 +9,12 @@
 #include "cues/ClipAudio.h"
 #include "cues/ClipAutom.h"
 #include "cues/ClipHost.h"
-#include "cues/ClipLight.h"
 #include "cues/ClipLightFx.h"
 #include "cues/ClipMidi.h"
-#include "cues/ClipTrack.h"
 #include "cues/ClipVideo.h"
 #include "cues/CueGridState.h"
+#include "light/ClipLight.h"
+#include "tracks/ClipTrack.h"
 
 #include <QLabel>
 #include <QLineEdit>

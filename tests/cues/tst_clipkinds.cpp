@@ -7,7 +7,6 @@
 #include "cues/ClipAudio.h"
 #include "cues/ClipAutom.h"
 #include "cues/ClipDelegate.h"
-#include "cues/ClipLight.h"
 #include "cues/ClipLightFx.h"
 #include "cues/ClipMaster.h"
 #include "cues/ClipMidi.h"
@@ -17,6 +16,7 @@
 #include "cues/CueGridState.h"
 #include "cues/ManualCrossfadeCleanup.h"
 #include "cues/VideoRange.h"
+#include "light/ClipLight.h"
 
 #include <QImage>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "CueTableRig.h"
 #include "LogCapture.h"
 #include "core/Utility.h"
-#include "cues/ClipLight.h"
+#include "light/ClipLight.h"
 #include "light/LightPaletteType.h"
 #include "light/PaletteDragPayload.h"
 

@@ -2,11 +2,11 @@
 
 #include "CueTableRig.h"
 #include "core/Utility.h"
-#include "cues/ClipLight.h"
 #include "cues/ClipStop.h"
 #include "cues/CueGoSequencer.h"
 #include "cues/CueRowOrder.h"
 #include "cues/CueTableServices.h"
+#include "light/ClipLight.h"
 #include "tracks/MasterTrack.h"
 
 #include <QColor>

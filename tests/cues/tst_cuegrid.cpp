@@ -3,8 +3,8 @@
 #include "CueTableRig.h"
 #include "core/FadeDefaults.h"
 #include "core/Utility.h"
-#include "cues/ClipLight.h"
 #include "cues/CueTableServices.h"
+#include "light/ClipLight.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

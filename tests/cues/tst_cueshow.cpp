@@ -3,18 +3,18 @@
 
 #include "../audio/AudioTestFiles.h"
 
+#include "app/WidgetCreators.h"
 #include "audio/AudioPatch.h"
+#include "audio/AudioPatchSource.h"
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
 #include "core/Factory.h"
 #include "core/UndoWidget.h"
 #include "core/Utility.h"
-#include "core/WidgetCreators.h"
 #include "cues/Clip.h"
 #include "cues/CueGridState.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
-#include "tracks/AudioPatchSource.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"
 

@@ -3,12 +3,13 @@
 
 #include "ShowLoadFuzz.h"
 
+#include "app/WidgetCreators.h"
 #include "core/AppIdentity.h"
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
 #include "core/UndoWidget.h"
-#include "core/WidgetCreators.h"
 #include "cues/CueGridState.h"
+#include "cues/Masters.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
 #include "light/DmxInterfaceManager.h"
@@ -17,7 +18,6 @@
 #include "light/LightProgrammer.h"
 #include "light/LightProjectSerializer.h"
 #include "light/LightRenderEngine.h"
-#include "tracks/Masters.h"
 #include "tracks/Mixer.h"
 
 #include <QApplication>

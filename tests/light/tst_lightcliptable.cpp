@@ -4,8 +4,8 @@
 #include "RenderRig.h"
 #include "light/DmxValueMapper.h"
 #include "light/LightRenderEngine.h"
+#include "light/LightTrack.h"
 #include "light/ManualLightClock.h"
-#include "tracks/LightTrack.h"
 
 #include <QSignalSpy>
 

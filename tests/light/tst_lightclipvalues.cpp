@@ -5,8 +5,8 @@
 #include "light/LightPaletteManager.h"
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
+#include "light/LightTrack.h"
 #include "light/ProgrammerEntry.h"
-#include "tracks/LightTrack.h"
 
 #include <QSignalSpy>
 

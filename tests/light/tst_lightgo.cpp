@@ -5,21 +5,21 @@
 #include "../cues/CueTableRig.h"
 #include "RenderRig.h"
 
+#include "LoopbackArtNet.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
 #include "core/Utility.h"
-#include "cues/ClipLight.h"
-#include "LoopbackArtNet.h"
 #include "light/ArtNetDmxInterface.h"
+#include "light/ClipLight.h"
 #include "light/DmxInterfaceManager.h"
 #include "light/DmxInterfaceTypes.h"
 #include "light/LightController.h"
 #include "light/LightPatch.h"
 #include "light/LightPlayer.h"
 #include "light/LightRenderEngine.h"
+#include "light/LightTrack.h"
 #include "tracks/AudioTrack.h"
-#include "tracks/LightTrack.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>

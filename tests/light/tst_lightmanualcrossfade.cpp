@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "RenderRig.h"
 #include "light/LightRenderEngine.h"
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 
 #include <QSignalSpy>
 

@@ -6,7 +6,7 @@
 #include "light/DmxInterfaceManager.h"
 #include "light/DmxOutputOverride.h"
 #include "light/LightRenderEngine.h"
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 #include "tracks/TrackLightEngine.h"
 
 #include <QElapsedTimer>

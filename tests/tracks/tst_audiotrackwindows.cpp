@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/windows/AudioPatchWindows.h"
@@ -7,7 +8,6 @@
 #include "core/MainBouton.h"
 #include "core/Potentiometer.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
 #include "tracks/AudioInsertWidget.h"
 #include "tracks/AudioInsertsWindow.h"
 #include "tracks/AudioPatchWidget.h"

@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "audio/AutomPlayer.h"
 #include "core/LineEdit.h"
 #include "core/MainBouton.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
 #include "tracks/AutomTrack.h"
 #include "tracks/MidiTrack.h"
 #include "tracks/Mixer.h"

@@ -12,9 +12,9 @@
 #include "core/Slider.h"
 #include "core/Utility.h"
 #include "cues/CueTableServices.h"
+#include "cues/Masters.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/MasterTrack.h"
-#include "tracks/Masters.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -5,12 +5,12 @@
 #include "TrackLevels.h"
 
 #include "audio/AudioPatch.h"
+#include "audio/AudioPatchSource.h"
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
 #include "core/Factory.h"
 #include "core/Slider.h"
 #include "cues/ClipAudio.h"
-#include "tracks/AudioPatchSource.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"
 

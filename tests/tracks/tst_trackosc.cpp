@@ -1,11 +1,11 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "audio/AutomPlayer.h"
 #include "audio/Player.h"
 #include "control/OscParameterRegistry.h"
 #include "core/MainBouton.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 

@@ -2,12 +2,12 @@
 
 #include "LogCapture.h"
 
+#include "app/WidgetCreators.h"
 #include "control/OscParameterRegistry.h"
 #include "core/LineEdit.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
-#include "tracks/Mixer.h"
 #include "tracks/ManualTrackClock.h"
+#include "tracks/Mixer.h"
 #include "tracks/TrackDelayTimer.h"
 #include "tracks/TrackTimeLine.h"
 #include "video/PlayerVideo.h"

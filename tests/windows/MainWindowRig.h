@@ -5,10 +5,10 @@
 
 #include "LogCapture.h"
 
+#include "app/WidgetCreators.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/windows/AudioPatchWindows.h"
-#include "core/WidgetCreators.h"
 #include "light/LightController.h"
 #include "light/LightRenderEngine.h"
 #include "tracks/Mixer.h"

@@ -4,8 +4,8 @@
 // left; name, output device, number of inputs and the gain matrix of the
 // selected patch on the right. Saved as the show's "AudioPatches" section.
 
+#include "audio/AudioPatchSource.h"
 #include "core/OrvWidget.h"
-#include "tracks/AudioPatchSource.h"
 
 #include <QIcon>
 #include <QList>

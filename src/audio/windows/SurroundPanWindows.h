@@ -1,7 +1,7 @@
 #pragma once
 
+#include "audio/SurroundPanSource.h"
 #include "core/OrvWindow.h"
-#include "tracks/SurroundPanSource.h"
 
 #include <QList>
 #include <QPointF>

@@ -3,10 +3,10 @@
 #include <QDoubleSpinBox>
 
 #include "audio/SurroundGains.h"
+#include "audio/SurroundPanSource.h"
 #include "audio/windows/PanSurround.h"
 #include "audio/windows/SurroundPanWindows.h"
 #include "core/DoubleSpinBox.h"
-#include "tracks/SurroundPanSource.h"
 
 #include <QComboBox>
 #include <QJsonArray>

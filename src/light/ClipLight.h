@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/Clip.h"
+#include "cues/PaletteLinkedClip.h"
 #include "light/LightAutoFade.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ struct LightCue;
 // light track's player and marks the clip playing; stop waits until the
 // render engine has released the clip's light. The clip also carries a fade
 // engine of its own that publishes its state to the render engine.
-class ClipLight : public Clip
+class ClipLight : public Clip, public PaletteLinkedClip
 {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ public:
     int cueSource() const { return m_cueSource; }
     void setCueSource(int source) { m_cueSource = source; }
     // Empty when the cue is not linked to a palette.
-    QString linkedPaletteId() const { return m_linkedPaletteId; }
+    QString linkedPaletteId() const override { return m_linkedPaletteId; }
     void setLinkedPaletteId(const QString &id) { m_linkedPaletteId = id; }
 
     // The clip's four times; a negative value is stored as 0.

@@ -1,6 +1,6 @@
 // A light clip's publication to the render engine, its automatic fades and
 // its own fade engine.
-#include "cues/ClipLight.h"
+#include "light/ClipLight.h"
 
 #include "core/FadeCurve.h"
 #include "core/Logging.h"

@@ -1,9 +1,9 @@
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 
 #include "core/LineEdit.h"
 #include "core/Logging.h"
 #include "core/Slider.h"
-#include "cues/ClipLight.h"
+#include "light/ClipLight.h"
 #include "light/LightPlayer.h"
 
 #include <cmath>
@@ -107,6 +107,12 @@ void LightTrack::addClip(ClipLight *clip)
     qCDebug(lcLight) << "LightTrack addClip" << clip->objectName() << idText(clip) << "trackIndex=" << index();
     const QString id = idText(clip);
     connect(clip, &QObject::destroyed, this, [this, id] { removeClip(id); });
+}
+
+void LightTrack::keepClip(Clip *clip)
+{
+    if (auto *light = qobject_cast<ClipLight *>(clip))
+        addClip(light);
 }
 
 void LightTrack::removeClip(const QString &id)

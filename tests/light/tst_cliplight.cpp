@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "LogCapture.h"
 #include "../light/RenderRig.h"
-#include "cues/ClipLight.h"
+#include "LogCapture.h"
+#include "light/ClipLight.h"
 #include "light/LightController.h"
 #include "light/LightCue.h"
 #include "light/LightPaletteManager.h"

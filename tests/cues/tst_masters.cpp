@@ -1,13 +1,13 @@
 #include "OrvTest.h"
 
+#include "app/WidgetCreators.h"
 #include "core/Factory.h"
 #include "core/ScrollArea.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
 #include "cues/Clip.h"
+#include "cues/Masters.h"
 #include "cues/TableMaster.h"
 #include "tracks/MasterTrack.h"
-#include "tracks/Masters.h"
 #include "tracks/Mixer.h"
 #include "tracks/MixerWidget.h"
 

@@ -1,5 +1,5 @@
 // Play, stop, release, pause and resume of a light clip.
-#include "cues/ClipLight.h"
+#include "light/ClipLight.h"
 
 #include "core/Logging.h"
 #include "light/LightClock.h"

@@ -1,4 +1,4 @@
-#include "tracks/Masters.h"
+#include "cues/Masters.h"
 
 #include "core/ScrollArea.h"
 #include "cues/TableMaster.h"

@@ -1,4 +1,4 @@
-#include "cues/ClipLight.h"
+#include "light/ClipLight.h"
 
 #include "core/Logging.h"
 #include "core/Utility.h"

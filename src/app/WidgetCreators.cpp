@@ -1,4 +1,4 @@
-#include "core/WidgetCreators.h"
+#include "app/WidgetCreators.h"
 
 #include "core/AnalogClock.h"
 #include "core/CheckBox.h"
@@ -21,23 +21,25 @@
 #include "core/ToolButton.h"
 #include "cues/ClipAudio.h"
 #include "cues/ClipAutom.h"
-#include "cues/ClipLight.h"
 #include "cues/ClipLightFx.h"
 #include "cues/ClipMaster.h"
 #include "cues/ClipMidi.h"
 #include "cues/ClipOsc.h"
 #include "cues/ClipStop.h"
 #include "cues/ClipVideo.h"
+#include "cues/Masters.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
+#include "light/ChanelWidget.h"
+#include "light/ClipLight.h"
+#include "light/LightFxTrack.h"
+#include "light/LightTrack.h"
+#include "light/PaletteDragPayload.h"
 #include "tracks/AudioInsertWidget.h"
 #include "tracks/AudioInsertsWindow.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/AutomTrack.h"
-#include "tracks/LightFxTrack.h"
-#include "tracks/LightTrack.h"
 #include "tracks/MasterTrack.h"
-#include "tracks/Masters.h"
 #include "tracks/MidiTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/MixerWidget.h"
@@ -45,7 +47,6 @@
 #include "tracks/OutsWindow.h"
 #include "tracks/SendsWindow.h"
 #include "tracks/SurroundWindow.h"
-#include "light/ChanelWidget.h"
 #include "video/VideoGLWidget.h"
 #include "video/VideoInsertParametersWidget.h"
 #include "video/VideoInsertSlotWidget.h"
@@ -113,4 +114,8 @@ void registerWidgetCreators()
     Factory::registerClass<VideoInsertParametersWidget>(QStringLiteral("VideoInsertParametersWidget"));
     Factory::registerClass<VideoGLWidget>(QStringLiteral("VideoGLWidget"));
     Factory::registerClass<VideoTrack>(QStringLiteral("VideoTrack"));
+
+    // The cue table takes palettes dragged from the light windows.
+    TableauCue::setPaletteDragReader(QString::fromLatin1(Orvalis::Light::PaletteDragPayload::mimeType),
+                                     &Orvalis::Light::readPaletteDragPayload);
 }

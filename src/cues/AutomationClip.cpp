@@ -1,4 +1,4 @@
-#include "automation/AutomationClip.h"
+#include "cues/AutomationClip.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
+#include "app/WidgetCreators.h"
 #include "audio/LightfxPlayer.h"
 #include "core/Slider.h"
-#include "core/WidgetCreators.h"
-#include "cues/ClipLight.h"
+#include "light/ClipLight.h"
+#include "light/LightFxTrack.h"
 #include "light/LightPlayer.h"
-#include "tracks/LightFxTrack.h"
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 #include "tracks/Mixer.h"
 
 #include <QLoggingCategory>

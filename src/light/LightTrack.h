@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cues/ClipKeepingTrack.h"
 #include "tracks/Track.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class LightPlayer;
 // light clips through its own light player, carries the track's light
 // master (its fader) and merge mode (0 HTP, 1 LTP), which the light render
 // engine reads per track index, and keeps the light clips it holds.
-class LightTrack : public Track
+class LightTrack : public Track, public ClipKeepingTrack
 {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     // The active clips whose light plays or fades.
     QList<ClipLight *> playingClips() const;
     void addClip(ClipLight *clip);
+    // A light clip is added; other clips are ignored.
+    void keepClip(Clip *clip) override;
     // Drops the clip with this id (braceless text) and every dead entry.
     void removeClip(const QString &id);
     void playClip(const QString &id);

@@ -1,4 +1,4 @@
-#include "tracks/LightFxTrack.h"
+#include "light/LightFxTrack.h"
 
 #include "audio/LightfxPlayer.h"
 #include "core/LineEdit.h"

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "video/VideoTransform.h"
+#include "cues/VideoTransform.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

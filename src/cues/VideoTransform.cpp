@@ -1,4 +1,4 @@
-#include "video/VideoTransform.h"
+#include "cues/VideoTransform.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

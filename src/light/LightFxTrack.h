@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracks/LightTrack.h"
+#include "light/LightTrack.h"
 
 // Light-effect strip (type 64, key "lightfx"): a light track whose clips
 // play through a light-effect player; its light player stays for the

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "control/AutomationParameter.h"
+
+#include <QStringList>
+
+// Where the MIDI-controllable parameters come from: the automation registry
+// implements it and installs itself in the controllable-parameter registry
+// when it is made.
+class AutomationParameterSource
+{
+public:
+    virtual QStringList keys() const = 0;
+    virtual AutomationParameter parameter(const QString &key) const = 0;
+
+protected:
+    ~AutomationParameterSource() = default;
+};
