@@ -9,6 +9,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# The compiler's own dependency list instead of a preprocessor run, and each
+# precompiled header hashed once rather than once per source file.
+export CCACHE_DEPEND=1
+export CCACHE_INODECACHE=1
 
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORVALIS_BUILD_TYPE:-RelWithDebInfo} "$@"
