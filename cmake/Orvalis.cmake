@@ -113,10 +113,11 @@ endfunction()
 
 # orvalis_add_area(area [LINKS areas...]): the sources of src/<area>/ as the
 # shared library orvalis_<area> (alias orvalis::<area>), linked to the areas
-# below it that it uses and to the outside libraries. A symbol that none of them defines fails the link, so a call that
-# runs up to a higher area cannot build. Tests and tools link the libraries
-# instead of each carrying a copy of the program (a sanitizer build would
-# need hundreds of megabytes per test program).
+# below it that it uses and to the outside libraries. A symbol that none of
+# them defines fails the link, so a call that runs up to a higher area
+# cannot build. Tests and tools link the libraries instead of each carrying
+# a copy of the program (a sanitizer build would need hundreds of megabytes
+# per test program).
 function(orvalis_add_area area)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
