@@ -387,12 +387,12 @@ Use the right mouse button to open a context menu.</translation>
 <context>
     <name>AutomationRegistry</name>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="69"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="72"/>
         <source>Master Audio</source>
         <translation>Master Audio</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="70"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="73"/>
         <source>Master Light</source>
         <translation>Master Light</translation>
     </message>
@@ -1265,7 +1265,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightFxTrack</name>
     <message>
-        <location filename="../../src/tracks/LightFxTrack.cpp" line="24"/>
+        <location filename="../../src/light/LightFxTrack.cpp" line="24"/>
         <source>LightFx Track</source>
         <translation>LightFx Track</translation>
     </message>
@@ -1397,7 +1397,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/tracks/LightTrack.cpp" line="206"/>
+        <location filename="../../src/light/LightTrack.cpp" line="212"/>
         <source>Light Track</source>
         <translation>Light Track</translation>
     </message>
@@ -1463,66 +1463,66 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="157"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="158"/>
         <source>OSC Cmd</source>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="802"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="806"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="838"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="842"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="844"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="848"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="845"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="854"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="859"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="863"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="864"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="873"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="874"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="415"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="419"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1889,7 +1889,7 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="513"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="609"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -1900,7 +1900,7 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="489"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="585"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -2439,112 +2439,146 @@ Available version: %2</translation>
         <translation>The file contains no information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="176"/>
         <source>Unable to restore the cue board</source>
         <translation>Unable to restore the cue board</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="184"/>
         <source>Unable to restore the mixer</source>
         <translation>Unable to restore the mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="206"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="208"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Unable to restore window geometry from Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="208"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="210"/>
         <source>Unable to restore window geometry</source>
         <translation>Unable to restore window geometry</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="212"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
         <source>Unable to restore window state</source>
         <translation>Unable to restore window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="216"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="258"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="261"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
         <source>Save File</source>
         <translation>Save File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="275"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
-        <source>the chosen file</source>
-        <translation>the chosen file</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="277"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="391"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="351"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="485"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="284"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="294"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="298"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="264"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="358"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="368"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="372"/>
         <source>Save File As</source>
         <translation>Save File As</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="299"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="275"/>
+        <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
+        <translation>%1 opened with errors: saving now replaces it with the show as it was loaded.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="277"/>
+        <source>Replace the file?</source>
+        <translation>Replace the file?</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="280"/>
+        <source>Save As…</source>
+        <translation>Save As…</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="294"/>
+        <source>Untitled</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="326"/>
+        <source>… and %1 more</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="373"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>The template could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="308"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="328"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="338"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="382"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="402"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="412"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="417"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="434"/>
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="336"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="418"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 is not a show file that can be opened:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="356"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="419"/>
+        <source>It holds no section of a show.</source>
+        <translation>It holds no section of a show.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="435"/>
+        <source>%1 opened with errors; what could not be read is missing from the show.</source>
+        <translation>%1 opened with errors; what could not be read is missing from the show.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="449"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="364"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="457"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="369"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="462"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="381"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="474"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="411"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="505"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="490"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="514"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="586"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="610"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
@@ -3021,17 +3055,17 @@ Continue?</translation>
 <context>
     <name>MasterWidget</name>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="169"/>
+        <location filename="../../src/cues/Masters.cpp" line="169"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="170"/>
+        <location filename="../../src/cues/Masters.cpp" line="170"/>
         <source>Masters</source>
         <translation>Masters</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="171"/>
+        <location filename="../../src/cues/Masters.cpp" line="171"/>
         <source>SceneTable</source>
         <translation>SceneTable</translation>
     </message>
@@ -3039,12 +3073,12 @@ Continue?</translation>
 <context>
     <name>Masters</name>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="158"/>
+        <location filename="../../src/cues/Masters.cpp" line="158"/>
         <source>no master track</source>
         <translation>no master track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Masters.cpp" line="163"/>
+        <location filename="../../src/cues/Masters.cpp" line="163"/>
         <source>no master table</source>
         <translation>no master table</translation>
     </message>
@@ -3722,7 +3756,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/cues/ClipLight.cpp" line="336"/>
+        <location filename="../../src/light/ClipLight.cpp" line="336"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>unable to restore the light clip</translation>
     </message>
@@ -4079,147 +4113,147 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1006"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1003"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1008"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1005"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1018"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1015"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1036"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1033"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1043"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1040"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1054"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1129"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1197"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1194"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1204"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1201"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1293"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1290"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1508"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1503"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1505"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1416"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1418"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1488"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1483"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1449"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
+        <location filename="../../src/cues/TableauCue.cpp" line="1454"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1469"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1454"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1469"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1481"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1508"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1503"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1505"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1586"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1592"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1587"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>You have reached the maximum number of tracks. Columns not loaded (%1): %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueDragDrop.cpp" line="292"/>
+        <location filename="../../src/cues/TableauCueDragDrop.cpp" line="309"/>
         <source>Drag and Drop</source>
         <translation>Drag and Drop</translation>
     </message>
@@ -4585,19 +4619,19 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="243"/>
+        <location filename="../../src/core/Utility.cpp" line="245"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="270"/>
+        <location filename="../../src/core/Utility.cpp" line="272"/>
         <source>the file was not written whole</source>
         <translation>the file was not written whole</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="271"/>
+        <location filename="../../src/core/Utility.cpp" line="273"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1
@@ -4610,6 +4644,167 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/video/VideoGLWidget.cpp" line="116"/>
         <source>No video frame</source>
         <translation>No video frame</translation>
+    </message>
+</context>
+<context>
+    <name>VideoInsertParametersWidget</name>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="23"/>
+        <source>Red gain</source>
+        <translation>Red gain</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="24"/>
+        <source>Green gain</source>
+        <translation>Green gain</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="25"/>
+        <source>Blue gain</source>
+        <translation>Blue gain</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="26"/>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="27"/>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="28"/>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="29"/>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="30"/>
+        <source>Hue shift</source>
+        <translation>Hue shift</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="31"/>
+        <source>Opacity</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="32"/>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="33"/>
+        <source>Amount</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="63"/>
+        <source>Aucun insert</source>
+        <translation>Aucun insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="84"/>
+        <source>Cet insert n&apos;a pas de parametres.</source>
+        <translation>Cet insert n&apos;a pas de parametres.</translation>
+    </message>
+</context>
+<context>
+    <name>VideoInsertSlotWidget</name>
+    <message>
+        <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="15"/>
+        <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="62"/>
+        <source>Insert video</source>
+        <translation>Insert video</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="20"/>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="27"/>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+</context>
+<context>
+    <name>VideoInsertWindow</name>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="20"/>
+        <source>Correction couleur</source>
+        <translation>Correction couleur</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="21"/>
+        <source>Luminosite / contraste</source>
+        <translation>Luminosite / contraste</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="22"/>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="23"/>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="24"/>
+        <source>Teinte / hue</source>
+        <translation>Teinte / hue</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="25"/>
+        <source>Noir et blanc</source>
+        <translation>Noir et blanc</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="26"/>
+        <source>Inversion</source>
+        <translation>Inversion</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="27"/>
+        <source>Opacite / alpha</source>
+        <translation>Opacite / alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="28"/>
+        <source>Flou leger</source>
+        <translation>Flou leger</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="29"/>
+        <source>Nettete</source>
+        <translation>Nettete</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="40"/>
+        <source>Inserts video</source>
+        <translation>Inserts video</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="54"/>
+        <source>Ajouter insert</source>
+        <translation>Ajouter insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="81"/>
+        <source>Video Inserts - %1</source>
+        <translation>Video Inserts - %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="82"/>
+        <source>Inserts video - %1</source>
+        <translation>Inserts video - %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/VideoInsertWindow.cpp" line="108"/>
+        <source>Aucun rack video assigne.</source>
+        <translation>Aucun rack video assigne.</translation>
     </message>
 </context>
 <context>
@@ -4637,7 +4832,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <name>VideoSurfaces</name>
     <message>
         <location filename="../../src/video/VideoSurfaces.cpp" line="277"/>
-        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="184"/>
+        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="195"/>
         <source>Surface %1</source>
         <translation>Surface %1</translation>
     </message>
@@ -4657,7 +4852,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>+</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="313"/>
+        <location filename="../../src/video/VideoSurfacesEditing.cpp" line="318"/>
         <location filename="../../src/video/VideoSurfacesPanel.cpp" line="163"/>
         <location filename="../../src/video/VideoSurfacesPanel.cpp" line="585"/>
         <source>Background Color</source>
@@ -4948,35 +5143,35 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <name>VideoTrack</name>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="46"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="291"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="285"/>
         <source>Video FX</source>
         <translation>Video FX</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="60"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="293"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="287"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="68"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="295"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="289"/>
         <source>Video surfaces</source>
         <translation>Video surfaces</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoTrack.cpp" line="72"/>
-        <location filename="../../src/video/VideoTrack.cpp" line="250"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="244"/>
         <source>FPS: --</source>
         <translation>FPS: --</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrack.cpp" line="252"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="246"/>
         <source>FPS: %1</source>
         <translation>FPS: %1</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrack.cpp" line="281"/>
+        <location filename="../../src/video/VideoTrack.cpp" line="275"/>
         <source>Video Track</source>
         <translation>Video Track</translation>
     </message>

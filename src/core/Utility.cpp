@@ -221,12 +221,14 @@ QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QS
 }
 
 QString Utility::saveFile(int type, const QJsonObject &object, QString caption, QString path, SaveFormat format,
-                          QString *error)
+                          QString *error, QString *target)
 {
     if (error)
         error->clear();
     static const char *signature = "static QString Utility::saveFile(int, const QJsonObject&, QString, QString, SaveFormat)";
     path = chosenPath(true, type, caption, path);
+    if (target)
+        *target = path;
     if (path.isEmpty())
         return QString();
     if (type & (Audio | Video | Image))

@@ -58,9 +58,10 @@ public:
     static QString openJsonFile(int type, QJsonObject &object, QString caption, QString path,
                                 SaveFormat format = Json, QString *error = nullptr);
     // error, when given, receives why nothing was written (empty after a
-    // cancelled dialog or an empty object).
+    // cancelled dialog or an empty object); target, the file chosen or
+    // given, also when writing it failed.
     static QString saveFile(int type, const QJsonObject &object, QString caption, QString path,
-                            SaveFormat format = Json, QString *error = nullptr);
+                            SaveFormat format = Json, QString *error = nullptr, QString *target = nullptr);
 
     static QString projectPath();
     static void setProjectPath(const QString &path);

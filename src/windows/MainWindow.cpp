@@ -12,6 +12,7 @@
 #include "core/OrvDockWidget.h"
 #include "core/ScrollArea.h"
 #include "core/UiPreferences.h"
+#include "core/UndoStack.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipStop.h"
@@ -226,6 +227,9 @@ MainWindow::MainWindow(QWidget *parent)
     loadTemplate(QString());
     refreshAutomationRegistry();
     connectConduiteDeclarationRecorder();
+    if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
+        connect(stack.data(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+    updateWindowTitle();
 
     QPointer<MainWindow> self(this);
     QTimer::singleShot(0, this, [self]() {

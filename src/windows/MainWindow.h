@@ -142,6 +142,10 @@ public:
     // The show file at path as a JSON object; false with a message (when
     // error is given) when it cannot be read or holds no show.
     static bool readProjectFile(const QString &path, QJsonObject &project, QString *error);
+    // Whether root holds at least one section of a show file.
+    bool hasShowSection(const QJsonObject &root) const;
+    // The lines of text, at most maxLines of them, then "... and N more".
+    static QString cappedLines(const QString &text, int maxLines = 20);
     // The components the show file at path holds; none when unreadable.
     PartialImport::ComponentFlags scanImportableComponents(const QString &path) const;
     // Merges the chosen components of the show file at path into the open
@@ -268,9 +272,14 @@ protected:
 
 private:
     void buildLightWindows();
-    // False when no file was written.
+    // False when no file was written (cancelled, refused or failed).
     bool saveProject();
     bool writeShow(const QString &path, const QString &title, const char *signature);
+    // The show's file name in the title, marked while edits are unsaved.
+    void updateWindowTitle();
+    // Asks before a save over a file that loaded with errors; false when
+    // refused, path emptied when the operator chose "Save As...".
+    bool confirmSavePath(const QString &title, QString *path);
     void restoreActionStates(const QJsonObject &states);
     void arrangeDocks();
     void applyDockLayout();
@@ -298,6 +307,9 @@ private:
     bool m_initDone = false;
     bool m_shutdownDone = false;
     bool m_defaultTabsRaised = false;
+    // The open show came from a file that loaded with errors: the first
+    // save over that file asks first.
+    bool m_loadedWithErrors = false;
     QPointer<Factory> m_factory;
     BassEngine *m_bassEngine = nullptr;
     AudioPatchWindows *m_audioPatchWindows = nullptr;

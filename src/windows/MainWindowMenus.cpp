@@ -391,6 +391,7 @@ void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && m_ui && m_ui->tableCue) {
         m_ui->retranslateUi(this);
+        updateWindowTitle();
         retranslateDynamicMenus();
         rebuildWorkspaceMenu();
         rebuildDockTransferMenu();

@@ -150,7 +150,9 @@ QString MainWindow::restoreProject(const QJsonObject &root)
             m_dockWorkspaceManager->closeAllWorkspaces();
         TableauCue *table = tableauCue();
         const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
-        if (table && cues.isObject()) {
+        // The table is emptied only for a section that holds a table: a
+        // damaged key keeps the open show's cues.
+        if (table && cues.isObject() && cues.toObject().value(table->objectName()).isObject()) {
             // The table's commands go into one entry, so the history and its
             // view follow once, not once per clip; the callers empty it after.
             const QSharedPointer<UndoStack> stack = sharedUndoStack();
@@ -255,7 +257,75 @@ void MainWindow::restoreActionStates(const QJsonObject &states)
 
 bool MainWindow::saveProject()
 {
-    return writeShow(Utility::projectPath(), tr("Save File"), "void MainWindow::save()");
+    QString path = Utility::projectPath();
+    if (!confirmSavePath(tr("Save File"), &path))
+        return false;
+    if (path.isEmpty() && !Utility::projectPath().isEmpty())
+        return writeShow(QString(), tr("Save File As"), "void MainWindow::saveAs(QString)");
+    return writeShow(path, tr("Save File"), "void MainWindow::save()");
+}
+
+bool MainWindow::confirmSavePath(const QString &title, QString *path)
+{
+    if (m_loadedWithErrors && !path->isEmpty()) {
+        // What was lost when the show was read would be lost from the file.
+        WindowDialog box;
+        box.icon = QMessageBox::Warning;
+        box.title = title;
+        box.text = tr("%1 opened with errors: saving now replaces it with the show as it was loaded.")
+                       .arg(QDir::toNativeSeparators(*path));
+        box.informativeText = tr("Replace the file?");
+        box.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Save;
+        box.defaultButton = QMessageBox::No;
+        box.buttonTexts.insert(QMessageBox::Save, tr("Save As\u2026"));
+        box.textFormat = Qt::PlainText;
+        const QMessageBox::StandardButton answer = WindowDialogs::ask(this, box);
+        if (answer == QMessageBox::Save)
+            path->clear();
+        else if (answer != QMessageBox::Yes)
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::updateWindowTitle()
+{
+    const QString path = Utility::projectPath();
+    const QString name = path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, QCoreApplication::applicationName()));
+    const QSharedPointer<UndoStack> stack = sharedUndoStack();
+    setWindowModified(stack && !stack->isClean());
+}
+
+bool MainWindow::hasShowSection(const QJsonObject &root) const
+{
+    static const char *const sections[] = {"tableaucue", "mixer", "AudioPatches", "shortcuts", "geo_data",
+                                           "layout_data", "workspace_layout", "light"};
+    for (const char *key : sections) {
+        if (root.contains(QLatin1String(key)))
+            return true;
+    }
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (dock && root.contains(dock->objectName()))
+            return true;
+    }
+    return false;
+}
+
+QString MainWindow::cappedLines(const QString &text, int maxLines)
+{
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    const qsizetype more = lines.size() - maxLines;
+    if (more > 0) {
+        lines = lines.mid(0, maxLines);
+        lines << tr("\u2026 and %1 more").arg(more);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool MainWindow::writeShow(const QString &path, const QString &title, const char *signature)
@@ -263,18 +333,22 @@ bool MainWindow::writeShow(const QString &path, const QString &title, const char
     QJsonObject project;
     const QString warnings = buildProject(project);
     QString error;
+    QString target;
     const QString written = Utility::saveFile(Utility::ShowFile, project, title, path,
-                                              Utility::SaveFormat(m_saveFormat), &error);
+                                              Utility::SaveFormat(m_saveFormat), &error, &target);
     qDebug() << signature << written << warnings;
     if (!written.isEmpty()) {
         Utility::setProjectPath(written);
+        m_loadedWithErrors = false;
+        if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
+            stack->setClean();
+        updateWindowTitle();
         return true;
     }
     // Nothing written: the show keeps its file, and a failure is told.
     if (!error.isEmpty()) {
-        const QString target = path.isEmpty() ? tr("the chosen file") : QDir::toNativeSeparators(path);
         WindowDialogs::ask(this, QMessageBox::Warning, title,
-                           tr("The show could not be saved to %1:\n%2").arg(target, error));
+                           tr("The show could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(target), error));
     }
     return false;
 }
@@ -338,13 +412,32 @@ void MainWindow::load()
         WindowDialogs::ask(this, QMessageBox::Warning, tr("Open File"), text);
         return;
     }
+    // A file with nothing of a show is refused like one that does not parse.
+    if (!hasShowSection(project)) {
+        WindowDialogs::ask(this, QMessageBox::Warning, tr("Open File"),
+                           tr("%1 is not a show file that can be opened:\n%2")
+                               .arg(QDir::toNativeSeparators(path), tr("It holds no section of a show.")));
+        return;
+    }
     const QString result = restoreProject(project);
     qDebug() << "void MainWindow::load()" << path << result;
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
         stack->clear();
     Utility::setProjectPath(path);
+    m_loadedWithErrors = !cappedLines(result).isEmpty();
     // The restore rebuilt the OSC tree already.
     refreshLightUI();
+    updateWindowTitle();
+    if (m_loadedWithErrors) {
+        WindowDialog box;
+        box.icon = QMessageBox::Warning;
+        box.title = tr("Open File");
+        box.text = tr("%1 opened with errors; what could not be read is missing from the show.")
+                       .arg(QDir::toNativeSeparators(path));
+        box.informativeText = cappedLines(result);
+        box.textFormat = Qt::PlainText;
+        WindowDialogs::ask(this, box);
+    }
 }
 
 bool MainWindow::readProjectFile(const QString &path, QJsonObject &project, QString *error)
@@ -379,16 +472,17 @@ void MainWindow::saveAndBuild()
     QJsonObject project;
     const QString warnings = buildProject(project);
     const QString title = tr("Save File and Build");
+    QString path = Utility::projectPath();
+    if (!confirmSavePath(title, &path))
+        return;
     QString error;
-    const QString written = Utility::saveFile(Utility::ShowFile, project, title, Utility::projectPath(),
-                                              Utility::SaveFormat(m_saveFormat), &error);
+    QString target;
+    const QString written = Utility::saveFile(Utility::ShowFile, project, title, path,
+                                              Utility::SaveFormat(m_saveFormat), &error, &target);
     if (written.isEmpty() || !QFileInfo::exists(written)) {
         if (!error.isEmpty()) {
-            const QString target = Utility::projectPath().isEmpty()
-                                       ? tr("the chosen file")
-                                       : QDir::toNativeSeparators(Utility::projectPath());
             WindowDialogs::ask(this, QMessageBox::Warning, title,
-                               tr("The show could not be saved to %1:\n%2").arg(target, error));
+                               tr("The show could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(target), error));
         }
         return;
     }
@@ -434,8 +528,10 @@ void MainWindow::newProject()
     clearLightData();
     // The new show has no file: a save asks for one.
     Utility::setProjectPath(QString());
+    m_loadedWithErrors = false;
     loadTemplate(QString());
     rebuildOscRegistry();
+    updateWindowTitle();
 }
 
 void MainWindow::clearLightData()

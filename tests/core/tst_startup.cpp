@@ -85,7 +85,8 @@ private slots:
         WindowDialogs::setHook([](const WindowDialog &) { return QMessageBox::Discard; });
         MainWindow window;
         window.show();
-        QCOMPARE(window.windowTitle(), QStringLiteral("Orvalis"));
+        // A show without a file yet.
+        QCOMPARE(window.windowTitle(), QStringLiteral("Untitled[*] - Orvalis"));
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTimer::singleShot(0, &window, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);

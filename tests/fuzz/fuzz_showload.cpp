@@ -84,7 +84,7 @@ struct ShowObjects
         QString errors;
         const QString endLine = QStringLiteral("\r\n");
         const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
-        if (cues.isObject()) {
+        if (cues.isObject() && cues.toObject().value(table->objectName()).isObject()) {
             table->deleteAllTrack();
             table->deleteAllScene();
             errors += table->load(cues.toObject());

@@ -75,6 +75,8 @@ class TestFuzzRegressions : public QObject
               {},
               2, 0, 2, 1}},
             {"cues-broken-light-kept.json", {true, {noCues}, {}, 0, 0, 0, 2}},
+            {"cue-key-one-byte.json", {true, {noCues}, {}, 0, 0, 0, 0}},
+            {"clip-type-999.json", {true, {"Unknown clip type 999"}, {}, 1, 1, 1, 0}},
             {"cue-rowcount-over-limit.json",
              {true, {"Error to load row at 100001 is out of range\r\n", noMixer}, {}, limit, 0, limit, 0}},
             {"master-rowcount-int-max.json", {true, {noCues, noMixer}, {}, 0, 0, limit, 0}},

@@ -96,6 +96,9 @@ class TestMainWindowShowFile : public QObject
         }
         root.remove(QStringLiteral("geo_data"));
         root.remove(QStringLiteral("layout_data"));
+        // The title names the show's file and marks unsaved edits.
+        root.remove(QStringLiteral("windowTitle"));
+        root.remove(QStringLiteral("windowModified"));
         QJsonObject workspaces = root.value(QStringLiteral("workspace_layout")).toObject();
         workspaces.remove(QStringLiteral("mainGeometry"));
         workspaces.remove(QStringLiteral("mainState"));
@@ -333,6 +336,155 @@ private slots:
         QCOMPARE(Utility::projectPath(), good);
         QCOMPARE(sharedUndoStack()->count(), undo);
         QCOMPARE(withoutGeometry(built()), before);
+    }
+
+    static QByteArray readFile(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // Every clip entry of the saved cue table gets the given type.
+    static QJsonObject withClipType(QJsonObject root, int type)
+    {
+        QJsonObject section = root.value(QStringLiteral("tableaucue")).toObject();
+        QJsonObject table = section.value(QStringLiteral("tableCue")).toObject();
+        for (const char *lines : {"tableRow", "tableColumn"}) {
+            QJsonArray array = table.value(QLatin1String(lines)).toArray();
+            for (qsizetype i = 0; i < array.size(); ++i) {
+                QJsonObject line = array.at(i).toObject();
+                QJsonArray clips = line.value(QStringLiteral("clips")).toArray();
+                for (qsizetype j = 0; j < clips.size(); ++j) {
+                    QJsonObject clip = clips.at(j).toObject();
+                    if (clip.contains(QStringLiteral("type")))
+                        clip.insert(QStringLiteral("type"), type);
+                    clips.replace(j, clip);
+                }
+                line.insert(QStringLiteral("clips"), clips);
+                array.replace(i, line);
+            }
+            table.insert(QLatin1String(lines), array);
+        }
+        section.insert(QStringLiteral("tableCue"), table);
+        root.insert(QStringLiteral("tableaucue"), section);
+        return root;
+    }
+
+    // Files that parse but are not a whole show: refused when nothing of a
+    // show is in them, else opened with one box of the loader's texts; the
+    // first save over such a file asks, and "No" leaves it as it was.
+    void showsWithErrors_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("listed"); // a line the box lists
+        QTest::newRow("valid show") << QStringLiteral("none") << false << QString();
+        QTest::newRow("one byte of a key") << QStringLiteral("key") << false
+                                           << QStringLiteral("Unable to restore the cue board");
+        QTest::newRow("empty object") << QStringLiteral("empty") << true << QString();
+        QTest::newRow("no section of a show") << QStringLiteral("hello") << true << QString();
+        QTest::newRow("sections of the wrong type")
+            << QStringLiteral("types") << false << QStringLiteral("Unable to restore the mixer");
+        QTest::newRow("clip type 999") << QStringLiteral("clip") << false << QStringLiteral("Unknown clip type 999");
+    }
+
+    void showsWithErrors()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, refused);
+        QFETCH(QString, listed);
+        buildShow();
+        const QString file = path(QStringLiteral("damaged.orv"));
+        m_window->saveAs(file);
+        QByteArray bytes = readFile(file);
+        QVERIFY(!bytes.isEmpty());
+        if (change == QLatin1String("key")) {
+            QCOMPARE(bytes.count("\"tableCue\": {"), 1);
+            bytes.replace("\"tableCue\": {", "\"tableCuf\": {");
+        } else if (change == QLatin1String("empty")) {
+            bytes = "{}";
+        } else if (change == QLatin1String("hello")) {
+            bytes = R"({"hello": "world"})";
+        } else if (change == QLatin1String("types")) {
+            bytes = R"({"tableaucue": [], "mixer": 5, "geo_data": 1, "light": "on"})";
+        } else if (change == QLatin1String("clip")) {
+            bytes = QJsonDocument(withClipType(QJsonDocument::fromJson(bytes).object(), 999)).toJson();
+        }
+        writeFile(file, bytes);
+
+        // Another show is open, with its own file.
+        const QString other = path(QStringLiteral("other.orv"));
+        m_window->saveAs(other);
+        m_dialogs.asked.clear();
+        m_fileAnswer = file;
+        m_window->load();
+        if (refused) {
+            QCOMPARE(m_dialogs.asked.size(), 1);
+            QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(file)));
+            QCOMPARE(Utility::projectPath(), other);
+            QCOMPARE(table()->columnCount(), 4);
+            QCOMPARE(table()->rowCount(), 3);
+            return;
+        }
+        QCOMPARE(Utility::projectPath(), file);
+        QVERIFY2(m_window->windowTitle().startsWith(QStringLiteral("damaged.orv[*]")),
+                 qPrintable(m_window->windowTitle()));
+        QVERIFY(!m_window->isWindowModified());
+        if (change == QLatin1String("key")) {
+            // The open show's cues stay: the file's could not be read.
+            QCOMPARE(table()->rowCount(), 3);
+        }
+        m_fileDialogs = 0;
+        if (listed.isEmpty()) {
+            QVERIFY(m_dialogs.asked.isEmpty());
+            // Unsaved edits mark the title until the next save.
+            table()->addSceneCmd(-1, -1, QJsonObject());
+            QVERIFY(m_window->isWindowModified());
+            m_window->save();
+            QVERIFY(!m_window->isWindowModified());
+            QVERIFY(m_dialogs.asked.isEmpty());
+            QCOMPARE(m_fileDialogs, 0);
+            return;
+        }
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QVERIFY2(m_dialogs.asked.first().informativeText.contains(listed),
+                 qPrintable(m_dialogs.asked.first().informativeText));
+
+        // "No" writes nothing; "Save As..." writes elsewhere, and the
+        // question goes with it.
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::No;
+        m_window->save();
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QCOMPARE(readFile(file), bytes);
+        const QString copy = path(QStringLiteral("mended.orv"));
+        QFile::remove(copy);
+        m_fileAnswer = copy;
+        m_dialogs.answer = QMessageBox::Save;
+        m_window->save();
+        m_dialogs.answer = QMessageBox::Discard;
+        QCOMPARE(m_fileDialogs, 1);
+        QCOMPARE(readFile(file), bytes);
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(Utility::projectPath(), copy);
+        m_dialogs.asked.clear();
+        m_window->save();
+        QVERIFY(m_dialogs.asked.isEmpty());
+        QCOMPARE(m_fileDialogs, 1);
+    }
+
+    // A long list of loader texts is cut to its first lines.
+    void cappedLines()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 25; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        const QStringList shown = MainWindow::cappedLines(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+                                      .split(QLatin1Char('\n'));
+        QCOMPARE(shown.size(), 21);
+        QCOMPARE(shown.at(19), QStringLiteral("line 20"));
+        QCOMPARE(shown.last(), QStringLiteral("\u2026 and 5 more"));
+        QCOMPARE(MainWindow::cappedLines(QStringLiteral("a\r\n\r\nb\n")), QStringLiteral("a\nb"));
     }
 
     void cancelledCommandsChangeNothing()
