@@ -184,6 +184,7 @@ bool MainWindow::applyPartialImport(const QString &path, const PartialImport::Co
         message += tr("Some imported clips could not be reconnected to a track or a runtime player.");
     }
     if (!message.isEmpty())
-        WindowDialogs::ask(this, QMessageBox::Warning, title, tr("Import completed with warnings: %1").arg(message));
+        WindowDialogs::ask(this, QMessageBox::Warning, title,
+                           tr("Import completed with warnings: %1").arg(cappedLines(message)));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "windows/PartialImport.h"
 
+#include "cues/DefaultTable.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
@@ -416,7 +418,14 @@ QJsonObject mergeSceneRows(const QJsonObject &current, const QJsonObject &source
     const QJsonObject sourceTable = cueTable(source, tableName);
     if (table.isEmpty() || sourceTable.isEmpty())
         return result;
-    const QJsonArray rows = arrayValue(sourceTable, QStringLiteral("tableRow"));
+    QJsonArray rows = arrayValue(sourceTable, QStringLiteral("tableRow"));
+    // Rows past what a cue table loads would only be padded out and dropped.
+    if (rows.size() > DefaultTable::MaxLoadedRows) {
+        QJsonArray kept;
+        for (qsizetype i = 0; i < DefaultTable::MaxLoadedRows; ++i)
+            kept.append(rows.at(i));
+        rows = kept;
+    }
     table.insert(QStringLiteral("tableRow"), rows);
     resizeTableRows(table, int(rows.size()));
     QJsonObject cue = objectValue(result, QStringLiteral("tableaucue"));

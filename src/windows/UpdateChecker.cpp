@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kTransferTimeoutMs = 5000;
+constexpr qint64 kMaxReplyBytes = 64 * 1024;
+constexpr const char *kTooLargeProperty = "orvalisReplyTooLarge";
 
 QString trimmedString(const QJsonObject &object, QLatin1StringView key)
 {
@@ -108,6 +110,15 @@ void UpdateChecker::checkForUpdates(bool silent)
     const QString current = currentVersion();
     qInfo() << "[UpdateChecker] checking url =" << m_checkUrl;
     qInfo() << "[UpdateChecker] current version =" << current << "silent =" << silent;
+    // The environment can name another service, but only over https.
+    if (m_checkUrl.scheme() != QLatin1StringView("https") || m_checkUrl.host().isEmpty()) {
+        const QString error = tr("The update address %1 is refused: only https addresses are used.")
+                                  .arg(m_checkUrl.toString());
+        qWarning().noquote() << "[UpdateChecker]" << error;
+        if (!silent)
+            emit checkFailed(error);
+        return;
+    }
 
     QNetworkRequest request(m_checkUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -121,6 +132,13 @@ void UpdateChecker::checkForUpdates(bool silent)
     request.setSslConfiguration(tls);
 
     QNetworkReply *reply = m_network->get(request);
+    // A reply is a few hundred bytes: a larger one is cut off, not read.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxReplyBytes || total > kMaxReplyBytes) {
+            reply->setProperty(kTooLargeProperty, true);
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, silent, current] { handleReply(reply, silent, current); });
 }
@@ -129,6 +147,13 @@ void UpdateChecker::handleReply(QNetworkReply *reply, bool silent, const QString
 {
     reply->deleteLater();
 
+    if (reply->property(kTooLargeProperty).toBool() || reply->bytesAvailable() > kMaxReplyBytes) {
+        const QString error = tr("The reply of the update server is larger than 64 KB.");
+        qWarning().noquote() << "[UpdateChecker]" << error;
+        if (!silent)
+            emit checkFailed(error);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         const QString error = reply->errorString().trimmed();
         qWarning() << "[UpdateChecker] request failed =" << error;

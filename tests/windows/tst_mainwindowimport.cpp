@@ -259,6 +259,36 @@ private slots:
         m_dialogs.answer = QMessageBox::Yes;
     }
 
+    // A source of empty scenes: the import lists only the first of its
+    // complaints.
+    void longWarningListIsCut()
+    {
+        QJsonObject open;
+        m_window->buildProject(open);
+        QJsonObject source = open;
+        QJsonObject cue = source.value(QStringLiteral("tableaucue")).toObject();
+        QJsonObject scenes = cue.value(QStringLiteral("tableCue")).toObject();
+        QJsonArray rows;
+        for (int i = 0; i < 30; ++i)
+            rows.append(QJsonObject());
+        scenes.insert(QStringLiteral("tableRow"), rows);
+        cue.insert(QStringLiteral("tableCue"), scenes);
+        source.insert(QStringLiteral("tableaucue"), cue);
+        m_file = m_dir.filePath(QStringLiteral("empty-scenes.orv"));
+        QVERIFY(writeJson(m_file, source));
+
+        PartialImport::ComponentFlags chosen;
+        chosen.masterScenes = true;
+        m_dialogs.asked.clear();
+        QVERIFY(m_window->applyPartialImport(m_file, chosen));
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        const QStringList lines = m_dialogs.asked.first().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 21);
+        QVERIFY2(lines.first().contains(QStringLiteral("Error to load row No infos.")), qPrintable(lines.first()));
+        QCOMPARE(lines.last(), QStringLiteral("\u2026 and 10 more"));
+        QCOMPARE(m_window->restoreProject(open), QString());
+    }
+
     void unreadableFileOnApply()
     {
         PartialImport::ComponentFlags chosen;

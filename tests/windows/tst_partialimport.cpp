@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "cues/DefaultTable.h"
+
 #include "FakeTranslator.h"
 #include "windows/PartialImport.h"
 
@@ -496,6 +498,24 @@ private slots:
         QCOMPARE(compact(mergeMasterScenes(current, source, kTable)), compact(expected));
         QCOMPARE(compact(current), currentText);
         QCOMPARE(compact(source), sourceText);
+    }
+
+    // Scenes past what a cue table loads are not carried into the show.
+    void sceneRowsCutAtTheTableLimit()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < DefaultTable::MaxLoadedRows + 3; ++i)
+            rows.append(QJsonObject());
+        QJsonObject source = sourceShow();
+        QJsonObject cue = source.value(QStringLiteral("tableaucue")).toObject();
+        QJsonObject table = cue.value(kTable).toObject();
+        table.insert(QStringLiteral("tableRow"), rows);
+        cue.insert(kTable, table);
+        source.insert(QStringLiteral("tableaucue"), cue);
+        const QJsonObject merged = mergeSceneRows(currentShow(), source, kTable);
+        const QJsonObject mergedTable = merged.value(QStringLiteral("tableaucue")).toObject().value(kTable).toObject();
+        QCOMPARE(mergedTable.value(QStringLiteral("tableRow")).toArray().size(), DefaultTable::MaxLoadedRows);
+        QCOMPARE(mergedTable.value(QStringLiteral("rowCount")).toInt(), DefaultTable::MaxLoadedRows);
     }
 
     void emptyTableChangesNothing_data()

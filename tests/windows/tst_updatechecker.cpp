@@ -260,6 +260,9 @@ private slots:
         QJsonParseError parseError;
         QJsonDocument::fromJson(cut, &parseError);
         QTest::newRow("cut-off body") << cut << "failed" << "" << "" << parseError.errorString();
+        const QByteArray large = "{\"latest_version\":\"2\",\"changelog\":\"" + QByteArray(70 * 1024, 'a') + "\"}";
+        QTest::newRow("larger than 64 KB") << large << "failed" << "" << ""
+                                           << "The reply of the update server is larger than 64 KB.";
     }
 
     void replyOutcome()
@@ -318,6 +321,19 @@ private slots:
         checker->checkForUpdates(false);
         QTRY_COMPARE_WITH_TIMEOUT(mirror.none.size(), 2, 15000);
         QCOMPARE(checker->checkCount(), 2);
+
+        // A plain http service from the environment is refused unasked.
+        {
+            qputenv(UpdateChecker::kBaseUrlVariable, QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port()).toUtf8());
+            auto *plain = new UpdateChecker;
+            qunsetenv(UpdateChecker::kBaseUrlVariable);
+            Probe refused(plain);
+            plain->checkForUpdates(false);
+            QCOMPARE(refused.failed.size(), 1);
+            QVERIFY(refused.failed.first().first().toString().contains(QStringLiteral("only https")));
+            plain->checkForUpdates(true);
+            QCOMPARE(refused.outcomes(), 1);
+        }
 
         QCOMPARE(m_server.requests.size(), 2);
         QCOMPARE(m_server.requests.at(0).path, QByteArray("/mirror/api/orvalis/latest-version"));
