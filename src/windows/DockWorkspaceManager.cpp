@@ -126,8 +126,7 @@ DockWorkspaceWindow *DockWorkspaceManager::createWorkspaceWindow(const QString &
     m_workspaces.append(window);
     refreshWorkspaceTitle(window);
     qInfo() << "[DockWorkspace] created" << id;
-    rebuildDockMenus();
-    emit workspacesChanged();
+    changed();
     return window;
 }
 
@@ -175,8 +174,7 @@ void DockWorkspaceManager::moveDock(QDockWidget *dock, QMainWindow *target, Qt::
     dock->setFloating(false);
     dock->show();
     qInfo() << "[DockWorkspace] moved dock" << dock->objectName() << "to" << target->objectName();
-    rebuildDockMenus();
-    emit workspacesChanged();
+    changed();
 }
 
 void DockWorkspaceManager::moveDockToWorkspace(QDockWidget *dock, QMainWindow *target, Qt::DockWidgetArea area)
@@ -230,15 +228,19 @@ void DockWorkspaceManager::closeWorkspace(DockWorkspaceWindow *workspace, bool a
     for (DockWorkspaceWindow *window : workspaceWindows())
         refreshWorkspaceTitle(window);
     qInfo() << "[DockWorkspace] closed" << workspace->workspaceId();
-    rebuildDockMenus();
-    emit workspacesChanged();
+    changed();
 }
 
 void DockWorkspaceManager::closeAllWorkspaces()
 {
     const QList<DockWorkspaceWindow *> windows = workspaceWindows();
+    if (windows.isEmpty())
+        return;
+    ++m_batch;
     for (DockWorkspaceWindow *window : windows)
         closeWorkspace(window, false);
+    --m_batch;
+    changed();
 }
 
 void DockWorkspaceManager::setWorkspaceTitle(DockWorkspaceWindow *workspace, const QString &title)
@@ -247,8 +249,7 @@ void DockWorkspaceManager::setWorkspaceTitle(DockWorkspaceWindow *workspace, con
         return;
     workspace->setCustomTitle(title);
     refreshWorkspaceTitle(workspace);
-    rebuildDockMenus();
-    emit workspacesChanged();
+    changed();
 }
 
 void DockWorkspaceManager::refreshWorkspaceTitle(DockWorkspaceWindow *workspace)
@@ -397,10 +398,26 @@ QList<DockWorkspaceSnapshot> DockWorkspaceManager::snapshotWorkspaces() const
     return snapshots;
 }
 
-void DockWorkspaceManager::restoreWorkspaces(const QList<DockWorkspaceSnapshot> &snapshots, bool *ok)
+void DockWorkspaceManager::changed()
 {
+    if (m_batch > 0)
+        return;
+    rebuildDockMenus();
+    emit workspacesChanged();
+}
+
+void DockWorkspaceManager::restoreWorkspaces(QList<DockWorkspaceSnapshot> snapshots, bool *ok)
+{
+    // A layout cannot open windows without end; the menus are built once.
+    m_droppedOnRestore = std::max(0, int(snapshots.size()) - MaxRestoredWorkspaces);
+    if (m_droppedOnRestore > 0) {
+        qWarning() << "[DockWorkspace]" << m_droppedOnRestore << "workspaces left out: at most"
+                   << MaxRestoredWorkspaces << "are restored";
+        snapshots = snapshots.mid(0, MaxRestoredWorkspaces);
+    }
+    ++m_batch;
     bool restored = true;
-    for (const DockWorkspaceSnapshot &snapshot : snapshots) {
+    for (const DockWorkspaceSnapshot &snapshot : std::as_const(snapshots)) {
         DockWorkspaceWindow *window = createWorkspaceWindow(snapshot.id);
         if (!window) {
             restored = false;
@@ -419,10 +436,10 @@ void DockWorkspaceManager::restoreWorkspaces(const QList<DockWorkspaceSnapshot> 
         keepOnScreen(window, snapshot.screen);
         window->show();
     }
+    --m_batch;
     for (DockWorkspaceWindow *window : workspaceWindows())
         refreshWorkspaceTitle(window);
-    rebuildDockMenus();
-    emit workspacesChanged();
+    changed();
     if (ok)
         *ok = restored;
 }

@@ -71,6 +71,10 @@ public:
     // The same layout under "ui/layout/...".
     void saveToSettings(QSettings &settings) const;
     void restoreFromSettings(const QSettings &settings);
+    // At most this many workspaces are restored from a layout; how many the
+    // last restore left out.
+    static constexpr int MaxRestoredWorkspaces = 64;
+    int droppedOnLastRestore() const { return m_droppedOnRestore; }
 
     // Left when the panel allows the preferred area or allows nothing else.
     static Qt::DockWidgetArea chooseDockArea(const QDockWidget *dock, Qt::DockWidgetArea preferred);
@@ -99,7 +103,10 @@ private:
     QList<QDockWidget *> liveDocks() const;
     static QList<QDockWidget *> dockWidgetsOf(const QMainWindow *window);
     QList<DockWorkspaceSnapshot> snapshotWorkspaces() const;
-    void restoreWorkspaces(const QList<DockWorkspaceSnapshot> &snapshots, bool *ok = nullptr);
+    void restoreWorkspaces(QList<DockWorkspaceSnapshot> snapshots, bool *ok = nullptr);
+    // The menus and listeners follow each change, or once at the end of a
+    // batch of them.
+    void changed();
 
     QPointer<QMainWindow> m_mainWindow;
     QList<QPointer<DockWorkspaceWindow>> m_workspaces;
@@ -107,4 +114,6 @@ private:
     QStringList m_dockNames; // m_docks' keys in registration order
     QHash<QDockWidget *, DockMenuEntry> m_dockMenus;
     int m_nextWorkspaceNumber = 1;
+    int m_batch = 0;
+    int m_droppedOnRestore = 0;
 };

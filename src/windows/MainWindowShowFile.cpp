@@ -213,10 +213,16 @@ QString MainWindow::restoreProject(const QJsonObject &root)
         if (!layoutState.isString() || !restoreState(QByteArray::fromBase64(layoutState.toString().toUtf8()), 0))
             result += tr("Unable to restore window state") + kCrLf;
         const QJsonValue workspaces = root.value(QStringLiteral("workspace_layout"));
-        if (m_dockWorkspaceManager && workspaces.isObject()
-            && !m_dockWorkspaceManager->restoreFromJson(workspaces.toObject())) {
-            result += tr("Unable to restore multi-window state") + kCrLf;
-            restoreDefaultDockLayout();
+        if (m_dockWorkspaceManager && workspaces.isObject()) {
+            if (!m_dockWorkspaceManager->restoreFromJson(workspaces.toObject())) {
+                result += tr("Unable to restore multi-window state") + kCrLf;
+                restoreDefaultDockLayout();
+            }
+            if (const int dropped = m_dockWorkspaceManager->droppedOnLastRestore())
+                result += tr("%1 workspaces were not opened: a show opens at most %2.")
+                              .arg(dropped)
+                              .arg(DockWorkspaceManager::MaxRestoredWorkspaces)
+                          + kCrLf;
         }
 
         const QJsonValue light = root.value(QStringLiteral("light"));

@@ -622,6 +622,33 @@ private slots:
             QVERIFY(rig.allHome());
     }
 
+    // A layout naming hundreds of workspaces opens the first ones, says how
+    // many it left out, and builds the menus once.
+    void restoreIsCappedAndBatched()
+    {
+        Rig rig;
+        QJsonArray workspaces;
+        const int named = DockWorkspaceManager::MaxRestoredWorkspaces + 6;
+        for (int i = 0; i < named; ++i)
+            workspaces.append(workspace(QStringLiteral("workspace_%1").arg(i + 1),
+                                        i == 0 ? QStringList{QStringLiteral("mixerDockWidget")} : QStringList()));
+        QSignalSpy changes(rig.manager, &DockWorkspaceManager::workspacesChanged);
+        QVERIFY(rig.manager->restoreFromJson(QJsonObject{{"workspaces", workspaces}}));
+        QCOMPARE(rig.manager->workspaceWindows().size(), DockWorkspaceManager::MaxRestoredWorkspaces);
+        QCOMPARE(rig.manager->droppedOnLastRestore(), 6);
+        QCOMPARE(rig.ids().first(), QStringLiteral("workspace_1"));
+        QCOMPARE(changes.size(), 1);
+        // The main window, every workspace but the panel's own, a
+        // separator and "New dock window".
+        QCOMPARE(moveToMenu(rig.mixer)->actions().size(), DockWorkspaceManager::MaxRestoredWorkspaces + 2);
+        changes.clear();
+        rig.manager->closeAllWorkspaces();
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(rig.allHome());
+        QVERIFY(rig.manager->restoreFromJson(QJsonObject{{"workspaces", QJsonArray{workspace("a", {})}}}));
+        QCOMPARE(rig.manager->droppedOnLastRestore(), 0);
+    }
+
     void keepOnScreen_data()
     {
         QTest::addColumn<QRect>("frame");
