@@ -118,9 +118,9 @@ void CopyDialog::closeEvent(QCloseEvent *event)
     QProgressDialog::closeEvent(event);
 }
 
-MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &destination)
+MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &destination, const QString &confine)
 {
-    MediaCollector collector(files, destination);
+    MediaCollector collector(files, destination, confine);
 
     // Place in the list (first listing) of each file to copy, for the label.
     QHash<QString, int> firstPlace;
@@ -191,6 +191,10 @@ MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &desti
             text += QLatin1Char('\n') + QDir::toNativeSeparators(left.at(i));
         if (left.size() > kListedFiles)
             text += QLatin1Char('\n') + tr("and %n more", nullptr, int(left.size()) - kListedFiles);
+        if (!confine.isEmpty() && !MediaCollector::liesInside(destination.absolutePath(), confine))
+            text += QLatin1Char('\n')
+                    + tr("%1 leads outside the show folder: nothing is copied into it.")
+                          .arg(QDir::toNativeSeparators(destination.absolutePath()));
         showMessage(owner, QMessageBox::Warning, tr("Error:"), text);
     }
     return collector;

@@ -25,7 +25,8 @@ public:
     // Copies the files into the folder (see MediaCollector), then closes the
     // dialog; answers what went where. Unless cancelled, the files left out
     // are named in one warning.
-    MediaCollector copyFiles(const QStringList &files, const QDir &destination);
+    // confine: the folder the destination must stay inside (MediaCollector).
+    MediaCollector copyFiles(const QStringList &files, const QDir &destination, const QString &confine = QString());
 
     // Stands in for the message boxes (tests). None installed: real boxes.
     using MessageHook = std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;

@@ -53,10 +53,11 @@ bool sameBytes(const QString &a, const QString &b)
 
 } // namespace
 
-MediaCollector::MediaCollector(const QStringList &sources, const QDir &folder)
+MediaCollector::MediaCollector(const QStringList &sources, const QDir &folder, const QString &confine)
 {
     const QString root = QDir::cleanPath(folder.absolutePath());
     const QString rootIdentity = identity(root);
+    const bool allowed = confine.isEmpty() || liesInside(root, confine);
 
     for (const QString &source : sources) {
         const QString key = identity(source);
@@ -68,6 +69,8 @@ MediaCollector::MediaCollector(const QStringList &sources, const QDir &folder)
         m_entries.append(entry);
     }
 
+    if (!allowed)
+        return;
     // Files already in the folder hold their names first.
     QSet<QString> taken;
     for (Entry &entry : m_entries) {
@@ -133,6 +136,28 @@ bool MediaCollector::isRegularFile(const QString &path)
         return false;
 #endif
     return true;
+}
+
+bool MediaCollector::liesInside(const QString &path, const QString &root)
+{
+    const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString relative = QDir(base).relativeFilePath(target);
+    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
+        return false;
+    QString walked = base;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        walked += QLatin1Char('/') + part;
+        if (QFileInfo(walked).isSymLink())
+            return false;
+    }
+    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
+    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+    if (canonicalBase.isEmpty() || canonicalTarget.isEmpty())
+        return true; // not made yet: nothing on the way was a link
+    return canonicalTarget == canonicalBase || canonicalTarget.startsWith(canonicalBase + QLatin1Char('/'));
 }
 
 bool MediaCollector::copyOne(Entry &entry, int index, int count, qint64 &totalDone, const Progress &progress,

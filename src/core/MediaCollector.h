@@ -16,6 +16,9 @@
 // already holds the same bytes is reused; a file already in the folder is
 // never overwritten. Only regular files take part.
 //
+// With a confining folder, a destination folder that leaves it or reaches
+// it through a symbolic link takes nothing: every source is left out.
+//
 // run() copies with a cancel check between blocks; a cancelled run removes
 // the files it created and nothing else.
 class MediaCollector
@@ -43,7 +46,7 @@ public:
     using Failure = std::function<void(const QString &source, const QString &error)>;
 
     MediaCollector() = default;
-    MediaCollector(const QStringList &sources, const QDir &folder);
+    MediaCollector(const QStringList &sources, const QDir &folder, const QString &confine = QString());
 
     const QList<Entry> &entries() const { return m_entries; }
     int copyCount() const;
@@ -63,6 +66,9 @@ public:
 
     // A regular file (no folder, FIFO, socket or device), links followed.
     static bool isRegularFile(const QString &path);
+    // Whether path is root or lies under it, with no symbolic link on the
+    // way down from root and nothing that resolves outside it.
+    static bool liesInside(const QString &path, const QString &root);
 
 private:
     bool copyOne(Entry &entry, int index, int count, qint64 &totalDone, const Progress &progress, QString &error);

@@ -32,9 +32,11 @@ QStringList TableauCue::collectMedia(const QDir &folder)
     const QString root = folder.absolutePath();
     MediaList lists[] = {{Utility::Audio, QStringLiteral("audio"), {}, {}},
                          {Utility::Video, QStringLiteral("video"), {}, {}}};
+    // A media folder that is a link (a received show may hold one) would
+    // take the copies outside the show folder: it takes none.
     for (const MediaList &list : lists) {
         const QString path = root + QLatin1Char('/') + list.folder;
-        if (!QFileInfo(path).isDir())
+        if (!QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
             QDir().mkpath(path);
     }
 
@@ -62,7 +64,7 @@ QStringList TableauCue::collectMedia(const QDir &folder)
         auto *dialog = new CopyDialog(tr("Relink and save"), tr("Cancel"), 0,
                                       int(qMin<qint64>(firstSize, std::numeric_limits<int>::max())), this);
         const MediaCollector result =
-            dialog->copyFiles(list.sources, QDir(root + QLatin1Char('/') + list.folder));
+            dialog->copyFiles(list.sources, QDir(root + QLatin1Char('/') + list.folder), root);
         if (!result.isCancelled()) {
             for (int i = 0; i < list.clips.size(); ++i) {
                 const QString collected = result.collectedPath(list.sources.at(i));

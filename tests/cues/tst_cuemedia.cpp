@@ -3,6 +3,7 @@
 #include "CueTableRig.h"
 #include "LogCapture.h"
 #include "core/CopyDialog.h"
+#include "core/MediaCollector.h"
 #include "core/Utility.h"
 
 #include <QDirIterator>
@@ -232,6 +233,67 @@ private slots:
         QCOMPARE(notCopied, (QStringList{aA, bC}));
         QVERIFY(log.warnings().contains("[Collect] not copied: " + aA + ", " + bC));
         QVERIFY(m_warnings.isEmpty());
+    }
+
+    // A received show whose media folder is a link to elsewhere: nothing is
+    // written through it, and every file of its kind is named.
+    void linkedMediaFolderTakesNothing()
+    {
+        ShowFolders folders;
+        const QString a = folders.write(QStringLiteral("dirA/a.wav"), media('1'));
+        const QString elsewhere = folders.tmp.path() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, folders.show() + QStringLiteral("/audio")));
+        CueTableRig rig;
+        rig.build({Utility::Audio}, 1);
+        place(rig, 0, 0, Utility::Audio, a);
+
+        QCOMPARE(rig.table->collectMedia(QDir(folders.show())), QStringList{a});
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QCOMPARE(rig.clip(0, 0)->filepath(), a);
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY(m_warnings.first().contains(a));
+        QVERIFY2(m_warnings.first().contains(QStringLiteral("leads outside the show folder")),
+                 qPrintable(m_warnings.first()));
+    }
+
+    // A clip path through ".." is read from where it leads; the copy lands
+    // in the show folder under its own name.
+    void dottedSourceIsCopiedInside()
+    {
+        ShowFolders folders;
+        folders.write(QStringLiteral("dirA/b.wav"), media('2'));
+        const QString dotted = folders.show() + QStringLiteral("/audio/../../dirA/b.wav");
+        CueTableRig rig;
+        rig.build({Utility::Audio}, 1);
+        place(rig, 0, 0, Utility::Audio, dotted);
+        QCOMPARE(rig.table->collectMedia(QDir(folders.show())), QStringList());
+        QCOMPARE(bytesOf(folders.show() + QStringLiteral("/audio/b.wav")), media('2'));
+        QCOMPARE(QDir(folders.tmp.path() + QStringLiteral("/dirA")).entryList(QDir::Files), QStringList{"b.wav"});
+    }
+
+    void liesInside_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("the folder itself") << "show" << true;
+        QTest::newRow("a folder not made yet") << "show/audio/new" << true;
+        QTest::newRow("dots that stay inside") << "show/audio/../video" << true;
+        QTest::newRow("dots that leave") << "show/../elsewhere" << false;
+        QTest::newRow("a sibling with the same start") << "show2" << false;
+        QTest::newRow("through a link") << "show/link/x" << false;
+        QTest::newRow("the link itself") << "show/link" << false;
+    }
+    void liesInside()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("show/video")));
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("elsewhere")));
+        QVERIFY(QFile::link(tmp.path() + QStringLiteral("/elsewhere"), tmp.path() + QStringLiteral("/show/link")));
+        QCOMPARE(MediaCollector::liesInside(tmp.path() + QLatin1Char('/') + path, tmp.path() + QStringLiteral("/show")),
+                 inside);
     }
 
     void skipsAndReportsWhatIsNoRegularFile()
