@@ -670,7 +670,7 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="175"/>
-        <location filename="../../src/core/CopyDialog.cpp" line="194"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="198"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
@@ -691,6 +691,11 @@ Vérifiez vos périphériques audio et la configuration.</translation>
             <numerusform>et %n de plus</numerusform>
             <numerusform>et %n de plus</numerusform>
         </translation>
+    </message>
+    <message>
+        <location filename="../../src/core/CopyDialog.cpp" line="196"/>
+        <source>%1 leads outside the show folder: nothing is copied into it.</source>
+        <translation>%1 mène hors du dossier du spectacle : rien n&apos;y est copié.</translation>
     </message>
 </context>
 <context>
@@ -997,42 +1002,42 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="213"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="211"/>
         <source>Fermer l&apos;espace de travail</source>
         <translation>Fermer l&apos;espace de travail</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="214"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="212"/>
         <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
         <translation>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="264"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="265"/>
         <source>Workspace %1</source>
         <translation>Espace %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="277"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="278"/>
         <source>Créer une fenêtre de docks autour de ce panneau</source>
         <translation>Créer une fenêtre de docks autour de ce panneau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="278"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="279"/>
         <source>Renvoyer vers la fenêtre principale</source>
         <translation>Renvoyer vers la fenêtre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="279"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="280"/>
         <source>Déplacer vers</source>
         <translation>Déplacer vers</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="313"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="314"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="328"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="329"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -1161,67 +1166,67 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="24"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="26"/>
         <source>Audio tracks</source>
         <translation>Audio tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="26"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="28"/>
         <source>Video tracks</source>
         <translation>Video tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="28"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="30"/>
         <source>Light tracks</source>
         <translation>Light tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="30"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="32"/>
         <source>Clips / cues</source>
         <translation>Clips / cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="32"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="34"/>
         <source>Palettes</source>
         <translation>Palettes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="34"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="36"/>
         <source>Audio patch</source>
         <translation>Audio patch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="36"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="38"/>
         <source>Light patch</source>
         <translation>Light patch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="39"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="41"/>
         <source>Scenes / master tableau</source>
         <translation>Scenes / master tableau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="40"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="42"/>
         <source>MIDI mappings</source>
         <translation>MIDI mappings</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="42"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="44"/>
         <source>OSC mappings</source>
         <translation>OSC mappings</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="44"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="46"/>
         <source>Project preferences</source>
         <translation>Project preferences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="47"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="49"/>
         <source>Routing / matrices</source>
         <translation>Routing / matrices</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="49"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="51"/>
         <source>Audio inserts / EQ / compressors</source>
         <translation>Audio inserts / EQ / compressors</translation>
     </message>
@@ -1889,7 +1894,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="609"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="615"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -1900,7 +1905,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="585"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="591"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2469,116 +2474,121 @@ Version disponible : %2</translation>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="261"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="271"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="351"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="485"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="357"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="491"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="264"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="358"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="368"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="372"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="270"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="364"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="374"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="275"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
+        <source>%1 workspaces were not opened: a show opens at most %2.</source>
+        <translation>%1 espaces de travail n&apos;ont pas été ouverts : un spectacle en ouvre au plus %2.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="281"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs : l&apos;enregistrer maintenant le remplace par le spectacle tel qu&apos;il a été chargé.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="283"/>
         <source>Replace the file?</source>
         <translation>Remplacer le fichier ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="280"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="286"/>
         <source>Save As…</source>
         <translation>Enregistrer sous…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="294"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="300"/>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="326"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="332"/>
         <source>… and %1 more</source>
         <translation>… et %1 de plus</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="373"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="379"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="382"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="402"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="412"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="417"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="434"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="408"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="418"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="423"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="440"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="418"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="416"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="424"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="419"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="425"/>
         <source>It holds no section of a show.</source>
         <translation>Il ne contient aucune section d&apos;un spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="435"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="441"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs ; ce qui n&apos;a pas pu être lu manque au spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="449"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="455"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="457"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="462"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="468"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="474"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="480"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="505"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="511"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="586"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="610"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="592"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="616"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
@@ -2620,7 +2630,7 @@ Continue?</translation>
         <translation>Some imported clips could not be reconnected to a track or a runtime player.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="188"/>
         <source>Import completed with warnings: %1</source>
         <translation>Import completed with warnings: %1</translation>
     </message>
@@ -3792,57 +3802,57 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Numéro de série</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="25"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="27"/>
         <source>audio tracks</source>
         <translation>audio tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="27"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="29"/>
         <source>video tracks</source>
         <translation>video tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="29"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="31"/>
         <source>light tracks</source>
         <translation>light tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="31"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="33"/>
         <source>clips / cues</source>
         <translation>clips / cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="33"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="35"/>
         <source>palettes</source>
         <translation>palettes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="35"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="37"/>
         <source>audio patch</source>
         <translation>audio patch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="37"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="39"/>
         <source>light patch</source>
         <translation>light patch</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="39"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="41"/>
         <source>master scenes</source>
         <translation>master scenes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="41"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="43"/>
         <source>MIDI mappings</source>
         <translation>MIDI mappings</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="45"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="47"/>
         <source>project preferences</source>
         <translation>project preferences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PartialImport.cpp" line="47"/>
+        <location filename="../../src/windows/PartialImport.cpp" line="49"/>
         <source>routing / matrices</source>
         <translation>routing / matrices</translation>
     </message>
@@ -4258,17 +4268,17 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Glisser-déposer</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="62"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="64"/>
         <source>Relink and save</source>
         <translation>Relier et sauvegarder</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="62"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="64"/>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="92"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="94"/>
         <source>Relink File</source>
         <translation>Relier le fichier</translation>
     </message>
@@ -4588,17 +4598,27 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>UpdateChecker</name>
     <message>
-        <location filename="../../src/windows/UpdateChecker.cpp" line="136"/>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="115"/>
+        <source>The update address %1 is refused: only https addresses are used.</source>
+        <translation>L&apos;adresse de mise à jour %1 est refusée : seules les adresses https sont utilisées.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="151"/>
+        <source>The reply of the update server is larger than 64 KB.</source>
+        <translation>La réponse du serveur de mise à jour dépasse 64 Ko.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="161"/>
         <source>Erreur reseau inconnue.</source>
         <translation>Erreur reseau inconnue.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/UpdateChecker.cpp" line="149"/>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="174"/>
         <source>Reponse serveur invalide.</source>
         <translation>Reponse serveur invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/UpdateChecker.cpp" line="172"/>
+        <location filename="../../src/windows/UpdateChecker.cpp" line="197"/>
         <source>Réponse serveur invalide : champ latest_version manquant</source>
         <translation>Réponse serveur invalide : champ latest_version manquant</translation>
     </message>
