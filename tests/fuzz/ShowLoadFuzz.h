@@ -27,3 +27,23 @@ struct ShowLoadOutcome
 void prepareShowLoading();
 
 ShowLoadOutcome loadShowBytes(const QByteArray &bytes);
+
+// The bytes of a show's "workspace_layout" restored by the dock workspace
+// manager of a main window with three panels, then saved again.
+struct WorkspaceLoadOutcome
+{
+    bool parsed = false;
+    bool restored = false; // restoreFromJson's answer
+    int opened = 0;        // workspace windows made
+    int dropped = 0;       // workspaces left out
+};
+WorkspaceLoadOutcome loadWorkspaceBytes(const QByteArray &bytes);
+
+// The bytes of another show merged into a small open show by the partial
+// import, every component chosen, and the merged show loaded.
+struct ImportMergeOutcome
+{
+    bool parsed = false;
+    ShowLoadOutcome merged; // the load of the merged show
+};
+ImportMergeOutcome mergeImportBytes(const QByteArray &bytes);

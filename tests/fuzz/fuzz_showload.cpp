@@ -19,10 +19,14 @@
 #include "light/LightProjectSerializer.h"
 #include "light/LightRenderEngine.h"
 #include "tracks/Mixer.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/DockWorkspaceWindow.h"
+#include "windows/PartialImport.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QStandardPaths>
 
 #include <cstddef>
@@ -174,6 +178,74 @@ ShowLoadOutcome loadShowBytes(const QByteArray &bytes)
     return outcome;
 }
 
+namespace {
+
+bool parseObject(const QByteArray &bytes, QJsonObject *object)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return false;
+    *object = document.object();
+    return true;
+}
+
+} // namespace
+
+WorkspaceLoadOutcome loadWorkspaceBytes(const QByteArray &bytes)
+{
+    WorkspaceLoadOutcome outcome;
+    QJsonObject layout;
+    if (!parseObject(bytes, &layout))
+        return outcome;
+    outcome.parsed = true;
+    {
+        QMainWindow main;
+        DockWorkspaceManager manager(&main, nullptr);
+        for (const char *name : {"mixerDockWidget", "cueDockWidget", "clockDockWidget"}) {
+            auto *dock = new OrvDockWidget(&main);
+            dock->setObjectName(QLatin1String(name));
+            main.addDockWidget(Qt::LeftDockWidgetArea, dock);
+            manager.registerDock(dock);
+        }
+        outcome.restored = manager.restoreFromJson(layout);
+        outcome.opened = int(manager.workspaceWindows().size());
+        outcome.dropped = manager.droppedOnLastRestore();
+        QJsonDocument(manager.toJson()).toJson(QJsonDocument::Compact);
+        manager.closeAllWorkspaces();
+    }
+    flushDeletes();
+    return outcome;
+}
+
+ImportMergeOutcome mergeImportBytes(const QByteArray &bytes)
+{
+    ImportMergeOutcome outcome;
+    QJsonObject source;
+    if (!parseObject(bytes, &source))
+        return outcome;
+    outcome.parsed = true;
+    // Two audio columns of two scenes, one clip.
+    static const QJsonObject current = QJsonDocument::fromJson(R"({"tableaucue": {"tableCue": {"rowCount": 2,
+        "tableRow": [{"logicalIndex": 0, "visualIndex": 0, "clips": [{}, {}], "items": [{}, {}]},
+                     {"logicalIndex": 1, "visualIndex": 1, "clips": [{}, {}], "items": [{}, {}]}],
+        "tableColumn": [{"type": 2, "Name": "A", "logicalIndex": 0, "visualIndex": 0,
+                         "clips": [{"type": 2, "clip": {"filepath": "/a.wav"}}, {}], "items": [{}, {}]},
+                        {"type": 2, "Name": "B", "logicalIndex": 1, "visualIndex": 1,
+                         "clips": [{}, {}], "items": [{}, {}]}]}},
+        "mixer": {"pistes": [{}, {}]}})")
+                                          .object();
+    const QString table = QStringLiteral("tableCue");
+    PartialImport::ComponentFlags every;
+    for (const QString &key : PartialImport::componentKeys())
+        PartialImport::setComponentFlag(every, key, true);
+    PartialImport::scanProject(source, table);
+    QJsonObject merged = PartialImport::mergeTracks(current, source, table, PartialImport::trackTypeMask(every), true);
+    merged = PartialImport::mergeClips(merged, source, table);
+    merged = PartialImport::mergeSceneRows(merged, source, table);
+    outcome.merged = loadShowBytes(QJsonDocument(merged).toJson(QJsonDocument::Compact));
+    return outcome;
+}
+
 // ---- libFuzzer --------------------------------------------------------------
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -194,8 +266,17 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// ORVALIS_FUZZ_TARGET: "workspaces" or "import" feeds that loader instead
+// of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    loadShowBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (target == "workspaces")
+        loadWorkspaceBytes(bytes);
+    else if (target == "import")
+        mergeImportBytes(bytes);
+    else
+        loadShowBytes(bytes);
     return 0;
 }

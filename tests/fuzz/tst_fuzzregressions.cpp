@@ -132,6 +132,44 @@ private slots:
         QCOMPARE(outcome.fixtures, expected->fixtures);
     }
 
+    // Workspace layouts: restored within the cap, whatever their members.
+    void workspaceLayoutsLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("three hundred") << QStringLiteral("three-hundred.json") << 64 << 236;
+        QTest::newRow("wrong types") << QStringLiteral("wrong-types.json") << 2 << 0;
+    }
+    void workspaceLayoutsLoad()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, opened);
+        QFETCH(int, dropped);
+        QFile file(folder() + QStringLiteral("/workspaces/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const WorkspaceLoadOutcome outcome = loadWorkspaceBytes(file.readAll());
+        QVERIFY(outcome.parsed);
+        QCOMPARE(outcome.opened, opened);
+        QCOMPARE(outcome.dropped, dropped);
+    }
+
+    // Sources of a partial import: merged into the open show and loaded.
+    void importSourcesMerge()
+    {
+        const QStringList names = QDir(folder() + QStringLiteral("/import")).entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names) {
+            QFile file(folder() + QStringLiteral("/import/") + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const ImportMergeOutcome outcome = mergeImportBytes(file.readAll());
+            QVERIFY2(outcome.parsed, qPrintable(name));
+            QVERIFY2(outcome.merged.parsed, qPrintable(name));
+            QVERIFY(outcome.merged.scenes <= DefaultTable::MaxLoadedRows);
+            QVERIFY(outcome.merged.columns <= Mixer::MaxTracks + 1);
+        }
+    }
+
     // Clip times beyond what the time editor can show are held to
     // 59:59.999 either sign; a text that is no number reads as 0; the rest
     // of the clip is kept.
