@@ -47,3 +47,14 @@ struct ImportMergeOutcome
     ShowLoadOutcome merged; // the load of the merged show
 };
 ImportMergeOutcome mergeImportBytes(const QByteArray &bytes);
+
+// The bytes of one panel's section read by that panel, then saved again:
+// the video surfaces panel, or the shortcut editor over a window of a few
+// actions (the bytes are then the show's root holding "shortcuts").
+struct SectionLoadOutcome
+{
+    bool parsed = false;
+    QString errors; // what the panel's load answered
+};
+SectionLoadOutcome loadSurfacesBytes(const QByteArray &bytes);
+SectionLoadOutcome loadShortcutsBytes(const QByteArray &bytes);

@@ -19,12 +19,15 @@
 #include "light/LightProjectSerializer.h"
 #include "light/LightRenderEngine.h"
 #include "tracks/Mixer.h"
+#include "video/VideoSurfaces.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
 #include "windows/PartialImport.h"
+#include "windows/Shortcuts.h"
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QAction>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QStandardPaths>
@@ -246,6 +249,45 @@ ImportMergeOutcome mergeImportBytes(const QByteArray &bytes)
     return outcome;
 }
 
+SectionLoadOutcome loadSurfacesBytes(const QByteArray &bytes)
+{
+    SectionLoadOutcome outcome;
+    QJsonObject section;
+    if (!parseObject(bytes, &section))
+        return outcome;
+    outcome.parsed = true;
+    {
+        VideoSurfaces panel;
+        outcome.errors = panel.load(section);
+        QJsonObject saved;
+        panel.save(saved);
+    }
+    flushDeletes();
+    return outcome;
+}
+
+SectionLoadOutcome loadShortcutsBytes(const QByteArray &bytes)
+{
+    SectionLoadOutcome outcome;
+    QJsonObject root;
+    if (!parseObject(bytes, &root))
+        return outcome;
+    outcome.parsed = true;
+    QMainWindow window;
+    for (const char *name : {"actionGo", "actionSave", "actionStop"}) {
+        auto *action = new QAction(QLatin1String(name), &window);
+        action->setObjectName(QLatin1String(name));
+        window.addAction(action);
+    }
+    auto *editor = new Shortcuts;
+    window.setCentralWidget(editor);
+    editor->setActionSource(&window);
+    outcome.errors = editor->load(root);
+    QJsonObject saved;
+    editor->save(saved);
+    return outcome;
+}
+
 // ---- libFuzzer --------------------------------------------------------------
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -266,8 +308,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// ORVALIS_FUZZ_TARGET: "workspaces" or "import" feeds that loader instead
-// of the show's.
+// ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces" or "shortcuts"
+// feeds that loader instead of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
@@ -276,6 +318,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         loadWorkspaceBytes(bytes);
     else if (target == "import")
         mergeImportBytes(bytes);
+    else if (target == "surfaces")
+        loadSurfacesBytes(bytes);
+    else if (target == "shortcuts")
+        loadShortcutsBytes(bytes);
     else
         loadShowBytes(bytes);
     return 0;

@@ -170,6 +170,30 @@ private slots:
         }
     }
 
+    // Panel sections: the video surfaces and the shortcuts read what they
+    // can of damaged ones.
+    void panelSectionsLoad_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("video surfaces") << QStringLiteral("surfaces");
+        QTest::newRow("shortcuts") << QStringLiteral("shortcuts");
+    }
+    void panelSectionsLoad()
+    {
+        QFETCH(QString, folderName);
+        const QDir inputs(folder() + QLatin1Char('/') + folderName);
+        const QStringList names = inputs.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names) {
+            QFile file(inputs.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const SectionLoadOutcome outcome =
+                folderName == QLatin1String("surfaces") ? loadSurfacesBytes(bytes) : loadShortcutsBytes(bytes);
+            QVERIFY2(outcome.parsed, qPrintable(name));
+        }
+    }
+
     // Clip times beyond what the time editor can show are held to
     // 59:59.999 either sign; a text that is no number reads as 0; the rest
     // of the clip is kept.
