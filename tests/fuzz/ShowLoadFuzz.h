@@ -58,3 +58,6 @@ struct SectionLoadOutcome
 };
 SectionLoadOutcome loadSurfacesBytes(const QByteArray &bytes);
 SectionLoadOutcome loadShortcutsBytes(const QByteArray &bytes);
+// The bytes as the program's settings file, read by the audio engine's,
+// the fades' and the mouse wheel's settings readers.
+SectionLoadOutcome loadSettingsBytes(const QByteArray &bytes);

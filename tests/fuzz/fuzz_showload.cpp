@@ -4,9 +4,12 @@
 #include "ShowLoadFuzz.h"
 
 #include "app/WidgetCreators.h"
+#include "audio/BassEngine.h"
 #include "core/AppIdentity.h"
+#include "core/FadeDefaults.h"
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
+#include "core/UiPreferences.h"
 #include "core/UndoWidget.h"
 #include "cues/CueGridState.h"
 #include "cues/Masters.h"
@@ -30,6 +33,8 @@
 #include <QAction>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cstddef>
@@ -288,6 +293,29 @@ SectionLoadOutcome loadShortcutsBytes(const QByteArray &bytes)
     return outcome;
 }
 
+SectionLoadOutcome loadSettingsBytes(const QByteArray &bytes)
+{
+    SectionLoadOutcome outcome;
+    const QString path = QSettings().fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return outcome;
+    outcome.parsed = true;
+    BassEngine::loadSettings();
+    BassEngine::storedSampleRate();
+    readGeneralFadeDefaults();
+    for (const FadeDomain domain :
+         {FadeDomain::General, FadeDomain::Audio, FadeDomain::Video, FadeDomain::Light, FadeDomain::Automation})
+        readFadeDefaults(domain);
+    defaultAudioFadeCurve();
+    defaultLightFadeCurve();
+    defaultVideoFadeCurve();
+    defaultAutomationFadeCurve();
+    UiPreferences preferences;
+    return outcome;
+}
+
 // ---- libFuzzer --------------------------------------------------------------
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -308,8 +336,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces" or "shortcuts"
-// feeds that loader instead of the show's.
+// ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces", "shortcuts" or
+// "settings" feeds that loader instead of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
@@ -322,6 +350,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         loadSurfacesBytes(bytes);
     else if (target == "shortcuts")
         loadShortcutsBytes(bytes);
+    else if (target == "settings")
+        loadSettingsBytes(bytes);
     else
         loadShowBytes(bytes);
     return 0;

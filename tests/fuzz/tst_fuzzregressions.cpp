@@ -170,13 +170,14 @@ private slots:
         }
     }
 
-    // Panel sections: the video surfaces and the shortcuts read what they
-    // can of damaged ones.
+    // Panel sections and the settings file: the video surfaces, the
+    // shortcuts and the settings readers read what they can of damaged ones.
     void panelSectionsLoad_data()
     {
         QTest::addColumn<QString>("folderName");
         QTest::newRow("video surfaces") << QStringLiteral("surfaces");
         QTest::newRow("shortcuts") << QStringLiteral("shortcuts");
+        QTest::newRow("settings file") << QStringLiteral("settings");
     }
     void panelSectionsLoad()
     {
@@ -188,8 +189,9 @@ private slots:
             QFile file(inputs.filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            const SectionLoadOutcome outcome =
-                folderName == QLatin1String("surfaces") ? loadSurfacesBytes(bytes) : loadShortcutsBytes(bytes);
+            const SectionLoadOutcome outcome = folderName == QLatin1String("surfaces")    ? loadSurfacesBytes(bytes)
+                                               : folderName == QLatin1String("shortcuts") ? loadShortcutsBytes(bytes)
+                                                                                          : loadSettingsBytes(bytes);
             QVERIFY2(outcome.parsed, qPrintable(name));
         }
     }
