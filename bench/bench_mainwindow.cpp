@@ -4,11 +4,8 @@
 
 #include "BenchRuns.h"
 
-#include "app/WidgetCreators.h"
+#include "app/ProgramServices.h"
 #include "core/AppIdentity.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
-#include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDialogs.h"
 
@@ -44,10 +41,7 @@ int child(int argc, char *argv[])
 
     QElapsedTimer clock;
     clock.start();
-    registerWidgetCreators();
-    installAudioStripServices();
-    Orvalis::Light::LightRenderEngine::instance();
-    Orvalis::Light::LightController::instance()->connectRenderEngine();
+    installProgramServices();
     const qint64 startup = clock.nsecsElapsed();
 
     FirstPaint paint;

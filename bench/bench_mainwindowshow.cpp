@@ -6,15 +6,12 @@
 #include "BenchRuns.h"
 #include "LargeShow.h"
 
-#include "app/WidgetCreators.h"
+#include "app/ProgramServices.h"
 #include "core/AppIdentity.h"
 #include "core/JsonWriter.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
-#include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDialogs.h"
 
@@ -53,10 +50,7 @@ int child(int argc, char *argv[])
         ++dialogs;
         return QMessageBox::Discard;
     });
-    registerWidgetCreators();
-    installAudioStripServices();
-    Orvalis::Light::LightRenderEngine::instance();
-    Orvalis::Light::LightController::instance()->connectRenderEngine();
+    installProgramServices();
 
     QTemporaryDir folder;
     const QString showPath = folder.filePath(QStringLiteral("large.orv"));

@@ -6,11 +6,8 @@
 
 #include "BenchRuns.h"
 
-#include "app/WidgetCreators.h"
+#include "app/ProgramServices.h"
 #include "core/AppIdentity.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
-#include "windows/AudioStripServices.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDialogs.h"
@@ -35,10 +32,7 @@ int child(int argc, char *argv[])
     applyApplicationIdentity();
     QApplication app(argc, argv);
     WindowDialogs::setHook([](const WindowDialog &) { return QMessageBox::Discard; });
-    registerWidgetCreators();
-    installAudioStripServices();
-    Orvalis::Light::LightRenderEngine::instance();
-    Orvalis::Light::LightController::instance()->connectRenderEngine();
+    installProgramServices();
 
     auto *window = new MainWindow;
     window->show();

@@ -101,10 +101,15 @@ if(CCACHE_PROGRAM)
   target_compile_options(orvalis_pch PRIVATE -fpch-preprocess)
 endif()
 
-# A precompiled header that does not fit the source is an error, not a
-# silent parse of every header.
+# orvalis_use_pch(target [pch target]): the precompiled header of
+# orvalis_pch, or of the one named. One that does not fit the source is an
+# error, not a silent parse of every header.
 function(orvalis_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM orvalis_pch)
+  set(pch orvalis_pch)
+  if(ARGC GREATER 1)
+    set(pch ${ARGV1})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
   target_compile_options(${target} PRIVATE -Werror=invalid-pch)
   if(CCACHE_PROGRAM)
     target_compile_options(${target} PRIVATE -fpch-preprocess)

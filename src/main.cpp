@@ -1,12 +1,9 @@
+#include "app/ProgramServices.h"
 #include "core/AppIdentity.h"
-#include "app/WidgetCreators.h"
 #include "core/FineControlEventFilter.h"
 #include "core/Language.h"
 #include "core/ProtectedWheelEventFilter.h"
 #include "core/UiPreferences.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
-#include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -30,20 +27,11 @@ int main(int argc, char *argv[])
     auto *wheelFilter = new ProtectedWheelEventFilter(uiPreferences, &app);
     app.installEventFilter(wheelFilter);
 
-    registerWidgetCreators();
-    installAudioStripServices();
-    // The tracks reach the light render engine for grand master, blackout
-    // and GO; it installs itself when first made.
-    Orvalis::Light::LightRenderEngine::instance();
-    // Light model objects and DMX output; rendered frames reach the
-    // interfaces from here on.
-    Orvalis::Light::LightController::instance()->connectRenderEngine();
+    installProgramServices();
 
     MainWindow window;
     window.show();
     const int result = QApplication::exec();
-    // DMX output closes before the render engine stops.
-    Orvalis::Light::LightController::instance()->shutdown();
-    Orvalis::Light::LightRenderEngine::instance()->shutdown();
+    shutdownProgramServices();
     return result;
 }

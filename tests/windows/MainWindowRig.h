@@ -5,7 +5,7 @@
 
 #include "LogCapture.h"
 
-#include "app/WidgetCreators.h"
+#include "app/ProgramServices.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/windows/AudioPatchWindows.h"
@@ -25,10 +25,7 @@ namespace MainWindowRig {
 // Start-up steps that come before the window (as main runs them).
 inline void prepareStartup()
 {
-    registerWidgetCreators();
-    installAudioStripServices();
-    Orvalis::Light::LightRenderEngine::instance();
-    Orvalis::Light::LightController::instance()->connectRenderEngine();
+    installProgramServices();
 }
 
 // Boxes asked so far, and the answer given to each.
