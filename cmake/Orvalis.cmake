@@ -64,7 +64,7 @@ endif()
 add_library(orvalis_externals INTERFACE)
 target_link_libraries(orvalis_externals INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::SerialPort Qt6::Multimedia Qt6::MultimediaWidgets
-  PkgConfig::PORTAUDIO PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
+  PkgConfig::PORTAUDIO PkgConfig::JACK PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
   Threads::Threads)
 
 # moc reads our headers alone (cmake/moc-own-headers.sh.in): thirty times

@@ -10,7 +10,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
   portaudio19-dev libsndfile1-dev libsamplerate0-dev libasound2-dev
-  librtmidi-dev libftdi1-dev libusb-1.0-0-dev
+  librtmidi-dev libftdi1-dev libusb-1.0-0-dev libjack-jackd2-dev
   libbenchmark-dev
   openssl  # self-signed certificates for the update-check tests
   ffmpeg sox jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux

@@ -281,6 +281,11 @@ void BassEngine::checkAudioHealth()
 {
     if (!m_initialized)
         return;
+    // Outputs lost on an earlier check are tried again first.
+    QPointer<BassEngine> self(this);
+    retryLostDevices();
+    if (!self)
+        return;
     bool anyOk = false;
     QList<int> lost;
     for (auto it = m_deviceMixers.cbegin(); it != m_deviceMixers.cend(); ++it) {
@@ -297,7 +302,6 @@ void BassEngine::checkAudioHealth()
     const bool noOutputLeft = !anyOk && m_lastOverallHealthy;
     m_lastOverallHealthy = anyOk;
 
-    QPointer<BassEngine> self(this);
     for (const int device : std::as_const(lost)) {
         qWarning() << "[BassEngine] Audio device lost:" << device;
         emit deviceHealthChanged(device, false);
@@ -314,9 +318,74 @@ void BassEngine::checkAudioHealth()
         if (!self)
             return;
     }
-    if (noOutputLeft)
+    // Unless an output came back while a box was open.
+    if (noOutputLeft && !m_lastOverallHealthy)
         showWarning(tr("Plus aucune sortie audio valide n'est active.\n"
                        "Vérifiez vos périphériques audio et la configuration."));
+}
+
+bool BassEngine::retryLostDevices(int device)
+{
+    if (!m_initialized)
+        return false;
+    QList<int> back;
+    bool stillLost = false;
+    for (auto it = m_deviceHealth.cbegin(); it != m_deviceHealth.cend(); ++it) {
+        if (it.value() || (device != 0 && it.key() != device))
+            continue;
+        if (reopenDevice(it.key()))
+            back.append(it.key());
+        else
+            stillLost = true;
+    }
+    if (back.isEmpty())
+        return false;
+    QPointer<BassEngine> self(this);
+    for (const int d : std::as_const(back)) {
+        m_deviceHealth.insert(d, true);
+        const QString name = m_outputDeviceIndexes.key(d);
+        qInfo().noquote() << QStringLiteral("[BassEngine] Audio device back: %1 (%2)").arg(d).arg(name);
+        // The patches routed to it play through it again.
+        emit deviceHealthChanged(d, true);
+        if (!self)
+            return false;
+    }
+    if (!m_lastOverallHealthy) {
+        m_lastOverallHealthy = true;
+        emit audioHealthChanged(true);
+    }
+    return !stillLost || device != 0;
+}
+
+// Frees what is left of a lost output and opens it again, with its device
+// mixer. Fails while the device cannot be opened, or when the list now holds
+// another device at its index.
+bool BassEngine::reopenDevice(int device)
+{
+    const QString name = m_outputDeviceIndexes.key(device);
+    const DWORD previous = BASS_GetDevice();
+    if (const DWORD mixer = m_deviceMixers.take(device))
+        BASS_StreamFree(mixer);
+    if (BASS_SetDevice(DWORD(device)))
+        BASS_Free();
+    BASS_DEVICEINFO info;
+    bool opened = BASS_GetDeviceInfo(DWORD(device), &info) && QString::fromUtf8(info.name) == name
+                  && (BASS_Init(device, DWORD(sampleRate), BASS_DEVICE_FREQ, nullptr, nullptr)
+                      || BASS_Init(device, DWORD(sampleRate), 0, nullptr, nullptr));
+    if (opened && !deviceMixer(device)) {
+        BASS_SetDevice(DWORD(device));
+        BASS_Free();
+        opened = false;
+    }
+    if (opened) {
+        const int speakers = deviceChannelCount(device);
+        for (OutputDevice &d : m_outputDevices) {
+            if (d.device == device)
+                d.speakers = speakers;
+        }
+    }
+    BASS_SetDevice(previous);
+    return opened;
 }
 
 void BassEngine::showWarning(const QString &text)

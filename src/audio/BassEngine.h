@@ -2,7 +2,8 @@
 
 // The audio engine: settings of the group "Audio", the output devices, one
 // running float mixer per device (the device mixer) and a health check every
-// 2000 ms that warns the operator when an output is lost.
+// 2000 ms that warns the operator when an output is lost and opens it again
+// once it can.
 //
 // The driver type (0 DirectSound, 1 WASAPI, 2 ASIO) is a stored setting; every
 // type opens the same output devices of the audio library.
@@ -52,6 +53,9 @@ public:
     // The health check found the device's output stopped, and it has not
     // come back since.
     bool isDeviceLost(int device) const { return !m_deviceHealth.value(device, true); }
+    // Opens again the lost outputs (the health check does so every 2000 ms);
+    // true when device (0: every one) plays again.
+    bool retryLostDevices(int device = 0);
     bool masterLevel(float *left, float *right);
     QList<OutputDevice> outputDevices() const { return m_outputDevices; }
     QMap<QString, int> outputDeviceIndexes() const { return m_outputDeviceIndexes; }
@@ -86,6 +90,7 @@ private slots:
 
 private:
     void showWarning(const QString &text);
+    bool reopenDevice(int device);
 
     QList<OutputDevice> m_outputDevices;
     QMap<QString, int> m_outputDeviceIndexes;

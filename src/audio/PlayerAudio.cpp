@@ -183,7 +183,9 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
         Error(QStringLiteral("PlayerAudio::play -> patch audio nul"));
         return refuseClip(row, filepath, QStringLiteral("the track has no audio patch"));
     }
-    if (m_currentPatch->engine && m_currentPatch->engine->isDeviceLost(m_currentPatch->deviceIndex))
+    // A GO tries a lost output again at once.
+    if (m_currentPatch->engine && m_currentPatch->engine->isDeviceLost(m_currentPatch->deviceIndex)
+        && !m_currentPatch->engine->retryLostDevices(m_currentPatch->deviceIndex))
         return refuseClip(row, filepath,
                           QStringLiteral("output device %1 is lost").arg(m_currentPatch->deviceIndex));
     if (!BASS_SetDevice(DWORD(std::max(0, m_currentPatch->deviceIndex)))) {
@@ -441,8 +443,13 @@ bool PlayerAudio::refuseClip(int row, const QString &file, const QString &reason
 
 void PlayerAudio::onDeviceHealthChanged(int device, bool ok)
 {
-    if (ok || !m_currentPatch || device != m_currentPatch->deviceIndex)
+    if (!m_currentPatch || device != m_currentPatch->deviceIndex)
         return;
+    if (ok) {
+        // The output was opened again: the track mix goes back onto it.
+        onOutputsReopened();
+        return;
+    }
     for (int c = 0; c < 2; ++c) {
         if (!isplaying[c].exchange(false))
             continue;
@@ -454,4 +461,21 @@ void PlayerAudio::onDeviceHealthChanged(int device, bool ok)
                                     .arg(numerTrack);
         emit isPlayed(clipRows[c], trackColumn, false);
     }
+}
+
+// The streams made on a closed output went with it: their cues end, and the
+// track mix is made again on the output opened in its place.
+void PlayerAudio::onOutputsReopened()
+{
+    if (!m_currentPatch)
+        return;
+    for (int c = 0; c < 2; ++c) {
+        BASS_CHANNELINFO info;
+        if (!mychanel[c] || BASS_ChannelGetInfo(mychanel[c], &info))
+            continue;
+        mychanel[c] = 0;
+        if (isplaying[c].exchange(false))
+            emit isPlayed(clipRows[c], trackColumn, false);
+    }
+    rebuildMixerWithCurrentPatch();
 }

@@ -128,8 +128,11 @@ public slots:
     void setVolumeMaster(bool on);
     void setNeedStop(bool on) { needStop = on; }
     void setManualFadeNeed(bool on) { manualFadeNeed = on; }
-    // The engine lost an output: cues playing on it end.
+    // The engine lost an output: cues playing on it end. Once it is back,
+    // the track mix is routed to it again.
     void onDeviceHealthChanged(int device, bool ok);
+    // Every output, or this track's, was opened again (BassEngine::deviceReset).
+    void onOutputsReopened();
 
 protected:
     // Sync callbacks (mixing thread); user data is the channel's FileInfo.

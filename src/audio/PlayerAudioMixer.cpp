@@ -59,9 +59,12 @@ void PlayerAudio::applyPatch(AudioPatch *patch)
         if (m_healthSource)
             disconnect(m_healthSource, nullptr, this, nullptr);
         m_healthSource = patch->engine;
-        if (patch->engine)
+        if (patch->engine) {
             connect(patch->engine, &BassEngine::deviceHealthChanged, this, &PlayerAudio::onDeviceHealthChanged,
                     Qt::UniqueConnection);
+            connect(patch->engine, &BassEngine::deviceReset, this, &PlayerAudio::onOutputsReopened,
+                    Qt::UniqueConnection);
+        }
     }
     qCDebug(lcAudio) << "[PlayerAudio] applyPatch"
                      << "device=" << patch->deviceIndex << "inputs=" << patch->numInputs << "outputs="

@@ -426,6 +426,8 @@ void PreferenceWindow::applyAudioSettings()
     }
     if (rateChanged || bufferChanged)
         m_bassEngine->initAllDevices();
+    else
+        m_bassEngine->retryLostDevices();
 }
 
 void PreferenceWindow::loadFadeControls()

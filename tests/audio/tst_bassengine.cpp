@@ -376,7 +376,10 @@ private slots:
         QCOMPARE(overall.last().at(0).toBool(), false);
     }
 
-    void lostDeviceIsReportedOnce()
+    // A lost output is reported once and opened again by the next check,
+    // here one that runs while the box is open: the box saying that no
+    // output is left no longer comes.
+    void lostDeviceIsReportedOnceAndOpenedAgain()
     {
         Rig rig;
         const int null = rig.nullDevice();
@@ -401,37 +404,35 @@ private slots:
             QTimer::singleShot(120, &loop, &QEventLoop::quit);
             loop.exec();
             timer->stop();
-            rig.check();
             firedWhileOpen = int(ticks.count());
         };
         QVERIFY(BASS_ChannelStop(mixer));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(null)));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1 \\(No sound").arg(null)));
         rig.check();
         QVERIFY(firedWhileOpen >= 3);
         QCOMPARE(rig.mostOpen, 1);
-        // One lost-output box and, as it was the only output, the other one
-        // after it was closed.
-        QCOMPARE(rig.boxes, (QStringList{kLostText, kNoneText}));
-        QCOMPARE(devices.count(), 1);
-        QCOMPARE(devices.first().at(0).toInt(), null);
-        QCOMPARE(devices.first().at(1).toBool(), false);
+        QCOMPARE(rig.boxes, QStringList{kLostText});
+        QCOMPARE(devices.count(), 2);
+        QCOMPARE(devices.at(0), (QVariantList{null, false}));
+        QCOMPARE(devices.at(1), (QVariantList{null, true}));
+        QCOMPARE(overall.last().at(0).toBool(), true);
+        QVERIFY(!rig.engine->isDeviceLost(null));
+        // A new mixer runs on the device opened again.
+        const DWORD reopened = rig.engine->deviceMixer(null);
+        QVERIFY(reopened);
+        QCOMPARE(BASS_ChannelIsActive(reopened), DWORD(BASS_ACTIVE_PLAYING));
         rig.whileOpen = nullptr;
         rig.check();
-        rig.check();
-        QCOMPARE(rig.boxes.size(), 2);
-        QCOMPARE(devices.count(), 1);
+        QCOMPARE(devices.count(), 2);
 
-        // Back to playing: recorded as healthy, nothing emitted; lost again:
-        // reported again.
-        QVERIFY(BASS_ChannelPlay(mixer, FALSE));
-        rig.check();
-        QCOMPARE(devices.count(), 1);
-        QCOMPARE(overall.last().at(0).toBool(), true);
-        QVERIFY(BASS_ChannelStop(mixer));
+        // Lost again: reported again, with its box.
+        QVERIFY(BASS_ChannelStop(reopened));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(null)));
         rig.check();
-        QCOMPARE(devices.count(), 2);
-        QCOMPARE(rig.boxes.size(), 4);
+        QCOMPARE(devices.count(), 3);
+        QCOMPARE(rig.boxes, (QStringList{kLostText, kLostText, kNoneText}));
+        QVERIFY(rig.engine->isDeviceLost(null));
     }
 
     // Something new to report while a box is open: signalled, but the open
@@ -447,17 +448,17 @@ private slots:
         rig.whileOpen = [&] {
             if (std::exchange(once, true))
                 return;
-            QVERIFY(BASS_ChannelPlay(mixer, FALSE));
-            rig.check();
-            QVERIFY(BASS_ChannelStop(mixer));
+            rig.check(); // opened again
+            QVERIFY(BASS_ChannelStop(rig.engine->deviceMixer(null)));
             rig.check();
         };
         QVERIFY(BASS_ChannelStop(mixer));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost")));
         rig.check();
         QCOMPARE(rig.mostOpen, 1);
-        QCOMPARE(devices.count(), 2);
+        QCOMPARE(devices.count(), 3);
         QCOMPARE(rig.boxes, (QStringList{kLostText, kNoneText}));
     }
 

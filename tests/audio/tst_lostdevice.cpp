@@ -7,6 +7,7 @@
 #include "audio/PlayerAudio.h"
 #include "audio/engine/AudioLibrary.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -18,7 +19,8 @@
 
 using namespace AudioTestFiles;
 
-// Cues on an output device that goes away, and GO while it is gone.
+// Cues on an output device that goes away, GO while it is gone, and the
+// output opened again when it returns.
 class TestLostDevice : public QObject
 {
     Q_OBJECT
@@ -74,44 +76,67 @@ private slots:
         m_jack.stop();
     }
 
-    // An output that stops and comes back: GO is refused while it is gone
-    // and plays normally once the engine has it again.
-    void goPlaysAgainOnceTheDeviceIsBack()
+    static bool consumes(PlayerAudio *player)
+    {
+        const HSTREAM h = player->sourceHandle(player->newChannel());
+        const QWORD at = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+        QTest::qWait(150);
+        return BASS_ChannelGetPosition(h, BASS_POS_BYTE) > at;
+    }
+
+    // The null output lost (its device freed, as a device that goes away):
+    // the cue ends; the next GO opens it again and plays, with one log line.
+    // Without a GO, the next check opens it.
+    void nullOutputComesBackOnGoAndOnTheNextCheck()
     {
         auto engine = std::make_unique<BassEngine>();
         engine->findChild<QTimer *>()->stop();
-        engine->setWarningHook([](const QString &, const QString &) {});
+        QStringList boxes;
+        engine->setWarningHook([&](const QString &, const QString &text) { boxes << text; });
         const int null = engine->outputDevices().last().device;
         auto s = strip(engine.get(), null);
         QSignalSpy played(s->player.get(), &Player::isPlayed);
         QVERIFY(s->player->play(clip(1), true));
 
-        QVERIFY(BASS_SetDevice(DWORD(null)));
-        QVERIFY(BASS_Free());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(null)));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output device %1 lost").arg(null)));
-        checkHealth(engine.get());
-        QVERIFY(engine->isDeviceLost(null));
+        const auto lose = [&] {
+            QVERIFY(BASS_SetDevice(DWORD(null)));
+            QVERIFY(BASS_Free());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(null)));
+            checkHealth(engine.get());
+            QVERIFY(engine->isDeviceLost(null));
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output device %1 lost: cue of row 1").arg(null)));
+        lose();
         QCOMPARE(played.last(), (QVariantList{1, 3, false}));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output device %1 is lost").arg(null)));
-        QVERIFY(!s->player->play(clip(2), true));
+        QCOMPARE(boxes.size(), 2); // the output lost, and no output left
 
-        QVERIFY(engine->initAllDevices());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1 \\(No sound").arg(null)));
+        QVERIFY(s->player->play(clip(2), true));
+        QCOMPARE(played.last(), (QVariantList{2, 3, true}));
         QVERIFY(!engine->isDeviceLost(null));
-        s->player->rebuildMixerWithCurrentPatch();
+        QVERIFY(consumes(s->player.get()));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output device %1 lost: cue of row 2").arg(null)));
+        lose();
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1").arg(null)));
+        checkHealth(engine.get());
+        QVERIFY(!engine->isDeviceLost(null));
         QVERIFY(s->player->play(clip(3), true));
-        QCOMPARE(played.last(), (QVariantList{3, 3, true}));
-        QTest::qWait(100);
-        QVERIFY(BASS_ChannelGetPosition(s->player->sourceHandle(s->player->newChannel()), BASS_POS_BYTE) > 0);
+        QVERIFY(consumes(s->player.get()));
+        QCOMPARE(boxes.size(), 4);
     }
 
-    // The JACK server dies mid-play: the cue ends, and a GO on the lost
-    // output is refused with a log line (the null output plays on).
-    void cuesOnALostDeviceEnd()
+    // The JACK server dies mid-play: the cue ends, GO on the lost output is
+    // refused while no server runs (the null output plays on), and checks
+    // report nothing more. A new server: the engine's own check opens the
+    // output on it within its period, and GO plays there.
+    void jackOutputComesBackWithANewServer()
     {
         auto engine = std::make_unique<BassEngine>();
-        engine->findChild<QTimer *>()->stop();
-        engine->setWarningHook([](const QString &, const QString &) {});
+        QTimer *timer = engine->findChild<QTimer *>();
+        timer->stop();
+        QStringList boxes;
+        engine->setWarningHook([&](const QString &, const QString &text) { boxes << text; });
         const QList<BassEngine::OutputDevice> devices = engine->outputDevices();
         QCOMPARE(devices.first().name, QStringLiteral("system"));
         const int jack = devices.first().device;
@@ -120,9 +145,10 @@ private slots:
         auto onNull = strip(engine.get(), null);
         QSignalSpy jackPlayed(onJack->player.get(), &Player::isPlayed);
         QSignalSpy nullPlayed(onNull->player.get(), &Player::isPlayed);
+        QSignalSpy health(engine.get(), &BassEngine::deviceHealthChanged);
         QVERIFY(onJack->player->play(clip(4), true));
         QVERIFY(onNull->player->play(clip(5), true));
-        QTest::qWait(200);
+        QVERIFY(consumes(onJack->player.get()));
 
         QVERIFY(m_jack.terminate());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(jack)));
@@ -132,12 +158,54 @@ private slots:
         QVERIFY(!onJack->player->isChannelPlaying(onJack->player->newChannel()));
         QVERIFY(onNull->player->isChannelPlaying(onNull->player->newChannel()));
         QCOMPARE(nullPlayed.count(), 1);
+        QCOMPARE(boxes.size(), 1);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot play .* output device %1 is lost").arg(jack)));
+        QElapsedTimer retry;
+        retry.start();
         QVERIFY(!onJack->player->play(clip(6), true));
+        QVERIFY2(retry.elapsed() < 500, "a retry without a server must not hold the window");
         QCOMPARE(jackPlayed.last(), (QVariantList{6, 3, false}));
+        checkHealth(engine.get());
+        checkHealth(engine.get());
+        QCOMPARE(health.count(), 1);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(onNull->player->isChannelPlaying(onNull->player->newChannel()));
+
+        QByteArray log;
+        QCOMPARE(m_jack.start(QStringLiteral("orvlost"), &log), JackTestServer::Started);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1 \\(system\\)").arg(jack)));
+        QElapsedTimer back;
+        back.start();
+        timer->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isDeviceLost(jack), 3000);
+        QVERIFY2(back.elapsed() <= 2500, qPrintable(QString::number(back.elapsed())));
+        QCOMPARE(health.last(), (QVariantList{jack, true}));
+        QVERIFY(onJack->player->play(clip(7), true));
+        QCOMPARE(jackPlayed.last(), (QVariantList{7, 3, true}));
+        QVERIFY(consumes(onJack->player.get()));
+        QTRY_COMPARE(m_jack.ports(QStringLiteral(":out_")).size(), 2);
+        QCOMPARE(boxes.size(), 1);
         onJack.reset();
         onNull.reset();
+    }
+
+    // Every device opened again at once (Preferences' new rate or buffer):
+    // the track plays on the new output without being patched again.
+    void tracksPlayAfterEveryDeviceIsOpenedAgain()
+    {
+        auto engine = std::make_unique<BassEngine>();
+        engine->findChild<QTimer *>()->stop();
+        engine->setWarningHook([](const QString &, const QString &) {});
+        const int null = engine->outputDevices().last().device;
+        auto s = strip(engine.get(), null);
+        QSignalSpy played(s->player.get(), &Player::isPlayed);
+        QVERIFY(s->player->play(clip(1), true));
+        QVERIFY(engine->initAllDevices());
+        // The cue went with the old output.
+        QCOMPARE(played.last(), (QVariantList{1, 3, false}));
+        QVERIFY(s->player->play(clip(2), true));
+        QVERIFY(consumes(s->player.get()));
     }
 };
 

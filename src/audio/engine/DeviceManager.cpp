@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 namespace AudioEngine {
 
@@ -18,6 +19,25 @@ int64_t nowMs()
         .count();
 }
 constexpr int kNullChannels = 8;
+
+// PortAudio's own JACK layer hangs for ever on a stream whose server went
+// away, and then on every later call: JACK outputs are our own clients, and
+// PortAudio looks for a server of a name none has. The name is given back
+// as it was ("default" is what an unset name means).
+class PortAudioWithoutJack
+{
+public:
+    PortAudioWithoutJack()
+    {
+        const char *current = std::getenv("JACK_DEFAULT_SERVER");
+        m_saved = current && *current ? current : "default";
+        setenv("JACK_DEFAULT_SERVER", "orvalis-no-server-for-portaudio", 1);
+    }
+    ~PortAudioWithoutJack() { setenv("JACK_DEFAULT_SERVER", m_saved.c_str(), 1); }
+
+private:
+    std::string m_saved;
+};
 }
 
 DeviceManager &DeviceManager::instance()
@@ -35,20 +55,10 @@ DeviceManager::DeviceManager()
 
 DeviceManager::~DeviceManager()
 {
-    for (auto &slot : m_open) {
-        OutputDevice *d = slot.exchange(nullptr);
-        if (d && d->close())
-            m_paTainted = true;
-        delete d;
-    }
-    // An abandoned JACK stream makes Pa_Terminate hang, and PortAudio's JACK
-    // layer aborts the process when its server went away before the exit:
-    // with JACK in the list, leave PortAudio to the OS.
-    const bool jackListed = std::any_of(m_list.begin(), m_list.end(), [](const OutputDevice::Info &i) { return i.jack; });
-    if (m_paInit && !m_paTainted && m_abandoned.empty() && !jackListed)
+    for (auto &slot : m_open)
+        delete slot.exchange(nullptr);
+    if (m_paInit)
         Pa_Terminate();
-    for (auto &d : m_abandoned)
-        (void)d.release();
 }
 
 bool DeviceManager::anyOpen() const
@@ -71,13 +81,15 @@ void DeviceManager::refreshIfIdle()
 
 void DeviceManager::scan()
 {
-    if (!m_paTainted) {
-        if (m_paInit) {
-            Pa_Terminate();
-            m_paInit = false;
-        }
-        // A show program never launches a sound server by itself.
-        setenv("JACK_NO_START_SERVER", "1", 0);
+    if (m_paInit) {
+        Pa_Terminate();
+        m_paInit = false;
+    }
+    // A show program never launches a sound server by itself.
+    setenv("JACK_NO_START_SERVER", "1", 0);
+    OutputDevice::silenceJack();
+    {
+        PortAudioWithoutJack away;
         m_paInit = Pa_Initialize() == paNoError;
     }
     std::vector<OutputDevice::Info> list;
@@ -91,10 +103,11 @@ void DeviceManager::scan()
             OutputDevice::Info info;
             info.name = di->name ? di->name : "";
             const PaHostApiInfo *api = Pa_GetHostApiInfo(di->hostApi);
+            if (api && api->type == paJACK)
+                continue;
             info.driver = api && api->name ? api->name : "";
-            info.jack = api && api->type == paJACK;
             info.paIndex = i;
-            info.chans = std::min(di->maxOutputChannels, 32);
+            info.chans = std::min(di->maxOutputChannels, OutputDevice::kMaxChans);
             info.defaultRate = di->defaultSampleRate;
             info.isDefault = i == def;
             list.push_back(info);
@@ -102,13 +115,21 @@ void DeviceManager::scan()
                 break;
         }
     }
+    bool anyDefault = std::any_of(list.begin(), list.end(), [](const OutputDevice::Info &i) { return i.isDefault; });
+    for (OutputDevice::Info &info : OutputDevice::jackOutputs()) {
+        if (int(list.size()) >= kMaxDevices)
+            break;
+        info.isDefault = !anyDefault;
+        anyDefault = true;
+        list.push_back(std::move(info));
+    }
     OutputDevice::Info null;
     null.name = "No sound (null output)";
     null.driver = "null";
     null.paIndex = -1;
     null.chans = kNullChannels;
     null.defaultRate = 48000;
-    null.isDefault = list.empty();
+    null.isDefault = !anyDefault;
     list.push_back(null);
     m_list = std::move(list);
 }
@@ -140,13 +161,16 @@ bool DeviceManager::init(int device, int rate, bool exactRate, int *error)
         *error = BASS_ERROR_ALREADY;
         return false;
     }
-    if (i->paIndex >= 0 && (!m_paInit || (m_paTainted && i->jack))) {
+    if (i->paIndex >= 0 && !m_paInit) {
         *error = BASS_ERROR_DRIVER;
         return false;
     }
     auto dev = std::make_unique<OutputDevice>(device, *i);
     if (!dev->open(rate, exactRate, error))
         return false;
+    // A JACK output opened on a restarted server has that server's ports.
+    m_list[size_t(device - 1)].chans = dev->chans();
+    m_list[size_t(device - 1)].defaultRate = dev->info().defaultRate;
     m_open[device].store(dev.release(), std::memory_order_release);
     return true;
 }
@@ -155,15 +179,7 @@ void DeviceManager::free(int device)
 {
     if (device < 1 || device > kMaxDevices)
         return;
-    OutputDevice *d = m_open[device].exchange(nullptr);
-    if (!d)
-        return;
-    if (d->close()) {
-        m_paTainted = true;
-        m_abandoned.emplace_back(d);
-        return;
-    }
-    delete d;
+    delete m_open[device].exchange(nullptr);
 }
 
 OutputDevice *DeviceManager::openDevice(int device) const

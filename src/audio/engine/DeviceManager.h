@@ -1,7 +1,7 @@
 #pragma once
 
 // The output device list (0 silent, 1..n PortAudio outputs in PortAudio's
-// order, n + 1 the null output) and the open devices. Caller threads only,
+// order then the JACK server's outputs, n + 1 the null output) and the open devices. Caller threads only,
 // under the API mutex, except openDevice() lookups from mixing threads.
 
 #include "audio/engine/OutputDevice.h"
@@ -38,11 +38,9 @@ private:
     void scan();
 
     bool m_paInit = false;
-    bool m_paTainted = false; // a JACK stream was abandoned: PortAudio stays as it is
     int64_t m_lastScanMs = -100000;
     std::vector<OutputDevice::Info> m_list;
     std::atomic<OutputDevice *> m_open[kMaxDevices + 2] = {};
-    std::vector<std::unique_ptr<OutputDevice>> m_abandoned;
 };
 
 } // namespace AudioEngine

@@ -7,16 +7,44 @@
 #include "audio/engine/Reclaimer.h"
 #include "audio/engine/ThreadContext.h"
 
+#include <jack/jack.h>
 #include <portaudio.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace AudioEngine {
 
 namespace {
+constexpr const char *kJackClientName = "Orvalis";
+
+void quietJack(const char *) {}
+
+jack_client_t *openJackClient()
+{
+    OutputDevice::silenceJack();
+    jack_status_t status;
+    return jack_client_open(kJackClientName, JackNoStartServer, &status);
+}
+
+// The physical playback ports of the named client, in the server's order.
+std::vector<std::string> playbackPorts(jack_client_t *client, const std::string &owner)
+{
+    std::vector<std::string> out;
+    const char **ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    for (int i = 0; ports && ports[i]; ++i) {
+        const std::string name = ports[i];
+        const size_t colon = name.find(':');
+        if (colon != std::string::npos && name.compare(0, colon, owner) == 0 && colon == owner.size())
+            out.push_back(name);
+    }
+    jack_free(ports);
+    return out;
+}
+
 PaStreamParameters streamParameters(int paIndex, int chans)
 {
     PaStreamParameters out;
@@ -29,6 +57,75 @@ PaStreamParameters streamParameters(int paIndex, int chans)
     return out;
 }
 } // namespace
+
+struct JackGlue
+{
+    static int process(jack_nframes_t frames, void *user)
+    {
+        auto *self = static_cast<OutputDevice *>(user);
+        const int n = self->m_openChans.load(std::memory_order_acquire);
+        float *buffers[OutputDevice::kMaxChans];
+        for (int c = 0; c < n; ++c)
+            buffers[c] = static_cast<float *>(
+                jack_port_get_buffer(static_cast<jack_port_t *>(self->m_jackPorts[size_t(c)]), frames));
+        const float *in = self->m_interleaved.get();
+        jack_nframes_t done = 0;
+        while (done < frames) {
+            const jack_nframes_t k = std::min<jack_nframes_t>(frames - done, jack_nframes_t(kMaxBlock));
+            self->renderInto(self->m_interleaved.get(), k, n);
+            for (int c = 0; c < n; ++c) {
+                float *out = buffers[c] + done;
+                for (jack_nframes_t f = 0; f < k; ++f)
+                    out[f] = in[size_t(f) * size_t(n) + size_t(c)];
+            }
+            done += k;
+        }
+        return 0;
+    }
+
+    // A JACK thread: the server went away or dropped the client.
+    static void shutdown(jack_status_t, const char *, void *user)
+    {
+        static_cast<OutputDevice *>(user)->m_lost.store(true);
+    }
+};
+
+void OutputDevice::silenceJack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(quietJack);
+        jack_set_info_function(quietJack);
+    });
+}
+
+std::vector<OutputDevice::Info> OutputDevice::jackOutputs()
+{
+    std::vector<Info> list;
+    jack_client_t *client = openJackClient();
+    if (!client)
+        return list;
+    const char **ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    for (int i = 0; ports && ports[i]; ++i) {
+        const std::string name = ports[i];
+        const std::string owner = name.substr(0, name.find(':'));
+        auto it = std::find_if(list.begin(), list.end(), [&](const Info &x) { return x.name == owner; });
+        if (it == list.end()) {
+            Info info;
+            info.name = owner;
+            info.driver = "JACK Audio Connection Kit";
+            info.jack = true;
+            info.chans = 0;
+            info.defaultRate = jack_get_sample_rate(client);
+            list.push_back(info);
+            it = list.end() - 1;
+        }
+        it->chans = std::min(it->chans + 1, kMaxChans);
+    }
+    jack_free(ports);
+    jack_client_close(client);
+    return list;
+}
 
 OutputDevice::OutputDevice(int number, const Info &info)
     : m_number(number), m_info(info)
@@ -44,7 +141,9 @@ bool OutputDevice::open(int rate, bool exactRate, int *error)
 {
     if (rate <= 0)
         rate = int(m_info.defaultRate > 0 ? m_info.defaultRate : 48000);
-    if (m_info.paIndex < 0) {
+    if (m_info.jack)
+        return openJack(rate, exactRate, error);
+    if (m_info.isNull()) {
         m_openChans.store(m_info.chans);
         m_rate = rate;
         m_latencyMs = int(1000.0 * kNullBlock / rate + 0.5);
@@ -100,9 +199,81 @@ bool OutputDevice::startStream(int *error)
     return true;
 }
 
+bool OutputDevice::openJack(int rate, bool exactRate, int *error)
+{
+    jack_client_t *client = openJackClient();
+    if (!client) {
+        *error = BASS_ERROR_DRIVER;
+        return false;
+    }
+    // The server may have been restarted with other ports.
+    const size_t ports = playbackPorts(client, m_info.name).size();
+    const int serverRate = int(jack_get_sample_rate(client));
+    if (ports == 0 || (exactRate && serverRate != rate)) {
+        jack_client_close(client);
+        *error = ports == 0 ? BASS_ERROR_DEVICE : BASS_ERROR_FREQ;
+        return false;
+    }
+    m_jackClient = client;
+    m_info.chans = std::min(int(ports), kMaxChans);
+    m_info.defaultRate = serverRate;
+    m_rate = serverRate;
+    m_lost.store(false);
+    m_output = new MixerStream(m_rate, m_info.chans, BASS_SAMPLE_FLOAT, m_number, true);
+    m_scratch.reset(new float[size_t(kMaxBlock) * size_t(m_info.chans)]());
+    m_interleaved.reset(new float[size_t(kMaxBlock) * size_t(m_info.chans)]());
+    m_openChans.store(0);
+    jack_set_process_callback(client, &JackGlue::process, this);
+    jack_on_info_shutdown(client, &JackGlue::shutdown, this);
+    if (!addJackPorts(std::min(2, m_info.chans)) || jack_activate(client) != 0) {
+        close();
+        *error = BASS_ERROR_START;
+        return false;
+    }
+    // Ports are connected once the client runs.
+    const std::vector<std::string> targets = playbackPorts(client, m_info.name);
+    for (int c = 0; c < m_openChans.load() && size_t(c) < targets.size(); ++c)
+        jack_connect(client, jack_port_name(static_cast<jack_port_t *>(m_jackPorts[size_t(c)])),
+                     targets[size_t(c)].c_str());
+    jack_latency_range_t range{0, 0};
+    jack_port_get_latency_range(static_cast<jack_port_t *>(m_jackPorts[0]), JackPlaybackLatency, &range);
+    const jack_nframes_t frames = std::max<jack_nframes_t>(range.max, jack_get_buffer_size(client));
+    m_latencyMs = int(1000.0 * frames / m_rate + 0.5);
+    return true;
+}
+
+// Registers (and, once running, connects) ports up to count. Caller thread.
+bool OutputDevice::addJackPorts(int count)
+{
+    auto *client = static_cast<jack_client_t *>(m_jackClient);
+    const int open = m_openChans.load();
+    if (count <= open)
+        return true;
+    const bool running = open > 0;
+    const std::vector<std::string> targets = running ? playbackPorts(client, m_info.name) : std::vector<std::string>{};
+    int made = open;
+    for (int c = open; c < count; ++c) {
+        const std::string name = "out_" + std::to_string(c + 1);
+        jack_port_t *port = jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        if (!port)
+            break;
+        m_jackPorts[size_t(c)] = port;
+        if (running && size_t(c) < targets.size())
+            jack_connect(client, jack_port_name(port), targets[size_t(c)].c_str());
+        made = c + 1;
+    }
+    // The callback reads the ports below the count it loads.
+    m_openChans.store(made, std::memory_order_release);
+    return made == count;
+}
+
 // Caller thread, under the library's lock.
 bool OutputDevice::ensureChannels(int wanted)
 {
+    if (m_jackClient) {
+        wanted = std::clamp(wanted, 1, m_info.chans);
+        return wanted <= m_openChans.load() || (alive(true) && addJackPorts(wanted));
+    }
     if (m_info.paIndex < 0 || !m_stream)
         return true;
     wanted = std::clamp(wanted, 1, m_info.chans);
@@ -125,22 +296,26 @@ bool OutputDevice::ensureChannels(int wanted)
     return false;
 }
 
-bool OutputDevice::close()
+void OutputDevice::close()
 {
-    bool abandoned = false;
     if (m_thread.joinable()) {
         m_stop.store(true);
         m_thread.join();
     }
     if (m_stream) {
         PaStream *s = static_cast<PaStream *>(m_stream);
-        if (!alive(true) && m_info.jack) {
-            abandoned = true; // PortAudio's JACK layer hangs on a dead server
-        } else {
-            Pa_AbortStream(s);
-            Pa_CloseStream(s);
-        }
+        Pa_AbortStream(s);
+        Pa_CloseStream(s);
         m_stream = nullptr;
+    }
+    if (m_jackClient) {
+        // Both return at once when the server went away.
+        auto *client = static_cast<jack_client_t *>(m_jackClient);
+        jack_deactivate(client);
+        jack_client_close(client);
+        m_jackClient = nullptr;
+        m_jackPorts.fill(nullptr);
+        m_openChans.store(0);
     }
     if (m_output) {
         // Nothing renders it any more; its links go back to their channels.
@@ -148,14 +323,15 @@ bool OutputDevice::close()
         ChannelTable::instance().release(m_output);
         m_output = nullptr;
     }
-    return abandoned;
 }
 
 bool OutputDevice::alive(bool mayQuery) const
 {
     if (m_lost.load())
         return false;
-    if (m_info.paIndex < 0)
+    if (m_info.jack)
+        return m_jackClient != nullptr;
+    if (m_info.isNull())
         return m_thread.joinable();
     if (!m_stream)
         return false;

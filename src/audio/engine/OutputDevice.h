@@ -1,18 +1,21 @@
 #pragma once
 
-// One open output: a PortAudio stream whose callback renders the device's
-// output stage, or the null output, a clock thread that consumes the mix in
-// 256-frame blocks at real-time pace without hardware.
+// One open output: a PortAudio stream or a JACK client whose callback renders
+// the device's output stage, or the null output, a clock thread that consumes
+// the mix in 256-frame blocks at real-time pace without hardware.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace AudioEngine {
 
 class MixerStream;
+struct JackGlue;
 
 class OutputDevice
 {
@@ -21,13 +24,23 @@ public:
     {
         std::string name;
         std::string driver;
-        int paIndex = -1;   // -1: the null output
+        int paIndex = -1;   // a PortAudio output, or -1
         int chans = 2;
         double defaultRate = 48000;
         bool isDefault = false;
+        // A JACK server's output: our own client feeds the playback ports of
+        // the client called name.
         bool jack = false;
+        bool isNull() const { return paIndex < 0 && !jack; }
     };
     static constexpr int kNullBlock = 256;
+    static constexpr int kMaxChans = 32;
+
+    // The running JACK server's outputs (none when no server runs).
+    static std::vector<Info> jackOutputs();
+    // libjack prints every failed connection (retried every few seconds
+    // while a server is lost); the engine reports what matters itself.
+    static void silenceJack();
 
     OutputDevice(int number, const Info &info);
     ~OutputDevice();
@@ -36,9 +49,8 @@ public:
 
     // Caller thread. error: BASS error code on failure.
     bool open(int rate, bool exactRate, int *error);
-    // Stops the output; a JACK stream whose server died is abandoned (closing
-    // it would hang in PortAudio). Returns true when it was abandoned.
-    bool close();
+    // Stops the output; returns at once even when its server went away.
+    void close();
 
     int number() const { return m_number; }
     const Info &info() const { return m_info; }
@@ -58,10 +70,13 @@ public:
     bool alive(bool mayQuery) const;
 
 private:
+    friend struct JackGlue;
     static int paCallback(const void *input, void *output, unsigned long frames, const void *timeInfo,
                           unsigned long statusFlags, void *user);
     void renderInto(float *out, unsigned long frames, int outChans);
     bool startStream(int *error);
+    bool openJack(int rate, bool exactRate, int *error);
+    bool addJackPorts(int count);
     void nullLoop();
 
     int m_number;
@@ -76,6 +91,9 @@ private:
     std::atomic<uint64_t> m_callbacks{0};
     std::atomic<int> m_openChans{0};
     std::unique_ptr<float[]> m_scratch;
+    void *m_jackClient = nullptr;
+    std::array<void *, kMaxChans> m_jackPorts{};
+    std::unique_ptr<float[]> m_interleaved;
 };
 
 } // namespace AudioEngine
