@@ -129,7 +129,11 @@ bool BassEngine::initAllDevices()
     }
 
     m_initialized = true;
-    connect(m_healthTimer, &QTimer::timeout, this, &BassEngine::checkAudioHealth, Qt::UniqueConnection);
+    // Queued: a check that opens a box returns from the timer first, so
+    // that the timer keeps firing (and lost outputs are tried again) while
+    // the box is open.
+    connect(m_healthTimer, &QTimer::timeout, this, &BassEngine::checkAudioHealth,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     if (!m_healthTimer->isActive())
         m_healthTimer->start(kHealthIntervalMs);
 
@@ -276,7 +280,7 @@ void BassEngine::setWarningHook(WarningHook hook)
 }
 
 // The state is recorded before any box opens: a modal box runs its own event
-// loop, in which the timer keeps firing.
+// loop, in which the timer keeps firing and checks run again.
 void BassEngine::checkAudioHealth()
 {
     if (!m_initialized)

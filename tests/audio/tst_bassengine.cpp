@@ -2,6 +2,7 @@
 
 #include "audio/BassEngine.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QSignalSpy>
@@ -433,6 +434,34 @@ private slots:
         QCOMPARE(devices.count(), 3);
         QCOMPARE(rig.boxes, (QStringList{kLostText, kLostText, kNoneText}));
         QVERIFY(rig.engine->isDeviceLost(null));
+    }
+
+    // With the engine's own timer: the box a check opens does not hold the
+    // next checks back, and the output comes back while it is open.
+    void checksGoOnWhileABoxIsOpen()
+    {
+        Rig rig;
+        const int null = rig.nullDevice();
+        const DWORD mixer = rig.engine->deviceMixer(null);
+        QSignalSpy devices(rig.engine.get(), &BassEngine::deviceHealthChanged);
+        bool backWhileOpen = false;
+        rig.whileOpen = [&] {
+            QElapsedTimer open;
+            open.start();
+            while (devices.count() < 2 && open.elapsed() < 3000)
+                QTest::qWait(10);
+            backWhileOpen = devices.count() == 2;
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(null)));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1").arg(null)));
+        rig.timer()->start(20);
+        QVERIFY(BASS_ChannelStop(mixer));
+        QTRY_COMPARE(rig.boxes.size(), 1);
+        QVERIFY(backWhileOpen);
+        QCOMPARE(devices.at(1), (QVariantList{null, true}));
+        QTest::qWait(100);
+        QCOMPARE(rig.boxes, QStringList{kLostText});
+        rig.timer()->stop();
     }
 
     // Something new to report while a box is open: signalled, but the open

@@ -19,11 +19,13 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -244,6 +246,29 @@ private slots:
         } else {
             QVERIFY(QSettings().allKeys().isEmpty());
         }
+    }
+
+    // An audio setting applied opens a lost output again at once, even one
+    // that needs no new initialisation.
+    void applyingOpensALostOutputAgain()
+    {
+        m_engine->findChild<QTimer *>()->stop();
+        m_engine->setWarningHook([](const QString &, const QString &) {});
+        const int null = m_engine->outputDevices().last().device;
+        QVERIFY(BASS_ChannelStop(m_engine->deviceMixer(null)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(null)));
+        QMetaObject::invokeMethod(m_engine.get(), "checkAudioHealth", Qt::DirectConnection);
+        QVERIFY(m_engine->isDeviceLost(null));
+
+        PreferenceWindow window;
+        window.setBassEngine(m_engine.get());
+        QSignalSpy reset(m_engine.get(), &BassEngine::deviceReset);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1").arg(null)));
+        child<QComboBox>(window, "panLawCombo")->setCurrentIndex(0);
+        QVERIFY(!m_engine->isDeviceLost(null));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(BASS_ChannelIsActive(m_engine->deviceMixer(null)), DWORD(BASS_ACTIVE_PLAYING));
+        m_engine->setWarningHook(nullptr);
     }
 
     // Values no item carries show the fallback items, and nothing is written
