@@ -128,8 +128,8 @@ private slots:
 
     // The JACK server dies mid-play: the cue ends, GO on the lost output is
     // refused while no server runs (the null output plays on), and checks
-    // report nothing more. A new server: the engine's own check opens the
-    // output on it within its period, and GO plays there.
+    // report nothing more. On a new server the next GO plays; without a GO
+    // the engine's own check opens the output.
     void jackOutputComesBackWithANewServer()
     {
         auto engine = std::make_unique<BassEngine>();
@@ -172,20 +172,33 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY(onNull->player->isChannelPlaying(onNull->player->newChannel()));
 
+        // A new server: the next GO opens the output on it and plays.
         QByteArray log;
         QCOMPARE(m_jack.start(QStringLiteral("orvlost"), &log), JackTestServer::Started);
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1 \\(system\\)").arg(jack)));
-        QElapsedTimer back;
-        back.start();
-        timer->start();
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->isDeviceLost(jack), 3000);
-        QVERIFY2(back.elapsed() <= 2500, qPrintable(QString::number(back.elapsed())));
-        QCOMPARE(health.last(), (QVariantList{jack, true}));
+        QElapsedTimer go;
+        go.start();
         QVERIFY(onJack->player->play(clip(7), true));
+        QVERIFY2(go.elapsed() < 2000, qPrintable(QString::number(go.elapsed())));
         QCOMPARE(jackPlayed.last(), (QVariantList{7, 3, true}));
+        QCOMPARE(health.last(), (QVariantList{jack, true}));
         QVERIFY(consumes(onJack->player.get()));
         QTRY_COMPARE(m_jack.ports(QStringLiteral(":out_")).size(), 2);
         QCOMPARE(boxes.size(), 1);
+
+        // Lost again, and back without a GO: the engine's own check opens it.
+        QVERIFY(m_jack.terminate());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Audio device lost: %1").arg(jack)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("output device %1 lost: cue of row 7").arg(jack)));
+        QTRY_VERIFY_WITH_TIMEOUT((checkHealth(engine.get()), engine->isDeviceLost(jack)), 5000);
+        QCOMPARE(m_jack.start(QStringLiteral("orvlost"), &log), JackTestServer::Started);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("Audio device back: %1").arg(jack)));
+        timer->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isDeviceLost(jack), 5000);
+        timer->stop();
+        QVERIFY(onJack->player->play(clip(8), true));
+        QVERIFY(consumes(onJack->player.get()));
+        QCOMPARE(boxes.size(), 2);
         onJack.reset();
         onNull.reset();
     }
