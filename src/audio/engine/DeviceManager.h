@@ -1,8 +1,9 @@
 #pragma once
 
 // The output device list (0 silent, 1..n PortAudio outputs in PortAudio's
-// order then the JACK server's outputs, n + 1 the null output) and the open devices. Caller threads only,
-// under the API mutex, except openDevice() lookups from mixing threads.
+// order then the JACK server's outputs, n + 1 the null output) and the open
+// devices. Caller threads only, under the API mutex, except openDevice()
+// lookups from mixing threads.
 
 #include "audio/engine/OutputDevice.h"
 
