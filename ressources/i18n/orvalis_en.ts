@@ -400,21 +400,21 @@ Use the right mouse button to open a context menu.</translation>
 <context>
     <name>BassEngine</name>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="312"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="320"/>
         <source>Vous avez perdu une sortie audio.
 Vérifiez vos périphériques audio et la configuration.</source>
         <translation>An audio output was lost.
 Check your audio devices and the configuration.</translation>
     </message>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="318"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="327"/>
         <source>Plus aucune sortie audio valide n&apos;est active.
 Vérifiez vos périphériques audio et la configuration.</source>
         <translation>No valid audio output is active any more.
 Check your audio devices and the configuration.</translation>
     </message>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="329"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="402"/>
         <source>Problème audio Orvalis</source>
         <translation>Orvalis audio problem</translation>
     </message>
@@ -1473,61 +1473,61 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="806"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="810"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="842"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="846"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="848"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="854"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="863"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="864"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="868"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="873"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="874"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="878"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="419"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="423"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1553,7 +1553,7 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="348"/>
         <source>New dock window</source>
         <translation>New dock window</translation>
     </message>
@@ -1598,258 +1598,258 @@ Available version: %2</translation>
         <translation>Save</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
         <source>Track Color...</source>
         <translation>Track Color...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="79"/>
         <source>Reset Track Color</source>
         <translation>Reset Track Color</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="98"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="99"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="101"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="102"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="117"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="119"/>
         <source>Check for updates</source>
         <translation>Check for updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
         <source>CLEAR</source>
         <translation>CLEAR</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="193"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="194"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="294"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
         <source>Main</source>
         <translation>Main</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="303"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="305"/>
         <source>Open</source>
         <translation>Open</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="310"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="312"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Rename</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="313"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="315"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="330"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="332"/>
         <source>Main window</source>
         <translation>Main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="361"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
         <source>Rename workspace</source>
         <translation>Rename workspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="361"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
         <source>Workspace name</source>
         <translation>Workspace name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="115"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="275"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="117"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="253"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="323"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="119"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="257"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="327"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="124"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="273"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="190"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="343"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="130"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="196"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="261"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="331"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="265"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="335"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="269"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="339"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -1894,7 +1894,7 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="615"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="637"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -1905,7 +1905,7 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="591"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="613"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -2439,156 +2439,161 @@ Available version: %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="147"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="150"/>
         <source>The file contains no information</source>
         <translation>The file contains no information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
         <source>Unable to restore the cue board</source>
         <translation>Unable to restore the cue board</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="187"/>
         <source>Unable to restore the mixer</source>
         <translation>Unable to restore the mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="208"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="211"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Unable to restore window geometry from Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="210"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="213"/>
         <source>Unable to restore window geometry</source>
         <translation>Unable to restore window geometry</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="217"/>
         <source>Unable to restore window state</source>
         <translation>Unable to restore window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="221"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="271"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="287"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
         <source>Save File</source>
         <translation>Save File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="357"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="491"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="377"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="513"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="270"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="364"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="374"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="290"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="384"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="394"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="398"/>
         <source>Save File As</source>
         <translation>Save File As</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="225"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 workspaces were not opened: a show opens at most %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="281"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="301"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 opened with errors: saving now replaces it with the show as it was loaded.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="303"/>
         <source>Replace the file?</source>
         <translation>Replace the file?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="286"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="306"/>
         <source>Save As…</source>
         <translation>Save As…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="300"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="320"/>
         <source>Untitled</source>
         <translation>Untitled</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="352"/>
         <source>… and %1 more</source>
         <translation>… and %1 more</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="379"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>The template could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="408"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="418"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="423"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="401"/>
+        <source>Template saved to %1</source>
+        <translation>Template saved to %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="430"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="440"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="445"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="462"/>
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="416"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="424"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="438"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="446"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 is not a show file that can be opened:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="425"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="447"/>
         <source>It holds no section of a show.</source>
         <translation>It holds no section of a show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="441"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 opened with errors; what could not be read is missing from the show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="455"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="477"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="485"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="468"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="490"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="480"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="502"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="511"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="533"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="592"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="616"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="614"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="638"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
@@ -3440,7 +3445,7 @@ Continue?</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="481"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="483"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
@@ -3665,12 +3670,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="484"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="486"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="503"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="505"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) mis a jour avec les temps par defaut courants.</translation>
     </message>
@@ -3696,72 +3701,77 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>is not defined.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="76"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <source>All files</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/Utility.cpp" line="92"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="77"/>
-        <location filename="../../src/core/Utility.cpp" line="117"/>
+        <location filename="../../src/core/Utility.cpp" line="93"/>
+        <location filename="../../src/core/Utility.cpp" line="133"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="78"/>
+        <location filename="../../src/core/Utility.cpp" line="94"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="79"/>
-        <location filename="../../src/core/Utility.cpp" line="123"/>
+        <location filename="../../src/core/Utility.cpp" line="95"/>
+        <location filename="../../src/core/Utility.cpp" line="139"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="80"/>
+        <location filename="../../src/core/Utility.cpp" line="96"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="81"/>
+        <location filename="../../src/core/Utility.cpp" line="97"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="82"/>
+        <location filename="../../src/core/Utility.cpp" line="98"/>
         <source>Lightfx</source>
         <translation>Lightfx</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="83"/>
-        <location filename="../../src/core/Utility.cpp" line="119"/>
+        <location filename="../../src/core/Utility.cpp" line="99"/>
+        <location filename="../../src/core/Utility.cpp" line="135"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="84"/>
+        <location filename="../../src/core/Utility.cpp" line="100"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="85"/>
+        <location filename="../../src/core/Utility.cpp" line="101"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="86"/>
+        <location filename="../../src/core/Utility.cpp" line="102"/>
         <source>Audio Bus</source>
         <translation>Audio Bus</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="87"/>
-        <location filename="../../src/core/Utility.cpp" line="125"/>
+        <location filename="../../src/core/Utility.cpp" line="103"/>
+        <location filename="../../src/core/Utility.cpp" line="141"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="88"/>
-        <location filename="../../src/core/Utility.cpp" line="121"/>
+        <location filename="../../src/core/Utility.cpp" line="104"/>
+        <location filename="../../src/core/Utility.cpp" line="137"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -4626,32 +4636,32 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="41"/>
+        <location filename="../../src/core/Utility.cpp" line="42"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="173"/>
-        <location filename="../../src/core/Utility.cpp" line="187"/>
+        <location filename="../../src/core/Utility.cpp" line="189"/>
+        <location filename="../../src/core/Utility.cpp" line="203"/>
         <source>Failed to open %1
 %2</source>
         <translation>Failed to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="245"/>
+        <location filename="../../src/core/Utility.cpp" line="261"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="272"/>
+        <location filename="../../src/core/Utility.cpp" line="288"/>
         <source>the file was not written whole</source>
         <translation>the file was not written whole</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="273"/>
+        <location filename="../../src/core/Utility.cpp" line="289"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1

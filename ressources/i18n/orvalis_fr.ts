@@ -400,21 +400,21 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
 <context>
     <name>BassEngine</name>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="312"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="320"/>
         <source>Vous avez perdu une sortie audio.
 Vérifiez vos périphériques audio et la configuration.</source>
         <translation>Vous avez perdu une sortie audio.
 Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="318"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="327"/>
         <source>Plus aucune sortie audio valide n&apos;est active.
 Vérifiez vos périphériques audio et la configuration.</source>
         <translation>Plus aucune sortie audio valide n&apos;est active.
 Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="329"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="402"/>
         <source>Problème audio Orvalis</source>
         <translation>Problème audio Orvalis</translation>
     </message>
@@ -1473,61 +1473,61 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="806"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="810"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="842"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="846"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="848"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="854"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="863"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="864"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="868"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="873"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="874"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="878"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="419"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="423"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1553,7 +1553,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="348"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -1598,258 +1598,258 @@ Version disponible : %2</translation>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
         <source>Track Color...</source>
         <translation>Track Color...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="79"/>
         <source>Reset Track Color</source>
         <translation>Reset Track Color</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="98"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="99"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="101"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="102"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="117"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="119"/>
         <source>Check for updates</source>
         <translation>Verifier les mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="164"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="165"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
         <source>CLEAR</source>
         <translation>EFFACER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="193"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="194"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="294"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="303"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="305"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="310"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="312"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="313"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="315"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="330"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="332"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="361"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
         <source>Rename workspace</source>
         <translation>Renommer l&apos;espace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="361"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
         <source>Workspace name</source>
         <translation>Nom de l&apos;espace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="115"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="275"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
         <source>Stop All</source>
         <translation>Tout arrêter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="117"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="253"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="323"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="119"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="257"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="327"/>
         <source>Go Back</source>
         <translation>Go arrière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="124"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="273"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="190"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="343"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="130"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="196"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
         <source>Fade All</source>
         <translation>Fondu général</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="261"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="331"/>
         <source>Replay</source>
         <translation>Rejouer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="265"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="335"/>
         <source>Next</source>
         <translation>Suivant</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="269"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="339"/>
         <source>Previous</source>
         <translation>Précédent</translation>
     </message>
@@ -1894,7 +1894,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="615"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="637"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -1905,7 +1905,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="591"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="613"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2439,156 +2439,161 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="147"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="150"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="187"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="208"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="211"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="210"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="213"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="217"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="221"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="267"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="271"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="287"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="357"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="491"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="377"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="513"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="270"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="364"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="374"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="290"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="384"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="394"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="398"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="225"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 espaces de travail n&apos;ont pas été ouverts : un spectacle en ouvre au plus %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="281"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="301"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs : l&apos;enregistrer maintenant le remplace par le spectacle tel qu&apos;il a été chargé.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="303"/>
         <source>Replace the file?</source>
         <translation>Remplacer le fichier ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="286"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="306"/>
         <source>Save As…</source>
         <translation>Enregistrer sous…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="300"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="320"/>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="352"/>
         <source>… and %1 more</source>
         <translation>… et %1 de plus</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="379"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="388"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="408"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="418"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="423"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="401"/>
+        <source>Template saved to %1</source>
+        <translation>Modèle enregistré dans %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="430"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="440"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="445"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="462"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="416"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="424"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="438"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="446"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="425"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="447"/>
         <source>It holds no section of a show.</source>
         <translation>Il ne contient aucune section d&apos;un spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="441"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs ; ce qui n&apos;a pas pu être lu manque au spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="455"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="477"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="485"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="468"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="490"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="480"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="502"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="511"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="533"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="592"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="616"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="614"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="638"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
@@ -3440,7 +3445,7 @@ Continue?</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="481"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="483"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
@@ -3665,12 +3670,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="484"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="486"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="503"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="505"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) mis a jour avec les temps par defaut courants.</translation>
     </message>
@@ -3696,72 +3701,77 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="76"/>
+        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <source>All files</source>
+        <translation>Tous les fichiers</translation>
+    </message>
+    <message>
+        <location filename="../../src/core/Utility.cpp" line="92"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="77"/>
-        <location filename="../../src/core/Utility.cpp" line="117"/>
+        <location filename="../../src/core/Utility.cpp" line="93"/>
+        <location filename="../../src/core/Utility.cpp" line="133"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="78"/>
+        <location filename="../../src/core/Utility.cpp" line="94"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="79"/>
-        <location filename="../../src/core/Utility.cpp" line="123"/>
+        <location filename="../../src/core/Utility.cpp" line="95"/>
+        <location filename="../../src/core/Utility.cpp" line="139"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="80"/>
+        <location filename="../../src/core/Utility.cpp" line="96"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="81"/>
+        <location filename="../../src/core/Utility.cpp" line="97"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="82"/>
+        <location filename="../../src/core/Utility.cpp" line="98"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="83"/>
-        <location filename="../../src/core/Utility.cpp" line="119"/>
+        <location filename="../../src/core/Utility.cpp" line="99"/>
+        <location filename="../../src/core/Utility.cpp" line="135"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="84"/>
+        <location filename="../../src/core/Utility.cpp" line="100"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="85"/>
+        <location filename="../../src/core/Utility.cpp" line="101"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="86"/>
+        <location filename="../../src/core/Utility.cpp" line="102"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="87"/>
-        <location filename="../../src/core/Utility.cpp" line="125"/>
+        <location filename="../../src/core/Utility.cpp" line="103"/>
+        <location filename="../../src/core/Utility.cpp" line="141"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="88"/>
-        <location filename="../../src/core/Utility.cpp" line="121"/>
+        <location filename="../../src/core/Utility.cpp" line="104"/>
+        <location filename="../../src/core/Utility.cpp" line="137"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -4626,32 +4636,32 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="41"/>
+        <location filename="../../src/core/Utility.cpp" line="42"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="173"/>
-        <location filename="../../src/core/Utility.cpp" line="187"/>
+        <location filename="../../src/core/Utility.cpp" line="189"/>
+        <location filename="../../src/core/Utility.cpp" line="203"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="245"/>
+        <location filename="../../src/core/Utility.cpp" line="261"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="272"/>
+        <location filename="../../src/core/Utility.cpp" line="288"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="273"/>
+        <location filename="../../src/core/Utility.cpp" line="289"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -47,17 +48,32 @@ Utility::FileDialogHook &fileDialogHook()
     return hook;
 }
 
+// A show saved under a name without a suffix gets ".orv", which Load lists.
+QString withShowSuffix(bool save, int type, const QString &path)
+{
+    if (!save || !(type & Utility::ShowFile) || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".orv");
+}
+
 QString chosenPath(bool save, int type, const QString &caption, const QString &path)
 {
     if (!path.isEmpty())
         return path;
     if (fileDialogHook())
-        return fileDialogHook()(save, type, caption, Utility::defaultDirectory(type));
-    if (save)
-        return QFileDialog::getSaveFileName(nullptr, caption, Utility::defaultDirectory(type),
-                                            Utility::fileFilter(type));
-    return QFileDialog::getOpenFileName(nullptr, caption, Utility::defaultDirectory(type),
-                                        Utility::fileFilter(type));
+        return withShowSuffix(save, type, fileDialogHook()(save, type, caption, Utility::defaultDirectory(type)));
+    QString filter = Utility::fileFilter(type);
+    if (type & Utility::ShowFile)
+        filter += QStringLiteral(";;") + QObject::tr("All files") + QStringLiteral(" (*)");
+    QFileDialog dialog(nullptr, caption, Utility::defaultDirectory(type), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The dialog adds the suffix before it asks about replacing a file.
+    if (save && (type & Utility::ShowFile))
+        dialog.setDefaultSuffix(QStringLiteral("orv"));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 } // namespace
 

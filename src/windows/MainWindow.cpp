@@ -375,6 +375,10 @@ void MainWindow::showEvent(QShowEvent *event)
         resizeDocks({ui.mainKeyboardDockWidget, ui.programmerDockWidget}, {120, height() * 2 / 5}, Qt::Vertical);
         resizeDocks({ui.masterDockWidget, ui.lightkeyboardDockWidget}, {220, 260}, Qt::Horizontal);
         raiseDefaultTabs();
+        // The default layout is the one the operator first sees, with these
+        // working sizes: the constructor's has panels of no size.
+        m_defaultGeometry = saveGeometry();
+        m_defaultState = saveState(1);
     });
 }
 

@@ -83,6 +83,9 @@ public:
     // Reading: the first place holding the file; writing: the first whose
     // folder exists. Never empty.
     static QString templateFilePath(const QString &name, bool forWriting);
+    // The key of an action's state in the show file.
+    static QString actionStateKey(const QAction *action);
+    void restoreActionStates(const QJsonObject &states);
 
     // The open show as the show file's root object; the writers' warnings.
     QString buildProject(QJsonObject &root);
@@ -280,7 +283,6 @@ private:
     // Asks before a save over a file that loaded with errors; false when
     // refused, path emptied when the operator chose "Save As...".
     bool confirmSavePath(const QString &title, QString *path);
-    void restoreActionStates(const QJsonObject &states);
     void arrangeDocks();
     void applyDockLayout();
     void raiseDefaultTabs();

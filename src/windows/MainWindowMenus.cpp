@@ -45,7 +45,9 @@ void MainWindow::createConnectAction()
     connect(ui.actionPartial_Load, &QAction::triggered, this, &MainWindow::partialLoad);
     connect(ui.actionExport_ASCII, &QAction::triggered, this, &MainWindow::exportAscii);
     connect(ui.actionImport_ASCII, &QAction::triggered, this, &MainWindow::importAscii);
-    connect(ui.actionQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // The main window asks once and closes every other window, workspaces
+    // included (which refuse a close of their own).
+    connect(ui.actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui.actionRename, &QAction::triggered, this, [this]() { setRenameMode(true); });
     connect(ui.actionCut, &QAction::triggered, this, &MainWindow::cut);
     connect(ui.actionCopy, &QAction::triggered, this, &MainWindow::copy);

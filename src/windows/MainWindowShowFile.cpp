@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QStandardPaths>
 
 using Orvalis::Light::LightController;
@@ -51,10 +52,11 @@ QStringList MainWindow::templateCandidates(const QString &name)
     const QString app = QCoreApplication::applicationDirPath();
     // The fourth place is the user's own, never the working folder.
     const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QStringList candidates = {app + QStringLiteral("/ressources/template/") + name,
+    // The user's own comes first: a template saved there is the one read.
+    QStringList candidates = {user + QStringLiteral("/template/") + name,
+                              app + QStringLiteral("/ressources/template/") + name,
                               app + QStringLiteral("/../ressources/template/") + name,
                               app + QStringLiteral("/../../ressources/template/") + name,
-                              user + QStringLiteral("/template/") + name,
                               app + QStringLiteral("/template/") + name};
     for (QString &candidate : candidates)
         candidate = QDir::cleanPath(candidate);
@@ -74,16 +76,17 @@ void MainWindow::setTemplateFolders(const QStringList &folders)
 QString MainWindow::templateFilePath(const QString &name, bool forWriting)
 {
     const QStringList candidates = templateCandidates(name);
+    // Templates are written into the user's own folder, made when missing,
+    // never into the program's folders (a build tree's are its sources).
+    if (forWriting && s_templateFolders.isEmpty()) {
+        const QString user = candidates.value(0);
+        QDir().mkpath(QFileInfo(user).absolutePath());
+        return user;
+    }
     for (const QString &candidate : candidates) {
         const QFileInfo info(candidate);
         if (forWriting ? QDir(info.absolutePath()).exists() : info.isFile())
             return candidate;
-    }
-    // Writing with no folder at all: the user's own template folder is made.
-    if (forWriting && s_templateFolders.isEmpty() && candidates.size() > 3) {
-        const QString user = candidates.at(3);
-        if (QDir().mkpath(QFileInfo(user).absolutePath()))
-            return user;
     }
     return candidates.value(0);
 }
@@ -121,7 +124,7 @@ QString MainWindow::buildProject(QJsonObject &root)
         if (action->isCheckable())
             state.insert(QStringLiteral("On"), action->isChecked());
         state.insert(QStringLiteral("separator"), action->isSeparator());
-        actionStates.insert(action->text(), state);
+        actionStates.insert(actionStateKey(action), state);
     }
     root.insert(QStringLiteral("geo_data"), QString::fromLatin1(saveGeometry().toBase64()));
     root.insert(QStringLiteral("layout_data"), QString::fromLatin1(saveState(0).toBase64()));
@@ -247,13 +250,30 @@ QString MainWindow::restoreProject(const QJsonObject &root)
     return result;
 }
 
-// Checked states of the window's own checkable actions, matched by text;
-// entries without "On" are skipped.
+// An action is saved under its object name (two actions may share a text:
+// File > Preferences and the Preferences panel's View entry); one without a
+// name under its text.
+QString MainWindow::actionStateKey(const QAction *action)
+{
+    return action->objectName().isEmpty() ? action->text() : action->objectName();
+}
+
+// Checked states of the window's own checkable actions, matched by object
+// name; files written before are matched by text, where the text names one
+// action alone. Entries without "On" are skipped.
 void MainWindow::restoreActionStates(const QJsonObject &states)
 {
     const QList<QAction *> own = findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    QHash<QString, int> sameText;
+    bool byName = false;
     for (QAction *action : own) {
-        const QJsonObject state = states.value(action->text()).toObject();
+        ++sameText[action->text()];
+        byName = byName || (!action->objectName().isEmpty() && states.contains(action->objectName()));
+    }
+    for (QAction *action : own) {
+        QJsonObject state = states.value(actionStateKey(action)).toObject();
+        if (!byName && sameText.value(action->text()) == 1)
+            state = states.value(action->text()).toObject();
         if (!state.contains(QStringLiteral("On")))
             continue;
         action->setCheckable(true);
@@ -377,6 +397,8 @@ void MainWindow::saveTemplate(const QString &templateName)
     if (written.isEmpty() && !error.isEmpty())
         WindowDialogs::ask(this, QMessageBox::Warning, tr("Save File As"),
                            tr("The template could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+    else if (!written.isEmpty())
+        statusBar()->showMessage(tr("Template saved to %1").arg(QDir::toNativeSeparators(written)), 10000);
 }
 
 void MainWindow::loadTemplate(const QString &templateName)

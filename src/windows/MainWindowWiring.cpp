@@ -20,10 +20,76 @@
 #include "windows/Ui_MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+// The application-wide transport keys (Space is GO) give way to a focused
+// field, check box, button, spin box or list of a dialog or of the
+// preferences: there the key is the widget's.
+class TransportKeysGiveWay : public QObject
+{
+public:
+    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions)
+        : QObject(window), m_window(window)
+    {
+        for (QAction *action : actions)
+            m_actions << action;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Sent to the focus widget first.
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        auto *focus = static_cast<QWidget *>(watched);
+        if (!takesKeys(focus) || !inDialogOrPreferences(focus))
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *action : std::as_const(m_actions)) {
+            if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                key->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool takesKeys(QWidget *w)
+    {
+        return qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+               || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w)
+               || qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+    }
+
+    bool inDialogOrPreferences(QWidget *w) const
+    {
+        if (w->window() != m_window)
+            return true;
+        for (QWidget *p = w; p; p = p->parentWidget()) {
+            if (p->inherits("PreferenceWindow"))
+                return true;
+        }
+        return false;
+    }
+
+    QPointer<QMainWindow> m_window;
+    QList<QPointer<QAction>> m_actions;
+};
+} // namespace
 
 void MainWindow::connectWidgets()
 {
@@ -127,8 +193,12 @@ void MainWindow::createTransportActions()
                 if (pause)
                     pause->toggle();
             });
-    connect(make("actionFadeAll", tr("Fade All"), QKeySequence()), &QAction::triggered, this,
-            &MainWindow::onTransportFadeAll);
+    QAction *fadeAll = make("actionFadeAll", tr("Fade All"), QKeySequence());
+    connect(fadeAll, &QAction::triggered, this, &MainWindow::onTransportFadeAll);
+    QList<QAction *> transport;
+    for (const char *name : {"actionStopAll", "actionGo", "actionGoBack", "actionPause", "actionFadeAll"})
+        transport << findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    qApp->installEventFilter(new TransportKeysGiveWay(this, transport));
 }
 
 void MainWindow::onTransportGo()

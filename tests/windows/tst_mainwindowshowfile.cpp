@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 // The show file's top level and the show commands, in the window as the
@@ -522,6 +524,9 @@ private slots:
         m_window->saveTemplate(QString());
         const QString written = path(QStringLiteral("templates/template.orv"));
         QVERIFY(QFile::exists(written));
+        // The status bar says where it went.
+        QVERIFY2(m_window->statusBar()->currentMessage().contains(QDir::toNativeSeparators(written)),
+                 qPrintable(m_window->statusBar()->currentMessage()));
         QCOMPARE(Utility::projectPath(), previous);
         QCOMPARE(MainWindow::templateFilePath(QStringLiteral("template.orv"), false), QDir::cleanPath(written));
 
@@ -588,7 +593,15 @@ private slots:
         MainWindow::setTemplateFolders({});
         const QStringList places = MainWindow::templateCandidates(QStringLiteral("t.orv"));
         QCOMPARE(places.size(), 5);
-        QVERIFY(places.at(3).startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        // The user's own place is read first, and the only one written,
+        // whatever program folders exist (a build tree's are its sources).
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(places.at(0).startsWith(user));
+        QVERIFY(QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/ressources/template")));
+        QCOMPARE(MainWindow::templateFilePath(QStringLiteral("t.orv"), true), places.at(0));
+        QVERIFY(QFileInfo(places.at(0)).absoluteDir().exists());
+        QVERIFY(QDir().rmdir(QCoreApplication::applicationDirPath() + QStringLiteral("/ressources/template")));
+        QDir().rmdir(QCoreApplication::applicationDirPath() + QStringLiteral("/ressources"));
         // The working folder is not one of them.
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
