@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     installProgramServices();
 
     MainWindow window;
-    window.show();
+    window.showAtSavedGeometry();
     const int result = QApplication::exec();
     shutdownProgramServices();
     return result;

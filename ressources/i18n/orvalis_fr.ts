@@ -1895,6 +1895,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="637"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="643"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -2596,6 +2597,18 @@ Version disponible : %2</translation>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="638"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="644"/>
+        <source>%1 could not be imported:
+%2</source>
+        <translation>%1 n'a pas pu être importé :
+%2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="656"/>
+        <source>It holds no JSON object.</source>
+        <translation>Il ne contient aucun objet JSON.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="52"/>
@@ -4273,7 +4286,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Vous avez atteint le nombre maximum de pistes. Colonnes non chargées (%1) : %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueDragDrop.cpp" line="309"/>
+        <location filename="../../src/cues/TableauCueDragDrop.cpp" line="312"/>
         <source>Drag and Drop</source>
         <translation>Glisser-déposer</translation>
     </message>

@@ -85,12 +85,12 @@ int logicalColumnAt(const TableauCue &table, int visual)
     return table.horizontalHeader()->logicalIndex(visual);
 }
 
-// One file per scene from the drop row on, adding scenes at the end as
-// needed; answers the number of files placed.
-int dropFiles(TableauCue &table, const QList<QUrl> &urls, int row, int column)
+// One file per scene from the drop row on (its visual place; rowCount()
+// for a new scene at the end), adding scenes at the end as needed; answers
+// the number of files placed.
+int dropFiles(TableauCue &table, const QList<QUrl> &urls, int base, int column)
 {
     const int columnType = Mixer::getColumnType(column);
-    const int base = table.visualRow(row);
     int placed = 0;
     for (const QUrl &url : urls) {
         const QString path = TableauCue::localPathFromUrl(url);
@@ -301,14 +301,17 @@ void TableauCue::dropEvent(QDropEvent *event)
     emit scrollTabY(at.y(), false);
     const int row = rowAt(at.y());
     const int column = columnAt(at.x());
-    if (row < 0 || column < 0) {
+    // Files dropped below the last scene, or on a table without one, start
+    // a new scene.
+    const bool belowScenes = row < 0 && urls && !palette && !clips;
+    if ((row < 0 && !belowScenes) || column < 0) {
         event->ignore();
         return;
     }
 
     CueUndo::beginMacro(tr("Drag and Drop"));
     if (urls) {
-        if (dropFiles(*this, mime->urls(), row, column) > 0) {
+        if (dropFiles(*this, mime->urls(), row < 0 ? rowCount() : visualRow(row), column) > 0) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         } else {

@@ -83,6 +83,9 @@ public:
     // Reading: the first place holding the file; writing: the first whose
     // folder exists. Never empty.
     static QString templateFilePath(const QString &name, bool forWriting);
+    // Shows the window where the operator left it (settings key
+    // "ui/mainWindowGeometry"); maximised on the first start.
+    void showAtSavedGeometry();
     // The key of an action's state in the show file.
     static QString actionStateKey(const QAction *action);
     void restoreActionStates(const QJsonObject &states);

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QJsonObject>
+#include <QSettings>
 
 using Orvalis::Light::LightController;
 using Orvalis::Light::LightRenderEngine;
@@ -102,6 +103,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     } else {
         return;
     }
+    QSettings().setValue(QStringLiteral("ui/mainWindowGeometry"), saveGeometry());
     shutdownBeforeClose();
     if (m_dockWorkspaceManager)
         m_dockWorkspaceManager->closeAllWorkspaces();
@@ -110,6 +112,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (window != this)
             window->close();
     }
+}
+
+void MainWindow::showAtSavedGeometry()
+{
+    const QByteArray geometry = QSettings().value(QStringLiteral("ui/mainWindowGeometry")).toByteArray();
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        show();
+    else
+        showMaximized();
 }
 
 void MainWindow::shutdownBeforeClose()

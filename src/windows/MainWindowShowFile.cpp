@@ -638,15 +638,22 @@ void MainWindow::importAscii()
                                               tr("ASCII/Text Files (*.asc *.txt *.json)"));
     if (path.isEmpty())
         return;
+    // A file that cannot be read says so; the show stays as it is.
+    const auto refuse = [this, &path](const QString &reason) {
+        WindowDialogs::ask(this, QMessageBox::Warning, tr("Import ASCII"),
+                           tr("%1 could not be imported:\n%2").arg(QDir::toNativeSeparators(path), reason));
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning() << "[MainWindow] importAscii failed to open" << path << file.errorString();
+        refuse(file.errorString());
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qWarning() << "[MainWindow] importAscii invalid JSON" << path << error.errorString();
+        refuse(error.error != QJsonParseError::NoError ? error.errorString() : tr("It holds no JSON object."));
         return;
     }
     const QString result = restoreProject(document.object());

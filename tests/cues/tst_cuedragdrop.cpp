@@ -467,6 +467,41 @@ private slots:
         check();
     }
 
+    // Files dropped below the last scene, or on a table with no scene at
+    // all, start a new scene; a block of clips there is refused.
+    void filesBelowTheScenesMakeTheirScene()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto samples = AudioTestFiles::makeShorts(4410, 1, [](int, int) { return 0.2; });
+        QVERIFY(AudioTestFiles::writeShorts(dir.filePath(QStringLiteral("a.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                            44100, 1, samples));
+        QMimeData mime;
+        mime.setUrls(urlsOf(dir.path(), QStringLiteral("a.wav")));
+        for (const int rows : {0, 2}) {
+            DropRig rig(QStringLiteral("AV"), rows);
+            const qreal x = rig.table->columnViewportPosition(0) + 10;
+            QDropEvent event(QPointF(x, rig.table->viewport()->height() - 5), Qt::CopyAction, &mime, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCOMPARE(rig.table->rowAt(int(event.position().y())), -1);
+            rig.probe().dropEvent(&event);
+            QVERIFY(event.isAccepted());
+            QCOMPARE(rig.table->rowCount(), rows + 1);
+            QCOMPARE(rig.master->rowCount(), rows + 1);
+            const QPointer<Clip> clip = rig.table->clipAt(rig.table->verticalHeader()->logicalIndex(rows), 0);
+            QVERIFY(clip);
+            QCOMPARE(clip->filepath(), dir.filePath(QStringLiteral("a.wav")));
+
+            QMimeData block;
+            block.setData(kClipMime, rig.payloadFor({QPoint(0, 0)}, QPoint(0, 0)));
+            QDropEvent below(QPointF(x, rig.table->viewport()->height() - 5), Qt::MoveAction, &block,
+                             Qt::LeftButton, Qt::NoModifier);
+            rig.probe().dropEvent(&below);
+            QVERIFY(!below.isAccepted());
+            QCOMPARE(rig.table->rowCount(), rows + 1);
+        }
+    }
+
     // Which files become clips, and where.
     void fileKinds_data()
     {

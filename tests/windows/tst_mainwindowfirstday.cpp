@@ -16,13 +16,14 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-// The main window as an operator meets it on a first day: Quit, saving under
-// a bare name, the Preferences command after a load, the default layout and
-// Space inside the preferences.
+// The main window as an operator meets it on a first day: its first start,
+// Quit, saving under a bare name, the Preferences command after a load, the
+// default layout and Space inside the preferences.
 class TestMainWindowFirstDay : public QObject
 {
     Q_OBJECT
@@ -42,8 +43,12 @@ private slots:
         Utility::setFileDialogHook([this](bool, int, const QString &, const QString &) { return m_fileAnswer; });
         MainWindowRig::prepareStartup();
         m_window = std::make_unique<MainWindow>();
+        // The first start opens maximised.
+        QSettings().remove(QStringLiteral("ui/mainWindowGeometry"));
+        m_window->showAtSavedGeometry();
+        QTRY_VERIFY(m_window->isMaximized());
+        m_window->showNormal();
         m_window->resize(1400, 900);
-        m_window->show();
         QApplication::setActiveWindow(m_window.get());
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         // The first show's working sizes are applied on the next turn.
@@ -208,6 +213,8 @@ private slots:
         QTRY_VERIFY(manager->workspaceWindows().isEmpty());
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY2(!top->isVisible() || qobject_cast<QMenu *>(top), qPrintable(top->objectName()));
+        // Its geometry is kept for the next start.
+        QVERIFY(!QSettings().value(QStringLiteral("ui/mainWindowGeometry")).toByteArray().isEmpty());
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -575,17 +576,29 @@ private slots:
         for (const QString &key : before.keys())
             QVERIFY2(after.value(key) == before.value(key) || key == QLatin1String("MainWindow"), qPrintable(key));
 
-        // Not an object: refused, nothing changes.
+        // Not an object: refused with a box naming the file, nothing changes.
         for (const QByteArray &bytes : {QByteArray(), QByteArray("[1, 2]")}) {
             writeFile(m_fileAnswer, bytes);
             table()->addSceneCmd(-1, -1, QJsonObject());
             const int scenes = table()->rowCount();
             LogCapture log;
+            m_dialogs.asked.clear();
             m_window->importAscii();
             QCOMPARE(table()->rowCount(), scenes);
             QCOMPARE(log.warnings().size(), 1);
             QVERIFY(log.warnings().first().startsWith(QStringLiteral("[MainWindow] importAscii invalid JSON")));
+            QCOMPARE(m_dialogs.asked.size(), 1);
+            QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(m_fileAnswer)));
         }
+        // A file that cannot be read: the same.
+        m_fileAnswer = path(QStringLiteral("no-such.asc"));
+        const int scenes = table()->rowCount();
+        m_dialogs.asked.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("importAscii failed to open")));
+        m_window->importAscii();
+        QCOMPARE(table()->rowCount(), scenes);
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(m_fileAnswer)));
     }
 
     void defaultTemplatePlaces()
