@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSettings>
 
 using Orvalis::Light::LightController;
@@ -117,10 +118,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::showAtSavedGeometry()
 {
     const QByteArray geometry = QSettings().value(QStringLiteral("ui/mainWindowGeometry")).toByteArray();
-    if (!geometry.isEmpty() && restoreGeometry(geometry))
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
         show();
-    else
-        showMaximized();
+        return;
+    }
+    // The whole screen also where no window manager maximises.
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
 }
 
 void MainWindow::shutdownBeforeClose()
