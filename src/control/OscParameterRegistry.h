@@ -2,8 +2,23 @@
 
 #include "control/OscParameterDescriptor.h"
 
+#include <QList>
 #include <QMap>
 #include <QStringList>
+
+#include <optional>
+
+// Entries made on demand under one address prefix (a big cue table holds
+// tens of thousands): the addresses it holds now, and the entry of one of
+// them (none for any other address).
+struct OscParameterFamily
+{
+    QString prefix;
+    std::function<QStringList()> addresses;
+    std::function<std::optional<OscParameterDescriptor>(const QString &address)> entry;
+    // How many addresses it holds, without listing them (optional).
+    std::function<int()> count;
+};
 
 // The OSC address tree: parameters keyed by their normalised address.
 // Getters and setters run on the caller's thread (the GUI thread).
@@ -18,9 +33,12 @@ public:
     // is ignored.
     void registerParameter(const OscParameterDescriptor &descriptor);
     void registerParameter(OscParameterDescriptor &&descriptor);
+    // A family answers for the addresses under its prefix that no single
+    // entry holds.
+    void registerFamily(OscParameterFamily family);
     void clear();
 
-    int count() const { return int(m_parameters.size()); }
+    int count() const;
     bool contains(const QString &address) const;
     // The stored entry; a default one for an unknown address.
     OscParameterDescriptor descriptor(const QString &address) const;
@@ -33,5 +51,8 @@ public:
     bool setValue(const QString &address, const QVariant &value);
 
 private:
+    std::optional<OscParameterDescriptor> find(const QString &key) const;
+
     QMap<QString, OscParameterDescriptor> m_parameters;
+    QList<OscParameterFamily> m_families;
 };

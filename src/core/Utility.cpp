@@ -206,7 +206,10 @@ QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QS
             *error = message;
         return QString();
     }
-    const QByteArray bytes = file.readAll();
+    // One buffer of the file's size: a big show read in growing steps is
+    // copied again at each step.
+    QByteArray bytes = file.read(std::max<qint64>(file.size(), 0));
+    bytes += file.readAll();
     QJsonDocument document;
     QString problem;
     if (format == Cbor) {

@@ -92,64 +92,43 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
         registry->registerParameter(p);
     }
 
-    const QString clips = QStringLiteral("clips");
-    // Translated once: a big show registers thousands of cells.
-    const QString playName = tr("Play row %1 column %2"), playText = tr("Play table cell");
-    const QString stopName = tr("Stop row %1 column %2"), stopText = tr("Stop table cell");
-    const QString pauseName = tr("Pause row %1 column %2"), pauseText = tr("Pause track hosting the table cell");
-    const QString statusName = tr("Status row %1 column %2"), statusText = tr("Cell status");
-    const QString fadeInName = tr("Fade in row %1 column %2"), fadeInText = tr("Clip fade in time");
-    const QString fadeOutName = tr("Fade out row %1 column %2"), fadeOutText = tr("Clip fade out time");
-    for (int r = 0; r < rowCount(); ++r) {
-        for (int c = 0; c < columnCount(); ++c) {
-            // Waiting clips stay in their JSON form: a big show registers
-            // without making its clip widgets.
-            if (!hasClipAt(r, c))
-                continue;
-            const CellRef cell{self, r, c};
-            const QString base = QStringLiteral("/Orvalis/table/%1/%2").arg(r).arg(c);
-            const QString rowText = QString::number(r);
-            const QString columnText = QString::number(c);
-            auto entry = [&](const QString &suffix, const QString &name, const QString &type,
-                             const QString &access, const QString &description) {
-                OscParameterDescriptor p;
-                p.address = base + suffix;
-                p.name = name.arg(rowText, columnText);
-                p.category = clips;
-                p.type = type;
-                p.access = access;
-                p.description = description;
-                return p;
-            };
-
-            OscParameterDescriptor play = entry(QStringLiteral("/play"), playName, QStringLiteral("trigger"),
-                                                QStringLiteral("trigger"), playText);
-            play.setter = [cell](const QVariant &) {
+    // The cells' entries are made when asked for: a big show holds tens of
+    // thousands, and the cells are those that hold a clip at that moment.
+    const auto cellEntry = [](const CellRef &cell, QStringView what) -> std::optional<OscParameterDescriptor> {
+        OscParameterDescriptor p;
+        p.category = QStringLiteral("clips");
+        const QString row = QString::number(cell.row);
+        const QString column = QString::number(cell.column);
+        const auto describe = [&](const QString &name, const char *type, const char *access, const QString &text) {
+            p.name = name.arg(row, column);
+            p.type = QLatin1String(type);
+            p.access = QLatin1String(access);
+            p.description = text;
+        };
+        if (what == QLatin1String("play")) {
+            describe(tr("Play row %1 column %2"), "trigger", "trigger", tr("Play table cell"));
+            p.setter = [cell](const QVariant &) {
                 const QPointer<Clip> clip = cellClip(cell);
                 if (!clip)
                     return false;
                 cell.table->play(clip->playPayload(), cell.row, cell.column, false);
                 return true;
             };
-            registry->registerParameter(std::move(play));
-
-            OscParameterDescriptor stop = entry(QStringLiteral("/stop"), stopName, QStringLiteral("trigger"),
-                                                QStringLiteral("trigger"), stopText);
-            stop.setter = [cell](const QVariant &) {
+        } else if (what == QLatin1String("stop")) {
+            describe(tr("Stop row %1 column %2"), "trigger", "trigger", tr("Stop table cell"));
+            p.setter = [cell](const QVariant &) {
                 if (!cellClip(cell))
                     return false;
                 cell.table->stop(cell.row, cell.column, -1.0, -1.0);
                 return true;
             };
-            registry->registerParameter(std::move(stop));
-
-            OscParameterDescriptor pause = entry(QStringLiteral("/pause"), pauseName, QStringLiteral("bool"),
-                                                 QStringLiteral("rw"), pauseText);
-            pause.getter = [cell]() -> QVariant {
+        } else if (what == QLatin1String("pause")) {
+            describe(tr("Pause row %1 column %2"), "bool", "rw", tr("Pause track hosting the table cell"));
+            p.getter = [cell]() -> QVariant {
                 TableauCue *table = cell.live();
                 return table && table->hasClipAt(cell.row, cell.column) ? QVariant(false) : QVariant();
             };
-            pause.setter = [cell](const QVariant &v) {
+            p.setter = [cell](const QVariant &v) {
                 TableauCue *table = cell.live();
                 if (!table || !table->mixer())
                     return false;
@@ -159,11 +138,9 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
                 track->pause(v.toBool());
                 return true;
             };
-            registry->registerParameter(std::move(pause));
-
-            OscParameterDescriptor status = entry(QStringLiteral("/status"), statusName, QStringLiteral("string"),
-                                                  QStringLiteral("ro"), statusText);
-            status.getter = [cell]() -> QVariant {
+        } else if (what == QLatin1String("status")) {
+            describe(tr("Status row %1 column %2"), "string", "ro", tr("Cell status"));
+            p.getter = [cell]() -> QVariant {
                 TableauCue *table = cell.live();
                 if (!table || !table->hasClipAt(cell.row, cell.column))
                     return QStringLiteral("empty");
@@ -171,35 +148,79 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
                 const Clip *clip = table->liveClipAt(cell.row, cell.column);
                 return clip && clip->isplaying() ? QStringLiteral("playing") : QStringLiteral("stopped");
             };
-            registry->registerParameter(std::move(status));
-
-            OscParameterDescriptor fadeIn = entry(QStringLiteral("/fadeIn"), fadeInName, QStringLiteral("float"),
-                                                  QStringLiteral("rw"), fadeInText);
-            fadeIn.min = 0.0;
-            fadeIn.getter = [cell]() -> QVariant { return cellTime(cell, true); };
-            fadeIn.setter = [cell](const QVariant &v) {
+        } else if (what == QLatin1String("fadeIn") || what == QLatin1String("fadeOut")) {
+            const bool in = what == QLatin1String("fadeIn");
+            if (in)
+                describe(tr("Fade in row %1 column %2"), "float", "rw", tr("Clip fade in time"));
+            else
+                describe(tr("Fade out row %1 column %2"), "float", "rw", tr("Clip fade out time"));
+            p.min = 0.0;
+            p.getter = [cell, in]() -> QVariant { return cellTime(cell, in); };
+            p.setter = [cell, in](const QVariant &v) {
                 const QPointer<Clip> clip = cellClip(cell);
                 if (!clip)
                     return false;
                 const double ms = v.toDouble();
-                clip->setIntime(ms > 0 ? ms : 0.0);
+                if (in)
+                    clip->setIntime(ms > 0 ? ms : 0.0);
+                else
+                    clip->setOuttime(ms > 0 ? ms : 0.0);
                 return true;
             };
-            registry->registerParameter(std::move(fadeIn));
-
-            OscParameterDescriptor fadeOut = entry(QStringLiteral("/fadeOut"), fadeOutName, QStringLiteral("float"),
-                                                   QStringLiteral("rw"), fadeOutText);
-            fadeOut.min = 0.0;
-            fadeOut.getter = [cell]() -> QVariant { return cellTime(cell, false); };
-            fadeOut.setter = [cell](const QVariant &v) {
-                const QPointer<Clip> clip = cellClip(cell);
-                if (!clip)
-                    return false;
-                const double ms = v.toDouble();
-                clip->setOuttime(ms > 0 ? ms : 0.0);
-                return true;
-            };
-            registry->registerParameter(std::move(fadeOut));
+        } else {
+            return std::nullopt;
         }
-    }
+        return p;
+    };
+
+    static const QString kPrefix = QStringLiteral("/Orvalis/table/");
+    static constexpr const char *kCellControls[] = {"play", "stop", "pause", "status", "fadeIn", "fadeOut"};
+    OscParameterFamily cells;
+    cells.prefix = kPrefix;
+    cells.addresses = [self]() {
+        QStringList out;
+        TableauCue *table = self.data();
+        if (!table)
+            return out;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c) {
+                if (!table->hasClipAt(r, c))
+                    continue;
+                const QString base = kPrefix + QString::number(r) + QLatin1Char('/') + QString::number(c);
+                for (const char *what : kCellControls)
+                    out << base + QLatin1Char('/') + QLatin1String(what);
+            }
+        }
+        return out;
+    };
+    cells.count = [self]() {
+        int filled = 0;
+        TableauCue *table = self.data();
+        for (int r = 0; table && r < table->rowCount(); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c)
+                filled += table->hasClipAt(r, c) ? 1 : 0;
+        }
+        return int(std::size(kCellControls)) * filled;
+    };
+    // "/Orvalis/table/<row>/<column>/<what>", numbers written plainly.
+    cells.entry = [self, cellEntry](const QString &address) -> std::optional<OscParameterDescriptor> {
+        TableauCue *table = self.data();
+        if (!table)
+            return std::nullopt;
+        const QList<QStringView> parts = QStringView(address).mid(kPrefix.size()).split(QLatin1Char('/'));
+        if (parts.size() != 3)
+            return std::nullopt;
+        bool rowOk = false;
+        bool columnOk = false;
+        const int row = parts.at(0).toInt(&rowOk);
+        const int column = parts.at(1).toInt(&columnOk);
+        if (!rowOk || !columnOk || row < 0 || column < 0 || row >= table->rowCount() || column >= table->columnCount()
+            || QString::number(row) != parts.at(0) || QString::number(column) != parts.at(1))
+            return std::nullopt;
+        // An empty cell answers its status alone.
+        if (!table->hasClipAt(row, column) && parts.at(2) != QLatin1String("status"))
+            return std::nullopt;
+        return cellEntry(CellRef{self, row, column}, parts.at(2));
+    };
+    registry->registerFamily(std::move(cells));
 }

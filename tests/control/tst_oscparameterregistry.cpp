@@ -133,6 +133,60 @@ private slots:
         // Without getter the stored value answers; unknown: invalid.
         QCOMPARE(registry.value(address), address == "/x" ? QVariant(3) : QVariant());
     }
+
+    // Entries made on demand under a prefix: a single entry of the same
+    // address wins, the family's addresses join the sorted list and the
+    // count, its getter answers at each look-up, its setter runs with the
+    // same access rules, and clear drops it.
+    void familyAnswersUnderItsPrefix()
+    {
+        double level = 0.25;
+        int made = 0;
+        OscParameterFamily family;
+        family.prefix = QStringLiteral("Orvalis//cells/");
+        family.addresses = [] { return QStringList{"/Orvalis/cells/2/level", "/Orvalis/cells/1/level"}; };
+        family.entry = [&](const QString &address) -> std::optional<OscParameterDescriptor> {
+            ++made;
+            if (!address.endsWith(QLatin1String("/level")) || address.contains(QLatin1String("/9/")))
+                return std::nullopt;
+            OscParameterDescriptor p = entry(QString(), address.contains(QLatin1String("/2/")) ? "ro" : "rw");
+            p.getter = [&level] { return QVariant(level); };
+            p.setter = [&level](const QVariant &v) {
+                level = v.toDouble();
+                return true;
+            };
+            return p;
+        };
+        OscParameterRegistry registry;
+        registry.registerParameter(entry("/Orvalis/cells/3/level"));
+        registry.registerFamily(family);
+
+        QCOMPARE(registry.addresses(), (QStringList{"/Orvalis/cells/1/level", "/Orvalis/cells/2/level",
+                                                    "/Orvalis/cells/3/level"}));
+        QCOMPARE(registry.count(), 3);
+        QVERIFY(registry.contains("Orvalis/cells/1//level"));
+        QCOMPARE(registry.descriptor("/Orvalis/cells/1/level").address, QStringLiteral("/Orvalis/cells/1/level"));
+        QCOMPARE(registry.value("/Orvalis/cells/1/level"), QVariant(0.25));
+        level = 0.5;
+        QCOMPARE(registry.descriptor("/Orvalis/cells/1/level").value, QVariant(0.5));
+        QVERIFY(registry.setValue("/Orvalis/cells/1/level", 0.75));
+        QCOMPARE(level, 0.75);
+        QVERIFY(!registry.setValue("/Orvalis/cells/2/level", 0.1)); // read-only
+        QCOMPARE(level, 0.75);
+        for (const char *unknown : {"/Orvalis/cells/9/level", "/Orvalis/cells/1/mute", "/Orvalis/other/1/level"}) {
+            QVERIFY2(!registry.contains(unknown), unknown);
+            QVERIFY(!registry.value(unknown).isValid());
+            QVERIFY(!registry.setValue(unknown, 1));
+        }
+        // The single entry is not asked of the family.
+        made = 0;
+        QCOMPARE(registry.descriptor("/Orvalis/cells/3/level").name, QStringLiteral("/Orvalis/cells/3/level"));
+        QCOMPARE(made, 0);
+
+        registry.clear();
+        QCOMPARE(registry.count(), 0);
+        QVERIFY(!registry.contains("/Orvalis/cells/1/level"));
+    }
 };
 
 ORV_TEST_MAIN(TestOscParameterRegistry)

@@ -280,6 +280,26 @@ private slots:
         QCOMPARE(times, made);
     }
 
+    // The cells' entries follow the table between two rebuilds: a clip
+    // made since is an address at once, and a number written otherwise
+    // names no cell.
+    void cellsFollowTheTable()
+    {
+        CueTableRig rig;
+        fill(rig);
+        OscParameterRegistry registry;
+        rig.table->registerOscParameters(&registry);
+        QVERIFY(!registry.contains(cell(1, 1, "/play")));
+        rig.table->createClip(1, 1, Utility::Light);
+        QVERIFY(registry.contains(cell(1, 1, "/play")));
+        QCOMPARE(registry.value(cell(1, 1, "/status")), QVariant(QStringLiteral("stopped")));
+        QVERIFY(registry.addresses().contains(cell(1, 1, "/fadeOut")));
+        QCOMPARE(registry.count(), kTableAddresses.size() + 2 * kCellSuffixes.size());
+        for (const char *odd : {"/Orvalis/table/01/1/play", "/Orvalis/table/1/1/play/x", "/Orvalis/table/1/9/play",
+                                "/Orvalis/table/-1/1/status", "/Orvalis/table/1/1/volume"})
+            QVERIFY2(!registry.contains(odd), odd);
+    }
+
     void entriesOfAGoneTableAnswerNothing()
     {
         auto rig = std::make_unique<CueTableRig>();
@@ -288,7 +308,10 @@ private slots:
         rig->table->registerOscParameters(&registry);
         rig.reset();
         QVERIFY(!registry.value("/Orvalis/table/rowCount").isValid());
-        QCOMPARE(registry.value(cell(2, 0, "/status")), QVariant(QStringLiteral("empty")));
+        // Its cells are no addresses any more.
+        QVERIFY(!registry.value(cell(2, 0, "/status")).isValid());
+        QVERIFY(!registry.contains(cell(2, 0, "/status")));
+        QVERIFY(registry.addresses().filter(QStringLiteral("/Orvalis/table/2/")).isEmpty());
         for (const QString &suffix : kCellSuffixes)
             QVERIFY2(!registry.setValue(cell(2, 0, suffix), 1), qPrintable(suffix));
     }
