@@ -11,12 +11,16 @@
 #include <QList>
 #include <QUuid>
 
+#include <functional>
+
 namespace LargeShow {
 
 // columns, when given, are the "tableColumn" entries of a table that holds
 // `tracks` audio tracks: their tracks and ids are kept, so the section fits
-// the rest of the show they were saved with.
-inline QJsonObject cueSection(int scenes, int tracks, const QJsonArray &columns = QJsonArray())
+// the rest of the show they were saved with. fileFor, when given, names the
+// sound of a cell (a file that need not exist otherwise).
+inline QJsonObject cueSection(int scenes, int tracks, const QJsonArray &columns = QJsonArray(),
+                              const std::function<QString(int, int)> &fileFor = {})
 {
     ClipAudio prototype;
     prototype.setFilepath(QStringLiteral("/show/audio/cue.wav"));
@@ -39,7 +43,9 @@ inline QJsonObject cueSection(int scenes, int tracks, const QJsonArray &columns 
         QJsonObject clip = clipTemplate;
         clip.insert(QStringLiteral("ID"), QUuid::createUuid().toString(QUuid::WithoutBraces));
         clip.insert(QStringLiteral("name"), QStringLiteral("Cue %1.%2").arg(row).arg(column));
-        clip.insert(QStringLiteral("filepath"), QStringLiteral("/show/audio/cue_%1_%2.wav").arg(row).arg(column));
+        const QString file = fileFor ? fileFor(row, column) : QString();
+        clip.insert(QStringLiteral("filepath"),
+                    file.isEmpty() ? QStringLiteral("/show/audio/cue_%1_%2.wav").arg(row).arg(column) : file);
         clip.insert(QStringLiteral("row"), row);
         clip.insert(QStringLiteral("column"), column);
         clip.insert(QStringLiteral("savedTrackId"), trackIds.at(column));

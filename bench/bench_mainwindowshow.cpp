@@ -1,5 +1,7 @@
-// Main window: open a 1,000-scene by 32-track show (a clip in every second
-// cell) with Load, up to the painted window, then save it with Save.
+// Main window: the start-up to the first paint, then a 1,000-scene by
+// 32-track show (a clip in every second cell) opened with Load up to the
+// painted window, GO on its first scenes (the key's command to the players'
+// play calls, sounds on the null output) and Save.
 // Each run is a fresh process (the window's shut-down is once per process).
 // Usage: bench_mainwindowshow [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
@@ -12,9 +14,13 @@
 #include "core/UndoStack.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
+#include "tracks/Mixer.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDialogs.h"
 
+#include <sndfile.h>
+
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,13 +31,67 @@
 #include <QThread>
 
 #include <algorithm>
-#include <unistd.h>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kScenes = 1000;
 constexpr int kTracks = 32;
+constexpr int kGoScenes = 9; // scenes whose cells hold a real sound
+
+// Milliseconds since this process started (the kernel's record, in clock
+// ticks), so that loading the libraries counts.
+double msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return -1;
+    const double startSeconds = fields.at(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double(now.tv_sec) + now.tv_nsec / 1e9 - startSeconds) * 1000.0;
+}
+
+// The first paint of the main window, as the operator first sees it.
+class FirstPaint : public QObject
+{
+public:
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (at < 0 && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->inherits("MainWindow"))
+            at = msSinceProcessStart();
+        return false;
+    }
+};
+
+bool writeTone(const QString &path)
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *sf = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+    if (!sf)
+        return false;
+    std::vector<short> data(size_t(48000) * 2 * 5);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = short(6000 * std::sin(double(i / 2) * 0.0576));
+    const bool ok = sf_writef_short(sf, data.data(), sf_count_t(data.size() / 2)) == sf_count_t(data.size() / 2);
+    sf_close(sf);
+    return ok;
+}
 
 void settle()
 {
@@ -50,6 +110,8 @@ int child(int argc, char *argv[])
         ++dialogs;
         return QMessageBox::Discard;
     });
+    FirstPaint firstPaint;
+    app.installEventFilter(&firstPaint);
     installProgramServices();
 
     QTemporaryDir folder;
@@ -57,7 +119,16 @@ int child(int argc, char *argv[])
     auto *window = new MainWindow;
     window->resize(1600, 900);
     window->show();
+    for (int i = 0; i < 200 && firstPaint.at < 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double startup = firstPaint.at;
+    app.removeEventFilter(&firstPaint);
     settle();
+    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
+    if (!writeTone(tone)) {
+        std::fprintf(stderr, "the sound could not be written\n");
+        return 1;
+    }
 
     // The show: this window's own sections around 32 audio tracks, the
     // large cue table on those tracks.
@@ -73,7 +144,9 @@ int child(int argc, char *argv[])
                                    .toObject()
                                    .value(QStringLiteral("tableColumn"))
                                    .toArray();
-    root.insert(QStringLiteral("tableaucue"), LargeShow::cueSection(kScenes, kTracks, columns));
+    root.insert(QStringLiteral("tableaucue"),
+                LargeShow::cueSection(kScenes, kTracks, columns,
+                                      [&tone](int row, int) { return row < kGoScenes ? tone : QString(); }));
     {
         QFile file(showPath);
         if (!file.open(QIODevice::WriteOnly) || !JsonWriter::write(file, root) || !file.flush()
@@ -105,6 +178,37 @@ int child(int argc, char *argv[])
         return 1;
     }
 
+    // GO from the first scene on: the transport command Space triggers, to
+    // the return of the players' play calls.
+    QAction *go = window->findChild<QAction *>(QStringLiteral("actionGo"), Qt::FindDirectChildrenOnly);
+    if (!go) {
+        std::fprintf(stderr, "no GO command\n");
+        return 1;
+    }
+    table->setPressetAt(0);
+    settle();
+    QList<double> gos;
+    int plays = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(table, &TableauCue::needPlay, [&plays](const QVariantHash &, int, int, bool) { ++plays; });
+    for (int i = 0; i < kGoScenes - 1; ++i) {
+        const BenchRuns::ProfiledStep profiled("go");
+        clock.restart();
+        go->trigger();
+        gos << clock.nsecsElapsed() / 1e6;
+        settle();
+    }
+    QObject::disconnect(counting);
+    if (Mixer *mixer = window->mixer())
+        mixer->stopAll();
+    settle();
+    std::sort(gos.begin(), gos.end());
+    const double goMedian = gos.at(gos.size() / 2);
+    if (plays < (kGoScenes - 1) * kTracks / 2) {
+        std::fprintf(stderr, "GO played %d cells\n", plays);
+        return 1;
+    }
+
     qint64 saved = 0;
     {
         const BenchRuns::ProfiledStep profiled("save");
@@ -116,7 +220,7 @@ int child(int argc, char *argv[])
         std::fprintf(stderr, "the saved show is too small\n");
         return 1;
     }
-    std::printf("%.1f %.1f %.1f %d\n", opened / 1e6, saved / 1e6, fileSize / 1e6, dialogs);
+    std::printf("%.1f %.1f %.1f %d %.1f %.2f\n", opened / 1e6, saved / 1e6, fileSize / 1e6, dialogs, startup, goMedian);
     std::fflush(stdout);
     Utility::setFileDialogHook(nullptr);
     delete window;
@@ -134,27 +238,31 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
-    QList<double> opened, saved;
+    QList<double> opened, saved, startups, gos;
     double size = 0;
     int dialogs = 0;
     for (int i = 0; i < runs; ++i) {
-        const QList<QByteArray> fields = BenchRuns::runChild(i, 4, 300000);
+        const QList<QByteArray> fields = BenchRuns::runChild(i, 6, 300000);
         if (fields.isEmpty())
             return 1;
         opened << fields[0].toDouble();
         saved << fields[1].toDouble();
         size = fields[2].toDouble();
         dialogs += fields[3].toInt();
+        startups << fields[4].toDouble();
+        gos << fields[5].toDouble();
     }
     auto line = [](const char *label, const QList<double> &v, double goal) {
         const double m = BenchRuns::median(v);
-        std::printf("%-40s median %7.1f ms   min %7.1f   max %7.1f   goal < %.0f ms: %s\n", label, m,
+        std::printf("%-44s median %7.2f ms   min %7.2f   max %7.2f   goal < %.0f ms: %s\n", label, m,
                     *std::min_element(v.cbegin(), v.cend()), *std::max_element(v.cbegin(), v.cend()), goal,
                     m < goal ? "met" : "MISSED");
     };
     std::printf("main window, %d scenes x %d audio tracks, clip in every second cell; show file %.1f MB; %d runs\n",
                 kScenes, kTracks, size, runs);
-    line("open (Load to painted window)", opened, 1500);
+    line("start-up (process start to first paint)", startups, 800);
+    line("open (Load to painted window)", opened, 1000);
+    line("GO (command to the players' play calls)", gos, 5);
     line("save (Save, file written)", saved, 500);
     if (dialogs)
         std::printf("boxes asked during the runs: %d\n", dialogs);
