@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include <sys/mman.h>
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QDir>
@@ -47,6 +49,33 @@ Utility::FileDialogHook &fileDialogHook()
     static Utility::FileDialogHook hook;
     return hook;
 }
+
+// Memory for a file's bytes, its pages made present at once; null when the
+// size is unknown or small (an ordinary read serves then).
+struct PrefaultedBuffer
+{
+    char *data = nullptr;
+    qint64 size = 0;
+
+    explicit PrefaultedBuffer(qint64 bytes)
+    {
+        if (bytes < (qint64(1) << 20) || bytes > (qint64(1) << 34))
+            return;
+        void *p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                         -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        data = static_cast<char *>(p);
+        size = bytes;
+    }
+    ~PrefaultedBuffer()
+    {
+        if (data)
+            ::munmap(data, size_t(size));
+    }
+    PrefaultedBuffer(const PrefaultedBuffer &) = delete;
+    PrefaultedBuffer &operator=(const PrefaultedBuffer &) = delete;
+};
 
 // A show saved under a name without a suffix gets ".orv", which Load lists.
 QString withShowSuffix(bool save, int type, const QString &path)
@@ -206,10 +235,22 @@ QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QS
             *error = message;
         return QString();
     }
-    // One buffer of the file's size: a big show read in growing steps is
-    // copied again at each step.
-    QByteArray bytes = file.read(std::max<qint64>(file.size(), 0));
-    bytes += file.readAll();
+    // Read into one buffer of the file's size whose pages the kernel maps
+    // in one go: a big show read in growing steps, or page by page on first
+    // touch, takes several times as long.
+    PrefaultedBuffer buffer(file.size());
+    QByteArray bytes;
+    if (buffer.data) {
+        const qint64 got = file.read(buffer.data, buffer.size);
+        bytes = QByteArray::fromRawData(buffer.data, qsizetype(std::max<qint64>(got, 0)));
+        if (got == buffer.size) {
+            const QByteArray more = file.readAll();
+            if (!more.isEmpty())
+                bytes = bytes + more; // the file grew: an ordinary copy
+        }
+    } else {
+        bytes = file.readAll();
+    }
     QJsonDocument document;
     QString problem;
     if (format == Cbor) {

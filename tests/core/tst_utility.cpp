@@ -6,6 +6,8 @@
 
 #include <QCborValue>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -210,6 +212,33 @@ private slots:
         QJsonObject back;
         Utility::openJsonFile(2048, back, QString(), path, Utility::Cbor);
         QCOMPARE(back, show);
+    }
+
+    // A show of several megabytes (read through its own buffer) in both
+    // formats: the object read is whole and lives on after the read.
+    void largeShowsReadWhole_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("json") << int(Utility::Json);
+        QTest::newRow("cbor") << int(Utility::Cbor);
+    }
+    void largeShowsReadWhole()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.orv"));
+        QJsonArray rows;
+        for (int r = 0; r < 20000; ++r)
+            rows.append(QJsonObject{{"row", r}, {"name", QStringLiteral("Cue %1 with a longer name").arg(r)},
+                                    {"file", QStringLiteral("/show/audio/cue_%1.wav").arg(r)}});
+        const QJsonObject show{{"tableaucue", QJsonObject{{"rows", rows}}}};
+        QCOMPARE(Utility::saveFile(2048, show, QString(), path, Utility::SaveFormat(format)), path);
+        QVERIFY(QFileInfo(path).size() > (1 << 20));
+        QJsonObject back;
+        QCOMPARE(Utility::openJsonFile(2048, back, QString(), path, Utility::SaveFormat(format)), path);
+        QCOMPARE(back, show);
+        QCOMPARE(back.value("tableaucue").toObject().value("rows").toArray().last().toObject().value("name").toString(),
+                 QStringLiteral("Cue 19999 with a longer name"));
     }
 };
 
