@@ -83,12 +83,17 @@ public:
     // Reading: the first place holding the file; writing: the first whose
     // folder exists. Never empty.
     static QString templateFilePath(const QString &name, bool forWriting);
+    // Something differs from the show's file (or from a new show as it
+    // started); the close question is asked only then.
+    bool hasUnsavedChanges();
     // Shows the window where the operator left it (settings key
     // "ui/mainWindowGeometry"); maximised on the first start.
     void showAtSavedGeometry();
     // The key of an action's state in the show file.
     static QString actionStateKey(const QAction *action);
     void restoreActionStates(const QJsonObject &states);
+    QJsonObject showState();
+    QJsonObject withoutWindowPlaces(QJsonObject root) const;
 
     // The open show as the show file's root object; the writers' warnings.
     QString buildProject(QJsonObject &root);
@@ -309,6 +314,7 @@ private:
     QPointer<DockWorkspaceManager> m_dockWorkspaceManager;
     QByteArray m_defaultGeometry;
     QByteArray m_defaultState;
+    QJsonObject m_untitledState;
     bool m_initDone = false;
     bool m_shutdownDone = false;
     bool m_defaultTabsRaised = false;

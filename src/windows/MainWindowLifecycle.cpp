@@ -88,11 +88,13 @@ void MainWindow::init()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    // Fixed English texts: the last question before the show stops.
+    // Fixed English texts: the last question before the show stops, asked
+    // when something would be lost.
     const QMessageBox::StandardButton answer =
-        WindowDialogs::ask(this, QMessageBox::Question, QStringLiteral("Close Confirmation"),
-                           QStringLiteral("Close without save?"),
-                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        !hasUnsavedChanges() ? QMessageBox::Discard
+                             : WindowDialogs::ask(this, QMessageBox::Question, QStringLiteral("Close Confirmation"),
+                                                  QStringLiteral("Close without save?"),
+                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save) {
         // A save that wrote nothing (its dialog cancelled, the disk refused)
         // keeps the window and the show open.

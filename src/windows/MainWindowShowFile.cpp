@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 #include <QStatusBar>
 #include <QStandardPaths>
 
@@ -421,6 +422,81 @@ void MainWindow::loadTemplate(const QString &templateName)
     connectConduiteDeclarationRecorder();
     refreshAutomationRegistry();
     refreshLightUI();
+    // A show without a file is unchanged while it is as it started.
+    m_untitledState = showState();
+}
+
+// The show as a save would write it, without what only places windows.
+QJsonObject MainWindow::showState()
+{
+    QJsonObject root;
+    buildProject(root);
+    return withoutWindowPlaces(root);
+}
+
+namespace {
+// Where and how big a widget is, whether it is shown, has the focus or is
+// the active window: saved with every widget, changed by moving panels.
+bool isWindowPlace(const QString &key)
+{
+    static const QSet<QString> places = {
+        QStringLiteral("geometry"), QStringLiteral("frameGeometry"), QStringLiteral("normalGeometry"),
+        QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height"),
+        QStringLiteral("rect"), QStringLiteral("childrenRect"), QStringLiteral("frameSize"), QStringLiteral("pos"),
+        QStringLiteral("size"), QStringLiteral("sizeHint"), QStringLiteral("minimumSizeHint"),
+        QStringLiteral("maximized"), QStringLiteral("minimized"), QStringLiteral("fullScreen"),
+        QStringLiteral("fullscreen"), QStringLiteral("floating"), QStringLiteral("visible"),
+        QStringLiteral("focus"), QStringLiteral("isActiveWindow"), QStringLiteral("windowTitle"),
+        QStringLiteral("windowModified"), QStringLiteral("_q_styleSheetWidgetFont")};
+    return places.contains(key);
+}
+
+QJsonValue withoutPlaces(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : value.toArray())
+            out.append(withoutPlaces(item));
+        return out;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject out;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!isWindowPlace(it.key()))
+            out.insert(it.key(), withoutPlaces(it.value()));
+    }
+    return out;
+}
+} // namespace
+
+QJsonObject MainWindow::withoutWindowPlaces(QJsonObject root) const
+{
+    for (const QString &key : {QStringLiteral("geo_data"), QStringLiteral("layout_data"),
+                               QStringLiteral("workspace_layout"), objectName()})
+        root.remove(key);
+    return withoutPlaces(root).toObject();
+}
+
+// Compared with the show's file as it is on disk (or, without a file, with
+// the show as it started): whatever differs, or a file that cannot be read,
+// counts as a change.
+bool MainWindow::hasUnsavedChanges()
+{
+    const QString path = Utility::projectPath();
+    if (path.isEmpty())
+        return showState() != m_untitledState;
+    if (m_loadedWithErrors)
+        return true;
+    QJsonObject onDisk;
+    QString error;
+    if (Utility::openJsonFile(Utility::ShowFile, onDisk, tr("Open File"), path, Utility::SaveFormat(m_saveFormat),
+                              &error)
+            .isEmpty()
+        || !error.isEmpty())
+        return true;
+    return showState() != withoutWindowPlaces(onDisk);
 }
 
 void MainWindow::load()

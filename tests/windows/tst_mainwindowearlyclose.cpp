@@ -20,7 +20,10 @@ private slots:
         auto window = std::make_unique<MainWindow>();
         const QPointer<UpdateChecker> checker = window->updateChecker();
         QVERIFY(checker);
+        // A new show as it started: closed without a question.
+        QVERIFY(!window->hasUnsavedChanges());
         QVERIFY(window->close());
+        QVERIFY(m_dialogs.asked.isEmpty());
         QCoreApplication::processEvents();
         QTest::qWait(50);
         QCOMPARE(checker->checkCount(), 0);

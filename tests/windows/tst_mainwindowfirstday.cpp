@@ -3,6 +3,7 @@
 #include "MainWindowRig.h"
 
 #include "core/OrvDockWidget.h"
+#include "core/UndoStack.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
 #include "windows/DockWorkspaceManager.h"
@@ -32,6 +33,7 @@ class TestMainWindowFirstDay : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindow> m_window;
     QString m_fileAnswer;
+    int m_firstMastersWidth = 0;
 
     Ui_MainWindow *ui() const { return m_window->form(); }
 
@@ -53,6 +55,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         // The first show's working sizes are applied on the next turn.
         QTest::qWait(50);
+        m_firstMastersWidth = ui()->masterDockWidget->width();
     }
 
     void cleanupTestCase()
@@ -69,6 +72,16 @@ private slots:
         QVERIFY(QFile::exists(m_fileAnswer + QStringLiteral(".orv")));
         QVERIFY(!QFile::exists(m_fileAnswer));
         QCOMPARE(Utility::projectPath(), m_fileAnswer + QStringLiteral(".orv"));
+
+        // Just saved: nothing to ask at close. A scene added is a change
+        // until it is undone; moving a panel is none.
+        QVERIFY(!m_window->hasUnsavedChanges());
+        ui()->tableCue->addSceneCmd(-1, -1, QJsonObject());
+        QVERIFY(m_window->hasUnsavedChanges());
+        sharedUndoStack()->undo();
+        QVERIFY(!m_window->hasUnsavedChanges());
+        m_window->resizeDocks({ui()->masterDockWidget}, {300}, Qt::Horizontal);
+        QVERIFY(!m_window->hasUnsavedChanges());
     }
 
     // File > Preferences and the Preferences panel's View entry share their
@@ -123,7 +136,7 @@ private slots:
     {
         QDockWidget *masters = ui()->masterDockWidget;
         QVERIFY(masters && masters->isVisible());
-        const int width = masters->width();
+        const int width = m_firstMastersWidth;
         QVERIFY2(width >= 150, qPrintable(QString::number(width)));
         m_window->resizeDocks({masters}, {60}, Qt::Horizontal);
         QTRY_VERIFY(masters->width() < width - 40);
@@ -204,6 +217,8 @@ private slots:
             workspaces << workspace;
         }
 
+        // Something to lose: the question comes.
+        ui()->tableCue->addSceneCmd(-1, -1, QJsonObject());
         m_dialogs.asked.clear();
         m_dialogs.answer = QMessageBox::Discard;
         ui()->actionQuit->trigger();

@@ -8,6 +8,7 @@
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
 #include "core/Utility.h"
+#include "cues/TableauCue.h"
 #include "tracks/AutomTrack.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
@@ -124,6 +125,9 @@ private slots:
     void cancelKeepsEverythingRunning()
     {
         m_window->show();
+        // A change, so that closing asks.
+        m_window->tableauCue()->addSceneCmd(-1, -1, QJsonObject());
+        QVERIFY(m_window->hasUnsavedChanges());
         m_dialogs.asked.clear();
         m_dialogs.answer = QMessageBox::Cancel;
         LogCapture log;
