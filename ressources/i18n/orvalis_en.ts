@@ -250,7 +250,7 @@ Use the right mouse button to open a context menu.</translation>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
         <source>Patches :</source>
-        <translation>Patches :</translation>
+        <translation>Patches:</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
@@ -260,17 +260,17 @@ Use the right mouse button to open a context menu.</translation>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
         <source>Nom :</source>
-        <translation>Nom :</translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
         <source>Device :</source>
-        <translation>Device :</translation>
+        <translation>Device:</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
         <source>Nombre d&apos;entrées du patch :</source>
-        <translation>Nombre d&apos;entrées du patch :</translation>
+        <translation>Patch inputs:</translation>
     </message>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
@@ -441,148 +441,150 @@ Check your audio devices and the configuration.</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="186"/>
-        <location filename="../../src/cues/Clip.cpp" line="322"/>
-        <location filename="../../src/cues/Clip.cpp" line="469"/>
+        <location filename="../../src/cues/Clip.cpp" line="329"/>
+        <location filename="../../src/cues/Clip.cpp" line="357"/>
+        <location filename="../../src/cues/Clip.cpp" line="491"/>
         <source>Play</source>
         <translation>Play</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="188"/>
-        <location filename="../../src/cues/Clip.cpp" line="327"/>
-        <location filename="../../src/cues/Clip.cpp" line="471"/>
+        <location filename="../../src/cues/Clip.cpp" line="335"/>
+        <location filename="../../src/cues/Clip.cpp" line="358"/>
+        <location filename="../../src/cues/Clip.cpp" line="493"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="910"/>
+        <location filename="../../src/cues/Clip.cpp" line="932"/>
         <source>Clip non lisible</source>
         <translation>Unreadable clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="912"/>
+        <location filename="../../src/cues/Clip.cpp" line="934"/>
         <source>Clip JSON is empty</source>
         <translation>Clip JSON is empty</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="917"/>
+        <location filename="../../src/cues/Clip.cpp" line="939"/>
         <source> (invalid conversion)</source>
         <translation> (invalid conversion)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="952"/>
+        <location filename="../../src/cues/Clip.cpp" line="974"/>
         <source>Unable to restore clip id</source>
         <translation>Unable to restore clip id</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="958"/>
-        <location filename="../../src/cues/Clip.cpp" line="964"/>
+        <location filename="../../src/cues/Clip.cpp" line="980"/>
+        <location filename="../../src/cues/Clip.cpp" line="986"/>
         <source>Unable to restore type</source>
         <translation>Unable to restore type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="967"/>
+        <location filename="../../src/cues/Clip.cpp" line="989"/>
         <source>Unable to restore row</source>
         <translation>Unable to restore row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="968"/>
+        <location filename="../../src/cues/Clip.cpp" line="990"/>
         <source>Unable to restore column</source>
         <translation>Unable to restore column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="975"/>
+        <location filename="../../src/cues/Clip.cpp" line="997"/>
         <source>Unable to restore gain</source>
         <translation>Unable to restore gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="978"/>
-        <location filename="../../src/cues/Clip.cpp" line="980"/>
+        <location filename="../../src/cues/Clip.cpp" line="1000"/>
+        <location filename="../../src/cues/Clip.cpp" line="1002"/>
         <source>Unable to restore file path</source>
         <translation>Unable to restore file path</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="993"/>
+        <location filename="../../src/cues/Clip.cpp" line="1015"/>
         <source>Unable to restore start point</source>
         <translation>Unable to restore start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="994"/>
+        <location filename="../../src/cues/Clip.cpp" line="1016"/>
         <source>Unable to restore end point</source>
         <translation>Unable to restore end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="996"/>
+        <location filename="../../src/cues/Clip.cpp" line="1018"/>
         <source>Unable to restore loop start point</source>
         <translation>Unable to restore loop start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="998"/>
+        <location filename="../../src/cues/Clip.cpp" line="1020"/>
         <source>Unable to restore loop end point</source>
         <translation>Unable to restore loop end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1014"/>
+        <location filename="../../src/cues/Clip.cpp" line="1036"/>
         <source>Unable to restore length</source>
         <translation>Unable to restore length</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1035"/>
-        <location filename="../../src/cues/Clip.cpp" line="1037"/>
+        <location filename="../../src/cues/Clip.cpp" line="1057"/>
+        <location filename="../../src/cues/Clip.cpp" line="1059"/>
         <source>Unable to restore loop</source>
         <translation>Unable to restore loop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1041"/>
+        <location filename="../../src/cues/Clip.cpp" line="1063"/>
         <source>Unable to restore loop count</source>
         <translation>Unable to restore loop count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1044"/>
-        <location filename="../../src/cues/Clip.cpp" line="1046"/>
+        <location filename="../../src/cues/Clip.cpp" line="1066"/>
+        <location filename="../../src/cues/Clip.cpp" line="1068"/>
         <source>Unable to restore name</source>
         <translation>Unable to restore name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1060"/>
+        <location filename="../../src/cues/Clip.cpp" line="1082"/>
         <source>Unable to restore fade in time</source>
         <translation>Unable to restore fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1061"/>
+        <location filename="../../src/cues/Clip.cpp" line="1083"/>
         <source>Unable to restore fade out time</source>
         <translation>Unable to restore fade out time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1064"/>
-        <location filename="../../src/cues/Clip.cpp" line="1066"/>
-        <location filename="../../src/cues/Clip.cpp" line="1068"/>
+        <location filename="../../src/cues/Clip.cpp" line="1086"/>
+        <location filename="../../src/cues/Clip.cpp" line="1088"/>
+        <location filename="../../src/cues/Clip.cpp" line="1090"/>
         <source>Unable to restore fade in delay</source>
         <translation>Unable to restore fade in delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1070"/>
-        <location filename="../../src/cues/Clip.cpp" line="1072"/>
-        <location filename="../../src/cues/Clip.cpp" line="1074"/>
+        <location filename="../../src/cues/Clip.cpp" line="1092"/>
+        <location filename="../../src/cues/Clip.cpp" line="1094"/>
+        <location filename="../../src/cues/Clip.cpp" line="1096"/>
         <source>Unable to restore fade out delay</source>
         <translation>Unable to restore fade out delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1076"/>
+        <location filename="../../src/cues/Clip.cpp" line="1098"/>
         <source>Unable to restore follow time</source>
         <translation>Unable to restore follow time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1093"/>
+        <location filename="../../src/cues/Clip.cpp" line="1115"/>
         <source>Unable to restore fade in curve</source>
         <translation>Unable to restore fade in curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1095"/>
+        <location filename="../../src/cues/Clip.cpp" line="1117"/>
         <source>Unable to restore fade out curve</source>
         <translation>Unable to restore fade out curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1100"/>
+        <location filename="../../src/cues/Clip.cpp" line="1122"/>
         <source>Unable to restore track id</source>
         <translation>Unable to restore track id</translation>
     </message>
@@ -1002,42 +1004,42 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="211"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="215"/>
         <source>Fermer l&apos;espace de travail</source>
-        <translation>Fermer l&apos;espace de travail</translation>
+        <translation>Close workspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="212"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="216"/>
         <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
-        <translation>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</translation>
+        <translation>This workspace holds several panels. Send them back to the main window?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="265"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="269"/>
         <source>Workspace %1</source>
         <translation>Workspace %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="278"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="305"/>
         <source>Créer une fenêtre de docks autour de ce panneau</source>
-        <translation>Créer une fenêtre de docks autour de ce panneau</translation>
+        <translation>New dock window around this panel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="279"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="307"/>
         <source>Renvoyer vers la fenêtre principale</source>
-        <translation>Renvoyer vers la fenêtre principale</translation>
+        <translation>Send back to main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="280"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
         <source>Déplacer vers</source>
-        <translation>Déplacer vers</translation>
+        <translation>Move to</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="314"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="346"/>
         <source>Main window</source>
         <translation>Main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="329"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="361"/>
         <source>New dock window</source>
         <translation>New dock window</translation>
     </message>
@@ -1363,22 +1365,22 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="218"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
         <source>No selection</source>
         <translation>No selection</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="220"/>
         <source>Fixtures %1</source>
         <translation>Fixtures %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="287"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="288"/>
         <source>Invalid command</source>
         <translation>Invalid command</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="298"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="299"/>
         <source>No such fixture</source>
         <translation>No such fixture</translation>
     </message>
@@ -1894,8 +1896,8 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="637"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="643"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="713"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="719"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -1906,7 +1908,7 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="613"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="689"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -2440,173 +2442,174 @@ Available version: %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="150"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="151"/>
         <source>The file contains no information</source>
         <translation>The file contains no information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="180"/>
         <source>Unable to restore the cue board</source>
         <translation>Unable to restore the cue board</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="188"/>
         <source>Unable to restore the mixer</source>
         <translation>Unable to restore the mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="211"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="212"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Unable to restore window geometry from Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="213"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
         <source>Unable to restore window geometry</source>
         <translation>Unable to restore window geometry</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="217"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
         <source>Unable to restore window state</source>
         <translation>Unable to restore window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="221"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="287"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
         <source>Save File</source>
         <translation>Save File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="377"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="513"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="589"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="290"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="384"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="394"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="398"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="385"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="395"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
         <source>Save File As</source>
         <translation>Save File As</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="225"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="226"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 workspaces were not opened: a show opens at most %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="301"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="302"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 opened with errors: saving now replaces it with the show as it was loaded.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="303"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="304"/>
         <source>Replace the file?</source>
         <translation>Replace the file?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="306"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
         <source>Save As…</source>
         <translation>Save As…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="320"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="321"/>
         <source>Untitled</source>
         <translation>Untitled</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="352"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="353"/>
         <source>… and %1 more</source>
         <translation>… and %1 more</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="400"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>The template could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="401"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="402"/>
         <source>Template saved to %1</source>
         <translation>Template saved to %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="430"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="440"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="445"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="462"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="411"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="494"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="538"/>
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="438"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="446"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="514"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="522"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 is not a show file that can be opened:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="447"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
         <source>It holds no section of a show.</source>
         <translation>It holds no section of a show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="539"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 opened with errors; what could not be read is missing from the show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="477"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="553"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="485"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="561"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="490"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="502"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="578"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="533"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="609"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="614"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="638"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="690"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="714"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="644"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="720"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 could not be imported:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="656"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="732"/>
         <source>It holds no JSON object.</source>
         <translation>It holds no JSON object.</translation>
     </message>
@@ -3474,7 +3477,7 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="155"/>
         <source>Moteur audio</source>
-        <translation>Moteur audio</translation>
+        <translation>Audio engine</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="160"/>
@@ -3519,7 +3522,7 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="171"/>
         <source>Frequence d&apos;echantillonnage</source>
-        <translation>Frequence d&apos;echantillonnage</translation>
+        <translation>Sample rate</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="177"/>
@@ -3529,32 +3532,32 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="178"/>
         <source>Taille buffer audio</source>
-        <translation>Taille buffer audio</translation>
+        <translation>Audio buffer size</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="182"/>
         <source>Lineaire</source>
-        <translation>Lineaire</translation>
+        <translation>Linear</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="183"/>
         <source>Puissance constante (-3 dB)</source>
-        <translation>Puissance constante (-3 dB)</translation>
+        <translation>Constant power (-3 dB)</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="184"/>
         <source>Loi de pan</source>
-        <translation>Loi de pan</translation>
+        <translation>Pan law</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="188"/>
         <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
-        <translation>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</translation>
+        <translation>Changes are saved in the user preferences and applied to the audio engine.</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="205"/>
         <source>Courbes de fondu (Fade curves)</source>
-        <translation>Courbes de fondu (Fade curves)</translation>
+        <translation>Fade curves</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
@@ -3578,7 +3581,7 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="221"/>
         <source>Temps par defaut des clips</source>
-        <translation>Temps par defaut des clips</translation>
+        <translation>Default clip times</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
@@ -3588,7 +3591,7 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
         <source>Lumiere</source>
-        <translation>Lumiere</translation>
+        <translation>Light</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
@@ -3618,12 +3621,12 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="247"/>
         <source>Appliquer aux clips existants</source>
-        <translation>Appliquer aux clips existants</translation>
+        <translation>Apply to existing clips</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="253"/>
         <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
-        <translation>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</translation>
+        <translation>Times are shown in seconds and stored in milliseconds in the preferences. They apply to new clips only, unless applied to existing clips on purpose.</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="261"/>
@@ -3634,12 +3637,12 @@ Continue?</translation>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="280"/>
         <source>Molette de la souris</source>
-        <translation>Molette de la souris</translation>
+        <translation>Mouse wheel</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="283"/>
         <source>Protéger les réglages à la molette</source>
-        <translation>Protéger les réglages à la molette</translation>
+        <translation>Protect settings from the mouse wheel</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="288"/>
@@ -3649,32 +3652,32 @@ Ctrl + molette : réglage normal
 Ctrl + Shift + molette : réglage accéléré
 
 Le défilement des listes, tableaux et zones de navigation reste possible.</source>
-        <translation>Molette seule : aucune modification
-Shift + molette : réglage lent et précis
-Ctrl + molette : réglage normal
-Ctrl + Shift + molette : réglage accéléré
+        <translation>Wheel alone: no change
+Shift + wheel: slow, fine adjustment
+Ctrl + wheel: normal adjustment
+Ctrl + Shift + wheel: fast adjustment
 
-Le défilement des listes, tableaux et zones de navigation reste possible.</translation>
+Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="305"/>
         <source>Multiplicateur appliqué en mode lent (Shift)</source>
-        <translation>Multiplicateur appliqué en mode lent (Shift)</translation>
+        <translation>Multiplier in slow mode (Shift)</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="306"/>
         <source>Multiplicateur lent</source>
-        <translation>Multiplicateur lent</translation>
+        <translation>Slow multiplier</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="314"/>
         <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
-        <translation>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</translation>
+        <translation>Multiplier in fast mode (Ctrl+Shift)</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="315"/>
         <source>Multiplicateur rapide</source>
-        <translation>Multiplicateur rapide</translation>
+        <translation>Fast multiplier</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="325"/>
@@ -3685,12 +3688,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="486"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
-        <translation>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</translation>
+        <translation>No cue grid is open to apply the default times to.</translation>
     </message>
     <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="505"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
-        <translation>%1 clip(s) mis a jour avec les temps par defaut courants.</translation>
+        <translation>%1 clip(s) updated with the current default times.</translation>
     </message>
 </context>
 <context>
@@ -3714,77 +3717,77 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>is not defined.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="96"/>
         <source>All files</source>
         <translation>All files</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="92"/>
+        <location filename="../../src/core/Utility.cpp" line="121"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="93"/>
-        <location filename="../../src/core/Utility.cpp" line="133"/>
+        <location filename="../../src/core/Utility.cpp" line="122"/>
+        <location filename="../../src/core/Utility.cpp" line="162"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="94"/>
+        <location filename="../../src/core/Utility.cpp" line="123"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="95"/>
-        <location filename="../../src/core/Utility.cpp" line="139"/>
+        <location filename="../../src/core/Utility.cpp" line="124"/>
+        <location filename="../../src/core/Utility.cpp" line="168"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="96"/>
+        <location filename="../../src/core/Utility.cpp" line="125"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="97"/>
+        <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="98"/>
+        <location filename="../../src/core/Utility.cpp" line="127"/>
         <source>Lightfx</source>
         <translation>Lightfx</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="99"/>
-        <location filename="../../src/core/Utility.cpp" line="135"/>
+        <location filename="../../src/core/Utility.cpp" line="128"/>
+        <location filename="../../src/core/Utility.cpp" line="164"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="100"/>
+        <location filename="../../src/core/Utility.cpp" line="129"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="101"/>
+        <location filename="../../src/core/Utility.cpp" line="130"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="102"/>
+        <location filename="../../src/core/Utility.cpp" line="131"/>
         <source>Audio Bus</source>
         <translation>Audio Bus</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="103"/>
-        <location filename="../../src/core/Utility.cpp" line="141"/>
+        <location filename="../../src/core/Utility.cpp" line="132"/>
+        <location filename="../../src/core/Utility.cpp" line="170"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="104"/>
-        <location filename="../../src/core/Utility.cpp" line="137"/>
+        <location filename="../../src/core/Utility.cpp" line="133"/>
+        <location filename="../../src/core/Utility.cpp" line="166"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -3919,43 +3922,43 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="392"/>
         <source>Importer les raccourcis</source>
-        <translation>Importer les raccourcis</translation>
+        <translation>Import shortcuts</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="393"/>
         <location filename="../../src/windows/Shortcuts.cpp" line="419"/>
         <source>Fichiers JSON (*.json)</source>
-        <translation>Fichiers JSON (*.json)</translation>
+        <translation>JSON files (*.json)</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="396"/>
         <source>Import des raccourcis</source>
-        <translation>Import des raccourcis</translation>
+        <translation>Shortcut import</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="399"/>
         <source>Impossible d&apos;ouvrir le fichier %1.</source>
-        <translation>Impossible d&apos;ouvrir le fichier %1.</translation>
+        <translation>Cannot open the file %1.</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="408"/>
         <source>Fichier JSON invalide: %1</source>
-        <translation>Fichier JSON invalide: %1</translation>
+        <translation>Invalid JSON file: %1</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="418"/>
         <source>Exporter les raccourcis</source>
-        <translation>Exporter les raccourcis</translation>
+        <translation>Export shortcuts</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="422"/>
         <source>Export des raccourcis</source>
-        <translation>Export des raccourcis</translation>
+        <translation>Shortcut export</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="436"/>
         <source>Impossible d&apos;écrire le fichier %1.</source>
-        <translation>Impossible d&apos;écrire le fichier %1.</translation>
+        <translation>Cannot write the file %1.</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="62"/>
@@ -4356,62 +4359,62 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Current selected table column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="97"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="109"/>
         <source>Play row %1 column %2</source>
         <translation>Play row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="97"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="109"/>
         <source>Play table cell</source>
         <translation>Play table cell</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="118"/>
         <source>Stop row %1 column %2</source>
         <translation>Stop row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="118"/>
         <source>Stop table cell</source>
         <translation>Stop table cell</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="99"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
         <source>Pause row %1 column %2</source>
         <translation>Pause row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="99"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
         <source>Pause track hosting the table cell</source>
         <translation>Pause track hosting the table cell</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="142"/>
         <source>Status row %1 column %2</source>
         <translation>Status row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="142"/>
         <source>Cell status</source>
         <translation>Cell status</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="101"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="154"/>
         <source>Fade in row %1 column %2</source>
         <translation>Fade in row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="101"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="154"/>
         <source>Clip fade in time</source>
         <translation>Clip fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="156"/>
         <source>Fade out row %1 column %2</source>
         <translation>Fade out row %1 column %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="156"/>
         <source>Clip fade out time</source>
         <translation>Clip fade out time</translation>
     </message>
@@ -4633,48 +4636,48 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/UpdateChecker.cpp" line="161"/>
         <source>Erreur reseau inconnue.</source>
-        <translation>Erreur reseau inconnue.</translation>
+        <translation>Unknown network error.</translation>
     </message>
     <message>
         <location filename="../../src/windows/UpdateChecker.cpp" line="174"/>
         <source>Reponse serveur invalide.</source>
-        <translation>Reponse serveur invalide.</translation>
+        <translation>Invalid server reply.</translation>
     </message>
     <message>
         <location filename="../../src/windows/UpdateChecker.cpp" line="197"/>
         <source>Réponse serveur invalide : champ latest_version manquant</source>
-        <translation>Réponse serveur invalide : champ latest_version manquant</translation>
+        <translation>Invalid server reply: latest_version field missing</translation>
     </message>
 </context>
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="42"/>
+        <location filename="../../src/core/Utility.cpp" line="44"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="189"/>
-        <location filename="../../src/core/Utility.cpp" line="203"/>
+        <location filename="../../src/core/Utility.cpp" line="218"/>
+        <location filename="../../src/core/Utility.cpp" line="232"/>
         <source>Failed to open %1
 %2</source>
         <translation>Failed to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="261"/>
+        <location filename="../../src/core/Utility.cpp" line="305"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="288"/>
+        <location filename="../../src/core/Utility.cpp" line="332"/>
         <source>the file was not written whole</source>
         <translation>the file was not written whole</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="289"/>
+        <location filename="../../src/core/Utility.cpp" line="333"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1
@@ -4745,12 +4748,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="63"/>
         <source>Aucun insert</source>
-        <translation>Aucun insert</translation>
+        <translation>No insert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="84"/>
         <source>Cet insert n&apos;a pas de parametres.</source>
-        <translation>Cet insert n&apos;a pas de parametres.</translation>
+        <translation>This insert has no parameters.</translation>
     </message>
 </context>
 <context>
@@ -4759,7 +4762,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="15"/>
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="62"/>
         <source>Insert video</source>
-        <translation>Insert video</translation>
+        <translation>Video insert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="20"/>
@@ -4777,12 +4780,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="20"/>
         <source>Correction couleur</source>
-        <translation>Correction couleur</translation>
+        <translation>Colour correction</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="21"/>
         <source>Luminosite / contraste</source>
-        <translation>Luminosite / contraste</translation>
+        <translation>Brightness / contrast</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="22"/>
@@ -4797,42 +4800,42 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="24"/>
         <source>Teinte / hue</source>
-        <translation>Teinte / hue</translation>
+        <translation>Hue</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="25"/>
         <source>Noir et blanc</source>
-        <translation>Noir et blanc</translation>
+        <translation>Black and white</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="26"/>
         <source>Inversion</source>
-        <translation>Inversion</translation>
+        <translation>Invert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="27"/>
         <source>Opacite / alpha</source>
-        <translation>Opacite / alpha</translation>
+        <translation>Opacity / alpha</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="28"/>
         <source>Flou leger</source>
-        <translation>Flou leger</translation>
+        <translation>Soft blur</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="29"/>
         <source>Nettete</source>
-        <translation>Nettete</translation>
+        <translation>Sharpen</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="40"/>
         <source>Inserts video</source>
-        <translation>Inserts video</translation>
+        <translation>Video inserts</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="54"/>
         <source>Ajouter insert</source>
-        <translation>Ajouter insert</translation>
+        <translation>Add insert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="81"/>
@@ -4842,12 +4845,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="82"/>
         <source>Inserts video - %1</source>
-        <translation>Inserts video - %1</translation>
+        <translation>Video inserts - %1</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="108"/>
         <source>Aucun rack video assigne.</source>
-        <translation>Aucun rack video assigne.</translation>
+        <translation>No video rack assigned.</translation>
     </message>
 </context>
 <context>

@@ -441,148 +441,150 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="186"/>
-        <location filename="../../src/cues/Clip.cpp" line="322"/>
-        <location filename="../../src/cues/Clip.cpp" line="469"/>
+        <location filename="../../src/cues/Clip.cpp" line="329"/>
+        <location filename="../../src/cues/Clip.cpp" line="357"/>
+        <location filename="../../src/cues/Clip.cpp" line="491"/>
         <source>Play</source>
         <translation>Lecture</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="188"/>
-        <location filename="../../src/cues/Clip.cpp" line="327"/>
-        <location filename="../../src/cues/Clip.cpp" line="471"/>
+        <location filename="../../src/cues/Clip.cpp" line="335"/>
+        <location filename="../../src/cues/Clip.cpp" line="358"/>
+        <location filename="../../src/cues/Clip.cpp" line="493"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="910"/>
+        <location filename="../../src/cues/Clip.cpp" line="932"/>
         <source>Clip non lisible</source>
         <translation>Clip non lisible</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="912"/>
+        <location filename="../../src/cues/Clip.cpp" line="934"/>
         <source>Clip JSON is empty</source>
         <translation>Le JSON du clip est vide</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="917"/>
+        <location filename="../../src/cues/Clip.cpp" line="939"/>
         <source> (invalid conversion)</source>
         <translation> (conversion invalide)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="952"/>
+        <location filename="../../src/cues/Clip.cpp" line="974"/>
         <source>Unable to restore clip id</source>
         <translation>Impossible de restaurer l&apos;identifiant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="958"/>
-        <location filename="../../src/cues/Clip.cpp" line="964"/>
+        <location filename="../../src/cues/Clip.cpp" line="980"/>
+        <location filename="../../src/cues/Clip.cpp" line="986"/>
         <source>Unable to restore type</source>
         <translation>Impossible de restaurer le type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="967"/>
+        <location filename="../../src/cues/Clip.cpp" line="989"/>
         <source>Unable to restore row</source>
         <translation>Impossible de restaurer la ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="968"/>
+        <location filename="../../src/cues/Clip.cpp" line="990"/>
         <source>Unable to restore column</source>
         <translation>Impossible de restaurer la colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="975"/>
+        <location filename="../../src/cues/Clip.cpp" line="997"/>
         <source>Unable to restore gain</source>
         <translation>Impossible de restaurer le gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="978"/>
-        <location filename="../../src/cues/Clip.cpp" line="980"/>
+        <location filename="../../src/cues/Clip.cpp" line="1000"/>
+        <location filename="../../src/cues/Clip.cpp" line="1002"/>
         <source>Unable to restore file path</source>
         <translation>Impossible de restaurer le chemin du fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="993"/>
+        <location filename="../../src/cues/Clip.cpp" line="1015"/>
         <source>Unable to restore start point</source>
         <translation>Impossible de restaurer le point de départ</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="994"/>
+        <location filename="../../src/cues/Clip.cpp" line="1016"/>
         <source>Unable to restore end point</source>
         <translation>Impossible de restaurer le point de fin</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="996"/>
+        <location filename="../../src/cues/Clip.cpp" line="1018"/>
         <source>Unable to restore loop start point</source>
         <translation>Impossible de restaurer le début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="998"/>
+        <location filename="../../src/cues/Clip.cpp" line="1020"/>
         <source>Unable to restore loop end point</source>
         <translation>Impossible de restaurer la fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1014"/>
+        <location filename="../../src/cues/Clip.cpp" line="1036"/>
         <source>Unable to restore length</source>
         <translation>Impossible de restaurer la durée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1035"/>
-        <location filename="../../src/cues/Clip.cpp" line="1037"/>
+        <location filename="../../src/cues/Clip.cpp" line="1057"/>
+        <location filename="../../src/cues/Clip.cpp" line="1059"/>
         <source>Unable to restore loop</source>
         <translation>Impossible de restaurer la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1041"/>
+        <location filename="../../src/cues/Clip.cpp" line="1063"/>
         <source>Unable to restore loop count</source>
         <translation>Impossible de restaurer le nombre de boucles</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1044"/>
-        <location filename="../../src/cues/Clip.cpp" line="1046"/>
+        <location filename="../../src/cues/Clip.cpp" line="1066"/>
+        <location filename="../../src/cues/Clip.cpp" line="1068"/>
         <source>Unable to restore name</source>
         <translation>Impossible de restaurer le nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1060"/>
+        <location filename="../../src/cues/Clip.cpp" line="1082"/>
         <source>Unable to restore fade in time</source>
         <translation>Impossible de restaurer le temps d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1061"/>
+        <location filename="../../src/cues/Clip.cpp" line="1083"/>
         <source>Unable to restore fade out time</source>
         <translation>Impossible de restaurer le temps de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1064"/>
-        <location filename="../../src/cues/Clip.cpp" line="1066"/>
-        <location filename="../../src/cues/Clip.cpp" line="1068"/>
+        <location filename="../../src/cues/Clip.cpp" line="1086"/>
+        <location filename="../../src/cues/Clip.cpp" line="1088"/>
+        <location filename="../../src/cues/Clip.cpp" line="1090"/>
         <source>Unable to restore fade in delay</source>
         <translation>Impossible de restaurer le délai d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1070"/>
-        <location filename="../../src/cues/Clip.cpp" line="1072"/>
-        <location filename="../../src/cues/Clip.cpp" line="1074"/>
+        <location filename="../../src/cues/Clip.cpp" line="1092"/>
+        <location filename="../../src/cues/Clip.cpp" line="1094"/>
+        <location filename="../../src/cues/Clip.cpp" line="1096"/>
         <source>Unable to restore fade out delay</source>
         <translation>Impossible de restaurer le délai de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1076"/>
+        <location filename="../../src/cues/Clip.cpp" line="1098"/>
         <source>Unable to restore follow time</source>
         <translation>Impossible de restaurer le temps d&apos;enchaînement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1093"/>
+        <location filename="../../src/cues/Clip.cpp" line="1115"/>
         <source>Unable to restore fade in curve</source>
         <translation>Impossible de restaurer la courbe d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1095"/>
+        <location filename="../../src/cues/Clip.cpp" line="1117"/>
         <source>Unable to restore fade out curve</source>
         <translation>Impossible de restaurer la courbe de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1100"/>
+        <location filename="../../src/cues/Clip.cpp" line="1122"/>
         <source>Unable to restore track id</source>
         <translation>Impossible de restaurer l&apos;identifiant de piste</translation>
     </message>
@@ -1002,42 +1004,42 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="211"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="215"/>
         <source>Fermer l&apos;espace de travail</source>
         <translation>Fermer l&apos;espace de travail</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="212"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="216"/>
         <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
         <translation>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="265"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="269"/>
         <source>Workspace %1</source>
         <translation>Espace %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="278"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="305"/>
         <source>Créer une fenêtre de docks autour de ce panneau</source>
         <translation>Créer une fenêtre de docks autour de ce panneau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="279"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="307"/>
         <source>Renvoyer vers la fenêtre principale</source>
         <translation>Renvoyer vers la fenêtre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="280"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
         <source>Déplacer vers</source>
         <translation>Déplacer vers</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="314"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="346"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="329"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="361"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -1363,22 +1365,22 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="218"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
         <source>No selection</source>
         <translation>Aucune sélection</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="220"/>
         <source>Fixtures %1</source>
         <translation>Projecteurs %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="287"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="288"/>
         <source>Invalid command</source>
         <translation>Commande invalide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="298"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="299"/>
         <source>No such fixture</source>
         <translation>Projecteur inexistant</translation>
     </message>
@@ -1427,12 +1429,12 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/windows/MainKeyBoard.cpp" line="146"/>
         <source>GO BACK</source>
-        <translation>GO BACK</translation>
+        <translation>GO ARRIÈRE</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainKeyBoard.cpp" line="147"/>
         <source>REPLAY</source>
-        <translation>REPLAY</translation>
+        <translation>REJOUER</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainKeyBoard.cpp" line="148"/>
@@ -1447,7 +1449,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/windows/MainKeyBoard.cpp" line="150"/>
         <source>FADE ALL</source>
-        <translation>FADE ALL</translation>
+        <translation>FONDU GÉNÉRAL</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
@@ -1894,8 +1896,8 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="637"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="643"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="713"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="719"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -1906,7 +1908,7 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="613"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="689"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2440,173 +2442,174 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="150"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="151"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="180"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="188"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="211"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="212"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="213"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="217"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="221"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="287"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="377"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="513"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="589"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="290"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="384"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="394"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="398"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="385"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="395"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="225"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="226"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 espaces de travail n&apos;ont pas été ouverts : un spectacle en ouvre au plus %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="301"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="302"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs : l&apos;enregistrer maintenant le remplace par le spectacle tel qu&apos;il a été chargé.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="303"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="304"/>
         <source>Replace the file?</source>
         <translation>Remplacer le fichier ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="306"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
         <source>Save As…</source>
         <translation>Enregistrer sous…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="320"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="321"/>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="352"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="353"/>
         <source>… and %1 more</source>
         <translation>… et %1 de plus</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="400"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="401"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="402"/>
         <source>Template saved to %1</source>
         <translation>Modèle enregistré dans %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="430"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="440"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="445"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="462"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="411"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="494"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="538"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="438"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="446"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="514"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="522"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="447"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
         <source>It holds no section of a show.</source>
         <translation>Il ne contient aucune section d&apos;un spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="539"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs ; ce qui n&apos;a pas pu être lu manque au spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="477"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="553"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="485"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="561"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="490"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="502"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="578"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="533"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="609"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="614"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="638"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="690"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="714"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="644"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="720"/>
         <source>%1 could not be imported:
 %2</source>
-        <translation>%1 n'a pas pu être importé :
+        <translation>%1 n&apos;a pas pu être importé :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="656"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="732"/>
         <source>It holds no JSON object.</source>
         <translation>Il ne contient aucun objet JSON.</translation>
     </message>
@@ -3714,77 +3717,77 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="67"/>
+        <location filename="../../src/core/Utility.cpp" line="96"/>
         <source>All files</source>
         <translation>Tous les fichiers</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="92"/>
+        <location filename="../../src/core/Utility.cpp" line="121"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="93"/>
-        <location filename="../../src/core/Utility.cpp" line="133"/>
+        <location filename="../../src/core/Utility.cpp" line="122"/>
+        <location filename="../../src/core/Utility.cpp" line="162"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="94"/>
+        <location filename="../../src/core/Utility.cpp" line="123"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="95"/>
-        <location filename="../../src/core/Utility.cpp" line="139"/>
+        <location filename="../../src/core/Utility.cpp" line="124"/>
+        <location filename="../../src/core/Utility.cpp" line="168"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="96"/>
+        <location filename="../../src/core/Utility.cpp" line="125"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="97"/>
+        <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="98"/>
+        <location filename="../../src/core/Utility.cpp" line="127"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="99"/>
-        <location filename="../../src/core/Utility.cpp" line="135"/>
+        <location filename="../../src/core/Utility.cpp" line="128"/>
+        <location filename="../../src/core/Utility.cpp" line="164"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="100"/>
+        <location filename="../../src/core/Utility.cpp" line="129"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="101"/>
+        <location filename="../../src/core/Utility.cpp" line="130"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="102"/>
+        <location filename="../../src/core/Utility.cpp" line="131"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="103"/>
-        <location filename="../../src/core/Utility.cpp" line="141"/>
+        <location filename="../../src/core/Utility.cpp" line="132"/>
+        <location filename="../../src/core/Utility.cpp" line="170"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="104"/>
-        <location filename="../../src/core/Utility.cpp" line="137"/>
+        <location filename="../../src/core/Utility.cpp" line="133"/>
+        <location filename="../../src/core/Utility.cpp" line="166"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -4356,62 +4359,62 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Colonne sélectionnée de la table</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="97"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="109"/>
         <source>Play row %1 column %2</source>
         <translation>Lecture ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="97"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="109"/>
         <source>Play table cell</source>
         <translation>Lire la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="118"/>
         <source>Stop row %1 column %2</source>
         <translation>Stop ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="98"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="118"/>
         <source>Stop table cell</source>
         <translation>Arrêter la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="99"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
         <source>Pause row %1 column %2</source>
         <translation>Pause ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="99"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="126"/>
         <source>Pause track hosting the table cell</source>
         <translation>Mettre en pause la piste de la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="142"/>
         <source>Status row %1 column %2</source>
         <translation>État ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="100"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="142"/>
         <source>Cell status</source>
         <translation>État de la cellule</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="101"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="154"/>
         <source>Fade in row %1 column %2</source>
         <translation>Fondu entrant ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="101"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="154"/>
         <source>Clip fade in time</source>
         <translation>Durée du fondu entrant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="156"/>
         <source>Fade out row %1 column %2</source>
         <translation>Fondu sortant ligne %1 colonne %2</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueOsc.cpp" line="102"/>
+        <location filename="../../src/cues/TableauCueOsc.cpp" line="156"/>
         <source>Clip fade out time</source>
         <translation>Durée du fondu sortant du clip</translation>
     </message>
@@ -4649,32 +4652,32 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="42"/>
+        <location filename="../../src/core/Utility.cpp" line="44"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="189"/>
-        <location filename="../../src/core/Utility.cpp" line="203"/>
+        <location filename="../../src/core/Utility.cpp" line="218"/>
+        <location filename="../../src/core/Utility.cpp" line="232"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="261"/>
+        <location filename="../../src/core/Utility.cpp" line="305"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="288"/>
+        <location filename="../../src/core/Utility.cpp" line="332"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="289"/>
+        <location filename="../../src/core/Utility.cpp" line="333"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1
@@ -4694,63 +4697,63 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="23"/>
         <source>Red gain</source>
-        <translation type="unfinished"></translation>
+        <translation>Gain rouge</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="24"/>
         <source>Green gain</source>
-        <translation type="unfinished"></translation>
+        <translation>Gain vert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="25"/>
         <source>Blue gain</source>
-        <translation type="unfinished"></translation>
+        <translation>Gain bleu</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="26"/>
         <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosité</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="27"/>
         <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraste</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="28"/>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturation</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="29"/>
         <source>Gamma</source>
-        <translation type="unfinished"></translation>
+        <translation>Gamma</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="30"/>
         <source>Hue shift</source>
-        <translation type="unfinished"></translation>
+        <translation>Décalage de teinte</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="31"/>
         <source>Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacité</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="32"/>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="33"/>
         <source>Amount</source>
-        <translation type="unfinished"></translation>
+        <translation>Intensité</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="63"/>
         <source>Aucun insert</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun insert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertParametersWidget.cpp" line="84"/>
         <source>Cet insert n&apos;a pas de parametres.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cet insert n&apos;a pas de parametres.</translation>
     </message>
 </context>
 <context>
@@ -4759,17 +4762,17 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="15"/>
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="62"/>
         <source>Insert video</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert video</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="20"/>
         <source>B</source>
-        <translation type="unfinished">B</translation>
+        <translation>B</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertSlotWidget.cpp" line="27"/>
         <source>E</source>
-        <translation type="unfinished">E</translation>
+        <translation>E</translation>
     </message>
 </context>
 <context>
@@ -4777,77 +4780,77 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="20"/>
         <source>Correction couleur</source>
-        <translation type="unfinished"></translation>
+        <translation>Correction couleur</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="21"/>
         <source>Luminosite / contraste</source>
-        <translation type="unfinished"></translation>
+        <translation>Luminosite / contraste</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="22"/>
         <source>Saturation</source>
-        <translation type="unfinished"></translation>
+        <translation>Saturation</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="23"/>
         <source>Gamma</source>
-        <translation type="unfinished"></translation>
+        <translation>Gamma</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="24"/>
         <source>Teinte / hue</source>
-        <translation type="unfinished"></translation>
+        <translation>Teinte / hue</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="25"/>
         <source>Noir et blanc</source>
-        <translation type="unfinished"></translation>
+        <translation>Noir et blanc</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="26"/>
         <source>Inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Inversion</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="27"/>
         <source>Opacite / alpha</source>
-        <translation type="unfinished"></translation>
+        <translation>Opacite / alpha</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="28"/>
         <source>Flou leger</source>
-        <translation type="unfinished"></translation>
+        <translation>Flou leger</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="29"/>
         <source>Nettete</source>
-        <translation type="unfinished"></translation>
+        <translation>Nettete</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="40"/>
         <source>Inserts video</source>
-        <translation type="unfinished"></translation>
+        <translation>Inserts video</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="54"/>
         <source>Ajouter insert</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter insert</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="81"/>
         <source>Video Inserts - %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Inserts video - %1</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="82"/>
         <source>Inserts video - %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Inserts video - %1</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoInsertWindow.cpp" line="108"/>
         <source>Aucun rack video assigne.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun rack video assigne.</translation>
     </message>
 </context>
 <context>

@@ -315,17 +315,29 @@ Clip::ControlRects Clip::controlRects() const
     const int top = column.top() + std::max(0, (column.height() - nameHeight - rowHeight) / 2);
     if (m_showName)
         rects.name = QRect(column.left(), top, std::max(0, column.width()), nameHeight);
-    auto buttonWidth = [&large](const QString &text) { return large.horizontalAdvance(text) + 16 + 4 + 8; };
+    // Icon, spacing and frame around the text; the made button's font may
+    // come from a style sheet and be the wider one.
+    const auto buttonWidth = [&large](const QString &text, QPushButton *button) {
+        int width = large.horizontalAdvance(text);
+        if (button) {
+            button->ensurePolished();
+            width = std::max(width, button->fontMetrics().horizontalAdvance(text));
+        }
+        return width + 16 + 4 + 8;
+    };
     int x = column.left();
     const int buttonsTop = top + nameHeight;
     if (m_showPlay) {
-        rects.play = QRect(x, buttonsTop, std::min(buttonWidth(tr("Play")), std::max(0, column.right() - x + 1)),
-                           buttonHeight);
+        const int wanted = buttonWidth(tr("Play"), m_playButton);
+        rects.play = QRect(x, buttonsTop, std::min(wanted, std::max(0, column.right() - x + 1)), buttonHeight);
+        rects.playText = rects.play.width() >= wanted;
         x += rects.play.width();
     }
     if (m_showStop) {
-        const int width = std::max(buttonWidth(tr("Stop")), stopSide);
-        rects.stop = QRect(x, buttonsTop, std::min(width, std::max(0, column.right() - x + 1)), stopSide);
+        const int wanted = buttonWidth(tr("Stop"), m_stopButton);
+        rects.stop = QRect(x, buttonsTop, std::min(std::max(wanted, stopSide), std::max(0, column.right() - x + 1)),
+                           stopSide);
+        rects.stopText = rects.stop.width() >= wanted;
     }
     return rects;
 }
@@ -339,8 +351,20 @@ void Clip::placeControls()
     for (int i = 0; i < m_timeLabels.size(); ++i)
         m_timeLabels.at(i)->setGeometry(rects.labels[i]);
     m_nameEdit->setGeometry(rects.name);
-    m_playButton->setGeometry(rects.play);
-    m_stopButton->setGeometry(rects.stop);
+    const auto place = [](QPushButton *button, const QRect &area, bool withText, const QString &text) {
+        button->setGeometry(area);
+        button->setText(withText ? text : QString());
+        button->setToolTip(withText ? QString() : text);
+    };
+    place(m_playButton, rects.play, rects.playText, tr("Play"));
+    place(m_stopButton, rects.stop, rects.stopText, tr("Stop"));
+}
+
+void Clip::retranslateUi()
+{
+    OrvContainer::retranslateUi();
+    placeControls();
+    update();
 }
 
 void Clip::resizeEvent(QResizeEvent *event)
@@ -466,9 +490,9 @@ void Clip::paintControls(QPainter &painter, const ControlRects &rects)
         painter.drawPixmap(area.topLeft(), look);
     };
     if (m_showPlay)
-        drawButton(rects.play, tr("Play"), m_isplaying ? playGreenIcon() : playGreyIcon());
+        drawButton(rects.play, rects.playText ? tr("Play") : QString(), m_isplaying ? playGreenIcon() : playGreyIcon());
     if (m_showStop)
-        drawButton(rects.stop, tr("Stop"), stopGreyIcon());
+        drawButton(rects.stop, rects.stopText ? tr("Stop") : QString(), stopGreyIcon());
 }
 
 QString Clip::projectFolderMarker()

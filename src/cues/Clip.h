@@ -156,6 +156,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The buttons' texts and widths follow the language.
+    void retranslateUi() override;
 
     // The controls, made on first use.
     QLineEdit *nameEditor();
@@ -215,6 +217,9 @@ private:
         QRect name;
         QRect play;
         QRect stop;
+        // Off where the cell is too narrow for the text: the icon alone shows.
+        bool playText = true;
+        bool stopText = true;
     };
     ControlRects controlRects() const;
     // The table holding the clip; null outside one.

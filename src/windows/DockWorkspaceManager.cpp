@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,6 +39,9 @@ DockWorkspaceManager::DockWorkspaceManager(QMainWindow *mainWindow, QObject *par
     : QObject(parent)
     , m_mainWindow(mainWindow)
 {
+    // Every widget gets LanguageChange; the menus' actions are no widgets.
+    if (mainWindow)
+        mainWindow->installEventFilter(this);
 }
 
 DockWorkspaceManager::~DockWorkspaceManager() = default;
@@ -275,9 +279,10 @@ void DockWorkspaceManager::attachDockMenu(QDockWidget *dock)
     dock->setContextMenuPolicy(Qt::ActionsContextMenu);
     DockMenuEntry entry;
     entry.dock = dock;
-    entry.createAction = new QAction(tr("Créer une fenêtre de docks autour de ce panneau"), dock);
-    entry.sendBackAction = new QAction(tr("Renvoyer vers la fenêtre principale"), dock);
-    entry.moveToMenu = new QMenu(tr("Déplacer vers"), dock);
+    entry.createAction = new QAction(dock);
+    entry.sendBackAction = new QAction(dock);
+    entry.moveToMenu = new QMenu(dock);
+    labelDockMenu(entry);
     const QPointer<QDockWidget> guarded(dock);
     connect(entry.createAction, &QAction::triggered, this, [this, guarded]() {
         if (guarded)
@@ -292,6 +297,33 @@ void DockWorkspaceManager::attachDockMenu(QDockWidget *dock)
     dock->addAction(entry.sendBackAction);
     dock->addAction(entry.moveToMenu->menuAction());
     m_dockMenus.insert(dock, entry);
+}
+
+void DockWorkspaceManager::labelDockMenu(const DockMenuEntry &entry)
+{
+    if (entry.createAction)
+        entry.createAction->setText(tr("Créer une fenêtre de docks autour de ce panneau"));
+    if (entry.sendBackAction)
+        entry.sendBackAction->setText(tr("Renvoyer vers la fenêtre principale"));
+    if (entry.moveToMenu)
+        entry.moveToMenu->setTitle(tr("Déplacer vers"));
+}
+
+void DockWorkspaceManager::retranslate()
+{
+    for (const DockMenuEntry &entry : std::as_const(m_dockMenus))
+        labelDockMenu(entry);
+    for (DockWorkspaceWindow *window : workspaceWindows())
+        refreshWorkspaceTitle(window);
+    // Refills "Déplacer vers" with the new titles.
+    rebuildDockMenus();
+}
+
+bool DockWorkspaceManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mainWindow && event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
 }
 
 void DockWorkspaceManager::rebuildDockMenus()

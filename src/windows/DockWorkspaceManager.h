@@ -11,6 +11,7 @@
 class DockWorkspaceWindow;
 class QAction;
 class QDockWidget;
+class QEvent;
 class QJsonObject;
 class QMainWindow;
 class QMenu;
@@ -85,6 +86,11 @@ public:
 signals:
     void workspacesChanged();
 
+protected:
+    // Relabels the menus and the numbered titles when the main window's
+    // language changes.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct DockMenuEntry
     {
@@ -98,6 +104,8 @@ private:
     QString nextWorkspaceId();
     void refreshWorkspaceTitle(DockWorkspaceWindow *workspace);
     void attachDockMenu(QDockWidget *dock);
+    static void labelDockMenu(const DockMenuEntry &entry);
+    void retranslate();
     void rebuildDockMenus();
     void rebuildDockMenu(const DockMenuEntry &entry);
     QList<QDockWidget *> liveDocks() const;

@@ -131,6 +131,7 @@ void LightKeyBoard::retranslateUi()
                 key->setText(tr(entry.text));
         }
     }
+    showCommand();
     refreshSelectionDisplay();
 }
 
@@ -178,12 +179,12 @@ QString LightKeyBoard::fixtureSelectionDisplay() const
 
 void LightKeyBoard::appendToken(const QString &token)
 {
-    m_message.clear();
+    m_message = nullptr;
     m_tokens << token;
     showCommand();
 }
 
-void LightKeyBoard::setMessage(const QString &message)
+void LightKeyBoard::setMessage(const char *message)
 {
     m_tokens.clear();
     m_message = message;
@@ -193,7 +194,7 @@ void LightKeyBoard::setMessage(const QString &message)
 void LightKeyBoard::showCommand()
 {
     const QString line = m_tokens.join(QString()).simplified();
-    const QString shown = line.isEmpty() ? m_message : line;
+    const QString shown = !line.isEmpty() ? line : m_message ? tr(m_message) : QString();
     m_commandLabel->setText(shown);
     if (shown == m_shownCommand)
         return;
@@ -264,7 +265,7 @@ void LightKeyBoard::triggerFocus() { appendToken(QStringLiteral(" FOCUS ")); }
 
 void LightKeyBoard::triggerBackspace()
 {
-    m_message.clear();
+    m_message = nullptr;
     if (!m_tokens.isEmpty())
         m_tokens.removeLast();
     showCommand();
@@ -272,19 +273,19 @@ void LightKeyBoard::triggerBackspace()
 
 void LightKeyBoard::triggerClear()
 {
-    setMessage(QString());
+    setMessage(nullptr);
 }
 
 void LightKeyBoard::triggerPlease()
 {
     const QString line = m_tokens.join(QString()).simplified();
     if (line.isEmpty()) {
-        setMessage(QString());
+        setMessage(nullptr);
         return;
     }
     const LightCommandParser::Command command = LightCommandParser::parse(line);
     if (!command.valid) {
-        setMessage(tr("Invalid command"));
+        setMessage(QT_TR_NOOP("Invalid command"));
         return;
     }
     QStringList uuids;
@@ -295,7 +296,7 @@ void LightKeyBoard::triggerPlease()
             uuids << fixtures.at(position - 1).uuid;
     }
     if (uuids.isEmpty()) {
-        setMessage(tr("No such fixture"));
+        setMessage(QT_TR_NOOP("No such fixture"));
         return;
     }
     if (m_selectionManager)
@@ -306,5 +307,5 @@ void LightKeyBoard::triggerPlease()
                 m_programmer->setParameter(uuid, dimmerParameter, command.level, QStringLiteral("Keypad"));
         }
     }
-    setMessage(QString());
+    setMessage(nullptr);
 }

@@ -74,7 +74,8 @@ private:
     QPushButton *addKey(const char *objectName, int row, int column, void (LightKeyBoard::*slot)());
     void retranslateUi();
     void appendToken(const QString &token);
-    void setMessage(const QString &message);
+    // Untranslated text (QT_TR_NOOP), or null for none.
+    void setMessage(const char *message);
     void showCommand();
     void refreshSelectionDisplay();
 
@@ -85,8 +86,9 @@ private:
     QPointer<Orvalis::Light::LightProgrammer> m_programmer;
     QPointer<Orvalis::Light::LightSelectionManager> m_selectionManager;
     QStringList m_tokens;
-    // Shown in place of the empty line until the next key.
-    QString m_message;
+    // Shown in place of the empty line until the next key; translated again
+    // on a language change.
+    const char *m_message = nullptr;
     QString m_shownCommand;
     QString m_selectionText;
 };

@@ -106,15 +106,15 @@ private slots:
         QVERIFY(translator.load(path));
     }
 
-    // Texts that read the same in both languages: the catalogs carry nothing
-    // else for them.
+    // Default names written into shows read the same in both languages: the
+    // catalogs carry nothing else for them.
     void textsKeptInFrench_data()
     {
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::newRow("palette name") << "Orvalis::Light::LightPaletteManager" << "Nouvelle palette";
         QTest::newRow("patch window") << "AudioPatchWindows" << "Stéréo par défaut";
-        QTest::newRow("patch inputs") << "AudioPatchWindows" << "Nombre d'entrées du patch :";
+        QTest::newRow("patch name") << "AudioPatchWindows" << "Par défaut";
     }
     void textsKeptInFrench()
     {

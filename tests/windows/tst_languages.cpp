@@ -1,0 +1,291 @@
+#include "OrvTest.h"
+
+#include "MainWindowRig.h"
+
+#include "core/Language.h"
+#include "core/OrvDockWidget.h"
+#include "core/Utility.h"
+#include "cues/Clip.h"
+#include "cues/TableauCue.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/DockWorkspaceWindow.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/MainKeyBoard.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <memory>
+
+namespace {
+
+// Texts shown by one part of the window, by where they show.
+using Texts = QMap<QString, QString>;
+
+// Words the operator reads alike in English and in French; the light
+// keypad's command words stay as the command line shows them.
+const QSet<QString> sameInBoth = {
+    "GO", "STOP", "PAUSE", "MIDI", "+", "-", "@", "<-", "UV", "PAN", "TILT", "ZOOM", "STROBE", "FOCUS",
+    "THRU", "FULL", "PLEASE", "DIMMER",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+};
+
+// The texts of every button and label among the widget's descendants,
+// keyed by object name.
+Texts widgetTexts(const QWidget *root, const QString &prefix)
+{
+    Texts texts;
+    const auto add = [&](const QObject *object, const QString &text) {
+        if (!text.isEmpty())
+            texts.insert(prefix + QLatin1Char('/') + object->objectName(), text);
+    };
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        add(button, button->text());
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        add(label, label->text());
+    return texts;
+}
+
+void addMenuTexts(const QMenu *menu, const QString &prefix, Texts &texts)
+{
+    const QList<QAction *> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        const QAction *action = actions.at(i);
+        if (action->isSeparator())
+            continue;
+        const QString where = prefix + QLatin1Char('/') + QString::number(i);
+        texts.insert(where, action->text());
+        if (const QMenu *submenu = action->menu())
+            addMenuTexts(submenu, where, texts);
+    }
+}
+
+// Opens the panel's context menu as a right click does and reads it, its
+// submenus included; false when no menu opened.
+bool readContextMenu(QDockWidget *dock, Texts &texts)
+{
+    bool opened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        opened = true;
+        addMenuTexts(menu, dock->objectName(), texts);
+        menu->close();
+    });
+    poll.start(0);
+    const QPoint centre = dock->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre, dock->mapToGlobal(centre));
+    QCoreApplication::sendEvent(dock, &event);
+    return opened;
+}
+
+struct PeekButton : QPushButton
+{
+    using QPushButton::initStyleOption;
+};
+
+// The room the button's style leaves for its icon and text, and what they take.
+QPair<int, int> contentsRoomAndNeed(QPushButton *button)
+{
+    QStyleOptionButton option;
+    (button->*(&PeekButton::initStyleOption))(&option);
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    int need = option.icon.isNull() ? 0 : option.iconSize.width();
+    if (!option.text.isEmpty())
+        need += (need > 0 ? 4 : 0) + option.fontMetrics.horizontalAdvance(option.text);
+    return {contents.width(), need};
+}
+
+} // namespace
+
+// The window in one language and then the other: the dock panels' context
+// menus, both keypads and the clips' buttons show no text of the other
+// language, and follow a switch at run time.
+class TestLanguages : public QObject
+{
+    Q_OBJECT
+
+    MainWindowRig::Dialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+
+    void switchTo(const char *code)
+    {
+        m_window->setLanguage(QString::fromLatin1(code));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+
+    // What the operator reads on the keypads and the panels' context menus;
+    // the panels whose menu did not open go to unopened.
+    Texts shownTexts(QStringList *unopened) const
+    {
+        Texts texts;
+        texts.insert(widgetTexts(m_window->findChild<MainKeyBoard *>(), QStringLiteral("MainKeyBoard")));
+        texts.insert(widgetTexts(m_window->lightKeyBoard(), QStringLiteral("LightKeyBoard")));
+        for (const QPointer<OrvDockWidget> &dock : m_window->managedDocks()) {
+            if (dock && !readContextMenu(dock, texts))
+                *unopened << dock->objectName();
+        }
+        return texts;
+    }
+
+    QDockWidget *firstManagedDock() const
+    {
+        const QList<QPointer<OrvDockWidget>> docks = m_window->managedDocks();
+        return docks.isEmpty() ? nullptr : docks.first().data();
+    }
+
+    Clip *clipInFirstCell()
+    {
+        TableauCue *table = m_window->tableauCue();
+        if (table->rowCount() == 0)
+            table->insertRow(0);
+        if (!table->clipAt(0, 0))
+            table->createClip(0, 0, Utility::Audio);
+        Clip *clip = table->clipAt(0, 0);
+        if (clip)
+            clip->ensureControls();
+        return clip;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        applyLanguage(qApp, QStringLiteral("en"));
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(m_window->isInitDone());
+        m_window->showMaximized();
+        QVERIFY(m_window->findChild<MainKeyBoard *>());
+        QVERIFY(m_window->lightKeyBoard());
+        QVERIFY(m_window->managedDocks().size() > 1);
+
+        // One panel in a workspace: the others list it by its numbered title.
+        DockWorkspaceManager *manager = m_window->dockWorkspaceManager();
+        DockWorkspaceWindow *workspace = manager->createWorkspace();
+        QVERIFY(workspace);
+        manager->moveDockToWorkspace(firstManagedDock(), workspace, Qt::LeftDockWidgetArea);
+
+        // A refused command leaves its message on both command lines.
+        m_window->lightKeyBoard()->triggerThru();
+        m_window->lightKeyBoard()->triggerPlease();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window)
+            m_window->dockWorkspaceManager()->closeAllWorkspaces();
+        m_window.reset();
+    }
+
+    // Texts given in both languages, and one of each kind of text that is
+    // made once and relabelled later.
+    void expectedTexts_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        // "panel": a panel still in the main window; its menu's third entry
+        // is the move submenu.
+        QTest::newRow("move submenu") << "panel/2" << "Move to" << "Déplacer vers";
+        QTest::newRow("move to main window") << "panel/2/0" << "Main window" << "Fenetre principale";
+        QTest::newRow("move to workspace") << "panel/2/1" << "Workspace 1" << "Espace 1";
+        QTest::newRow("move to new window") << "panel/2/3" << "New dock window" << "Nouvelle fenetre de docks";
+        QTest::newRow("refused command") << "LightKeyBoard/commandLine" << "Invalid command" << "Commande invalide";
+        QTest::newRow("its mirror") << "MainKeyBoard/lightCommandLabel" << "Invalid command" << "Commande invalide";
+        QTest::newRow("transport key") << "MainKeyBoard/FadeAllButton" << "FADE ALL" << "FONDU GÉNÉRAL";
+    }
+    void expectedTexts()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        const QList<QPointer<OrvDockWidget>> docks = m_window->managedDocks();
+        QVERIFY(docks.size() > 1 && docks.at(1));
+        where.replace(QRegularExpression(QStringLiteral("^panel")), docks.at(1)->objectName());
+        for (const auto &[code, expected] : {std::pair{"en", english}, std::pair{"fr", french}, std::pair{"en", english}}) {
+            switchTo(code);
+            QStringList unopened;
+            const Texts texts = shownTexts(&unopened);
+            QVERIFY2(unopened.isEmpty(), qPrintable(unopened.join(QStringLiteral(", "))));
+            QVERIFY2(texts.contains(where), qPrintable(where));
+            QCOMPARE(texts.value(where), expected);
+        }
+    }
+
+    // A text left in the other language reads alike in both: only words of
+    // both languages may.
+    void noTextOfTheOtherLanguage()
+    {
+        QStringList unopened;
+        switchTo("en");
+        const Texts english = shownTexts(&unopened);
+        switchTo("fr");
+        const Texts french = shownTexts(&unopened);
+        switchTo("en");
+        const Texts again = shownTexts(&unopened);
+        QVERIFY2(unopened.isEmpty(), qPrintable(unopened.join(QStringLiteral(", "))));
+        QVERIFY(!english.isEmpty());
+        QCOMPARE(french.keys(), english.keys());
+        QStringList alike;
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            if (french.value(it.key()) == it.value() && !sameInBoth.contains(it.value()))
+                alike << it.key() + QStringLiteral(": ") + it.value();
+        }
+        QVERIFY2(alike.isEmpty(), qPrintable(alike.join(QLatin1Char('\n'))));
+        // Back in English, every text is the English one again.
+        QCOMPARE(again, english);
+    }
+
+    // The Play and Stop buttons of a clip show their whole text, or their
+    // icon alone with the text as tooltip where the cell is too narrow;
+    // never a cut text, in either language, at any column width.
+    void clipButtonsNeverCut_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<QString>("play");
+        for (const int width : {60, 137, 240, 400}) {
+            QTest::addRow("en, %d px", width) << "en" << width << "Play";
+            QTest::addRow("fr, %d px", width) << "fr" << width << "Lecture";
+        }
+    }
+    void clipButtonsNeverCut()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, columnWidth);
+        QFETCH(QString, play);
+        Clip *clip = clipInFirstCell();
+        QVERIFY(clip);
+        // Made in the other language, then switched.
+        switchTo(language == QLatin1String("fr") ? "en" : "fr");
+        m_window->tableauCue()->setColumnWidth(0, columnWidth);
+        switchTo(qPrintable(language));
+        QTRY_VERIFY(qAbs(clip->width() - columnWidth) <= 4);
+        auto *playButton = clip->findChild<QPushButton *>(QStringLiteral("Play"));
+        auto *stopButton = clip->findChild<QPushButton *>(QStringLiteral("Stop"));
+        QVERIFY(playButton && stopButton);
+        const QString stop = QStringLiteral("Stop");
+        for (const auto &[button, text] : {std::pair{playButton, play}, std::pair{stopButton, stop}}) {
+            const QString shown = button->text().isEmpty() ? button->toolTip() : button->text();
+            QCOMPARE(shown, text);
+            if (button->width() == 0)
+                continue; // no room left beside Play
+            const auto [room, need] = contentsRoomAndNeed(button);
+            QVERIFY2(room >= need, qPrintable(QStringLiteral("%1: %2 px for %3 px").arg(text).arg(room).arg(need)));
+        }
+        if (columnWidth >= 240) {
+            QCOMPARE(playButton->text(), play);
+            QCOMPARE(stopButton->text(), stop);
+        }
+    }
+};
+
+ORV_TEST_MAIN_TWO_SCREENS(TestLanguages)
+#include "tst_languages.moc"
