@@ -51,9 +51,9 @@ QString defaultTemplateName(const QString &name)
 QStringList MainWindow::templateCandidates(const QString &name)
 {
     const QString app = QCoreApplication::applicationDirPath();
-    // The fourth place is the user's own, never the working folder.
+    // The user's own place comes first (a template saved there is the one
+    // read), never the working folder.
     const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // The user's own comes first: a template saved there is the one read.
     QStringList candidates = {user + QStringLiteral("/template/") + name,
                               app + QStringLiteral("/ressources/template/") + name,
                               app + QStringLiteral("/../ressources/template/") + name,
