@@ -321,7 +321,9 @@ void DockWorkspaceManager::retranslate()
 
 bool DockWorkspaceManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_mainWindow && event->type() == QEvent::LanguageChange)
+    // The type first: while the window is destroyed it is no main window
+    // any more, and the guarded pointer must not be read then.
+    if (event->type() == QEvent::LanguageChange && watched == m_mainWindow)
         retranslate();
     return QObject::eventFilter(watched, event);
 }
