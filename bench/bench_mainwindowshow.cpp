@@ -192,10 +192,12 @@ int child(int argc, char *argv[])
     const QMetaObject::Connection counting =
         QObject::connect(table, &TableauCue::needPlay, [&plays](const QVariantHash &, int, int, bool) { ++plays; });
     for (int i = 0; i < kGoScenes - 1; ++i) {
-        const BenchRuns::ProfiledStep profiled("go");
-        clock.restart();
-        go->trigger();
-        gos << clock.nsecsElapsed() / 1e6;
+        {
+            const BenchRuns::ProfiledStep profiled("go");
+            clock.restart();
+            go->trigger();
+            gos << clock.nsecsElapsed() / 1e6;
+        }
         settle();
     }
     QObject::disconnect(counting);
