@@ -9,6 +9,7 @@
 // blocks began after go() returned before that one (0 = the very next
 // block), and the time go() itself took.
 
+#include "BenchTone.h"
 #include "TestPatchList.h"
 #include "app/WidgetCreators.h"
 #include "audio/AudioPatch.h"
@@ -23,7 +24,6 @@
 #include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"
 
-#include <sndfile.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,26 +90,6 @@ struct Probe
     }
 };
 
-bool writeTone(const QString &path)
-{
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *sf = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
-    if (!sf)
-        return false;
-    std::vector<short> data(size_t(kRate) * 2);
-    for (int f = 0; f < kRate; ++f) {
-        // Non-zero from the first sample on.
-        const short s = short(8000 * std::cos(2 * M_PI * 440.0 * f / kRate));
-        data[size_t(2 * f)] = s;
-        data[size_t(2 * f + 1)] = s;
-    }
-    const bool ok = sf_writef_short(sf, data.data(), kRate) == kRate;
-    sf_close(sf);
-    return ok;
-}
 
 bool waitFor(const std::function<bool()> &done, int ms)
 {
@@ -140,7 +120,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\ndefault.warning=false"));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    if (!dir.isValid() || !writeTone(file)) {
+    if (!dir.isValid() || !BenchTone::write(file, kRate, 1)) {
         std::fprintf(stderr, "cannot write the test file\n");
         return 1;
     }

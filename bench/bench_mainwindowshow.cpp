@@ -6,6 +6,7 @@
 // Usage: bench_mainwindowshow [runs]   (offscreen unless QT_QPA_PLATFORM is set)
 
 #include "BenchRuns.h"
+#include "BenchTone.h"
 #include "LargeShow.h"
 
 #include "app/ProgramServices.h"
@@ -18,7 +19,6 @@
 #include "windows/MainWindow.h"
 #include "windows/WindowDialogs.h"
 
-#include <sndfile.h>
 
 #include <QAction>
 #include <QApplication>
@@ -76,22 +76,6 @@ protected:
     }
 };
 
-bool writeTone(const QString &path)
-{
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *sf = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
-    if (!sf)
-        return false;
-    std::vector<short> data(size_t(48000) * 2 * 5);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = short(6000 * std::sin(double(i / 2) * 0.0576));
-    const bool ok = sf_writef_short(sf, data.data(), sf_count_t(data.size() / 2)) == sf_count_t(data.size() / 2);
-    sf_close(sf);
-    return ok;
-}
 
 void settle()
 {
@@ -125,7 +109,7 @@ int child(int argc, char *argv[])
     app.removeEventFilter(&firstPaint);
     settle();
     const QString tone = folder.filePath(QStringLiteral("tone.wav"));
-    if (!writeTone(tone)) {
+    if (!BenchTone::write(tone, 48000, 5)) {
         std::fprintf(stderr, "the sound could not be written\n");
         return 1;
     }
