@@ -1,6 +1,8 @@
 #include "core/FadeDefaults.h"
 
+#include <QCoreApplication>
 #include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -26,11 +28,31 @@ QString domainSettingsName(FadeDomain domain)
     return QStringLiteral("default");
 }
 
+// Every play asks for its domain's curve: the GUI thread keeps one settings
+// object open instead of opening and checking the file each time. Settings
+// objects of one file share their contents, so a change written by another
+// one in this process reads back at once.
+QVariant readSetting(const char *key, const QVariant &fallback)
+{
+    const QString name = QLatin1String(key);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread())
+        return QSettings().value(name, fallback);
+    static QSettings *shared = nullptr; // kept to the end: the file cache outlives no static
+    static QString owner;
+    const QString current = QCoreApplication::organizationName() + QLatin1Char('/')
+        + QCoreApplication::applicationName();
+    if (shared == nullptr || owner != current) {
+        delete shared;
+        shared = new QSettings;
+        owner = current;
+    }
+    return shared->value(name, fallback);
+}
+
 FadeCurve readCurveSetting(const char *key)
 {
-    const QSettings settings;
-    const QString text =
-        settings.value(QLatin1String(key), FadeCurve::toKey(FadeCurve::Linear)).toString();
+    const QString text = readSetting(key, FadeCurve::toKey(FadeCurve::Linear)).toString();
     return FadeCurve::fromKey(text);
 }
 
