@@ -102,8 +102,8 @@ QString OrvDockWidget::load(const QJsonObject &object)
     QString errors;
     if (!object.contains(QStringLiteral("floating")))
         errors += errorLine(dockName, QStringLiteral(" floating "));
-    else
-        setFloating(object.value(QStringLiteral("floating")).toBool());
+    else if (object.value(QStringLiteral("floating")).toBool() != isFloating())
+        setFloating(!isFloating()); // an unchanged state rebuilds the window flags for nothing
 
     if (!object.contains(QStringLiteral("fullscreen")))
         errors += errorLine(dockName, QStringLiteral(" fullscreen "));

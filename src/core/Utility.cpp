@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/JsonWriter.h"
+#include "core/JsonReader.h"
 
 #include <cerrno>
 
@@ -264,7 +265,7 @@ QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QS
             document = QJsonDocument(value.toMap().toJsonObject());
     } else {
         QJsonParseError parseError;
-        document = QJsonDocument::fromJson(bytes, &parseError);
+        document = JsonReader::parse(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
             problem = QStringLiteral("%1 (offset %2)").arg(parseError.errorString()).arg(parseError.offset);
         else if (!document.isObject())

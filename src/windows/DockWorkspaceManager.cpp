@@ -167,7 +167,8 @@ void DockWorkspaceManager::moveDock(QDockWidget *dock, QMainWindow *target, Qt::
         return;
     QMainWindow *current = containerOf(dock);
     if (current == target && dock->parentWidget() == target) {
-        dock->setFloating(false);
+        if (dock->isFloating())
+            dock->setFloating(false);
         dock->show();
         return;
     }
@@ -175,7 +176,8 @@ void DockWorkspaceManager::moveDock(QDockWidget *dock, QMainWindow *target, Qt::
         current->removeDockWidget(dock);
     dock->setParent(target);
     target->addDockWidget(chooseDockArea(dock, area), dock);
-    dock->setFloating(false);
+    if (dock->isFloating())
+        dock->setFloating(false);
     dock->show();
     qInfo() << "[DockWorkspace] moved dock" << dock->objectName() << "to" << target->objectName();
     changed();
