@@ -143,6 +143,20 @@ bool BassEngine::initAllDevices()
     return m_initialized;
 }
 
+QStringList BassEngine::driverNames()
+{
+    QStringList names;
+    for (DWORD i = 0;; ++i) {
+        const char *name = BASS_GetHostName(i);
+        if (!name)
+            break;
+        names << QString::fromUtf8(name);
+    }
+    if (names.isEmpty())
+        names << QStringLiteral("JACK Audio Connection Kit");
+    return names;
+}
+
 void BassEngine::switchAudioDriver(int type)
 {
     if (type == driverType)
@@ -150,12 +164,9 @@ void BassEngine::switchAudioDriver(int type)
     freeDeviceMixers();
     driverType = type;
     saveSettings();
-    if (type == 1)
-        qCDebug(lcAudio) << "[BassEngine] Switching to WASAPI";
-    else if (type == 2)
-        qCDebug(lcAudio) << "[BassEngine] Switching to ASIO";
-    else if (type == 0)
-        qCDebug(lcAudio) << "[BassEngine] Switching to DirectSound";
+    const QStringList names = driverNames();
+    if (type >= 0 && type < names.size())
+        qCDebug(lcAudio).noquote() << "[BassEngine] Switching to" << names.at(type);
     initAllDevices();
 }
 
@@ -412,7 +423,7 @@ void BassEngine::showWarning(const QString &text)
 
 void BassEngine::setAudioDriverType(int type)
 {
-    driverType = (type >= 0 && type <= 2) ? type : 0;
+    driverType = (type >= 0 && type <= std::max(2, int(driverNames().size()) - 1)) ? type : 0;
     saveSettings();
     qCDebug(lcAudio) << "audio driver type: " << driverType;
     emit deviceReset();

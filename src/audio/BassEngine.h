@@ -5,8 +5,9 @@
 // 2000 ms that warns the operator when an output is lost and opens it again
 // once it can.
 //
-// The driver type (0 DirectSound, 1 WASAPI, 2 ASIO) is a stored setting; every
-// type opens the same output devices of the audio library.
+// The driver type is a stored setting: the number of one of this system's
+// audio hosts (driverNames()). It is shown and logged; every type opens the
+// same output devices of the audio library, those of every host.
 
 #include "audio/engine/AudioLibrary.h"
 
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,6 +36,9 @@ public:
     // Shows one warning to the operator. The default opens a modal
     // QMessageBox; tests replace it.
     using WarningHook = std::function<void(const QString &title, const QString &text)>;
+
+    // This system's audio hosts, the driver types in their order (at least one).
+    static QStringList driverNames();
 
     // Process-wide settings, shared by every engine.
     inline static int driverType = -1;

@@ -157,9 +157,9 @@ void PreferenceWindow::buildAudioPage()
 
     m_driverCombo = new QComboBox(engineBox);
     m_driverCombo->setObjectName(QStringLiteral("driverCombo"));
-    m_driverCombo->addItem(tr("DirectSound"), 0);
-    m_driverCombo->addItem(tr("WASAPI"), 1);
-    m_driverCombo->addItem(tr("ASIO"), 2);
+    const QStringList drivers = BassEngine::driverNames();
+    for (int i = 0; i < drivers.size(); ++i)
+        m_driverCombo->addItem(drivers.at(i), i);
     form->addRow(tr("Driver"), m_driverCombo);
 
     m_sampleRateCombo = new QComboBox(engineBox);

@@ -282,10 +282,29 @@ private slots:
         PreferenceWindow window;
         window.setBassEngine(m_engine.get());
         QCOMPARE(child<QComboBox>(window, "sampleRateCombo")->currentText(), QStringLiteral("48 kHz"));
-        QCOMPARE(child<QComboBox>(window, "driverCombo")->currentText(), QStringLiteral("DirectSound"));
+        QCOMPARE(child<QComboBox>(window, "driverCombo")->currentText(), BassEngine::driverNames().first());
         QCOMPARE(child<QComboBox>(window, "panLawCombo")->currentData().toInt(), 1);
         QCOMPARE(QSettings().allKeys(), QStringList{"Audio/SampleRate"});
         QCOMPARE(setting("Audio/SampleRate").toInt(), 22050);
+    }
+
+    // The driver list is this system's audio hosts as PortAudio reports
+    // them, then JACK, which our own clients speak to.
+    void driverListIsThisSystemsHosts()
+    {
+        PreferenceWindow window;
+        window.setBassEngine(m_engine.get());
+        auto *combo = child<QComboBox>(window, "driverCombo");
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i) {
+            shown << combo->itemText(i);
+            QCOMPARE(combo->itemData(i).toInt(), i);
+        }
+        QCOMPARE(shown, BassEngine::driverNames());
+        QVERIFY2(shown.contains(QStringLiteral("ALSA")), qPrintable(shown.join(u',')));
+        QCOMPARE(shown.last(), QStringLiteral("JACK Audio Connection Kit"));
+        for (const char *foreign : {"DirectSound", "WASAPI", "ASIO"})
+            QVERIFY(!shown.contains(QLatin1String(foreign)));
     }
 
     void applyDefaultsToExistingClips_data()

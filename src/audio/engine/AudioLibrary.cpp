@@ -239,6 +239,19 @@ BOOL BASS_SetConfig(DWORD option, DWORD value)
     return ok(TRUE);
 }
 
+const char *BASS_GetHostName(DWORD index)
+{
+    Exclusive ex;
+    if (!ex.ok())
+        return fail(BASS_ERROR_BUSY, static_cast<const char *>(nullptr));
+    DeviceManager &dm = DeviceManager::instance();
+    if (dm.hosts().empty())
+        dm.refreshIfIdle();
+    if (index >= dm.hosts().size())
+        return fail(BASS_ERROR_DEVICE, static_cast<const char *>(nullptr));
+    return ok(dm.hosts()[index].c_str());
+}
+
 BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO *info)
 {
     if (!info)

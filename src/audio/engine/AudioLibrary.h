@@ -202,6 +202,9 @@ typedef DWORD CALLBACK STREAMPROC(HSTREAM handle, void *buffer, DWORD length, vo
 // Configuration and devices
 BOOL BASS_SetConfig(DWORD option, DWORD value);
 BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO *info);
+// The name of this system's audio host number index (0 first), or null past
+// the last one. Every host's outputs are listed by BASS_GetDeviceInfo.
+const char *BASS_GetHostName(DWORD index);
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void *win, const void *clsid);
 BOOL BASS_SetDevice(DWORD device);
 DWORD BASS_GetDevice();

@@ -93,7 +93,13 @@ void DeviceManager::scan()
         m_paInit = Pa_Initialize() == paNoError;
     }
     std::vector<OutputDevice::Info> list;
+    std::vector<std::string> hosts;
     if (m_paInit) {
+        for (int i = 0; i < Pa_GetHostApiCount(); ++i) {
+            const PaHostApiInfo *api = Pa_GetHostApiInfo(i);
+            if (api && api->type != paJACK && api->name)
+                hosts.emplace_back(api->name);
+        }
         const int n = Pa_GetDeviceCount();
         const PaDeviceIndex def = Pa_GetDefaultOutputDevice();
         for (int i = 0; i < n; ++i) {
@@ -132,6 +138,8 @@ void DeviceManager::scan()
     null.isDefault = !anyDefault;
     list.push_back(null);
     m_list = std::move(list);
+    hosts.emplace_back(OutputDevice::kJackDriverName);
+    m_hosts = std::move(hosts);
 }
 
 const OutputDevice::Info *DeviceManager::info(int device) const

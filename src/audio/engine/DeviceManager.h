@@ -26,6 +26,9 @@ public:
     const OutputDevice::Info *info(int device) const;
     int defaultDevice() const;
     int nullDevice() const { return count(); }
+    // This system's audio hosts as the list was last read: PortAudio's host
+    // APIs in its order, then the JACK server our own clients speak to.
+    const std::vector<std::string> &hosts() const { return m_hosts; }
 
     bool init(int device, int rate, bool exactRate, int *error);
     void free(int device);
@@ -41,6 +44,7 @@ private:
     bool m_paInit = false;
     int64_t m_lastScanMs = -100000;
     std::vector<OutputDevice::Info> m_list;
+    std::vector<std::string> m_hosts;
     std::atomic<OutputDevice *> m_open[kMaxDevices + 2] = {};
 };
 

@@ -113,7 +113,7 @@ std::vector<OutputDevice::Info> OutputDevice::jackOutputs()
         if (it == list.end()) {
             Info info;
             info.name = owner;
-            info.driver = "JACK Audio Connection Kit";
+            info.driver = kJackDriverName;
             info.jack = true;
             info.chans = 0;
             info.defaultRate = jack_get_sample_rate(client);

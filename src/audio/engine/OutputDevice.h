@@ -33,6 +33,7 @@ public:
         bool jack = false;
         bool isNull() const { return paIndex < 0 && !jack; }
     };
+    static constexpr const char *kJackDriverName = "JACK Audio Connection Kit";
     static constexpr int kNullBlock = 256;
     static constexpr int kMaxChans = 32;
 
