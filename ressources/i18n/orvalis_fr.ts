@@ -400,21 +400,21 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
 <context>
     <name>BassEngine</name>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="320"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="331"/>
         <source>Vous avez perdu une sortie audio.
 Vérifiez vos périphériques audio et la configuration.</source>
         <translation>Vous avez perdu une sortie audio.
 Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="327"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="338"/>
         <source>Plus aucune sortie audio valide n&apos;est active.
 Vérifiez vos périphériques audio et la configuration.</source>
         <translation>Plus aucune sortie audio valide n&apos;est active.
 Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
-        <location filename="../../src/audio/BassEngine.cpp" line="402"/>
+        <location filename="../../src/audio/BassEngine.cpp" line="413"/>
         <source>Problème audio Orvalis</source>
         <translation>Problème audio Orvalis</translation>
     </message>
@@ -441,150 +441,150 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="186"/>
-        <location filename="../../src/cues/Clip.cpp" line="329"/>
-        <location filename="../../src/cues/Clip.cpp" line="357"/>
-        <location filename="../../src/cues/Clip.cpp" line="491"/>
+        <location filename="../../src/cues/Clip.cpp" line="331"/>
+        <location filename="../../src/cues/Clip.cpp" line="359"/>
+        <location filename="../../src/cues/Clip.cpp" line="493"/>
         <source>Play</source>
         <translation>Lecture</translation>
     </message>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="188"/>
-        <location filename="../../src/cues/Clip.cpp" line="335"/>
-        <location filename="../../src/cues/Clip.cpp" line="358"/>
-        <location filename="../../src/cues/Clip.cpp" line="493"/>
+        <location filename="../../src/cues/Clip.cpp" line="337"/>
+        <location filename="../../src/cues/Clip.cpp" line="360"/>
+        <location filename="../../src/cues/Clip.cpp" line="495"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="932"/>
+        <location filename="../../src/cues/Clip.cpp" line="934"/>
         <source>Clip non lisible</source>
         <translation>Clip non lisible</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="934"/>
+        <location filename="../../src/cues/Clip.cpp" line="936"/>
         <source>Clip JSON is empty</source>
         <translation>Le JSON du clip est vide</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="939"/>
+        <location filename="../../src/cues/Clip.cpp" line="941"/>
         <source> (invalid conversion)</source>
         <translation> (conversion invalide)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="974"/>
+        <location filename="../../src/cues/Clip.cpp" line="976"/>
         <source>Unable to restore clip id</source>
         <translation>Impossible de restaurer l&apos;identifiant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="980"/>
-        <location filename="../../src/cues/Clip.cpp" line="986"/>
+        <location filename="../../src/cues/Clip.cpp" line="982"/>
+        <location filename="../../src/cues/Clip.cpp" line="988"/>
         <source>Unable to restore type</source>
         <translation>Impossible de restaurer le type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="989"/>
+        <location filename="../../src/cues/Clip.cpp" line="991"/>
         <source>Unable to restore row</source>
         <translation>Impossible de restaurer la ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="990"/>
+        <location filename="../../src/cues/Clip.cpp" line="992"/>
         <source>Unable to restore column</source>
         <translation>Impossible de restaurer la colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="997"/>
+        <location filename="../../src/cues/Clip.cpp" line="999"/>
         <source>Unable to restore gain</source>
         <translation>Impossible de restaurer le gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1000"/>
         <location filename="../../src/cues/Clip.cpp" line="1002"/>
+        <location filename="../../src/cues/Clip.cpp" line="1004"/>
         <source>Unable to restore file path</source>
         <translation>Impossible de restaurer le chemin du fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1015"/>
+        <location filename="../../src/cues/Clip.cpp" line="1017"/>
         <source>Unable to restore start point</source>
         <translation>Impossible de restaurer le point de départ</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1016"/>
+        <location filename="../../src/cues/Clip.cpp" line="1018"/>
         <source>Unable to restore end point</source>
         <translation>Impossible de restaurer le point de fin</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1018"/>
+        <location filename="../../src/cues/Clip.cpp" line="1020"/>
         <source>Unable to restore loop start point</source>
         <translation>Impossible de restaurer le début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1020"/>
+        <location filename="../../src/cues/Clip.cpp" line="1022"/>
         <source>Unable to restore loop end point</source>
         <translation>Impossible de restaurer la fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1036"/>
+        <location filename="../../src/cues/Clip.cpp" line="1038"/>
         <source>Unable to restore length</source>
         <translation>Impossible de restaurer la durée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1057"/>
         <location filename="../../src/cues/Clip.cpp" line="1059"/>
+        <location filename="../../src/cues/Clip.cpp" line="1061"/>
         <source>Unable to restore loop</source>
         <translation>Impossible de restaurer la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1063"/>
+        <location filename="../../src/cues/Clip.cpp" line="1065"/>
         <source>Unable to restore loop count</source>
         <translation>Impossible de restaurer le nombre de boucles</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1066"/>
         <location filename="../../src/cues/Clip.cpp" line="1068"/>
+        <location filename="../../src/cues/Clip.cpp" line="1070"/>
         <source>Unable to restore name</source>
         <translation>Impossible de restaurer le nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1082"/>
+        <location filename="../../src/cues/Clip.cpp" line="1084"/>
         <source>Unable to restore fade in time</source>
         <translation>Impossible de restaurer le temps d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1083"/>
+        <location filename="../../src/cues/Clip.cpp" line="1085"/>
         <source>Unable to restore fade out time</source>
         <translation>Impossible de restaurer le temps de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1086"/>
         <location filename="../../src/cues/Clip.cpp" line="1088"/>
         <location filename="../../src/cues/Clip.cpp" line="1090"/>
+        <location filename="../../src/cues/Clip.cpp" line="1092"/>
         <source>Unable to restore fade in delay</source>
         <translation>Impossible de restaurer le délai d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1092"/>
         <location filename="../../src/cues/Clip.cpp" line="1094"/>
         <location filename="../../src/cues/Clip.cpp" line="1096"/>
+        <location filename="../../src/cues/Clip.cpp" line="1098"/>
         <source>Unable to restore fade out delay</source>
         <translation>Impossible de restaurer le délai de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1098"/>
+        <location filename="../../src/cues/Clip.cpp" line="1100"/>
         <source>Unable to restore follow time</source>
         <translation>Impossible de restaurer le temps d&apos;enchaînement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1115"/>
+        <location filename="../../src/cues/Clip.cpp" line="1117"/>
         <source>Unable to restore fade in curve</source>
         <translation>Impossible de restaurer la courbe d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1117"/>
+        <location filename="../../src/cues/Clip.cpp" line="1119"/>
         <source>Unable to restore fade out curve</source>
         <translation>Impossible de restaurer la courbe de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1122"/>
+        <location filename="../../src/cues/Clip.cpp" line="1124"/>
         <source>Unable to restore track id</source>
         <translation>Impossible de restaurer l&apos;identifiant de piste</translation>
     </message>
@@ -1004,42 +1004,42 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="215"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="217"/>
         <source>Fermer l&apos;espace de travail</source>
         <translation>Fermer l&apos;espace de travail</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="216"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="218"/>
         <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
         <translation>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="269"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="271"/>
         <source>Workspace %1</source>
         <translation>Espace %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="305"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="307"/>
         <source>Créer une fenêtre de docks autour de ce panneau</source>
         <translation>Créer une fenêtre de docks autour de ce panneau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="307"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
         <source>Renvoyer vers la fenêtre principale</source>
         <translation>Renvoyer vers la fenêtre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="311"/>
         <source>Déplacer vers</source>
         <translation>Déplacer vers</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="346"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="350"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="361"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="365"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -3480,21 +3480,6 @@ Continue?</translation>
         <translation>Moteur audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="160"/>
-        <source>DirectSound</source>
-        <translation>DirectSound</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="161"/>
-        <source>WASAPI</source>
-        <translation>WASAPI</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="162"/>
-        <source>ASIO</source>
-        <translation>ASIO</translation>
-    </message>
-    <message>
         <location filename="../../src/windows/PreferenceWindow.cpp" line="163"/>
         <source>Driver</source>
         <translation>Driver</translation>
@@ -3717,77 +3702,77 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>n&apos;est pas défini.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="96"/>
+        <location filename="../../src/core/Utility.cpp" line="97"/>
         <source>All files</source>
         <translation>Tous les fichiers</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="121"/>
+        <location filename="../../src/core/Utility.cpp" line="122"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="122"/>
-        <location filename="../../src/core/Utility.cpp" line="162"/>
+        <location filename="../../src/core/Utility.cpp" line="123"/>
+        <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="123"/>
+        <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="124"/>
-        <location filename="../../src/core/Utility.cpp" line="168"/>
+        <location filename="../../src/core/Utility.cpp" line="125"/>
+        <location filename="../../src/core/Utility.cpp" line="169"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="125"/>
+        <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="126"/>
+        <location filename="../../src/core/Utility.cpp" line="127"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="127"/>
+        <location filename="../../src/core/Utility.cpp" line="128"/>
         <source>Lightfx</source>
         <translation>Effet lumière</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="128"/>
-        <location filename="../../src/core/Utility.cpp" line="164"/>
+        <location filename="../../src/core/Utility.cpp" line="129"/>
+        <location filename="../../src/core/Utility.cpp" line="165"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="129"/>
+        <location filename="../../src/core/Utility.cpp" line="130"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="130"/>
+        <location filename="../../src/core/Utility.cpp" line="131"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="131"/>
+        <location filename="../../src/core/Utility.cpp" line="132"/>
         <source>Audio Bus</source>
         <translation>Bus audio</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="132"/>
-        <location filename="../../src/core/Utility.cpp" line="170"/>
+        <location filename="../../src/core/Utility.cpp" line="133"/>
+        <location filename="../../src/core/Utility.cpp" line="171"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="133"/>
-        <location filename="../../src/core/Utility.cpp" line="166"/>
+        <location filename="../../src/core/Utility.cpp" line="134"/>
+        <location filename="../../src/core/Utility.cpp" line="167"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -4652,32 +4637,32 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="44"/>
+        <location filename="../../src/core/Utility.cpp" line="45"/>
         <source>Error:</source>
         <translation>Erreur :</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="218"/>
-        <location filename="../../src/core/Utility.cpp" line="232"/>
+        <location filename="../../src/core/Utility.cpp" line="219"/>
+        <location filename="../../src/core/Utility.cpp" line="233"/>
         <source>Failed to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="305"/>
+        <location filename="../../src/core/Utility.cpp" line="306"/>
         <source>Failed to save %1
 %2</source>
         <translation>Impossible d&apos;enregistrer %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="332"/>
+        <location filename="../../src/core/Utility.cpp" line="333"/>
         <source>the file was not written whole</source>
         <translation>le fichier n&apos;a pas été écrit en entier</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="333"/>
+        <location filename="../../src/core/Utility.cpp" line="334"/>
         <source>Error writing to %1
 %2</source>
         <translation>Erreur d&apos;écriture dans %1
