@@ -158,7 +158,8 @@ bool ArtNetDmxInterface::send(const DmxUniverse &universe, int net, int subnet, 
     }
 
     setError(QString());
-    ++m_sequence;
+    // 0 means "no sequencing" to a receiver: the counter runs 1..255.
+    m_sequence = m_sequence == 255 ? 1 : quint8(m_sequence + 1);
     qCDebug(lcLight).noquote() << "[ArtNet Packet]"
                                << "id=" << id() << "orvUniverse=" << universe.universe() << "net=" << net
                                << "subnet=" << subnet << "artnetUniverse=" << artUniverse

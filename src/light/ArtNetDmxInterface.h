@@ -46,5 +46,6 @@ private:
     QUdpSocket *m_socket = nullptr;
     QHostAddress m_targetAddress{QHostAddress::Broadcast};
     quint16 m_targetPort = DefaultPort;
-    quint8 m_sequence = 0;
+    // Never 0, which Art-Net reserves for "no sequencing".
+    quint8 m_sequence = 1;
 };

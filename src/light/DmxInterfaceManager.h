@@ -24,6 +24,9 @@
 
 class DmxInterface;
 class QTimer;
+namespace Orvalis::Light {
+class LightClock;
+}
 
 // The single owner of DMX output: the known interfaces with their settings
 // and live back ends, the universe routing table, the change-filtered send
@@ -136,8 +139,9 @@ public:
     QList<DmxUniverseRoute> routes() const;
     // Universes of the enabled configured rows, ascending.
     QList<int> routedUniverses() const;
-    // The configured rows of the universe, or else implicit rows for the
-    // present interfaces whose own universe it is.
+    // The configured rows of the universe, or else implicit rows, on the
+    // universe's own port address, for the present interfaces whose own
+    // universe it is.
     QList<DmxUniverseRoute> routesForUniverse(int universe) const;
     QList<DmxUniverseRoute> configuredRoutesForUniverse(int universe) const;
     QList<DmxUniverseRoute> routesForInterface(const QString &interfaceId) const;
@@ -145,7 +149,7 @@ public:
     QString interfaceIdForUniverse(int universe) const;
     int outputIndexForUniverse(int universe) const;
     // Keeps the interface's rows in step with it and gives it a row on its
-    // own universe.
+    // own universe, with that universe's port address.
     void ensureDefaultRoute(const DmxInterfaceDescriptor &descriptor);
     void ensureDefaultRoutes();
     // Removes rows of interfaces that are neither running nor known; returns
@@ -195,6 +199,15 @@ public:
     // tests install their own.
     void setThrottleClock(std::function<qint64()> nowMs);
 
+    // A universe that reached an interface is sent again when it has not
+    // been for this long, changed or not: receivers expect a refresh.
+    static constexpr int RefreshAgeMs = 800;
+    // True when a sent universe waits for its refresh, or for a send that
+    // failed: the next sendAllFrames sends it whatever changed.
+    bool outputDue() const;
+    // Clock of the refresh ages; null means the steady system clock.
+    void setClock(Orvalis::Light::LightClock *clock);
+
 signals:
     void interfacesChanged();
     void interfaceStatusChanged(const QString &id);
@@ -233,6 +246,9 @@ private:
     // record of the same id; true when it was new. The show reader merges
     // more fields than the reader of the older settings.
     bool storeLoadedRecord(const DmxInterfaceConfig &record, bool showRules);
+    // Disables the stored records of these ids: their saved settings were
+    // refused in this load.
+    void keepRefusedClosed(const QSet<QString> &ids);
     // Appends a route read from saved settings, with the output index and
     // Art-Net address rules; false for an invalid universe or an empty id.
     // A row already in the table is dropped.
@@ -253,6 +269,11 @@ private:
     QTimer *m_reconnectTimer = nullptr;
     bool m_activationInProgress = false;
     std::function<qint64()> m_throttleClock;
+    Orvalis::Light::LightClock *m_clock = nullptr;
+    // When each universe last reached an interface, on m_clock.
+    QHash<int, qint64> m_lastOutputMs;
+    // Universes whose last send failed on some route.
+    QSet<int> m_unsentUniverses;
 };
 
 // The id a loaded record or deleted id takes; empty drops it. Ids of the

@@ -1,9 +1,11 @@
 #include "light/DmxInterfaceManager.h"
 
 #include "core/Logging.h"
+#include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterface.h"
 #include "light/DmxInterfaceTypes.h"
 #include "light/DmxManagerLog.h"
+#include "light/SacnDmxInterface.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -24,6 +26,37 @@ bool isBlank(const QString &text)
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool isNetworkProtocol(int protocol)
+{
+    return protocol == int(DmxProtocol::ArtNet) || protocol == int(DmxProtocol::sACN);
+}
+
+// Where a network back end sends: the address as configured (the one in use
+// when none is), and the port in use.
+QString networkTargetText(const DmxInterface *interface)
+{
+    const DmxInterfaceDescriptor &d = interface->descriptor();
+    QString address = d.targetAddress.trimmed();
+    quint16 port = d.targetPort;
+    QHostAddress inUse;
+    if (const auto *artNet = qobject_cast<const ArtNetDmxInterface *>(interface)) {
+        inUse = artNet->targetHostAddress();
+        port = artNet->targetHostPort();
+    } else if (const auto *sacn = qobject_cast<const SacnDmxInterface *>(interface)) {
+        inUse = sacn->targetHostAddress();
+        port = sacn->targetHostPort();
+    }
+    if (address.isEmpty())
+        address = inUse.toString();
+    if (port == 0)
+        port = defaultTargetPort(d.protocolType);
+    if (address.isEmpty())
+        return QStringLiteral("port %1").arg(port);
+    if (address.contains(u':'))
+        address = QStringLiteral("[%1]").arg(address);
+    return QStringLiteral("%1:%2").arg(address).arg(port);
 }
 
 constexpr int MinUniverse = 1;
@@ -118,6 +151,10 @@ void DmxInterfaceManager::handleCommunicationFailure(DmxInterface *interface, co
     const QString error = trimmed.isEmpty() ? interface->lastError() : trimmed;
     qCInfo(dmxDefaultCategory).noquote()
         << QStringLiteral("[DMX Device] communication failure id=%1 error=%2").arg(id, error);
+    // The message names the interface as it was when it failed.
+    const bool network = isNetworkProtocol(interface->descriptor().protocolType);
+    const QString shownName = interface->name().trimmed().isEmpty() ? id : interface->name().trimmed();
+    const QString target = network ? networkTargetText(interface) : QString();
 
     DmxInterfaceConfig config = interfaceConfig(id);
     config.enabled = true;
@@ -148,9 +185,16 @@ void DmxInterfaceManager::handleCommunicationFailure(DmxInterface *interface, co
     refreshInterfaceStatus(id);
     emit interfacesChanged();
     qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Device] reconnect scheduled id=%1").arg(id);
-    emit errorOccurred(tr("Perte de communication DMX\n"
-                          "La communication avec l'interface DMX USB active a echoue.\n"
-                          "Orvalis l'a placee en echec propre et va tenter une reconnexion automatique."));
+    if (network) {
+        emit errorOccurred(tr("Perte de communication DMX\n"
+                              "La communication avec l'interface reseau %1 (cible %2) a echoue : %3\n"
+                              "Orvalis l'a placee en echec propre et va tenter une reconnexion automatique.")
+                               .arg(shownName, target, error));
+    } else {
+        emit errorOccurred(tr("Perte de communication DMX\n"
+                              "La communication avec l'interface DMX USB active a echoue.\n"
+                              "Orvalis l'a placee en echec propre et va tenter une reconnexion automatique."));
+    }
     startReconnectMonitoring();
 }
 

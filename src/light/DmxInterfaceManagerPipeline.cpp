@@ -4,6 +4,7 @@
 #include "light/DmxInterface.h"
 #include "light/DmxInterfaceTypes.h"
 #include "light/DmxManagerLog.h"
+#include "light/LightClock.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -46,6 +47,20 @@ DmxFrame makeFrame(int universe, const QByteArray &data, quint64 sequence)
 
 } // namespace
 
+void DmxInterfaceManager::setClock(Orvalis::Light::LightClock *clock)
+{
+    m_clock = clock;
+}
+
+bool DmxInterfaceManager::outputDue() const
+{
+    if (!m_unsentUniverses.isEmpty())
+        return true;
+    const qint64 now = (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs();
+    return std::any_of(m_lastOutputMs.cbegin(), m_lastOutputMs.cend(),
+                       [now](qint64 at) { return now - at >= RefreshAgeMs; });
+}
+
 void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
 {
     if (m_activationInProgress) {
@@ -66,6 +81,15 @@ void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
     };
     const auto target = [](int key, const DmxFrame &frame) {
         return frame.universe > MaxUniverse ? MaxUniverse : (frame.universe >= MinUniverse ? frame.universe : key);
+    };
+    // A universe whose last send failed, or that has not gone out for the
+    // refresh age, is sent whether it changed or not.
+    const qint64 clockNow = (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs();
+    const auto due = [this, clockNow](int universe) {
+        if (m_unsentUniverses.contains(universe))
+            return true;
+        const auto at = m_lastOutputMs.constFind(universe);
+        return at != m_lastOutputMs.cend() && clockNow - *at >= RefreshAgeMs;
     };
 
     quint64 maxSequence = 0;
@@ -88,7 +112,8 @@ void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
         << QStringLiteral("[DMX Pipeline] sendAllFrames frames=%1 changedUniverses=%2").arg(frames.size()).arg(changed);
 
     for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
-        if (it->data != storedData(target(it.key(), it.value())))
+        const int universe = target(it.key(), it.value());
+        if (it->data != storedData(universe) || due(universe))
             sendFrame(it.value());
     }
 
@@ -101,8 +126,12 @@ void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
     for (int universe : stored) {
         if (frames.contains(universe) || (universe == MaxUniverse && clampedFrame))
             continue;
-        if (storedData(universe) == zeroChannels())
+        if (storedData(universe) == zeroChannels()) {
+            // Cleared already: its silence is refreshed like any frame.
+            if (due(universe))
+                sendFrame(makeFrame(universe, zeroChannels(), maxSequence));
             continue;
+        }
         qCDebug(lcDmx) << "[DmxInterfaceManager] clearing stale universe" << universe << "sequence=" << maxSequence;
         sendFrame(makeFrame(universe, zeroChannels(), maxSequence));
     }
@@ -149,6 +178,9 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
 
     const QList<DmxUniverseRoute> rows = routesForUniverse(universe);
     if (rows.isEmpty()) {
+        // Nowhere to go: nothing waits for a refresh or a retry.
+        m_lastOutputMs.remove(universe);
+        m_unsentUniverses.remove(universe);
         qCInfo(dmxDefaultCategory).noquote()
             << QStringLiteral("[DMX Pipeline] sendUniverse no routing universe=%1").arg(universe);
         if (throttleAllows(QStringLiteral("dmx_no_route_%1").arg(universe), 2000))
@@ -160,6 +192,7 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
 
     QStringList served;
     bool anySent = false;
+    bool anyFailed = false;
     // The frame form of the values, made once and shared by the caches.
     std::optional<DmxFrame> sentFrame;
     for (const DmxUniverseRoute &row : rows) {
@@ -204,6 +237,7 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
                 << QStringLiteral("[DMX Pipeline] route open failed universe=%1 interfaceId=%2 error=%3")
                        .arg(universe)
                        .arg(id, error);
+            anyFailed = true;
             emit errorOccurred(error);
             emit sendFailed(id, error);
             continue;
@@ -228,10 +262,20 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
                 << QStringLiteral("[DMX Pipeline] route send failed universe=%1 interfaceId=%2 error=%3")
                        .arg(universe)
                        .arg(id, error);
+            anyFailed = true;
             emit errorOccurred(error);
             emit sendFailed(id, error);
         }
     }
+
+    // A route that failed gets the values again at the next call, changed
+    // or not: the stored frame says what should be out, not what is.
+    if (anyFailed)
+        m_unsentUniverses.insert(universe);
+    else
+        m_unsentUniverses.remove(universe);
+    if (anySent)
+        m_lastOutputMs.insert(universe, (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs());
 
     if (anySent) {
         m_lastSentUniverses.insert(universe, values);

@@ -29,6 +29,14 @@ DmxUniverseRoute makeRoute(int universe, const QString &id, int outputIndex, int
     return route;
 }
 
+// A row made from an interface: the port address of its universe, as the
+// back end's own one-universe send uses.
+DmxUniverseRoute interfaceRoute(int universe, const QString &id, const QString &mode, bool enabled)
+{
+    const ArtNetAddress address = artNetAddressForUniverse(universe);
+    return makeRoute(universe, id, -1, address.net, address.subnet, address.universe, mode, enabled);
+}
+
 bool isPresent(const DmxInterfaceDescriptor &d)
 {
     return d.available && d.origin != int(DmxInterfaceOrigin::SavedMissing);
@@ -178,8 +186,8 @@ QList<DmxUniverseRoute> DmxInterfaceManager::routesForUniverse(int universe) con
     for (const DmxInterfaceDescriptor &d : known) {
         if (d.universe != u || !isPresent(d))
             continue;
-        rows.append(makeRoute(u, d.id, -1, 0, 0, 0, dmxDirectionToString(d.directionMode),
-                              d.enabled && d.directionMode != int(DmxDirection::Input)));
+        rows.append(interfaceRoute(u, d.id, dmxDirectionToString(d.directionMode),
+                                   d.enabled && d.directionMode != int(DmxDirection::Input)));
     }
     std::sort(rows.begin(), rows.end(),
               [](const DmxUniverseRoute &a, const DmxUniverseRoute &b) { return a.interfaceId < b.interfaceId; });
@@ -242,7 +250,7 @@ void DmxInterfaceManager::ensureDefaultRoute(const DmxInterfaceDescriptor &descr
             onOwnUniverse = onOwnUniverse || route.universe == descriptor.universe;
         }
         if (present && !onOwnUniverse)
-            m_routes.append(makeRoute(descriptor.universe, id, -1, 0, 0, 0, modeText, active));
+            m_routes.append(interfaceRoute(descriptor.universe, id, modeText, active));
     }
     if (!present)
         return;

@@ -5,7 +5,9 @@
 #include "light/DmxInterfaceTypes.h"
 #include "light/DmxManagerLog.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSettings>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -35,6 +38,22 @@ QString universeErrorText(const QString &id)
     return QStringLiteral("Invalid DMX universe for interface %1").arg(id);
 }
 
+// A value read from saved settings: the fallback when its type is wrong.
+// shown quotes the value as read, for an error text.
+template<typename T>
+struct Checked
+{
+    T value;
+    bool typeOk = true;
+    QString shown;
+};
+
+int clampedToInt(double number)
+{
+    // Out-of-range numbers stay out of range, so range checks see them.
+    return int(std::clamp(number, double(INT_MIN), double(INT_MAX)));
+}
+
 // Typed reads of one element of a show file; a missing or wrongly typed
 // value gives the fallback.
 class JsonFields
@@ -54,15 +73,43 @@ public:
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return fallback;
-        // Out-of-range numbers stay out of range, so range checks see them.
-        return int(std::clamp(number, double(INT_MIN), double(INT_MAX)));
+        return clampedToInt(number);
+    }
+    // A present value that is not a whole number has the wrong type.
+    Checked<int> checkedInteger(const QString &key, int fallback) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return {fallback, true, QString()};
+        const double number = value.toDouble();
+        if (!value.isDouble() || !std::isfinite(number) || number != std::trunc(number))
+            return {fallback, false, shown(value)};
+        return {clampedToInt(number), true, shown(value)};
+    }
+    Checked<QString> checkedText(const QString &key, const QString &fallback) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return {fallback, true, QString()};
+        if (!value.isString())
+            return {fallback, false, shown(value)};
+        return {value.toString(), true, value.toString()};
     }
 
 private:
+    // The JSON form, so that a number written as text shows its quotes.
+    static QString shown(const QJsonValue &value)
+    {
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    }
+
     const QJsonObject &m_object;
 };
 
-// The same reads from the current array element of a QSettings group.
+// The same reads from the current array element of a QSettings group. Its
+// values are often text (an INI file has no types): a number written as
+// text reads as that number.
 class SettingsFields
 {
 public:
@@ -78,26 +125,93 @@ public:
         const int value = m_settings.value(key, fallback).toInt(&ok);
         return ok ? value : fallback;
     }
+    Checked<int> checkedInteger(const QString &key, int fallback) const
+    {
+        const QVariant value = m_settings.value(key);
+        if (!value.isValid())
+            return {fallback, true, QString()};
+        bool ok = false;
+        double number = 0;
+        switch (value.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            number = double(value.toString().trimmed().toLongLong(&ok));
+            break;
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Float:
+        case QMetaType::Double:
+            number = value.toDouble(&ok);
+            ok = ok && std::isfinite(number) && number == std::trunc(number);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return {fallback, false, shown(value)};
+        return {clampedToInt(number), true, shown(value)};
+    }
+    Checked<QString> checkedText(const QString &key, const QString &fallback) const
+    {
+        const QVariant value = m_settings.value(key);
+        if (!value.isValid())
+            return {fallback, true, QString()};
+        if (value.typeId() != QMetaType::QString)
+            return {fallback, false, shown(value)};
+        return {value.toString(), true, value.toString()};
+    }
 
 private:
+    static QString shown(const QVariant &value)
+    {
+        if (value.typeId() == QMetaType::QStringList)
+            return value.toStringList().join(QStringLiteral(", "));
+        return value.toString();
+    }
+
     const QSettings &m_settings;
 };
 
+// The settings of a loaded record that were refused for their type, quoted
+// as read. Ranges are checked once the record is complete.
+struct RecordChecks
+{
+    bool universeTypeOk = true;
+    std::optional<QString> badTarget;
+    std::optional<QString> badPort;
+};
+
 template<typename Fields>
-DmxInterfaceConfig readInterfaceRecord(const Fields &fields)
+DmxInterfaceConfig readInterfaceRecord(const Fields &fields, RecordChecks *checks)
 {
     DmxInterfaceConfig record;
     record.id = fields.text(QStringLiteral("id"), QString()).trimmed();
     record.name = fields.text(QStringLiteral("name"), QString());
     record.enabled = fields.flag(QStringLiteral("enabled"), false);
-    record.universe = fields.integer(QStringLiteral("universe"), 1);
+    const Checked<int> universe = fields.checkedInteger(QStringLiteral("universe"), 1);
+    record.universe = universe.value;
+    checks->universeTypeOk = universe.typeOk;
     record.directionMode = dmxDirectionFromString(fields.text(QStringLiteral("directionMode"), QStringLiteral("Output")),
                                                   int(DmxDirection::Output));
     record.protocolType = dmxProtocolFromString(fields.text(QStringLiteral("protocolType"), QStringLiteral("Unknown")),
                                                 int(DmxProtocol::OpenDmxCandidate));
     record.refreshRate = fields.integer(QStringLiteral("refreshRate"), 40);
-    record.targetAddress = fields.text(QStringLiteral("targetAddress"), QString());
-    record.targetPort = quint16(std::clamp(fields.integer(QStringLiteral("targetPort"), 0), 0, 65535));
+    const Checked<QString> target = fields.checkedText(QStringLiteral("targetAddress"), QString());
+    record.targetAddress = target.value;
+    if (!target.typeOk)
+        checks->badTarget = target.shown;
+    // 0 is the protocol's default port.
+    const Checked<int> port = fields.checkedInteger(QStringLiteral("targetPort"), 0);
+    if (port.typeOk && port.value >= 0 && port.value <= 65535)
+        record.targetPort = quint16(port.value);
+    else
+        checks->badPort = port.shown;
     record.targetSerialPort = fields.text(QStringLiteral("targetSerialPort"), QString());
     const int direction = record.directionMode;
     record.inputEnabled = fields.flag(QStringLiteral("inputEnabled"), direction == int(DmxDirection::Input)
@@ -140,6 +254,48 @@ bool applyHistoricalForm(DmxInterfaceConfig *record, const QString &idRead)
         return true;
     }
     return false;
+}
+
+// The error texts of a loaded record's refused universe, target and port. A
+// refused record is kept, but disabled: it opens and sends nothing until the
+// operator mends it. The universe is clamped, a target or port of the wrong
+// type is left empty, an unparsable target text is kept (enabling refuses
+// it).
+QStringList refuseBadSettings(DmxInterfaceConfig *record, const RecordChecks &checks, const QString &universeId)
+{
+    QStringList texts;
+    if (!checks.universeTypeOk || record->universe < MinUniverse || record->universe > MaxUniverse) {
+        texts.append(universeErrorText(universeId));
+        record->universe = std::clamp(record->universe, MinUniverse, MaxUniverse);
+    }
+    const QString target = record->targetAddress.trimmed();
+    if (checks.badTarget)
+        texts.append(QStringLiteral("Adresse ArtNet invalide: %1").arg(*checks.badTarget));
+    else if (!isUsbProtocol(record->protocolType) && !target.isEmpty() && QHostAddress(target).isNull())
+        texts.append(QStringLiteral("Adresse ArtNet invalide: %1").arg(target));
+    if (checks.badPort)
+        texts.append(QStringLiteral("Port ArtNet invalide: %1").arg(*checks.badPort));
+    if (!texts.isEmpty()) {
+        record->enabled = false;
+        record->reconnectOnReturn = false;
+        qWarning().noquote() << QStringLiteral("[DMX Restore] interface %1 left closed: %2")
+                                    .arg(record->id, texts.join(QStringLiteral("; ")));
+    }
+    return texts;
+}
+
+// An Art-Net record without target sends to broadcast, as it always did;
+// the operator hears of it once per load.
+void warnOfBroadcastTarget(const DmxInterfaceConfig &record)
+{
+    const bool artNet = record.protocolType == int(DmxProtocol::ArtNet)
+        || (record.protocolType == int(DmxProtocol::OpenDmxCandidate)
+            && record.id.toLower().startsWith(QLatin1String("artnet:")));
+    if (artNet && record.targetAddress.trimmed().isEmpty()) {
+        qWarning().noquote() << QStringLiteral("[DMX Restore] Art-Net interface %1 has no target address: it sends "
+                                               "to the broadcast address 255.255.255.255")
+                                    .arg(record.id);
+    }
 }
 
 QJsonObject interfaceToJson(const DmxInterfaceConfig &record)
@@ -278,6 +434,19 @@ bool DmxInterfaceManager::storeLoadedRecord(const DmxInterfaceConfig &record, bo
     return false;
 }
 
+void DmxInterfaceManager::keepRefusedClosed(const QSet<QString> &ids)
+{
+    // A record merged with a later one of the same id stays disabled too.
+    QMutexLocker locker(&m_mutex);
+    for (const QString &id : ids) {
+        const auto it = m_configs.find(id);
+        if (it == m_configs.end())
+            continue;
+        it->enabled = false;
+        it->reconnectOnReturn = false;
+    }
+}
+
 bool DmxInterfaceManager::appendLoadedRoute(DmxUniverseRoute route)
 {
     if (route.universe < MinUniverse || route.universe > MaxUniverse || route.interfaceId.isEmpty())
@@ -317,10 +486,12 @@ bool DmxInterfaceManager::loadProjectSettings(const QJsonObject &dmx, QStringLis
     // Old id to new id, so that the routes of this load follow their
     // interface.
     QHash<QString, QString> idMap;
+    QSet<QString> refusedIds;
     const QJsonArray interfaces = dmx.value(QLatin1String("interfaces")).toArray();
     for (const QJsonValue &element : interfaces) {
         const QJsonObject object = element.toObject();
-        DmxInterfaceConfig record = readInterfaceRecord(JsonFields(object));
+        RecordChecks checks;
+        DmxInterfaceConfig record = readInterfaceRecord(JsonFields(object), &checks);
         if (isUsbProtocol(record.protocolType) && record.enabled)
             record.reconnectOnReturn = true;
         if (record.id.isEmpty())
@@ -338,10 +509,13 @@ bool DmxInterfaceManager::loadProjectSettings(const QJsonObject &dmx, QStringLis
         record.id = id;
         if (id != idRead)
             idMap.insert(idRead, id);
-        if (record.universe < MinUniverse || record.universe > MaxUniverse) {
-            reject(universeErrorText(id));
-            record.universe = std::clamp(record.universe, MinUniverse, MaxUniverse);
-        }
+        const QStringList refused = refuseBadSettings(&record, checks, id);
+        for (const QString &text : refused)
+            reject(text);
+        if (refused.isEmpty())
+            warnOfBroadcastTarget(record);
+        else
+            refusedIds.insert(id);
         storeLoadedRecord(record, true);
 
         const DmxInterfaceConfig stored = interfaceConfig(id);
@@ -350,6 +524,8 @@ bool DmxInterfaceManager::loadProjectSettings(const QJsonObject &dmx, QStringLis
                                                     .arg(id, dmxDirectionToString(stored.directionMode), boolText(wanted));
         qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Restore] loading saved descriptor id=%1").arg(id);
     }
+
+    keepRefusedClosed(refusedIds);
 
     const QJsonArray deletedIds = dmx.value(QLatin1String("deletedInterfaceIds")).toArray();
     for (const QJsonValue &element : deletedIds) {
@@ -432,18 +608,18 @@ bool DmxInterfaceManager::loadLegacySettings(QStringList *errors)
     settings.beginGroup(QStringLiteral("Light/DmxInterfaces"));
     QHash<QString, QString> idMap;
     const int interfaceCount = settings.beginReadArray(QStringLiteral("interfaces"));
+    QSet<QString> refusedIds;
     for (int i = 0; i < interfaceCount; ++i) {
         settings.setArrayIndex(i);
-        DmxInterfaceConfig record = readInterfaceRecord(SettingsFields(settings));
+        RecordChecks checks;
+        DmxInterfaceConfig record = readInterfaceRecord(SettingsFields(settings), &checks);
         if (record.id.isEmpty())
             continue;
         const QString idRead = record.id;
-        if (record.universe < MinUniverse || record.universe > MaxUniverse) {
-            ++rejected;
-            if (errors)
-                errors->append(universeErrorText(idRead));
-            record.universe = std::clamp(record.universe, MinUniverse, MaxUniverse);
-        }
+        const QStringList refused = refuseBadSettings(&record, checks, idRead);
+        rejected += int(refused.size());
+        if (errors)
+            errors->append(refused);
         const QString id = normalizeInterfaceId(record);
         if (id.isEmpty())
             continue;
@@ -451,10 +627,15 @@ bool DmxInterfaceManager::loadLegacySettings(QStringList *errors)
         record.id = id;
         if (id != idRead)
             idMap.insert(idRead, id);
+        if (refused.isEmpty())
+            warnOfBroadcastTarget(record);
+        else
+            refusedIds.insert(id);
         if (storeLoadedRecord(record, false))
             qCInfo(dmxDefaultCategory).noquote() << QStringLiteral("[DMX Restore] loading saved descriptor id=%1").arg(id);
     }
     settings.endArray();
+    keepRefusedClosed(refusedIds);
 
     const int routeCount = settings.beginReadArray(QStringLiteral("universeRouting"));
     for (int i = 0; i < routeCount; ++i) {

@@ -14,6 +14,11 @@ public:
         const auto elapsed = std::chrono::steady_clock::now() - m_origin;
         return 1 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     }
+    qint64 nowUs() const override
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - m_origin;
+        return 1000 + std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    }
 
 private:
     const std::chrono::steady_clock::time_point m_origin = std::chrono::steady_clock::now();

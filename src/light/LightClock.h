@@ -17,6 +17,9 @@ public:
     ~LightClock() override;
 
     virtual qint64 nowMs() const = 0;
+    // The same time in microseconds, for windows that a millisecond cannot
+    // time; the default is nowMs() in microseconds.
+    virtual qint64 nowUs() const { return nowMs() * 1000; }
 
     // The process-wide steady clock; never null, never deleted.
     static LightClock *system();

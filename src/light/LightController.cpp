@@ -51,6 +51,9 @@ LightController::LightController(QObject *parent)
     m_forwardTimer->setSingleShot(true);
     m_forwardTimer->setTimerType(Qt::PreciseTimer);
     connect(m_forwardTimer, &QTimer::timeout, this, &LightController::onForwardTimer);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setInterval(RefreshCheckMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, &LightController::onRefreshTimer);
 
     qCDebug(lcLight) << "[LightController] initialized";
     emit initialized();
@@ -73,6 +76,8 @@ void LightController::setRenderEngine(LightRenderEngine *engine)
 void LightController::setClock(LightClock *clock)
 {
     m_clock = clock ? clock : LightClock::system();
+    if (m_dmxInterfaceManager)
+        m_dmxInterfaceManager->setClock(m_clock);
 }
 
 bool LightController::isForwardTimerActive() const
@@ -130,6 +135,7 @@ void LightController::connectRenderEngine()
             unique);
     connect(engine, &LightRenderEngine::outputChanged, this, &LightController::onOutputChanged, unique);
     m_connectedEngine = engine;
+    m_refreshTimer->start();
 
     qCDebug(lcLight) << "LightController: connected to LightRenderEngine";
 }
@@ -142,12 +148,19 @@ void LightController::onOutputChanged()
     m_pendingFrames = engine->frames();
     m_hasPendingFrames = true;
     qInfo().noquote() << QStringLiteral("[DMX Pipeline] outputChanged pendingFrames=%1").arg(m_pendingFrames.size());
+    forwardWhenAllowed();
+}
 
-    if (m_lastForwardMs >= 0) {
-        const qint64 elapsed = std::max<qint64>(0, m_clock->nowMs() - m_lastForwardMs);
-        if (elapsed < ForwardIntervalMs) {
+void LightController::forwardWhenAllowed()
+{
+    // Timed in microseconds: a millisecond clock lets two forwards come
+    // up to a millisecond closer than the window.
+    if (m_lastForwardUs >= 0) {
+        constexpr qint64 windowUs = qint64(ForwardIntervalMs) * 1000;
+        const qint64 elapsedUs = std::max<qint64>(0, m_clock->nowUs() - m_lastForwardUs);
+        if (elapsedUs < windowUs) {
             if (!m_forwardTimer->isActive())
-                m_forwardTimer->start(int(std::max<qint64>(1, ForwardIntervalMs - elapsed)));
+                m_forwardTimer->start(int(std::max<qint64>(1, (windowUs - elapsedUs + 999) / 1000)));
             return;
         }
     }
@@ -161,16 +174,31 @@ void LightController::onForwardTimer()
         forwardToDmx(m_pendingFrames);
 }
 
+void LightController::onRefreshTimer()
+{
+    // Held output is sent again as the interface manager asks: a refresh
+    // for receivers that expect one, or a retry after a failed send.
+    if (m_shutdown || !m_dmxInterfaceManager || m_hasPendingFrames || !m_dmxInterfaceManager->outputDue())
+        return;
+    const LightRenderEngine *engine = m_connectedEngine ? m_connectedEngine.data() : renderEngine();
+    m_pendingFrames = engine->frames();
+    m_hasPendingFrames = true;
+    forwardWhenAllowed();
+}
+
 void LightController::forwardToDmx(const QHash<int, DmxFrame> &frames)
 {
     if (m_shutdown || !m_dmxInterfaceManager)
         return;
     qInfo().noquote() << QStringLiteral("[DMX Pipeline] forwardToDmx frames=%1").arg(frames.size());
+    // A timer armed for the window that just closed would otherwise fire
+    // into the new one with the next set.
+    m_forwardTimer->stop();
     // The argument may be the pending set itself: send before clearing it.
     m_dmxInterfaceManager->sendAllFrames(frames);
     m_pendingFrames.clear();
     m_hasPendingFrames = false;
-    m_lastForwardMs = m_clock->nowMs();
+    m_lastForwardUs = m_clock->nowUs();
 }
 
 void LightController::shutdown()
@@ -179,6 +207,7 @@ void LightController::shutdown()
         return;
     m_shutdown = true;
     m_forwardTimer->stop();
+    m_refreshTimer->stop();
     if (m_dmxInterfaceManager)
         m_dmxInterfaceManager->closeAll();
     if (LightRenderEngine *engine = m_connectedEngine.data()) {

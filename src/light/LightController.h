@@ -31,6 +31,8 @@ class LightController : public QObject
     Q_OBJECT
 public:
     static constexpr int ForwardIntervalMs = 20;
+    // How often held output is checked for a refresh or a failed send.
+    static constexpr int RefreshCheckMs = 100;
 
     explicit LightController(QObject *parent = nullptr);
     ~LightController() override;
@@ -77,6 +79,10 @@ private:
     LightRenderEngine *renderEngine() const;
     void onOutputChanged();
     void onForwardTimer();
+    void onRefreshTimer();
+    // Forwards the pending set now, or arms the timer for the end of the
+    // 20 ms window.
+    void forwardWhenAllowed();
     void forwardToDmx(const QHash<int, DmxFrame> &frames);
 
     LightPatch *m_patch = nullptr;
@@ -88,8 +94,9 @@ private:
     QHash<int, DmxFrame> m_pendingFrames;
     bool m_hasPendingFrames = false;
     QTimer *m_forwardTimer = nullptr;
-    // Clock time of the last forward; -1 until the first.
-    qint64 m_lastForwardMs = -1;
+    QTimer *m_refreshTimer = nullptr;
+    // Clock time of the last forward, in microseconds; -1 until the first.
+    qint64 m_lastForwardUs = -1;
     bool m_shutdown = false;
     LightClock *m_clock = nullptr;
     QPointer<LightRenderEngine> m_engineOverride;

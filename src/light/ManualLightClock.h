@@ -2,6 +2,8 @@
 
 #include "light/LightClock.h"
 
+#include <limits>
+
 namespace Orvalis::Light {
 
 // A light clock that moves only when told. It starts at 1 ms.
@@ -12,13 +14,18 @@ public:
     explicit ManualLightClock(QObject *parent = nullptr);
     ~ManualLightClock() override;
 
-    qint64 nowMs() const override { return m_now; }
-    // Moves the time forward by ms; zero or negative steps change nothing,
-    // and the time stops at the largest qint64 instead of wrapping.
+    qint64 nowMs() const override
+    {
+        return m_nowUs == std::numeric_limits<qint64>::max() ? m_nowUs : m_nowUs / 1000;
+    }
+    qint64 nowUs() const override { return m_nowUs; }
+    // Moves the time forward by ms (or us); zero or negative steps change
+    // nothing, and the time stops at its largest value instead of wrapping.
     void advance(qint64 ms);
+    void advanceUs(qint64 us);
 
 private:
-    qint64 m_now = 1;
+    qint64 m_nowUs = 1000;
 };
 
 } // namespace Orvalis::Light

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <chrono>
+
 struct FakeSend
 {
     int universe = 0;
@@ -17,6 +19,7 @@ struct FakeSend
     int net = 0;
     int subnet = 0;
     int artUniverse = 0;
+    qint64 atUs = 0; // steady clock time of the send
 };
 
 class FakeDmxInterface : public DmxInterface
@@ -59,7 +62,10 @@ public:
             return false;
         sends.append({universe.universe(),
                       QByteArray(reinterpret_cast<const char *>(universe.data()), Orvalis::Light::DmxUniverse::ChannelCount),
-                      net, subnet, artUniverse});
+                      net, subnet, artUniverse,
+                      std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count()});
         if (!sendResult) {
             setError(QStringLiteral("write error"));
             return false;

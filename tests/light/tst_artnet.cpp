@@ -165,7 +165,7 @@ private slots:
 
         const QByteArray packet = receive();
         QCOMPARE(packet.size(), 530);
-        QCOMPARE(packet.left(18), expectedHeader(0, quint8(portAddress & 0xFF), quint8(portAddress >> 8)));
+        QCOMPARE(packet.left(18), expectedHeader(1, quint8(portAddress & 0xFF), quint8(portAddress >> 8)));
         QCOMPARE(packet.mid(18), channelBytes(data));
     }
 
@@ -173,9 +173,9 @@ private slots:
     {
         ArtNetDmxInterface iface(loopbackDescriptor());
         QVERIFY(iface.send(patterned(1)));
-        QCOMPARE(quint8(receive().at(12)), quint8(0));
-        QVERIFY(iface.send(patterned(2)));
         QCOMPARE(quint8(receive().at(12)), quint8(1));
+        QVERIFY(iface.send(patterned(2)));
+        QCOMPARE(quint8(receive().at(12)), quint8(2));
 
         // An IPv6 target cannot be reached from the IPv4 socket: the write fails.
         const quint16 port = m_receiver->localPort();
@@ -197,7 +197,25 @@ private slots:
         iface.close();
         QVERIFY(iface.open());
         QVERIFY(iface.send(patterned(4)));
-        QCOMPARE(quint8(receive().at(12)), quint8(2));
+        QCOMPARE(quint8(receive().at(12)), quint8(3));
+    }
+
+    // Art-Net reserves sequence 0 for "no sequencing": the counter starts
+    // at 1 and wraps from 255 to 1.
+    void sequenceNeverCarriesZero()
+    {
+        ArtNetDmxInterface iface(loopbackDescriptor());
+        int previous = 0;
+        for (int frame = 1; frame <= 300; ++frame) {
+            QVERIFY(iface.send(patterned(1)));
+            const QByteArray packet = receive();
+            QCOMPARE(packet.size(), 530);
+            const int sequence = quint8(packet.at(12));
+            QVERIFY2(sequence != 0, qPrintable(QStringLiteral("frame %1 carries sequence 0").arg(frame)));
+            QCOMPARE(sequence, previous == 255 ? 1 : previous + 1);
+            previous = sequence;
+        }
+        QCOMPARE(previous, 300 - 255);
     }
 
     // The manager closes an interface from its error handler, in the middle
@@ -384,7 +402,7 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         const QStringList fields = QString::fromLatin1(process.readAllStandardOutput()).trimmed().split(u';');
         QCOMPARE(fields.size(), 7);
-        QCOMPARE(fields.mid(0, 6), (QStringList{"0x5000", "14", "1", "0", "299", "512"}));
+        QCOMPARE(fields.mid(0, 6), (QStringList{"0x5000", "14", "2", "0", "299", "512"}));
         QCOMPARE(QByteArray::fromHex(fields.at(6).toLatin1()), channelBytes(data));
     }
 };

@@ -5,6 +5,7 @@
 #include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterfaceConfig.h"
 #include "light/DmxInterfaceManager.h"
+#include "light/SacnDmxInterface.h"
 #include "light/VirtualDmxInterface.h"
 
 #include <QSignalSpy>
@@ -301,6 +302,78 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&manager, "checkReconnectableInterfaces"));
         QVERIFY(!reconnectTimer(manager)->isActive());
         QVERIFY(log.lines(QtInfoMsg).filter(QStringLiteral("[DMX Rescan] requested")).isEmpty());
+    }
+
+    // The operator's message of a lost network interface names it (its
+    // name, else its id) and its target, with the back end's own error; a
+    // USB interface keeps the general text.
+    void failureMessageNamesNetworkInterfaces_data()
+    {
+        QTest::addColumn<QString>("backEnd");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("message");
+        const QString network = QStringLiteral(
+            "Perte de communication DMX\n"
+            "La communication avec l'interface reseau %1 (cible %2) a echoue : %3\n"
+            "Orvalis l'a placee en echec propre et va tenter une reconnexion automatique.");
+        const QString usb = QStringLiteral(
+            "Perte de communication DMX\n"
+            "La communication avec l'interface DMX USB active a echoue.\n"
+            "Orvalis l'a placee en echec propre et va tenter une reconnexion automatique.");
+        const int artNet = int(DmxProtocol::ArtNet);
+        const int sacn = int(DmxProtocol::sACN);
+        QTest::newRow("art-net write error")
+            << "fake" << artNet << "Face jardin" << "127.0.0.1" << 6454
+            << network.arg("Face jardin", "127.0.0.1:6454", "write error");
+        QTest::newRow("art-net without a name shows its id")
+            << "fake" << artNet << "" << "127.0.0.1" << 6455 << network.arg("net:x", "127.0.0.1:6455", "write error");
+        QTest::newRow("ipv6 target in brackets")
+            << "fake" << sacn << "Salle" << "::1" << 5570 << network.arg("Salle", "[::1]:5570", "write error");
+        QTest::newRow("art-net back end, address refused")
+            << "real" << artNet << "Face" << "127.0.0.1" << 6454
+            << network.arg("Face", "node.local:6454", "Adresse ArtNet invalide: node.local");
+        QTest::newRow("sacn back end, default port")
+            << "real" << sacn << "Salle" << "127.0.0.1" << 0
+            << network.arg("Salle", "127.0.0.1:5568", "sACN not fully implemented yet");
+        QTest::newRow("usb keeps the general text")
+            << "fake" << int(DmxProtocol::EnttecPro) << "Pro" << "" << 0 << usb;
+    }
+    void failureMessageNamesNetworkInterfaces()
+    {
+        QFETCH(QString, backEnd);
+        QFETCH(int, protocol);
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        QFETCH(QString, message);
+        DmxInterfaceManager manager;
+        DmxInterfaceDescriptor d = FakeDmxInterface::descriptorFor(QStringLiteral("net:x"), 3, DmxProtocol(protocol));
+        d.name = name;
+        d.targetAddress = address;
+        d.targetPort = quint16(port);
+        DmxInterface *live = backEnd == QLatin1String("fake") ? new FakeDmxInterface(d, &manager)
+                                                              : manager.createInterface(d);
+        manager.addInterface(live);
+        QVERIFY(live->open());
+        QSignalSpy errors(&manager, &DmxInterfaceManager::errorOccurred);
+
+        if (auto *fake = dynamic_cast<FakeDmxInterface *>(live))
+            fake->fail(QStringLiteral("write error"));
+        else if (protocol == int(DmxProtocol::ArtNet))
+            manager.setInterfaceTargetAddress(d.id, QStringLiteral("node.local"));
+        else
+            manager.sendUniverse(3, Orvalis::Light::DmxUniverse(3));
+
+        QStringList lost;
+        for (const QList<QVariant> &arguments : std::as_const(errors)) {
+            if (arguments.first().toString().startsWith(QStringLiteral("Perte de communication DMX")))
+                lost.append(arguments.first().toString());
+        }
+        QCOMPARE(lost, QStringList{message});
+        QVERIFY(!live->isOpen());
     }
 
     void addInterfaceRefusesDuplicateAndSurvivesRescan()

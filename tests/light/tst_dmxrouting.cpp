@@ -2,9 +2,12 @@
 
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
+#include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterfaceManager.h"
 
+#include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QUdpSocket>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +24,20 @@ DmxUniverseRoute routeOf(int universe, const QString &id, const QString &mode = 
     route.mode = mode;
     route.enabled = enabled;
     return route;
+}
+
+// A distinct pattern per universe, so that mixed universes show.
+Orvalis::Light::DmxUniverse patterned(int number)
+{
+    Orvalis::Light::DmxUniverse universe(number);
+    for (int ch = 1; ch <= Orvalis::Light::DmxUniverse::ChannelCount; ++ch)
+        universe.setChannel(ch, quint8((ch * 3 + number * 5) & 0xFF));
+    return universe;
+}
+
+QByteArray channelBytes(const Orvalis::Light::DmxUniverse &universe)
+{
+    return QByteArray(reinterpret_cast<const char *>(universe.data()), Orvalis::Light::DmxUniverse::ChannelCount);
 }
 
 QStringList keys(const QList<DmxUniverseRoute> &routes)
@@ -332,6 +349,65 @@ private slots:
         QVERIFY(manager.interfaceForId(QStringLiteral("gone:x")));
         QCOMPARE(changed.size(), 0);
         QVERIFY(log.warnings().filter(QStringLiteral("removed stale routing")).isEmpty());
+    }
+
+    // Rows made from an interface, stored by default or implicit, carry the
+    // port address of their universe, as a direct send does; a configured
+    // row keeps its own. Two Art-Net nodes on universes 1 and 2 stay apart.
+    void rowsFromInterfacesUseTheUniversePortAddress_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("portOfUniverse1");
+        QTest::addColumn<int>("portOfUniverse2");
+        QTest::newRow("default rows") << "default" << 0x000 << 0x001;
+        QTest::newRow("implicit rows") << "implicit" << 0x000 << 0x001;
+        QTest::newRow("configured rows keep theirs") << "configured" << 0x035 << 0x000;
+    }
+    void rowsFromInterfacesUseTheUniversePortAddress()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, portOfUniverse1);
+        QFETCH(int, portOfUniverse2);
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        DmxInterfaceManager manager;
+        manager.removeRoute(1, QStringLiteral("virtual:test"));
+        for (int universe : {1, 2}) {
+            DmxInterfaceDescriptor d = FakeDmxInterface::descriptorFor(QStringLiteral("artnet:u%1").arg(universe),
+                                                                       universe, DmxProtocol::ArtNet);
+            d.enabled = rows != QLatin1String("default");
+            d.targetAddress = QStringLiteral("127.0.0.1");
+            d.targetPort = receiver.localPort();
+            manager.addInterface(manager.createInterface(d));
+            if (rows == QLatin1String("default"))
+                manager.setInterfaceEnabled(d.id, true);
+        }
+        if (rows == QLatin1String("configured")) {
+            manager.setRouteWithArtNetAddress(1, QStringLiteral("artnet:u1"), 0, 3, 5, QStringLiteral("Output"), true);
+            manager.setRouteWithArtNetAddress(2, QStringLiteral("artnet:u2"), 0, 0, 0, QStringLiteral("Output"), true);
+        }
+        QCOMPARE(manager.routes().size(), rows == QLatin1String("implicit") ? 0 : 2);
+
+        manager.sendUniverse(1, patterned(1));
+        manager.sendUniverse(2, patterned(2));
+        QMap<int, QByteArray> packets; // port address to channel data
+        QList<int> arrived;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (receiver.hasPendingDatagrams()) {
+                    const QByteArray bytes = receiver.receiveDatagram().data();
+                    if (bytes.size() != ArtNetDmxInterface::PacketSize)
+                        continue;
+                    const int portAddress = quint8(bytes.at(14)) | (quint8(bytes.at(15)) << 8);
+                    arrived.append(portAddress);
+                    packets.insert(portAddress, bytes.mid(18));
+                }
+                return arrived.size() >= 2;
+            }(),
+            5000);
+        QCOMPARE(arrived, QList<int>({portOfUniverse1, portOfUniverse2}));
+        QCOMPARE(packets.value(portOfUniverse1), channelBytes(patterned(1)));
+        QCOMPARE(packets.value(portOfUniverse2), channelBytes(patterned(2)));
     }
 
     // Route queries hand out copies taken under the lock: a second thread

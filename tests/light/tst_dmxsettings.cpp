@@ -14,10 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QNetworkDatagram>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <optional>
 
@@ -122,6 +124,24 @@ std::optional<DmxInterfaceDescriptor> listed(const QList<DmxInterfaceDescriptor>
     return std::nullopt;
 }
 
+// A distinct pattern per universe.
+QByteArray patternOf(int universe)
+{
+    QByteArray data(Orvalis::Light::DmxUniverse::ChannelCount, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7 + universe * 11) & 0xFF);
+    return data;
+}
+
+Orvalis::Light::DmxUniverse universeOf(int universe)
+{
+    Orvalis::Light::DmxUniverse values(universe);
+    const QByteArray data = patternOf(universe);
+    for (int ch = 1; ch <= data.size(); ++ch)
+        values.setChannel(ch, quint8(data.at(ch - 1)));
+    return values;
+}
+
 QTimer *reconnectTimer(DmxInterfaceManager &manager)
 {
     return manager.findChild<QTimer *>();
@@ -208,8 +228,10 @@ private slots:
         const QString noError;
         QTest::newRow("missing keys") << QJsonObject{{"id", "mystery:a"}} << savedRecord({{"id", "mystery:a"}})
                                       << noError;
+        // Universe, target and port of the wrong type are refused (see
+        // badSettingsAreRefused).
         QTest::newRow("wrong types read as defaults")
-            << QJsonObject{{"id", "mystery:t"}, {"name", 5}, {"enabled", "yes"}, {"universe", "3"}, {"targetPort", "80"}}
+            << QJsonObject{{"id", "mystery:t"}, {"name", 5}, {"enabled", "yes"}}
             << savedRecord({{"id", "mystery:t"}}) << noError;
         QTest::newRow("id trimmed") << QJsonObject{{"id", "  artnet:front  "}, {"protocolType", "ArtNet"}}
                                     << savedRecord({{"id", "artnet:front"}, {"protocolType", "ArtNet"}}) << noError;
@@ -299,7 +321,7 @@ private slots:
                             {"targetSerialPort", "none"}})
             << noError;
         QTest::newRow("port beyond 16 bits") << QJsonObject{{"id", "artnet:p"}, {"targetPort", 70000}}
-                                             << savedRecord({{"id", "artnet:p"}, {"targetPort", 65535}}) << noError;
+                                             << savedRecord({{"id", "artnet:p"}}) << "Port ArtNet invalide: 70000";
         QTest::newRow("pro used as input")
             << QJsonObject{{"id", "historical:enttecprorx:COM4 EN012345"}, {"name", "Pro"}, {"enabled", true}}
             << savedRecord({{"id", "serial:enttecpro:en012345"}, {"name", "Pro"}, {"enabled", true},
@@ -592,6 +614,174 @@ private slots:
         QCOMPARE(texts, errors);
         QCOMPARE(routeTexts(manager.routesForInterface(QStringLiteral("mystery:r"))), loaded);
         QVERIFY(routing.size() >= 1);
+    }
+
+    // A target, port or universe of the wrong type or out of range is
+    // refused with its text: that interface stays closed and sends nothing,
+    // while the rest of the section loads and sends.
+    void badSettingsAreRefused_data()
+    {
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<QString>("error");
+        const QString universe = QStringLiteral("Invalid DMX universe for interface artnet:bad");
+        QTest::newRow("target as a number") << QJsonObject{{"targetAddress", 2130706433}}
+                                            << "Adresse ArtNet invalide: 2130706433";
+        QTest::newRow("target as a list") << QJsonObject{{"targetAddress", QJsonArray{Loopback}}}
+                                          << "Adresse ArtNet invalide: [\"127.0.0.1\"]";
+        QTest::newRow("target out of range") << QJsonObject{{"targetAddress", " 10.0.0.300 "}}
+                                             << "Adresse ArtNet invalide: 10.0.0.300";
+        QTest::newRow("target host name") << QJsonObject{{"targetAddress", "node.local"}}
+                                          << "Adresse ArtNet invalide: node.local";
+        QTest::newRow("port -1") << QJsonObject{{"targetPort", -1}} << "Port ArtNet invalide: -1";
+        QTest::newRow("port 70000") << QJsonObject{{"targetPort", 70000}} << "Port ArtNet invalide: 70000";
+        QTest::newRow("port as text") << QJsonObject{{"targetPort", "6454"}} << "Port ArtNet invalide: \"6454\"";
+        QTest::newRow("port with a fraction") << QJsonObject{{"targetPort", 6454.5}} << "Port ArtNet invalide: 6454.5";
+        QTest::newRow("port null") << QJsonObject{{"targetPort", QJsonValue()}} << "Port ArtNet invalide: null";
+        QTest::newRow("universe as text") << QJsonObject{{"universe", "7"}} << universe;
+        QTest::newRow("universe with a fraction") << QJsonObject{{"universe", 2.5}} << universe;
+        QTest::newRow("universe 0") << QJsonObject{{"universe", 0}} << universe;
+        QTest::newRow("universe 40000") << QJsonObject{{"universe", 40000}} << universe;
+    }
+    void badSettingsAreRefused()
+    {
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, error);
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        const int port = receiver.localPort();
+        QJsonObject bad{{"id", "artnet:bad"}, {"name", "Bad"}, {"protocolType", "ArtNet"}, {"enabled", true},
+                        {"universe", 3}, {"targetAddress", Loopback}, {"targetPort", port}};
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            bad.insert(it.key(), it.value());
+        const QJsonObject good{{"id", "artnet:good"}, {"protocolType", "ArtNet"}, {"enabled", true},
+                               {"universe", 2}, {"targetAddress", Loopback}, {"targetPort", port}};
+        const QJsonObject dmx{
+            {"version", 1},
+            {"interfaces", QJsonArray{bad, good}},
+            {"universeRouting", QJsonArray{QJsonObject{{"universe", 5}, {"interfaceId", "artnet:good"}}}},
+            {"deletedInterfaceIds", QJsonArray{"artnet:gone"}}};
+        DmxInterfaceManager manager;
+        manager.setSerialPortsForTesting({});
+
+        QStringList errors;
+        QVERIFY(!manager.loadProjectSettings(dmx, &errors));
+        QCOMPARE(errors, QStringList{error});
+
+        // Checked before anything is sent: the refused interface is closed
+        // and disabled, its record kept.
+        DmxInterface *refused = manager.interfaceForId(QStringLiteral("artnet:bad"));
+        QVERIFY(refused);
+        QVERIFY(!refused->isEnabled());
+        QVERIFY(!refused->isOpen());
+        QVERIFY(!manager.interfaceConfig(QStringLiteral("artnet:bad")).enabled);
+        DmxInterface *loaded = manager.interfaceForId(QStringLiteral("artnet:good"));
+        QVERIFY(loaded && loaded->isOpen());
+        const QJsonObject saved = manager.saveProjectSettings();
+        QCOMPARE(savedInterface(saved, QStringLiteral("artnet:bad")).value(QLatin1String("name")).toString(),
+                 QStringLiteral("Bad"));
+        QCOMPARE(saved.value(QLatin1String("deletedInterfaceIds")).toArray(), QJsonArray{"artnet:gone"});
+
+        // Every universe the bad settings could have led to, then the good
+        // interface's own and routed ones.
+        QSignalSpy refusedSent(refused, &DmxInterface::dataSent);
+        for (int universe : {1, 3, 7, 32768, 2, 5})
+            manager.sendUniverse(universe, universeOf(universe));
+        QList<QByteArray> arrived;
+        const auto collect = [&receiver, &arrived] {
+            while (receiver.hasPendingDatagrams())
+                arrived.append(receiver.receiveDatagram().data().mid(18));
+            return arrived.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(collect(), 2, 5000);
+        QTest::qWait(100);
+        QCOMPARE(collect(), 2);
+        QCOMPARE(arrived, QList<QByteArray>({patternOf(2), patternOf(5)}));
+        QCOMPARE(refusedSent.size(), 0);
+    }
+
+    // The older settings group: its values are text, so a number written as
+    // text is a number there; what does not read as one is refused.
+    void legacyBadSettingsAreRefused_data()
+    {
+        QTest::addColumn<QVariantMap>("changes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("port -1") << QVariantMap{{"targetPort", -1}} << "Port ArtNet invalide: -1";
+        QTest::newRow("port 70000") << QVariantMap{{"targetPort", 70000}} << "Port ArtNet invalide: 70000";
+        QTest::newRow("port not a number") << QVariantMap{{"targetPort", "x6454"}} << "Port ArtNet invalide: x6454";
+        QTest::newRow("universe not a number")
+            << QVariantMap{{"universe", "seven"}} << "Invalid DMX universe for interface artnet:bad";
+        QTest::newRow("target out of range") << QVariantMap{{"targetAddress", "10.0.0.300"}}
+                                             << "Adresse ArtNet invalide: 10.0.0.300";
+        QTest::newRow("universe and port as text") << QVariantMap{{"universe", "7"}, {"targetPort", "6454"}} << "";
+    }
+    void legacyBadSettingsAreRefused()
+    {
+        QFETCH(QVariantMap, changes);
+        QFETCH(QString, error);
+        QVariantMap bad{{"id", "artnet:bad"}, {"protocolType", "ArtNet"}, {"enabled", true},
+                        {"universe", 3}, {"targetAddress", Loopback}, {"targetPort", 6454}};
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            bad.insert(it.key(), it.value());
+        const QVariantMap good{{"id", "artnet:good"}, {"protocolType", "ArtNet"}, {"enabled", true},
+                               {"universe", 2}, {"targetAddress", Loopback}, {"targetPort", 6454}};
+        {
+            QSettings settings;
+            settings.remove(QStringLiteral("Light/DmxInterfaces"));
+            settings.beginGroup(QStringLiteral("Light/DmxInterfaces"));
+            settings.beginWriteArray(QStringLiteral("interfaces"));
+            const QList<QVariantMap> elements{bad, good};
+            for (int i = 0; i < elements.size(); ++i) {
+                settings.setArrayIndex(i);
+                for (auto it = elements.at(i).cbegin(); it != elements.at(i).cend(); ++it)
+                    settings.setValue(it.key(), it.value());
+            }
+            settings.endArray();
+            settings.endGroup();
+        }
+        DmxInterfaceManager manager;
+        QStringList errors;
+        QCOMPARE(manager.loadLegacySettings(&errors), error.isEmpty());
+        QSettings().remove(QStringLiteral("Light/DmxInterfaces"));
+        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+        const DmxInterfaceConfig refused = manager.interfaceConfig(QStringLiteral("artnet:bad"));
+        QCOMPARE(refused.protocolType, int(DmxProtocol::ArtNet));
+        QCOMPARE(refused.enabled, error.isEmpty());
+        if (error.isEmpty()) {
+            QCOMPARE(refused.universe, 7);
+            QCOMPARE(refused.targetPort, quint16(6454));
+        }
+        QVERIFY(manager.interfaceConfig(QStringLiteral("artnet:good")).enabled);
+    }
+
+    // An empty target keeps the broadcast address, with one warning that
+    // names the interface. Nothing is sent here.
+    void emptyTargetWarnsOnce_data()
+    {
+        QTest::addColumn<QJsonValue>("target"); // undefined: no key
+        QTest::newRow("empty") << QJsonValue("");
+        QTest::newRow("blank") << QJsonValue("  ");
+        QTest::newRow("no key") << QJsonValue(QJsonValue::Undefined);
+    }
+    void emptyTargetWarnsOnce()
+    {
+        QFETCH(QJsonValue, target);
+        QJsonObject element{{"id", "artnet:wide"}, {"name", "Wide"}, {"protocolType", "ArtNet"}, {"enabled", true}};
+        if (!target.isUndefined())
+            element.insert(QStringLiteral("targetAddress"), target);
+        DmxInterfaceManager manager;
+        manager.setSerialPortsForTesting({});
+        LogCapture log;
+        QStringList errors;
+        QVERIFY(manager.loadProjectSettings(QJsonObject{{"interfaces", QJsonArray{element}}}, &errors));
+        QVERIFY(errors.isEmpty());
+        const QStringList warnings = log.warnings().filter(QStringLiteral("artnet:wide"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(QStringLiteral("255.255.255.255")), qPrintable(warnings.first()));
+
+        auto *backEnd = qobject_cast<ArtNetDmxInterface *>(manager.interfaceForId(QStringLiteral("artnet:wide")));
+        QVERIFY(backEnd);
+        QVERIFY(backEnd->isEnabled());
+        QCOMPARE(backEnd->targetHostAddress(), QHostAddress(QHostAddress::Broadcast));
     }
 
     // A stored port of 0 means the protocol's default port for the back end,

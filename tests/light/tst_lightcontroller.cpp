@@ -120,6 +120,72 @@ private slots:
         QCOMPARE(forwardCount(log), 2);
     }
 
+    // The window is timed in microseconds: a forward 0.9 ms into a
+    // millisecond must not shorten the wait of the next one.
+    void forwardWindowIsTimedInMicroseconds()
+    {
+        ControllerRig rig;
+        rig.clock.advanceUs(900);
+        rig.setDimmer(0.2); // forwarded at once, 0.9 ms into a millisecond
+        rig.clock.advanceUs(4100);
+        rig.setDimmer(0.4); // 4.1 ms later: 15.9 ms of the window are left
+        QVERIFY(rig.controller.isForwardTimerActive());
+        QCOMPARE(rig.controller.forwardTimerInterval(), 16);
+    }
+
+    // A burst of programmer writes for a second, on the real clock: no two
+    // frames of the universe leave closer than the window.
+    void framesOfAUniverseStayTwentyMillisecondsApart()
+    {
+        ControllerRig rig;
+        rig.controller.setClock(nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        for (int step = 0; clock.elapsed() < 1000; ++step) {
+            rig.setDimmer((step % 200) / 200.0);
+            QTest::qWait(1 + step % 3);
+        }
+        QTRY_VERIFY(!rig.controller.hasPendingFrames());
+        QVERIFY2(rig.output->sends.size() >= 30, qPrintable(QString::number(rig.output->sends.size())));
+        for (qsizetype i = 1; i < rig.output->sends.size(); ++i) {
+            const qint64 gap = rig.output->sends[i].atUs - rig.output->sends[i - 1].atUs;
+            QVERIFY2(gap >= 20000, qPrintable(QStringLiteral("%1 us after send %2").arg(gap).arg(i - 1)));
+        }
+    }
+
+    // Held output goes out again once it is RefreshAgeMs old, and a frame
+    // whose send failed goes out again at the next check whatever changed.
+    void heldOutputIsRefreshedAndFailedSendsRetried()
+    {
+        ControllerRig rig;
+        rig.setDimmer(0.2);
+        QCOMPARE(rig.output->sends.size(), 1);
+
+        rig.clock.advance(DmxInterfaceManager::RefreshAgeMs - 100);
+        QTest::qWait(3 * LightController::RefreshCheckMs);
+        QCOMPARE(rig.output->sends.size(), 1); // not old enough yet
+        rig.clock.advance(100);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.output->sends.size(), 2, 2000);
+        QCOMPARE(rig.lastSentDimmer(), 51);
+
+        // The last step of a fade meets a failing output...
+        rig.clock.advance(30);
+        rig.output->sendResult = false;
+        rig.setDimmer(1.0);
+        QCOMPARE(rig.output->sends.size(), 3);
+        QTest::qWait(2 * LightController::RefreshCheckMs); // still failing: tried again, not lost
+        QVERIFY(rig.output->sends.size() > 3);
+        // ...which comes back: the next check sends the held level.
+        rig.output->sendResult = true;
+        const int before = int(rig.output->sends.size());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.output->sends.size() > before, 2000);
+        QCOMPARE(rig.lastSentDimmer(), 255);
+        QVERIFY(!rig.controller.dmxInterfaceManager()->outputDue());
+        const int settled = int(rig.output->sends.size());
+        QTest::qWait(3 * LightController::RefreshCheckMs);
+        QCOMPARE(int(rig.output->sends.size()), settled); // delivered: no more retries
+    }
+
     void shutdownStopsForwardingOnce()
     {
         ControllerRig rig;
@@ -233,6 +299,39 @@ private slots:
         QCOMPARE(dark.mid(18), QByteArray(512, '\0'));
         QTest::qWait(150);
         QVERIFY(!receiver.hasPendingDatagrams());
+        controller.shutdown();
+    }
+
+    // A held cue keeps reaching a receiver that expects a refresh: the
+    // same frame again within every second.
+    void heldCueIsResentWithinOneSecond()
+    {
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        LightRenderEngine engine;
+        LightController controller;
+        controller.patch()->insertFixture(rigFixture(QStringLiteral("dim"), washDefinition(), 1, 1, 1));
+        addLoopbackArtNet(controller.dmxInterfaceManager(), receiver.localPort());
+        controller.setRenderEngine(&engine);
+        controller.connectRenderEngine();
+        engine.publishClipState(playingClip(QStringLiteral("cue"), 0, 1, {{QStringLiteral("dim::Dimmer"), 1.0}}));
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        while (clock.elapsed() < 2600) {
+            if (receiver.hasPendingDatagrams() || receiver.waitForReadyRead(10)) {
+                const QByteArray packet = receiver.receiveDatagram().data();
+                QCOMPARE(packet.size(), 18 + 512);
+                QCOMPARE(int(quint8(packet[18])), 255);
+                arrivals << clock.elapsed();
+            }
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(arrivals.size() >= 3, qPrintable(QString::number(arrivals.size())));
+        for (int i = 1; i < arrivals.size(); ++i)
+            QVERIFY2(arrivals[i] - arrivals[i - 1] < 1000, qPrintable(QString::number(arrivals[i] - arrivals[i - 1])));
+        QVERIFY(2600 - arrivals.last() < 1000);
         controller.shutdown();
     }
 };
