@@ -70,24 +70,24 @@
 <context>
     <name>AnalogClock</name>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="23"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="24"/>
         <source>E&amp;xit</source>
         <translation>E&amp;xit</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="24"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="25"/>
         <source>Ctrl+Q</source>
         <translation>Ctrl+Q</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="28"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="40"/>
         <source>Drag the clock with the left mouse button.
 Use the right mouse button to open a context menu.</source>
         <translation>Drag the clock with the left mouse button.
 Use the right mouse button to open a context menu.</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="30"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="42"/>
         <source>Analog Clock</source>
         <translation>Analog Clock</translation>
     </message>
@@ -233,47 +233,47 @@ Use the right mouse button to open a context menu.</translation>
     <name>AudioPatchWindows</name>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="229"/>
         <source>Stéréo par défaut</source>
         <translation>Stéréo par défaut</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="192"/>
         <source>+</source>
         <translation>+</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="193"/>
         <source>–</source>
         <translation>–</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="194"/>
         <source>Patches :</source>
         <translation>Patches:</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="195"/>
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="196"/>
         <source>Nom :</source>
         <translation>Name:</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="197"/>
         <source>Device :</source>
         <translation>Device:</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="198"/>
         <source>Nombre d&apos;entrées du patch :</source>
         <translation>Patch inputs:</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="475"/>
         <source>Par défaut</source>
         <translation>Par défaut</translation>
     </message>
@@ -422,12 +422,12 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ChanelWidget</name>
     <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="19"/>
+        <location filename="../../src/light/ChanelWidget.cpp" line="42"/>
         <source>Store Palette</source>
         <translation>Store Palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="21"/>
+        <location filename="../../src/light/ChanelWidget.cpp" line="43"/>
         <source>Record Cue</source>
         <translation>Record Cue</translation>
     </message>
@@ -972,7 +972,7 @@ Check your audio devices and the configuration.</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="325"/>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="542"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="586"/>
         <source>Deconnectee</source>
         <translation>Disconnected</translation>
     </message>
@@ -982,7 +982,16 @@ Check your audio devices and the configuration.</translation>
         <translation>Hardware missing</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="151"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="189"/>
+        <source>Perte de communication DMX
+La communication avec l&apos;interface reseau %1 (cible %2) a echoue : %3
+Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
+        <translation>DMX communication lost
+Communication with the network interface %1 (target %2) failed: %3
+Orvalis marked it as failed and will try to reconnect automatically.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="194"/>
         <source>Perte de communication DMX
 La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
@@ -991,12 +1000,12 @@ Communication with the active USB DMX interface failed.
 Orvalis marked it as failed and will try to reconnect automatically.</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="541"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="585"/>
         <source>Interface indisponible</source>
         <translation>Interface unavailable</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="546"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="590"/>
         <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
         <translation>This USB DMX interface cannot be enabled now. Orvalis will watch for it and reconnect automatically when it comes back.</translation>
     </message>
@@ -1388,12 +1397,12 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightPatch</name>
     <message>
-        <location filename="../../src/light/LightPatchHost.cpp" line="12"/>
+        <location filename="../../src/light/LightPatchHost.cpp" line="29"/>
         <source>Light patch</source>
         <translation>Light patch</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/light/LightPatchHost.cpp" line="30"/>
+        <location filename="../../src/light/LightPatchHost.cpp" line="36"/>
         <source>%n patched fixture(s)</source>
         <translation>
             <numerusform>%n patched fixture</numerusform>
@@ -1470,66 +1479,66 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="158"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="263"/>
         <source>OSC Cmd</source>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="810"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="809"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="846"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="845"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="851"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="866"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="868"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="876"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="878"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="423"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="422"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1555,7 +1564,7 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="348"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="469"/>
         <source>New dock window</source>
         <translation>New dock window</translation>
     </message>
@@ -1575,22 +1584,22 @@ Available version: %2</translation>
         <translation>Move panel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="136"/>
         <source>Sceen size </source>
         <translation>Sceen size </translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="136"/>
         <source> Large font size:</source>
         <translation> Large font size:</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="137"/>
         <source> normal font size:</source>
         <translation> normal font size:</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="137"/>
         <source> small font size:</source>
         <translation> small font size:</translation>
     </message>
@@ -1600,258 +1609,268 @@ Available version: %2</translation>
         <translation>Save</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="45"/>
         <source>Track Color...</source>
         <translation>Track Color...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="79"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="46"/>
         <source>Reset Track Color</source>
         <translation>Reset Track Color</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="42"/>
         <source>Fade All 3s</source>
         <translation>Fade All 3s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="101"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="43"/>
         <source>Fade All 5s</source>
         <translation>Fade All 5s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="102"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="44"/>
         <source>Fade All 10s</source>
         <translation>Fade All 10s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="119"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="47"/>
         <source>Check for updates</source>
         <translation>Check for updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="59"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="60"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="61"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="62"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="63"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="64"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="65"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="66"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="67"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="68"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="69"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="70"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="71"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="72"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="74"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="76"/>
         <source>CLEAR</source>
         <translation>CLEAR</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="78"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="79"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="80"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="81"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="82"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="83"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="84"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="85"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="86"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="193"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="87"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="194"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="88"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <source>Undo %1</source>
+        <translation>Undo %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
+        <source>Redo %1</source>
+        <translation>Redo %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="407"/>
         <source>Main</source>
         <translation>Main</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="305"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
         <source>Open</source>
         <translation>Open</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="312"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Rename</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="315"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="468"/>
         <source>Main window</source>
         <translation>Main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="479"/>
         <source>Rename workspace</source>
         <translation>Rename workspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="479"/>
         <source>Workspace name</source>
         <translation>Workspace name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="181"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="346"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="183"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="323"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="324"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="185"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="327"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="328"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="190"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="343"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="344"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="196"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="348"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="331"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="332"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="335"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="336"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="339"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="340"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -1934,11 +1953,13 @@ Available version: %2</translation>
         <translation>Ctrl+Shift+O</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
         <source>Undo</source>
         <translation>Undo</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
         <source>Redo</source>
         <translation>Redo</translation>
@@ -3117,7 +3138,7 @@ Continue?</translation>
 <context>
     <name>MidiAffectations</name>
     <message>
-        <location filename="../../src/control/MidiAffectations.cpp" line="12"/>
+        <location filename="../../src/control/MidiAffectations.cpp" line="21"/>
         <source>MIDI mappings</source>
         <translation>MIDI mappings</translation>
     </message>
@@ -3272,7 +3293,7 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message numerus="yes">
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="83"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="91"/>
         <source>%n rendered value(s)</source>
         <translation>
             <numerusform>%n rendered value</numerusform>
@@ -3283,42 +3304,42 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelWindow</name>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="19"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
         <source>Color</source>
         <translation>Color</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
         <source>Beam</source>
         <translation>Beam</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
         <source>Focus</source>
         <translation>Focus</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
         <source>Gobo</source>
         <translation>Gobo</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="26"/>
         <source>Strobe</source>
         <translation>Strobe</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/light/ChannelWindow.cpp" line="149"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="164"/>
         <source>%n fixture(s) selected</source>
         <translation>
             <numerusform>%n fixture selected</numerusform>
@@ -3329,7 +3350,7 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::LightCueEditor</name>
     <message>
-        <location filename="../../src/light/LightCueEditor.cpp" line="13"/>
+        <location filename="../../src/light/LightCueEditor.cpp" line="31"/>
         <source>Light cue</source>
         <translation>Light cue</translation>
     </message>
@@ -3345,42 +3366,42 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::PaletteWindow</name>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="27"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="30"/>
         <source>Color</source>
         <translation>Color</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="28"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="31"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="29"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
         <source>Beam</source>
         <translation>Beam</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="30"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
         <source>Gobo</source>
         <translation>Gobo</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="31"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="34"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="35"/>
         <source>Strobe</source>
         <translation>Strobe</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="36"/>
         <source>Custom</source>
         <translation>Custom</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="45"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="74"/>
         <source>All</source>
         <translation>All</translation>
     </message>
@@ -3388,17 +3409,17 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="20"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="54"/>
         <source>Send To Cue</source>
         <translation>Send To Cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="22"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="55"/>
         <source>Store Palette</source>
         <translation>Store Palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="71"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="86"/>
         <source>Programmer entries: %1</source>
         <translation>Programmer entries: %1</translation>
     </message>
@@ -3406,12 +3427,12 @@ Continue?</translation>
 <context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="13"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="31"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="35"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="48"/>
         <source>Registered parameters: %1</source>
         <translation>Registered parameters: %1</translation>
     </message>
@@ -3461,176 +3482,175 @@ Continue?</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="483"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="569"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
         <translation>Preferences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="58"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="40"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="155"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="400"/>
         <source>Moteur audio</source>
         <translation>Audio engine</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="163"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="401"/>
         <source>Driver</source>
         <translation>Driver</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="167"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="51"/>
         <source>44.1 kHz</source>
         <translation>44.1 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="168"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="52"/>
         <source>48 kHz</source>
         <translation>48 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="169"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="53"/>
         <source>96 kHz</source>
         <translation>96 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="170"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="54"/>
         <source>192 kHz</source>
         <translation>192 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="171"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="404"/>
         <source>Frequence d&apos;echantillonnage</source>
         <translation>Sample rate</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="177"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="405"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="178"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="406"/>
         <source>Taille buffer audio</source>
         <translation>Audio buffer size</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="182"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="56"/>
         <source>Lineaire</source>
         <translation>Linear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="183"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="57"/>
         <source>Puissance constante (-3 dB)</source>
         <translation>Constant power (-3 dB)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="184"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="409"/>
         <source>Loi de pan</source>
         <translation>Pan law</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="188"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="411"/>
         <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
         <translation>Changes are saved in the user preferences and applied to the audio engine.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="205"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="414"/>
         <source>Courbes de fondu (Fade curves)</source>
         <translation>Fade curves</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="60"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="59"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="224"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="61"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="221"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="420"/>
         <source>Temps par defaut des clips</source>
         <translation>Default clip times</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
         <source>Global / default</source>
         <translation>Global / default</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <source>Lumiere</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>Delay in</source>
         <translation>Delay in</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>Delay out</source>
         <translation>Delay out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="238"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="424"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="247"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
         <source>Appliquer aux clips existants</source>
         <translation>Apply to existing clips</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="253"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="429"/>
         <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
         <translation>Times are shown in seconds and stored in milliseconds in the preferences. They apply to new clips only, unless applied to existing clips on purpose.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="261"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="360"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="432"/>
         <source>Fade</source>
         <translation>Fade</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="280"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="435"/>
         <source>Molette de la souris</source>
         <translation>Mouse wheel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="283"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="436"/>
         <source>Protéger les réglages à la molette</source>
         <translation>Protect settings from the mouse wheel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="288"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="437"/>
         <source>Molette seule : aucune modification
 Shift + molette : réglage lent et précis
 Ctrl + molette : réglage normal
@@ -3645,38 +3665,37 @@ Ctrl + Shift + wheel: fast adjustment
 Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="305"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
         <source>Multiplicateur appliqué en mode lent (Shift)</source>
         <translation>Multiplier in slow mode (Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="306"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="444"/>
         <source>Multiplicateur lent</source>
         <translation>Slow multiplier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="314"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="445"/>
         <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
         <translation>Multiplier in fast mode (Ctrl+Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="315"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
         <source>Multiplicateur rapide</source>
         <translation>Fast multiplier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="325"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="362"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="447"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="486"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="572"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>No cue grid is open to apply the default times to.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="505"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="591"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) updated with the current default times.</translation>
     </message>

@@ -70,24 +70,24 @@
 <context>
     <name>AnalogClock</name>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="23"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="24"/>
         <source>E&amp;xit</source>
         <translation>&amp;Quitter</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="24"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="25"/>
         <source>Ctrl+Q</source>
         <translation>Ctrl+Q</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="28"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="40"/>
         <source>Drag the clock with the left mouse button.
 Use the right mouse button to open a context menu.</source>
         <translation>Déplacez l&apos;horloge avec le bouton gauche de la souris.
 Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="30"/>
+        <location filename="../../src/core/AnalogClock.cpp" line="42"/>
         <source>Analog Clock</source>
         <translation>Horloge analogique</translation>
     </message>
@@ -233,47 +233,47 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     <name>AudioPatchWindows</name>
     <message>
         <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="71"/>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="213"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="229"/>
         <source>Stéréo par défaut</source>
         <translation>Stéréo par défaut</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="142"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="192"/>
         <source>+</source>
         <translation>+</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="143"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="193"/>
         <source>–</source>
         <translation>–</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="145"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="194"/>
         <source>Patches :</source>
         <translation>Patches :</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="158"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="195"/>
         <source>Reset</source>
         <translation>Réinitialiser</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="160"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="196"/>
         <source>Nom :</source>
         <translation>Nom :</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="162"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="197"/>
         <source>Device :</source>
         <translation>Périphérique :</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="164"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="198"/>
         <source>Nombre d&apos;entrées du patch :</source>
         <translation>Nombre d&apos;entrées du patch :</translation>
     </message>
     <message>
-        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="459"/>
+        <location filename="../../src/audio/windows/AudioPatchWindows.cpp" line="475"/>
         <source>Par défaut</source>
         <translation>Par défaut</translation>
     </message>
@@ -422,12 +422,12 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>ChanelWidget</name>
     <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="19"/>
+        <location filename="../../src/light/ChanelWidget.cpp" line="42"/>
         <source>Store Palette</source>
         <translation>Mémoriser la palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="21"/>
+        <location filename="../../src/light/ChanelWidget.cpp" line="43"/>
         <source>Record Cue</source>
         <translation>Enregistrer le cue</translation>
     </message>
@@ -972,7 +972,7 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
     <message>
         <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="325"/>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="542"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="586"/>
         <source>Deconnectee</source>
         <translation>Deconnectee</translation>
     </message>
@@ -982,7 +982,16 @@ Vérifiez vos périphériques audio et la configuration.</translation>
         <translation>Materiel absent</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="151"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="189"/>
+        <source>Perte de communication DMX
+La communication avec l&apos;interface reseau %1 (cible %2) a echoue : %3
+Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
+        <translation>Perte de communication DMX
+La communication avec l&apos;interface reseau %1 (cible %2) a echoue : %3
+Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="194"/>
         <source>Perte de communication DMX
 La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
@@ -991,12 +1000,12 @@ La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="541"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="585"/>
         <source>Interface indisponible</source>
         <translation>Interface indisponible</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="546"/>
+        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="590"/>
         <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
         <translation>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</translation>
     </message>
@@ -1140,47 +1149,47 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/windows/ImportPartielDialog.cpp" line="93"/>
         <source>Partial import</source>
-        <translation>Partial import</translation>
+        <translation>Import partiel</translation>
     </message>
     <message>
         <location filename="../../src/windows/ImportPartielDialog.cpp" line="94"/>
         <source>Choose the components to import from the backup.</source>
-        <translation>Choose the components to import from the backup.</translation>
+        <translation>Choisissez les éléments à importer depuis la sauvegarde.</translation>
     </message>
     <message>
         <location filename="../../src/windows/ImportPartielDialog.cpp" line="95"/>
         <source>Select all</source>
-        <translation>Select all</translation>
+        <translation>Tout sélectionner</translation>
     </message>
     <message>
         <location filename="../../src/windows/ImportPartielDialog.cpp" line="96"/>
         <source>Clear all</source>
-        <translation>Clear all</translation>
+        <translation>Tout désélectionner</translation>
     </message>
     <message>
         <location filename="../../src/windows/ImportPartielDialog.cpp" line="97"/>
         <source>Import</source>
-        <translation>Import</translation>
+        <translation>Importer</translation>
     </message>
     <message>
         <location filename="../../src/windows/ImportPartielDialog.cpp" line="98"/>
         <source>Cancel</source>
-        <translation>Cancel</translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="26"/>
         <source>Audio tracks</source>
-        <translation>Audio tracks</translation>
+        <translation>Pistes audio</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="28"/>
         <source>Video tracks</source>
-        <translation>Video tracks</translation>
+        <translation>Pistes vidéo</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="30"/>
         <source>Light tracks</source>
-        <translation>Light tracks</translation>
+        <translation>Pistes lumière</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="32"/>
@@ -1195,42 +1204,42 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="36"/>
         <source>Audio patch</source>
-        <translation>Audio patch</translation>
+        <translation>Patch audio</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="38"/>
         <source>Light patch</source>
-        <translation>Light patch</translation>
+        <translation>Patch lumière</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="41"/>
         <source>Scenes / master tableau</source>
-        <translation>Scenes / master tableau</translation>
+        <translation>Scènes / tableau master</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="42"/>
         <source>MIDI mappings</source>
-        <translation>MIDI mappings</translation>
+        <translation>Affectations MIDI</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="44"/>
         <source>OSC mappings</source>
-        <translation>OSC mappings</translation>
+        <translation>Affectations OSC</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="46"/>
         <source>Project preferences</source>
-        <translation>Project preferences</translation>
+        <translation>Préférences du projet</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="49"/>
         <source>Routing / matrices</source>
-        <translation>Routing / matrices</translation>
+        <translation>Routage / matrices</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="51"/>
         <source>Audio inserts / EQ / compressors</source>
-        <translation>Audio inserts / EQ / compressors</translation>
+        <translation>Inserts audio / EQ / compresseurs</translation>
     </message>
 </context>
 <context>
@@ -1388,12 +1397,12 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightPatch</name>
     <message>
-        <location filename="../../src/light/LightPatchHost.cpp" line="12"/>
+        <location filename="../../src/light/LightPatchHost.cpp" line="29"/>
         <source>Light patch</source>
         <translation>Patch lumière</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/light/LightPatchHost.cpp" line="30"/>
+        <location filename="../../src/light/LightPatchHost.cpp" line="36"/>
         <source>%n patched fixture(s)</source>
         <translation>
             <numerusform>%n projecteur patché</numerusform>
@@ -1470,66 +1479,66 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="158"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="263"/>
         <source>OSC Cmd</source>
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="810"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="809"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="846"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="845"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="851"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="853"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="866"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="868"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="876"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="878"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="423"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="422"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -1555,7 +1564,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="348"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="469"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -1575,22 +1584,22 @@ Version disponible : %2</translation>
         <translation>Deplacer un panneau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="136"/>
         <source>Sceen size </source>
         <translation>Taille de l&apos;ecran </translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="133"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="136"/>
         <source> Large font size:</source>
         <translation> grande taille de police :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="137"/>
         <source> normal font size:</source>
         <translation> taille de police normale :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowAppearance.cpp" line="134"/>
+        <location filename="../../src/windows/MainWindowAppearance.cpp" line="137"/>
         <source> small font size:</source>
         <translation> petite taille de police :</translation>
     </message>
@@ -1600,258 +1609,268 @@ Version disponible : %2</translation>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="75"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="45"/>
         <source>Track Color...</source>
-        <translation>Track Color...</translation>
+        <translation>Couleur de la piste...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="79"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="46"/>
         <source>Reset Track Color</source>
-        <translation>Reset Track Color</translation>
+        <translation>Réinitialiser la couleur de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="100"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="42"/>
         <source>Fade All 3s</source>
-        <translation>Fade All 3s</translation>
+        <translation>Fondu général 3 s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="101"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="43"/>
         <source>Fade All 5s</source>
-        <translation>Fade All 5s</translation>
+        <translation>Fondu général 5 s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="102"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="44"/>
         <source>Fade All 10s</source>
-        <translation>Fade All 10s</translation>
+        <translation>Fondu général 10 s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="119"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="47"/>
         <source>Check for updates</source>
         <translation>Verifier les mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="166"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="59"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="167"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="60"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="168"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="61"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="169"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="62"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="170"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="63"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="171"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="64"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="172"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="65"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="173"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="66"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="174"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="67"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="175"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="68"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="176"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="69"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="177"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="70"/>
         <source>AT</source>
         <translation>AT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="178"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="71"/>
         <source>AT FULL</source>
         <translation>AT FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="179"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="72"/>
         <source>AT 0</source>
         <translation>AT 0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="73"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="181"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="74"/>
         <source>BACKSPACE</source>
         <translation>BACKSPACE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="182"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="76"/>
         <source>CLEAR</source>
-        <translation>EFFACER</translation>
+        <translation>CLEAR</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="183"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="77"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="78"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="185"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="79"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="186"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="80"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="187"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="81"/>
         <source>UV</source>
         <translation>UV</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="82"/>
         <source>AMBER</source>
         <translation>AMBER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="189"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="83"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="190"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="84"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="191"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="85"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="192"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="86"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="193"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="87"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="194"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="88"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="296"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <source>Undo %1</source>
+        <translation>Annuler %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
+        <source>Redo %1</source>
+        <translation>Rétablir %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="407"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="305"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="312"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="315"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="468"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="479"/>
         <source>Rename workspace</source>
         <translation>Renommer l&apos;espace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="363"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="479"/>
         <source>Workspace name</source>
         <translation>Nom de l&apos;espace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="181"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="346"/>
         <source>Stop All</source>
         <translation>Tout arrêter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="183"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="323"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="324"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="185"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="327"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="328"/>
         <source>Go Back</source>
         <translation>Go arrière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="190"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="343"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="344"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="196"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="348"/>
         <source>Fade All</source>
         <translation>Fondu général</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="331"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="332"/>
         <source>Replay</source>
         <translation>Rejouer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="335"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="336"/>
         <source>Next</source>
         <translation>Suivant</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="339"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="340"/>
         <source>Previous</source>
         <translation>Précédent</translation>
     </message>
@@ -1934,11 +1953,13 @@ Version disponible : %2</translation>
         <translation>Ctrl+Shift+O</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
         <source>Undo</source>
         <translation>Annuler</translation>
     </message>
     <message>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
         <source>Redo</source>
         <translation>Rétablir</translation>
@@ -1983,7 +2004,7 @@ Version disponible : %2</translation>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="458"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="515"/>
         <source>Preferences</source>
-        <translation>Preferences</translation>
+        <translation>Préférences</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="411"/>
@@ -2168,7 +2189,7 @@ Version disponible : %2</translation>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="445"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="453"/>
         <source>Video</source>
-        <translation>Video</translation>
+        <translation>Vidéo</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="446"/>
@@ -2259,7 +2280,7 @@ Version disponible : %2</translation>
     <message>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="470"/>
         <source>Edition</source>
-        <translation>Edition</translation>
+        <translation>Édition</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="471"/>
@@ -2474,7 +2495,7 @@ Version disponible : %2</translation>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
         <source>Unable to restore multi-window state</source>
-        <translation>Unable to restore multi-window state</translation>
+        <translation>Impossible de restaurer l&apos;état multi-fenêtres</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
@@ -2572,28 +2593,28 @@ Version disponible : %2</translation>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="553"/>
         <source>Unable to open %1
 %2</source>
-        <translation>Unable to open %1
+        <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="561"/>
         <source>JSON error in %1: %2</source>
-        <translation>JSON error in %1: %2</translation>
+        <translation>Erreur JSON dans %1 : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
         <source>The file %1 does not contain a valid project.</source>
-        <translation>The file %1 does not contain a valid project.</translation>
+        <translation>Le fichier %1 ne contient pas de projet valide.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="578"/>
         <source>Save File and Build</source>
-        <translation>Save File and Build</translation>
+        <translation>Enregistrer et construire</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="609"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
-        <translation>The show was saved to %1 but could not be moved to %2.</translation>
+        <translation>Le spectacle a été enregistré dans %1 mais n&apos;a pas pu être déplacé vers %2.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="690"/>
@@ -2617,22 +2638,22 @@ Version disponible : %2</translation>
         <location filename="../../src/windows/MainWindowImport.cpp" line="52"/>
         <location filename="../../src/windows/MainWindowImport.cpp" line="106"/>
         <source>Partial import</source>
-        <translation>Partial import</translation>
+        <translation>Import partiel</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="61"/>
         <source>No importable component was detected in this save.</source>
-        <translation>No importable component was detected in this save.</translation>
+        <translation>Aucun élément importable n&apos;a été trouvé dans cette sauvegarde.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="77"/>
         <source>Imported scenes without matching clips/cues can be displayed but not played.</source>
-        <translation>Imported scenes without matching clips/cues can be displayed but not played.</translation>
+        <translation>Les scènes importées sans clips/cues correspondants peuvent être affichées mais pas jouées.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="92"/>
         <source>Confirm partial import</source>
-        <translation>Confirm partial import</translation>
+        <translation>Confirmer l&apos;import partiel</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="93"/>
@@ -2640,20 +2661,20 @@ Version disponible : %2</translation>
 - %1
 
 Continue?</source>
-        <translation>The following components will replace existing data:
+        <translation>Les éléments suivants vont remplacer les données existantes :
 - %1
 
-Continue?</translation>
+Continuer ?</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="184"/>
         <source>Some imported clips could not be reconnected to a track or a runtime player.</source>
-        <translation>Some imported clips could not be reconnected to a track or a runtime player.</translation>
+        <translation>Certains clips importés n&apos;ont pas pu être reconnectés à une piste ou à un lecteur.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowImport.cpp" line="188"/>
         <source>Import completed with warnings: %1</source>
-        <translation>Import completed with warnings: %1</translation>
+        <translation>Import terminé avec des avertissements : %1</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowOsc.cpp" line="223"/>
@@ -3117,7 +3138,7 @@ Continue?</translation>
 <context>
     <name>MidiAffectations</name>
     <message>
-        <location filename="../../src/control/MidiAffectations.cpp" line="12"/>
+        <location filename="../../src/control/MidiAffectations.cpp" line="21"/>
         <source>MIDI mappings</source>
         <translation>Affectations MIDI</translation>
     </message>
@@ -3272,7 +3293,7 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message numerus="yes">
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="83"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="91"/>
         <source>%n rendered value(s)</source>
         <translation>
             <numerusform>%n valeur rendue</numerusform>
@@ -3283,42 +3304,42 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelWindow</name>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="19"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
         <source>Dimmer</source>
         <translation>Intensité</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
         <source>Focus</source>
         <translation>Focus</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
         <source>Gobo</source>
         <translation>Gobo</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="26"/>
         <source>Strobe</source>
         <translation>Strobe</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/light/ChannelWindow.cpp" line="149"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="164"/>
         <source>%n fixture(s) selected</source>
         <translation>
             <numerusform>%n projecteur sélectionné</numerusform>
@@ -3329,7 +3350,7 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::LightCueEditor</name>
     <message>
-        <location filename="../../src/light/LightCueEditor.cpp" line="13"/>
+        <location filename="../../src/light/LightCueEditor.cpp" line="31"/>
         <source>Light cue</source>
         <translation>Cue lumière</translation>
     </message>
@@ -3345,42 +3366,42 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::PaletteWindow</name>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="27"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="30"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="28"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="31"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="29"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="30"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
         <source>Gobo</source>
         <translation>Gobo</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="31"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="34"/>
         <source>Dimmer</source>
         <translation>Intensité</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="35"/>
         <source>Strobe</source>
         <translation>Strobe</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="36"/>
         <source>Custom</source>
         <translation>Personnalisée</translation>
     </message>
     <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="45"/>
+        <location filename="../../src/light/PaletteWindow.cpp" line="74"/>
         <source>All</source>
         <translation>Toutes</translation>
     </message>
@@ -3388,17 +3409,17 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="20"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="54"/>
         <source>Send To Cue</source>
         <translation>Envoyer vers le cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="22"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="55"/>
         <source>Store Palette</source>
         <translation>Mémoriser la palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="71"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="86"/>
         <source>Programmer entries: %1</source>
         <translation>Entrées du programmeur : %1</translation>
     </message>
@@ -3406,12 +3427,12 @@ Continue?</translation>
 <context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="13"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="31"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="35"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="48"/>
         <source>Registered parameters: %1</source>
         <translation>Paramètres enregistrés : %1</translation>
     </message>
@@ -3461,176 +3482,175 @@ Continue?</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="483"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="569"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
-        <translation>Preferences</translation>
+        <translation>Préférences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="58"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="40"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="155"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="400"/>
         <source>Moteur audio</source>
         <translation>Moteur audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="163"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="401"/>
         <source>Driver</source>
-        <translation>Driver</translation>
+        <translation>Pilote</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="167"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="51"/>
         <source>44.1 kHz</source>
         <translation>44.1 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="168"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="52"/>
         <source>48 kHz</source>
         <translation>48 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="169"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="53"/>
         <source>96 kHz</source>
         <translation>96 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="170"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="54"/>
         <source>192 kHz</source>
         <translation>192 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="171"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="404"/>
         <source>Frequence d&apos;echantillonnage</source>
         <translation>Frequence d&apos;echantillonnage</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="177"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="405"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="178"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="406"/>
         <source>Taille buffer audio</source>
         <translation>Taille buffer audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="182"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="56"/>
         <source>Lineaire</source>
         <translation>Lineaire</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="183"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="57"/>
         <source>Puissance constante (-3 dB)</source>
         <translation>Puissance constante (-3 dB)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="184"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="409"/>
         <source>Loi de pan</source>
         <translation>Loi de pan</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="188"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="411"/>
         <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
         <translation>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="205"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="414"/>
         <source>Courbes de fondu (Fade curves)</source>
         <translation>Courbes de fondu (Fade curves)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="60"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
         <translation>Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="59"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
-        <translation>Video</translation>
+        <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="207"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="224"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="61"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
         <source>Automation</source>
-        <translation>Automation</translation>
+        <translation>Automatisation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="221"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="420"/>
         <source>Temps par defaut des clips</source>
         <translation>Temps par defaut des clips</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
         <source>Global / default</source>
-        <translation>Global / default</translation>
+        <translation>Global / par défaut</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="223"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <source>Lumiere</source>
         <translation>Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>Delay in</source>
-        <translation>Delay in</translation>
+        <translation>Délai in</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="225"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>Delay out</source>
-        <translation>Delay out</translation>
+        <translation>Délai out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="238"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="424"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="247"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
         <source>Appliquer aux clips existants</source>
         <translation>Appliquer aux clips existants</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="253"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="429"/>
         <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
         <translation>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="261"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="360"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="432"/>
         <source>Fade</source>
-        <translation>Fade</translation>
+        <translation>Fondu</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="280"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="435"/>
         <source>Molette de la souris</source>
         <translation>Molette de la souris</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="283"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="436"/>
         <source>Protéger les réglages à la molette</source>
         <translation>Protéger les réglages à la molette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="288"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="437"/>
         <source>Molette seule : aucune modification
 Shift + molette : réglage lent et précis
 Ctrl + molette : réglage normal
@@ -3645,38 +3665,37 @@ Ctrl + Shift + molette : réglage accéléré
 Le défilement des listes, tableaux et zones de navigation reste possible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="305"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
         <source>Multiplicateur appliqué en mode lent (Shift)</source>
         <translation>Multiplicateur appliqué en mode lent (Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="306"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="444"/>
         <source>Multiplicateur lent</source>
         <translation>Multiplicateur lent</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="314"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="445"/>
         <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
         <translation>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="315"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
         <source>Multiplicateur rapide</source>
         <translation>Multiplicateur rapide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="325"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="362"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="447"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="486"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="572"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="505"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="591"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) mis a jour avec les temps par defaut courants.</translation>
     </message>
@@ -3736,7 +3755,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/core/Utility.cpp" line="127"/>
         <source>Automation</source>
-        <translation>Automation</translation>
+        <translation>Automatisation</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="128"/>
@@ -3815,17 +3834,17 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="27"/>
         <source>audio tracks</source>
-        <translation>audio tracks</translation>
+        <translation>pistes audio</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="29"/>
         <source>video tracks</source>
-        <translation>video tracks</translation>
+        <translation>pistes vidéo</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="31"/>
         <source>light tracks</source>
-        <translation>light tracks</translation>
+        <translation>pistes lumière</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="33"/>
@@ -3840,32 +3859,32 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="37"/>
         <source>audio patch</source>
-        <translation>audio patch</translation>
+        <translation>patch audio</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="39"/>
         <source>light patch</source>
-        <translation>light patch</translation>
+        <translation>patch lumière</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="41"/>
         <source>master scenes</source>
-        <translation>master scenes</translation>
+        <translation>scènes master</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="43"/>
         <source>MIDI mappings</source>
-        <translation>MIDI mappings</translation>
+        <translation>affectations MIDI</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="47"/>
         <source>project preferences</source>
-        <translation>project preferences</translation>
+        <translation>préférences du projet</translation>
     </message>
     <message>
         <location filename="../../src/windows/PartialImport.cpp" line="49"/>
         <source>routing / matrices</source>
-        <translation>routing / matrices</translation>
+        <translation>routage / matrices</translation>
     </message>
 </context>
 <context>
@@ -3881,28 +3900,28 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="114"/>
         <source>General</source>
-        <translation>General</translation>
+        <translation>Général</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="213"/>
         <location filename="../../src/windows/Shortcuts.cpp" line="214"/>
         <source>Disabled</source>
-        <translation>Disabled</translation>
+        <translation>Désactivé</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="216"/>
         <source>%1 [Conflict]</source>
-        <translation>%1 [Conflict]</translation>
+        <translation>%1 [Conflit]</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="217"/>
         <source>Shortcut conflict detected. Reassign one of the actions using %1.</source>
-        <translation>Shortcut conflict detected. Reassign one of the actions using %1.</translation>
+        <translation>Conflit de raccourci détecté. Réaffectez l&apos;une des actions qui utilisent %1.</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="249"/>
         <source>[press new shortcut]</source>
-        <translation>[press new shortcut]</translation>
+        <translation>[appuyez sur le nouveau raccourci]</translation>
     </message>
     <message>
         <location filename="../../src/windows/Shortcuts.cpp" line="392"/>
@@ -3948,12 +3967,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="62"/>
         <source>Shortcuts</source>
-        <translation>Shortcuts</translation>
+        <translation>Raccourcis</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="63"/>
         <source>Search shortcuts...</source>
-        <translation>Search shortcuts...</translation>
+        <translation>Rechercher des raccourcis...</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="66"/>
@@ -3963,27 +3982,27 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="65"/>
         <source>Shortcut</source>
-        <translation>Shortcut</translation>
+        <translation>Raccourci</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="67"/>
         <source>Import</source>
-        <translation>Import</translation>
+        <translation>Importer</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="68"/>
         <source>Export</source>
-        <translation>Export</translation>
+        <translation>Exporter</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="69"/>
         <source>Disable Selected</source>
-        <translation>Disable Selected</translation>
+        <translation>Désactiver la sélection</translation>
     </message>
     <message>
         <location filename="../../src/windows/Ui_Shortcuts.cpp" line="70"/>
         <source>Reset All to Defaults</source>
-        <translation>Reset All to Defaults</translation>
+        <translation>Tout réinitialiser par défaut</translation>
     </message>
 </context>
 <context>
@@ -4473,7 +4492,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/tracks/Track.cpp" line="252"/>
         <source>Rec</source>
-        <translation>Rec</translation>
+        <translation>Enr.</translation>
     </message>
     <message>
         <location filename="../../src/tracks/Track.cpp" line="253"/>
@@ -4843,7 +4862,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoSurfaceRenderer.cpp" line="634"/>
         <source>No surface</source>
-        <translation>No surface</translation>
+        <translation>Aucune surface</translation>
     </message>
 </context>
 <context>
@@ -4851,7 +4870,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoSurfaceWindow.cpp" line="86"/>
         <source>Unassigned</source>
-        <translation>Unassigned</translation>
+        <translation>Non assigné</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoSurfaceWindow.cpp" line="87"/>
@@ -4870,7 +4889,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/video/VideoSurfaces.cpp" line="283"/>
         <source>Unassigned</source>
-        <translation>Unassigned</translation>
+        <translation>Non assignée</translation>
     </message>
     <message>
         <location filename="../../src/video/Ui_VideoSurfaces.cpp" line="29"/>

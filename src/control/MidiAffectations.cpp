@@ -9,8 +9,14 @@ MidiAffectations::MidiAffectations(QWidget *parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("midiCmd"));
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(tr("MIDI mappings"), this);
-    label->setObjectName(QStringLiteral("titleLabel"));
-    layout->addWidget(label);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    layout->addWidget(m_titleLabel);
     layout->addStretch();
+    retranslateUi();
+}
+
+void MidiAffectations::retranslateUi()
+{
+    m_titleLabel->setText(tr("MIDI mappings"));
 }

@@ -3,6 +3,7 @@
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,12 +11,24 @@ OscNetworkWindow::OscNetworkWindow(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("OscNetworkWindow"));
-    setWindowTitle(tr("OSC"));
     auto *layout = new QVBoxLayout(this);
     m_parameterCountLabel = new QLabel(this);
     m_parameterCountLabel->setObjectName(QStringLiteral("parameterCountLabel"));
     layout->addWidget(m_parameterCountLabel);
     layout->addStretch();
+    retranslateUi();
+}
+
+void OscNetworkWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void OscNetworkWindow::retranslateUi()
+{
+    setWindowTitle(tr("OSC"));
     refresh();
 }
 

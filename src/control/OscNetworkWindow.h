@@ -17,7 +17,11 @@ public:
     void setServer(OscApiServer *server);
     OscApiServer *server() const { return m_server; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     void refresh();
 
     QPointer<OscApiServer> m_server;

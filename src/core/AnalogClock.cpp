@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -25,13 +26,27 @@ AnalogClock::AnalogClock(QWidget *parent)
     connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
     addAction(quitAction);
 
-    setToolTip(tr("Drag the clock with the left mouse button.\n"
-                  "Use the right mouse button to open a context menu."));
-    setWindowTitle(tr("Analog Clock"));
+    retranslateUi();
     // A right click goes to the parent's menu.
     setContextMenuPolicy(Qt::NoContextMenu);
     m_numberFont.setPixelSize(16);
     update();
+}
+
+// The quit action keeps the text it was made with: an action without a name
+// is known to the shortcut list by its text.
+void AnalogClock::retranslateUi()
+{
+    setToolTip(tr("Drag the clock with the left mouse button.\n"
+                  "Use the right mouse button to open a context menu."));
+    setWindowTitle(tr("Analog Clock"));
+}
+
+void AnalogClock::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 QSize AnalogClock::sizeHint() const

@@ -63,12 +63,15 @@ public:
     static QRect maskRect(const QSize &size);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    void retranslateUi();
+
     QPoint m_dragPosition;
     QPixmap m_background;
     bool m_scaledContents = true;

@@ -16,9 +16,9 @@ ChanelWidget::ChanelWidget(QWidget *parent)
     : OrvWidget(parent)
 {
     m_channelWindow = new ChannelWindow(this);
-    m_storePaletteButton = new QPushButton(tr("Store Palette"), this);
+    m_storePaletteButton = new QPushButton(this);
     m_storePaletteButton->setObjectName(QStringLiteral("storePaletteButton"));
-    m_recordCueButton = new QPushButton(tr("Record Cue"), this);
+    m_recordCueButton = new QPushButton(this);
     m_recordCueButton->setObjectName(QStringLiteral("recordCueButton"));
     connect(m_storePaletteButton, &QPushButton::clicked, this, &ChanelWidget::storePaletteRequested);
     connect(m_recordCueButton, &QPushButton::clicked, this, &ChanelWidget::recordCueRequested);
@@ -32,9 +32,16 @@ ChanelWidget::ChanelWidget(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_channelWindow);
     layout->addLayout(buttons);
+    retranslateUi();
 }
 
 ChanelWidget::~ChanelWidget() = default;
+
+void ChanelWidget::retranslateUi()
+{
+    m_storePaletteButton->setText(tr("Store Palette"));
+    m_recordCueButton->setText(tr("Record Cue"));
+}
 
 ChannelWindow *ChanelWidget::channelWindow() const
 {

@@ -25,6 +25,8 @@ public:
     // programmer and to the process-wide render engine.
     void connectChannelWindow();
 
+    void retranslateUi() override;
+
 signals:
     void storePaletteRequested();
     void recordCueRequested();

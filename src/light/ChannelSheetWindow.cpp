@@ -5,6 +5,7 @@
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,13 @@ ChannelSheetWindow::ChannelSheetWindow(QWidget *parent)
 }
 
 ChannelSheetWindow::~ChannelSheetWindow() = default;
+
+void ChannelSheetWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
 
 ChannelSheetWindow *ChannelSheetWindow::fillHost(QWidget *host)
 {

@@ -34,6 +34,9 @@ public:
     void disconnectSources();
     bool isConnected() const { return m_connected; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void markDirty() { m_dirty = true; }
     void refresh();

@@ -5,6 +5,7 @@
 #include "light/LightRenderEngine.h"
 #include "light/LightSelectionManager.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QTimer>
@@ -34,7 +35,7 @@ ChannelWindow::ChannelWindow(QWidget *parent)
 
     m_pages = new QTabBar(this);
     for (const char *page : kPages) {
-        const int index = m_pages->addTab(tr(page));
+        const int index = m_pages->addTab(QString());
         m_pages->setTabData(index, QString::fromLatin1(page));
     }
     m_selectionLabel = new QLabel(this);
@@ -50,10 +51,24 @@ ChannelWindow::ChannelWindow(QWidget *parent)
         if (m_dirty)
             refresh();
     });
-    refresh();
+    retranslateUi();
 }
 
 ChannelWindow::~ChannelWindow() = default;
+
+void ChannelWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ChannelWindow::retranslateUi()
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->setTabText(i, tr(kPages[i]));
+    refresh();
+}
 
 int ChannelWindow::paletteTypeForPage(const QString &pageName)
 {

@@ -46,7 +46,11 @@ public:
     bool isShutdown() const { return m_shutdown; }
     bool isRefreshTimerActive() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     int selectedFixtureCount() const;
     void disconnectSources();
     void markDirty() { m_dirty = true; }

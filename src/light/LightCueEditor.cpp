@@ -1,5 +1,6 @@
 #include "light/LightCueEditor.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,10 +11,24 @@ LightCueEditor::LightCueEditor(QWidget *parent)
 {
     setObjectName(QStringLiteral("LightCueEditor"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Light cue"), this));
+    m_titleLabel = new QLabel(this);
+    layout->addWidget(m_titleLabel);
     layout->addStretch();
+    retranslateUi();
 }
 
 LightCueEditor::~LightCueEditor() = default;
+
+void LightCueEditor::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void LightCueEditor::retranslateUi()
+{
+    m_titleLabel->setText(tr("Light cue"));
+}
 
 } // namespace Orvalis::Light

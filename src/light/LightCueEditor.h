@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace Orvalis::Light {
 
 // Editor of a light clip's cue, hosted by the clip inspector; a placeholder
@@ -16,6 +18,14 @@ public:
 
 signals:
     void openPaletteEditorRequested(const QString &paletteId);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
+
+    QLabel *m_titleLabel = nullptr;
 };
 
 } // namespace Orvalis::Light

@@ -9,20 +9,26 @@
 LightPatch::LightPatch(QWidget *parent)
     : OrvWidget(parent)
 {
-    auto *title = new QLabel(tr("Light patch"), this);
+    m_titleLabel = new QLabel(this);
     m_countLabel = new QLabel(this);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(title);
+    layout->addWidget(m_titleLabel);
     layout->addWidget(m_countLabel);
     layout->addStretch();
 
     m_patch = Orvalis::Light::LightController::instance()->patch();
     if (m_patch)
         connect(m_patch, &Orvalis::Light::LightPatch::patchChanged, this, &::LightPatch::refresh);
-    refresh();
+    retranslateUi();
 }
 
 LightPatch::~LightPatch() = default;
+
+void LightPatch::retranslateUi()
+{
+    m_titleLabel->setText(tr("Light patch"));
+    refresh();
+}
 
 void LightPatch::refresh()
 {

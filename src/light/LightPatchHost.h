@@ -20,9 +20,12 @@ public:
     explicit LightPatch(QWidget *parent = nullptr);
     ~LightPatch() override;
 
+    void retranslateUi() override;
+
 private:
     void refresh();
 
     QPointer<Orvalis::Light::LightPatch> m_patch;
+    QLabel *m_titleLabel = nullptr;
     QLabel *m_countLabel = nullptr;
 };

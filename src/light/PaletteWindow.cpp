@@ -8,9 +8,12 @@
 #include "light/LightSelectionManager.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace Orvalis::Light {
 
@@ -42,9 +45,9 @@ PaletteWindow::PaletteWindow(QWidget *parent)
 
     m_typeCombo = new QComboBox(this);
     m_typeCombo->setObjectName(QStringLiteral("typeFilterCombo"));
-    m_typeCombo->addItem(tr("All"), AllTypes);
+    m_typeCombo->addItem(QString(), AllTypes);
     for (const FilterType &filter : kFilterTypes)
-        m_typeCombo->addItem(tr(filter.text), int(filter.type));
+        m_typeCombo->addItem(QString(), int(filter.type));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("paletteList"));
 
@@ -53,9 +56,25 @@ PaletteWindow::PaletteWindow(QWidget *parent)
     layout->addWidget(m_list);
 
     connect(m_typeCombo, &QComboBox::currentIndexChanged, this, &PaletteWindow::refreshList);
+    retranslateUi();
 }
 
 PaletteWindow::~PaletteWindow() = default;
+
+void PaletteWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+// The type filter's items: All, then one per type in the table's order.
+void PaletteWindow::retranslateUi()
+{
+    m_typeCombo->setItemText(0, tr("All"));
+    for (int i = 0; i < int(std::size(kFilterTypes)); ++i)
+        m_typeCombo->setItemText(i + 1, tr(kFilterTypes[i].text));
+}
 
 void PaletteWindow::setPatch(LightPatch *patch)
 {

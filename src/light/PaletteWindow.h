@@ -48,7 +48,11 @@ public:
     // the programmer's fade time.
     void applyPalette(const QString &uuid);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     void refreshList();
     void selectPalette(const QString &uuid);
 

@@ -4,6 +4,7 @@
 #include "light/LightCueState.h"
 #include "light/LightProgrammer.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,9 +18,9 @@ ProgrammerWindow::ProgrammerWindow(QWidget *parent)
     setObjectName(QStringLiteral("ProgrammerWindow"));
 
     m_countLabel = new QLabel(this);
-    m_sendToCueButton = new QPushButton(tr("Send To Cue"), this);
+    m_sendToCueButton = new QPushButton(this);
     m_sendToCueButton->setObjectName(QStringLiteral("sendToCueButton"));
-    m_storePaletteButton = new QPushButton(tr("Store Palette"), this);
+    m_storePaletteButton = new QPushButton(this);
     m_storePaletteButton->setObjectName(QStringLiteral("storePaletteButton"));
     connect(m_sendToCueButton, &QPushButton::clicked, this, &ProgrammerWindow::sendToCue);
     connect(m_storePaletteButton, &QPushButton::clicked, this, &ProgrammerWindow::storePalette);
@@ -36,10 +37,24 @@ ProgrammerWindow::ProgrammerWindow(QWidget *parent)
     m_programmer = LightController::instance()->programmer();
     if (m_programmer)
         connect(m_programmer, &LightProgrammer::programmerChanged, this, &ProgrammerWindow::refresh);
-    refresh();
+    retranslateUi();
 }
 
 ProgrammerWindow::~ProgrammerWindow() = default;
+
+void ProgrammerWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ProgrammerWindow::retranslateUi()
+{
+    m_sendToCueButton->setText(tr("Send To Cue"));
+    m_storePaletteButton->setText(tr("Store Palette"));
+    refresh();
+}
 
 void ProgrammerWindow::setRecordCueCallback(std::function<void(const LightCueState &)> callback)
 {

@@ -32,7 +32,11 @@ public:
     // "Store Palette": runs the store callback.
     void storePalette();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateUi();
     void refresh();
 
     QPointer<LightProgrammer> m_programmer;

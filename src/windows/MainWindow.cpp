@@ -155,7 +155,6 @@ MainWindow::MainWindow(QWidget *parent)
     m_oscNetworkWindow->setServer(m_oscServer);
     m_oscCmdDock = new OrvDockWidget(this);
     m_oscCmdDock->setObjectName(QStringLiteral("OscCmdDockWidget"));
-    m_oscCmdDock->setWindowTitle(tr("OSC Cmd"));
     m_oscCmdDock->setContent(m_oscNetworkWindow);
     m_oscCmdDock->hide();
     addDockWidget(Qt::RightDockWidgetArea, m_oscCmdDock);

@@ -305,6 +305,13 @@ private:
     void addTrackOfType(int type);
     void createTransportActions();
     void wireTransportButtons();
+    // Texts of the actions made in code and of the OSC panel, in the
+    // current language.
+    void retranslateCodeActions();
+    // Undo and Redo name the shared stack's next command.
+    void labelUndoActions();
+    void labelWorkspaceMenu();
+    void labelDockTransferMenu();
 
     std::unique_ptr<Ui_MainWindow> m_ui;
     QPointer<QWidget> m_midiLearnOverlay;

@@ -94,6 +94,9 @@ void MainWindow::retranslateDynamicMenus()
         m_workspaceMenu->setTitle(tr("Workspaces"));
     if (m_dockTransferMenu)
         m_dockTransferMenu->setTitle(tr("Move panel"));
+    labelWorkspaceMenu();
+    labelDockTransferMenu();
+    retranslateCodeActions();
 }
 
 MainWindow::FontSizes MainWindow::fontSizesFor(const QSize &screen, double dpi)

@@ -54,9 +54,9 @@ void MainWindow::init()
     qApp->installEventFilter(m_digitFilter);
     createLightKeyboardActions();
     registerShortcutActions();
+    retranslateDynamicMenus();
     if (m_ui->shortcuts)
         m_ui->shortcuts->rebuildTree();
-    retranslateDynamicMenus();
 
     if (TableauCue *table = m_ui->tableCue) {
         for (const int type : {Utility::Audio, Utility::Audio, Utility::Light, Utility::Autom})

@@ -1,5 +1,6 @@
 // Actions and menus built in code: managed docks with their View entries,
-// the Window menu, the timed Fade All entries, shortcut registration.
+// the Window menu, the timed Fade All entries, shortcut registration, and
+// the texts of the actions made in code.
 
 #include "windows/MainWindow.h"
 
@@ -11,6 +12,7 @@
 #include "windows/DockWorkspaceWindow.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/ShiftDigitShortcutFilter.h"
+#include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
 #include "windows/WindowDialogs.h"
@@ -21,6 +23,78 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <iterator>
+
+namespace {
+
+// Texts of the actions the window makes in code, by object name.
+const struct
+{
+    const char *name;
+    const char *text;
+} kActionTexts[] = {
+    {"actionStopAll", QT_TRANSLATE_NOOP("MainWindow", "Stop All")},
+    {"actionGo", QT_TRANSLATE_NOOP("MainWindow", "Go")},
+    {"actionGoBack", QT_TRANSLATE_NOOP("MainWindow", "Go Back")},
+    {"actionPause", QT_TRANSLATE_NOOP("MainWindow", "Pause")},
+    {"actionFadeAll", QT_TRANSLATE_NOOP("MainWindow", "Fade All")},
+    {"actionFadeAll3s", QT_TRANSLATE_NOOP("MainWindow", "Fade All 3s")},
+    {"actionFadeAll5s", QT_TRANSLATE_NOOP("MainWindow", "Fade All 5s")},
+    {"actionFadeAll10s", QT_TRANSLATE_NOOP("MainWindow", "Fade All 10s")},
+    {"actionTrackColor", QT_TRANSLATE_NOOP("MainWindow", "Track Color...")},
+    {"actionResetTrackColor", QT_TRANSLATE_NOOP("MainWindow", "Reset Track Color")},
+    {"actionCheckForUpdates", QT_TRANSLATE_NOOP("MainWindow", "Check for updates")},
+};
+
+// The light keypad's application-wide actions.
+using LightKeySlot = void (LightKeyBoard::*)();
+const struct
+{
+    const char *name;
+    const char *text;
+    const char *sequence;
+    LightKeySlot slot;
+} kLightKeys[] = {
+    {"lightKeyboard.digit0", QT_TRANSLATE_NOOP("MainWindow", "0"), "Shift+0", &LightKeyBoard::triggerDigit0},
+    {"lightKeyboard.digit1", QT_TRANSLATE_NOOP("MainWindow", "1"), "Shift+1", &LightKeyBoard::triggerDigit1},
+    {"lightKeyboard.digit2", QT_TRANSLATE_NOOP("MainWindow", "2"), "Shift+2", &LightKeyBoard::triggerDigit2},
+    {"lightKeyboard.digit3", QT_TRANSLATE_NOOP("MainWindow", "3"), "Shift+3", &LightKeyBoard::triggerDigit3},
+    {"lightKeyboard.digit4", QT_TRANSLATE_NOOP("MainWindow", "4"), "Shift+4", &LightKeyBoard::triggerDigit4},
+    {"lightKeyboard.digit5", QT_TRANSLATE_NOOP("MainWindow", "5"), "Shift+5", &LightKeyBoard::triggerDigit5},
+    {"lightKeyboard.digit6", QT_TRANSLATE_NOOP("MainWindow", "6"), "Shift+6", &LightKeyBoard::triggerDigit6},
+    {"lightKeyboard.digit7", QT_TRANSLATE_NOOP("MainWindow", "7"), "Shift+7", &LightKeyBoard::triggerDigit7},
+    {"lightKeyboard.digit8", QT_TRANSLATE_NOOP("MainWindow", "8"), "Shift+8", &LightKeyBoard::triggerDigit8},
+    {"lightKeyboard.digit9", QT_TRANSLATE_NOOP("MainWindow", "9"), "Shift+9", &LightKeyBoard::triggerDigit9},
+    {"lightKeyboard.thru", QT_TRANSLATE_NOOP("MainWindow", "THRU"), "Shift+Tab", &LightKeyBoard::triggerThru},
+    {"lightKeyboard.at", QT_TRANSLATE_NOOP("MainWindow", "AT"), "Shift+A", &LightKeyBoard::triggerAt},
+    {"lightKeyboard.atFull", QT_TRANSLATE_NOOP("MainWindow", "AT FULL"), "Shift+I", &LightKeyBoard::triggerAtFull},
+    {"lightKeyboard.atZero", QT_TRANSLATE_NOOP("MainWindow", "AT 0"), "Shift+O", &LightKeyBoard::triggerAtZero},
+    {"lightKeyboard.please", QT_TRANSLATE_NOOP("MainWindow", "PLEASE"), "Shift+Return", &LightKeyBoard::triggerPlease},
+    {"lightKeyboard.backspace", QT_TRANSLATE_NOOP("MainWindow", "BACKSPACE"), "Shift+Backspace",
+     &LightKeyBoard::triggerBackspace},
+    {"lightKeyboard.clear", QT_TRANSLATE_NOOP("MainWindow", "CLEAR"), "Shift+Escape", &LightKeyBoard::triggerClear},
+    {"lightKeyboard.red", QT_TRANSLATE_NOOP("MainWindow", "RED"), "Shift+R", &LightKeyBoard::triggerRed},
+    {"lightKeyboard.green", QT_TRANSLATE_NOOP("MainWindow", "GREEN"), "Shift+G", &LightKeyBoard::triggerGreen},
+    {"lightKeyboard.blue", QT_TRANSLATE_NOOP("MainWindow", "BLUE"), "Shift+B", &LightKeyBoard::triggerBlue},
+    {"lightKeyboard.white", QT_TRANSLATE_NOOP("MainWindow", "WHITE"), "Shift+W", &LightKeyBoard::triggerWhite},
+    {"lightKeyboard.uv", QT_TRANSLATE_NOOP("MainWindow", "UV"), "Shift+U", &LightKeyBoard::triggerUv},
+    {"lightKeyboard.amber", QT_TRANSLATE_NOOP("MainWindow", "AMBER"), "Shift+M", &LightKeyBoard::triggerAmber},
+    {"lightKeyboard.pan", QT_TRANSLATE_NOOP("MainWindow", "PAN"), "Shift+P", &LightKeyBoard::triggerPan},
+    {"lightKeyboard.tilt", QT_TRANSLATE_NOOP("MainWindow", "TILT"), "Shift+T", &LightKeyBoard::triggerTilt},
+    {"lightKeyboard.dimmer", QT_TRANSLATE_NOOP("MainWindow", "DIMMER"), "Shift+D", &LightKeyBoard::triggerDimmer},
+    {"lightKeyboard.strobe", QT_TRANSLATE_NOOP("MainWindow", "STROBE"), "Shift+S", &LightKeyBoard::triggerStrobe},
+    {"lightKeyboard.zoom", QT_TRANSLATE_NOOP("MainWindow", "ZOOM"), "Shift+Z", &LightKeyBoard::triggerZoom},
+    {"lightKeyboard.focus", QT_TRANSLATE_NOOP("MainWindow", "FOCUS"), "Shift+F", &LightKeyBoard::triggerFocus},
+};
+
+// A menu entry named after a panel or a workspace keeps its title.
+void followTitle(QAction *entry, QWidget *owner)
+{
+    QObject::connect(owner, &QWidget::windowTitleChanged, entry, &QAction::setText);
+}
+
+} // namespace
 
 QList<QPointer<OrvDockWidget>> MainWindow::managedDocks() const
 {
@@ -55,12 +129,20 @@ void MainWindow::createConnectAction()
 
     // Undo and Redo follow the shared stack's next command.
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack()) {
-        QAction *undo = stack->createUndoAction(this, QString());
+        auto *undo = new QAction(this);
         undo->setObjectName(QStringLiteral("actionStackUndo"));
         undo->setShortcut(QKeySequence::Undo);
-        QAction *redo = stack->createRedoAction(this, QString());
+        undo->setEnabled(stack->canUndo());
+        connect(stack.data(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+        connect(stack.data(), &QUndoStack::undoTextChanged, this, &MainWindow::labelUndoActions);
+        connect(undo, &QAction::triggered, stack.data(), &QUndoStack::undo);
+        auto *redo = new QAction(this);
         redo->setObjectName(QStringLiteral("actionStackRedo"));
         redo->setShortcut(QKeySequence::Redo);
+        redo->setEnabled(stack->canRedo());
+        connect(stack.data(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+        connect(stack.data(), &QUndoStack::redoTextChanged, this, &MainWindow::labelUndoActions);
+        connect(redo, &QAction::triggered, stack.data(), &QUndoStack::redo);
         ui.menuEdition->insertAction(ui.actionCut, undo);
         ui.menuEdition->insertAction(ui.actionCut, redo);
     }
@@ -72,11 +154,11 @@ void MainWindow::createConnectAction()
     connect(ui.actionAddLightFxTrack, &QAction::triggered, this, &MainWindow::addLightFxTrack);
     connect(ui.actionDelete_Track, &QAction::triggered, this, &MainWindow::deleteTrack);
 
-    auto *trackColor = new QAction(tr("Track Color..."), this);
+    auto *trackColor = new QAction(this);
     trackColor->setObjectName(QStringLiteral("actionTrackColor"));
     connect(trackColor, &QAction::triggered, this, &MainWindow::chooseTrackColor);
     ui.menuTrack->addAction(trackColor);
-    auto *resetColor = new QAction(tr("Reset Track Color"), this);
+    auto *resetColor = new QAction(this);
     resetColor->setObjectName(QStringLiteral("actionResetTrackColor"));
     connect(resetColor, &QAction::triggered, this, &MainWindow::resetTrackColor);
     ui.menuTrack->addAction(resetColor);
@@ -93,16 +175,15 @@ void MainWindow::createConnectAction()
     const struct
     {
         const char *name;
-        const char *text;
         Qt::Key key;
         double ms;
     } fades[] = {
-        {"actionFadeAll3s", QT_TR_NOOP("Fade All 3s"), Qt::Key_D, 3000},
-        {"actionFadeAll5s", QT_TR_NOOP("Fade All 5s"), Qt::Key_F, 5000},
-        {"actionFadeAll10s", QT_TR_NOOP("Fade All 10s"), Qt::Key_G, 10000},
+        {"actionFadeAll3s", Qt::Key_D, 3000},
+        {"actionFadeAll5s", Qt::Key_F, 5000},
+        {"actionFadeAll10s", Qt::Key_G, 10000},
     };
     for (const auto &fade : fades) {
-        auto *action = new QAction(tr(fade.text), this);
+        auto *action = new QAction(this);
         action->setObjectName(QString::fromLatin1(fade.name));
         action->setShortcut(QKeySequence(fade.key));
         action->setShortcutContext(Qt::ApplicationShortcut);
@@ -116,7 +197,7 @@ void MainWindow::createConnectAction()
         });
     }
 
-    auto *check = new QAction(tr("Check for updates"), this);
+    auto *check = new QAction(this);
     check->setObjectName(QStringLiteral("actionCheckForUpdates"));
     connect(check, &QAction::triggered, this, [this]() {
         if (m_updateChecker)
@@ -155,46 +236,8 @@ void MainWindow::createLightKeyboardActions()
     LightKeyBoard *keys = lightKeyBoard();
     if (!keys)
         return;
-    using Slot = void (LightKeyBoard::*)();
-    const struct
-    {
-        const char *name;
-        const char *text;
-        const char *sequence;
-        Slot slot;
-    } rows[] = {
-        {"lightKeyboard.digit0", QT_TR_NOOP("0"), "Shift+0", &LightKeyBoard::triggerDigit0},
-        {"lightKeyboard.digit1", QT_TR_NOOP("1"), "Shift+1", &LightKeyBoard::triggerDigit1},
-        {"lightKeyboard.digit2", QT_TR_NOOP("2"), "Shift+2", &LightKeyBoard::triggerDigit2},
-        {"lightKeyboard.digit3", QT_TR_NOOP("3"), "Shift+3", &LightKeyBoard::triggerDigit3},
-        {"lightKeyboard.digit4", QT_TR_NOOP("4"), "Shift+4", &LightKeyBoard::triggerDigit4},
-        {"lightKeyboard.digit5", QT_TR_NOOP("5"), "Shift+5", &LightKeyBoard::triggerDigit5},
-        {"lightKeyboard.digit6", QT_TR_NOOP("6"), "Shift+6", &LightKeyBoard::triggerDigit6},
-        {"lightKeyboard.digit7", QT_TR_NOOP("7"), "Shift+7", &LightKeyBoard::triggerDigit7},
-        {"lightKeyboard.digit8", QT_TR_NOOP("8"), "Shift+8", &LightKeyBoard::triggerDigit8},
-        {"lightKeyboard.digit9", QT_TR_NOOP("9"), "Shift+9", &LightKeyBoard::triggerDigit9},
-        {"lightKeyboard.thru", QT_TR_NOOP("THRU"), "Shift+Tab", &LightKeyBoard::triggerThru},
-        {"lightKeyboard.at", QT_TR_NOOP("AT"), "Shift+A", &LightKeyBoard::triggerAt},
-        {"lightKeyboard.atFull", QT_TR_NOOP("AT FULL"), "Shift+I", &LightKeyBoard::triggerAtFull},
-        {"lightKeyboard.atZero", QT_TR_NOOP("AT 0"), "Shift+O", &LightKeyBoard::triggerAtZero},
-        {"lightKeyboard.please", QT_TR_NOOP("PLEASE"), "Shift+Return", &LightKeyBoard::triggerPlease},
-        {"lightKeyboard.backspace", QT_TR_NOOP("BACKSPACE"), "Shift+Backspace", &LightKeyBoard::triggerBackspace},
-        {"lightKeyboard.clear", QT_TR_NOOP("CLEAR"), "Shift+Escape", &LightKeyBoard::triggerClear},
-        {"lightKeyboard.red", QT_TR_NOOP("RED"), "Shift+R", &LightKeyBoard::triggerRed},
-        {"lightKeyboard.green", QT_TR_NOOP("GREEN"), "Shift+G", &LightKeyBoard::triggerGreen},
-        {"lightKeyboard.blue", QT_TR_NOOP("BLUE"), "Shift+B", &LightKeyBoard::triggerBlue},
-        {"lightKeyboard.white", QT_TR_NOOP("WHITE"), "Shift+W", &LightKeyBoard::triggerWhite},
-        {"lightKeyboard.uv", QT_TR_NOOP("UV"), "Shift+U", &LightKeyBoard::triggerUv},
-        {"lightKeyboard.amber", QT_TR_NOOP("AMBER"), "Shift+M", &LightKeyBoard::triggerAmber},
-        {"lightKeyboard.pan", QT_TR_NOOP("PAN"), "Shift+P", &LightKeyBoard::triggerPan},
-        {"lightKeyboard.tilt", QT_TR_NOOP("TILT"), "Shift+T", &LightKeyBoard::triggerTilt},
-        {"lightKeyboard.dimmer", QT_TR_NOOP("DIMMER"), "Shift+D", &LightKeyBoard::triggerDimmer},
-        {"lightKeyboard.strobe", QT_TR_NOOP("STROBE"), "Shift+S", &LightKeyBoard::triggerStrobe},
-        {"lightKeyboard.zoom", QT_TR_NOOP("ZOOM"), "Shift+Z", &LightKeyBoard::triggerZoom},
-        {"lightKeyboard.focus", QT_TR_NOOP("FOCUS"), "Shift+F", &LightKeyBoard::triggerFocus},
-    };
     QList<QAction *> digits;
-    for (const auto &row : rows) {
+    for (const auto &row : kLightKeys) {
         QAction *action = ensureLightKeyboardAction(QString::fromLatin1(row.name), tr(row.text),
                                                     QKeySequence(QString::fromLatin1(row.sequence)));
         connect(action, &QAction::triggered, keys, row.slot, Qt::UniqueConnection);
@@ -203,6 +246,36 @@ void MainWindow::createLightKeyboardActions()
     }
     if (m_digitFilter)
         m_digitFilter->setDigitActions(digits);
+}
+
+void MainWindow::retranslateCodeActions()
+{
+    const auto relabel = [this](const char *name, const char *text) {
+        if (QAction *action = findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            action->setText(tr(text));
+    };
+    for (const auto &entry : kActionTexts)
+        relabel(entry.name, entry.text);
+    for (const auto &key : kLightKeys)
+        relabel(key.name, key.text);
+    labelUndoActions();
+    if (m_oscCmdDock)
+        m_oscCmdDock->setWindowTitle(tr("OSC Cmd"));
+}
+
+void MainWindow::labelUndoActions()
+{
+    const QSharedPointer<UndoStack> stack = sharedUndoStack();
+    if (!stack)
+        return;
+    if (QAction *undo = findChild<QAction *>(QStringLiteral("actionStackUndo"), Qt::FindDirectChildrenOnly)) {
+        const QString command = stack->undoText();
+        undo->setText(command.isEmpty() ? tr("Undo") : tr("Undo %1").arg(command));
+    }
+    if (QAction *redo = findChild<QAction *>(QStringLiteral("actionStackRedo"), Qt::FindDirectChildrenOnly)) {
+        const QString command = stack->redoText();
+        redo->setText(command.isEmpty() ? tr("Redo") : tr("Redo %1").arg(command));
+    }
 }
 
 void MainWindow::registerShortcutActions()
@@ -293,7 +366,7 @@ void MainWindow::rebuildWorkspaceMenu()
     if (!m_workspaceMenu || !m_dockWorkspaceManager)
         return;
     clearWithSubmenus(m_workspaceMenu);
-    connect(m_workspaceMenu->addAction(tr("Main")), &QAction::triggered, this, [this]() {
+    connect(m_workspaceMenu->addAction(QString()), &QAction::triggered, this, [this]() {
         show();
         raise();
         activateWindow();
@@ -302,21 +375,42 @@ void MainWindow::rebuildWorkspaceMenu()
     for (DockWorkspaceWindow *window : windows) {
         QPointer<DockWorkspaceWindow> guarded(window);
         QMenu *menu = m_workspaceMenu->addMenu(window->windowTitle());
-        connect(menu->addAction(tr("Open")), &QAction::triggered, this, [guarded]() {
+        followTitle(menu->menuAction(), window);
+        connect(menu->addAction(QString()), &QAction::triggered, this, [guarded]() {
             if (guarded) {
                 guarded->show();
                 guarded->raise();
                 guarded->activateWindow();
             }
         });
-        connect(menu->addAction(tr("Rename")), &QAction::triggered, this, [this, guarded]() {
+        connect(menu->addAction(QString()), &QAction::triggered, this, [this, guarded]() {
             renameDockWorkspaceWindow(guarded);
         });
-        connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this, guarded]() {
+        connect(menu->addAction(QString()), &QAction::triggered, this, [this, guarded]() {
             deleteDockWorkspaceWindow(guarded);
         });
     }
+    labelWorkspaceMenu();
     rebuildDockTransferMenu();
+}
+
+// Main, then one submenu per workspace (titled after it) to open, rename or
+// delete it.
+void MainWindow::labelWorkspaceMenu()
+{
+    if (!m_workspaceMenu)
+        return;
+    const char *const commands[] = {QT_TR_NOOP("Open"), QT_TR_NOOP("Rename"), QT_TR_NOOP("Delete")};
+    const QList<QAction *> entries = m_workspaceMenu->actions();
+    for (QAction *entry : entries) {
+        if (!entry->menu()) {
+            entry->setText(tr("Main"));
+            continue;
+        }
+        const QList<QAction *> items = entry->menu()->actions();
+        for (int i = 0; i < items.size() && i < int(std::size(commands)); ++i)
+            items.at(i)->setText(tr(commands[i]));
+    }
 }
 
 void MainWindow::rebuildDockTransferMenu()
@@ -329,7 +423,8 @@ void MainWindow::rebuildDockTransferMenu()
         if (!dock)
             continue;
         QMenu *menu = m_dockTransferMenu->addMenu(dock->windowTitle());
-        connect(menu->addAction(tr("Main window")), &QAction::triggered, this, [this, dock]() {
+        followTitle(menu->menuAction(), dock);
+        connect(menu->addAction(QString()), &QAction::triggered, this, [this, dock]() {
             if (!dock || !m_dockWorkspaceManager)
                 return;
             m_dockWorkspaceManager->moveDockToMainWindow(dock, Qt::LeftDockWidgetArea);
@@ -339,18 +434,39 @@ void MainWindow::rebuildDockTransferMenu()
         });
         for (DockWorkspaceWindow *window : windows) {
             const QPointer<DockWorkspaceWindow> target(window);
-            connect(menu->addAction(window->windowTitle()), &QAction::triggered, this, [this, dock, target]() {
+            QAction *move = menu->addAction(window->windowTitle());
+            followTitle(move, window);
+            connect(move, &QAction::triggered, this, [this, dock, target]() {
                 if (dock && target && m_dockWorkspaceManager)
                     m_dockWorkspaceManager->moveDockToWorkspace(dock, target, Qt::LeftDockWidgetArea);
             });
         }
         menu->addSeparator();
-        connect(menu->addAction(tr("New dock window")), &QAction::triggered, this, [this, dock]() {
+        connect(menu->addAction(QString()), &QAction::triggered, this, [this, dock]() {
             if (!dock || !m_dockWorkspaceManager)
                 return;
             if (DockWorkspaceWindow *window = m_dockWorkspaceManager->createWorkspace())
                 m_dockWorkspaceManager->moveDockToWorkspace(dock, window, Qt::LeftDockWidgetArea);
         });
+    }
+    labelDockTransferMenu();
+}
+
+// One submenu per panel (titled after it): the main window, the workspaces
+// (titled after them), a new dock window.
+void MainWindow::labelDockTransferMenu()
+{
+    if (!m_dockTransferMenu)
+        return;
+    const QList<QAction *> entries = m_dockTransferMenu->actions();
+    for (const QAction *entry : entries) {
+        if (!entry->menu())
+            continue;
+        const QList<QAction *> items = entry->menu()->actions();
+        if (items.size() < 2)
+            continue;
+        items.first()->setText(tr("Main window"));
+        items.last()->setText(tr("New dock window"));
     }
 }
 
@@ -395,8 +511,10 @@ void MainWindow::changeEvent(QEvent *event)
         m_ui->retranslateUi(this);
         updateWindowTitle();
         retranslateDynamicMenus();
-        rebuildWorkspaceMenu();
-        rebuildDockTransferMenu();
+        // The shortcut list shows the actions' new texts.
+        if (m_ui->shortcuts)
+            m_ui->shortcuts->retranslateUi();
+        refreshAutomationRegistry();
     }
     QMainWindow::changeEvent(event);
 }

@@ -169,8 +169,9 @@ void MainWindow::wireTransportButtons()
 
 void MainWindow::createTransportActions()
 {
-    auto make = [this](const char *name, const QString &text, const QKeySequence &key) {
-        auto *action = new QAction(text, this);
+    // Texts come with the window's other actions made in code.
+    auto make = [this](const char *name, const QKeySequence &key) {
+        auto *action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty())
             action->setShortcut(key);
@@ -178,22 +179,22 @@ void MainWindow::createTransportActions()
         addAction(action);
         return action;
     };
-    connect(make("actionStopAll", tr("Stop All"), QKeySequence()), &QAction::triggered, this,
+    connect(make("actionStopAll", QKeySequence()), &QAction::triggered, this,
             &MainWindow::onTransportStopAll);
-    connect(make("actionGo", tr("Go"), QKeySequence(Qt::Key_Space)), &QAction::triggered, this,
+    connect(make("actionGo", QKeySequence(Qt::Key_Space)), &QAction::triggered, this,
             &MainWindow::onTransportGo);
-    connect(make("actionGoBack", tr("Go Back"), QKeySequence(Qt::CTRL | Qt::Key_Space)), &QAction::triggered, this,
+    connect(make("actionGoBack", QKeySequence(Qt::CTRL | Qt::Key_Space)), &QAction::triggered, this,
             [this]() {
                 if (m_ui && m_ui->mainKeyboard)
                     emit m_ui->mainKeyboard->goBack();
             });
-    connect(make("actionPause", tr("Pause"), QKeySequence(Qt::SHIFT | Qt::Key_Space)), &QAction::triggered, this,
+    connect(make("actionPause", QKeySequence(Qt::SHIFT | Qt::Key_Space)), &QAction::triggered, this,
             [this]() {
                 QAbstractButton *pause = m_ui && m_ui->mainKeyboard ? m_ui->mainKeyboard->pauseButton() : nullptr;
                 if (pause)
                     pause->toggle();
             });
-    QAction *fadeAll = make("actionFadeAll", tr("Fade All"), QKeySequence());
+    QAction *fadeAll = make("actionFadeAll", QKeySequence());
     connect(fadeAll, &QAction::triggered, this, &MainWindow::onTransportFadeAll);
     QList<QAction *> transport;
     for (const char *name : {"actionStopAll", "actionGo", "actionGoBack", "actionPause", "actionFadeAll"})

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -40,6 +41,31 @@ const char *const kCurveKeys[] = {"Fade/audioCurve", "Fade/videoCurve", "Fade/li
 const char *const kCurveNames[] = {"audio", "video", "light", "automation"};
 const char *const kDomainNames[] = {"default", "audio", "video", "light", "automation"};
 const char *const kTimeNames[] = {"defaultFadeInMs", "defaultFadeOutMs", "defaultDelayInMs", "defaultDelayOutMs"};
+
+// Shown texts of the pages built in code, in the order of their controls.
+const struct
+{
+    const char *text;
+    int hz;
+} kSampleRates[] = {
+    {QT_TRANSLATE_NOOP("PreferenceWindow", "44.1 kHz"), 44100},
+    {QT_TRANSLATE_NOOP("PreferenceWindow", "48 kHz"), 48000},
+    {QT_TRANSLATE_NOOP("PreferenceWindow", "96 kHz"), 96000},
+    {QT_TRANSLATE_NOOP("PreferenceWindow", "192 kHz"), 192000},
+};
+const char *const kPanLawTexts[] = {QT_TRANSLATE_NOOP("PreferenceWindow", "Lineaire"),
+                                    QT_TRANSLATE_NOOP("PreferenceWindow", "Puissance constante (-3 dB)")};
+const char *const kCurveLabels[] = {QT_TRANSLATE_NOOP("PreferenceWindow", "Audio"),
+                                    QT_TRANSLATE_NOOP("PreferenceWindow", "Video"),
+                                    QT_TRANSLATE_NOOP("PreferenceWindow", "Light"),
+                                    QT_TRANSLATE_NOOP("PreferenceWindow", "Automation")};
+const char *const kDomainLabels[] = {
+    QT_TRANSLATE_NOOP("PreferenceWindow", "Global / default"), QT_TRANSLATE_NOOP("PreferenceWindow", "Audio"),
+    QT_TRANSLATE_NOOP("PreferenceWindow", "Video"), QT_TRANSLATE_NOOP("PreferenceWindow", "Lumiere"),
+    QT_TRANSLATE_NOOP("PreferenceWindow", "Automation")};
+const char *const kTimeLabels[] = {
+    QT_TRANSLATE_NOOP("PreferenceWindow", "In"), QT_TRANSLATE_NOOP("PreferenceWindow", "Out"),
+    QT_TRANSLATE_NOOP("PreferenceWindow", "Delay in"), QT_TRANSLATE_NOOP("PreferenceWindow", "Delay out")};
 
 FadeCurve storedCurve(int index)
 {
@@ -64,6 +90,27 @@ void selectData(QComboBox *combo, const QVariant &data, int fallback)
 {
     const int index = combo->findData(data);
     combo->setCurrentIndex(index >= 0 ? index : fallback);
+}
+
+// A row of the form whose label gets its text from setRowLabel.
+void addLabelledRow(QFormLayout *form, QWidget *field)
+{
+    auto *label = new QLabel(field->parentWidget());
+    label->setBuddy(field);
+    form->addRow(label, field);
+}
+
+// Sets the label of the form row that holds field; nothing when it has none.
+void setRowLabel(QWidget *field, const QString &text)
+{
+    if (!field)
+        return;
+    for (QFormLayout *form : field->parentWidget()->findChildren<QFormLayout *>()) {
+        if (auto *label = qobject_cast<QLabel *>(form->labelForField(field))) {
+            label->setText(text);
+            return;
+        }
+    }
 }
 
 // Deletes every widget and sub-layout the layout holds.
@@ -147,48 +194,45 @@ void PreferenceWindow::buildPages()
     buildFadePage();
     buildLightPage();
     buildInterfacePage();
+    retranslatePages();
 }
 
 void PreferenceWindow::buildAudioPage()
 {
     auto *layout = new QVBoxLayout(m_ui->Audio);
-    auto *engineBox = new QGroupBox(tr("Moteur audio"), m_ui->Audio);
-    auto *form = new QFormLayout(engineBox);
+    m_engineBox = new QGroupBox(m_ui->Audio);
+    auto *form = new QFormLayout(m_engineBox);
 
-    m_driverCombo = new QComboBox(engineBox);
+    // The drivers are the audio hosts' own names.
+    m_driverCombo = new QComboBox(m_engineBox);
     m_driverCombo->setObjectName(QStringLiteral("driverCombo"));
     const QStringList drivers = BassEngine::driverNames();
     for (int i = 0; i < drivers.size(); ++i)
         m_driverCombo->addItem(drivers.at(i), i);
-    form->addRow(tr("Driver"), m_driverCombo);
+    addLabelledRow(form, m_driverCombo);
 
-    m_sampleRateCombo = new QComboBox(engineBox);
+    m_sampleRateCombo = new QComboBox(m_engineBox);
     m_sampleRateCombo->setObjectName(QStringLiteral("sampleRateCombo"));
-    m_sampleRateCombo->addItem(tr("44.1 kHz"), 44100);
-    m_sampleRateCombo->addItem(tr("48 kHz"), 48000);
-    m_sampleRateCombo->addItem(tr("96 kHz"), 96000);
-    m_sampleRateCombo->addItem(tr("192 kHz"), 192000);
-    form->addRow(tr("Frequence d'echantillonnage"), m_sampleRateCombo);
+    for (const auto &rate : kSampleRates)
+        m_sampleRateCombo->addItem(QString(), rate.hz);
+    addLabelledRow(form, m_sampleRateCombo);
 
-    m_bufferSpin = new QSpinBox(engineBox);
+    m_bufferSpin = new QSpinBox(m_engineBox);
     m_bufferSpin->setObjectName(QStringLiteral("bufferSpin"));
     m_bufferSpin->setRange(20, 2000);
     m_bufferSpin->setSingleStep(10);
-    m_bufferSpin->setSuffix(tr(" ms"));
-    form->addRow(tr("Taille buffer audio"), m_bufferSpin);
+    addLabelledRow(form, m_bufferSpin);
 
-    m_panLawCombo = new QComboBox(engineBox);
+    m_panLawCombo = new QComboBox(m_engineBox);
     m_panLawCombo->setObjectName(QStringLiteral("panLawCombo"));
-    m_panLawCombo->addItem(tr("Lineaire"), 0);
-    m_panLawCombo->addItem(tr("Puissance constante (-3 dB)"), 1);
-    form->addRow(tr("Loi de pan"), m_panLawCombo);
+    for (int law = 0; law < int(std::size(kPanLawTexts)); ++law)
+        m_panLawCombo->addItem(QString(), law);
+    addLabelledRow(form, m_panLawCombo);
 
-    layout->addWidget(engineBox);
-    auto *note = new QLabel(
-        tr("Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio."),
-        m_ui->Audio);
-    note->setWordWrap(true);
-    layout->addWidget(note);
+    layout->addWidget(m_engineBox);
+    m_audioNote = new QLabel(m_ui->Audio);
+    m_audioNote->setWordWrap(true);
+    layout->addWidget(m_audioNote);
     layout->addStretch(1);
 
     for (QComboBox *combo : {m_driverCombo, m_sampleRateCombo, m_panLawCombo})
@@ -202,63 +246,56 @@ void PreferenceWindow::buildFadePage()
     m_fadePage->setObjectName(QStringLiteral("fadePage"));
     auto *layout = new QVBoxLayout(m_fadePage);
 
-    auto *curveBox = new QGroupBox(tr("Courbes de fondu (Fade curves)"), m_fadePage);
-    auto *curveForm = new QFormLayout(curveBox);
-    const QString curveLabels[] = {tr("Audio"), tr("Video"), tr("Light"), tr("Automation")};
+    m_curveBox = new QGroupBox(m_fadePage);
+    auto *curveForm = new QFormLayout(m_curveBox);
     for (int i = 0; i < int(m_curveCombos.size()); ++i) {
-        auto *combo = new QComboBox(curveBox);
+        auto *combo = new QComboBox(m_curveBox);
         combo->setObjectName(QStringLiteral("%1CurveCombo").arg(QLatin1String(kCurveNames[i])));
         combo->setIconSize(kCurveIconSize);
         for (int curve = 0; curve < FadeCurve::Count; ++curve)
-            combo->addItem(Orvalis::Light::fadeCurveIcon(curve, kCurveIconSize), FadeCurve::displayName(curve),
-                           FadeCurve::toKey(curve));
-        curveForm->addRow(curveLabels[i], combo);
+            combo->addItem(Orvalis::Light::fadeCurveIcon(curve, kCurveIconSize), QString(), FadeCurve::toKey(curve));
+        addLabelledRow(curveForm, combo);
         connect(combo, &QComboBox::currentIndexChanged, this, &PreferenceWindow::applyFadeSettings);
         m_curveCombos[i] = combo;
     }
-    layout->addWidget(curveBox);
+    layout->addWidget(m_curveBox);
 
-    auto *timesBox = new QGroupBox(tr("Temps par defaut des clips"), m_fadePage);
-    auto *timesForm = new QFormLayout(timesBox);
-    const QString domainLabels[] = {tr("Global / default"), tr("Audio"), tr("Video"), tr("Lumiere"),
-                                    tr("Automation")};
-    const QString timeLabels[] = {tr("In"), tr("Out"), tr("Delay in"), tr("Delay out")};
+    m_timesBox = new QGroupBox(m_fadePage);
+    auto *timesForm = new QFormLayout(m_timesBox);
     for (int domain = 0; domain < FadeDomainCount; ++domain) {
-        auto *row = new QWidget(timesBox);
+        auto *row = new QWidget(m_timesBox);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         for (int time = 0; time < FadeTimeCount; ++time) {
-            rowLayout->addWidget(new QLabel(timeLabels[time], row));
+            m_timeLabels[domain][time] = new QLabel(row);
+            rowLayout->addWidget(m_timeLabels[domain][time]);
             auto *spin = new QDoubleSpinBox(row);
             spin->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(kDomainNames[domain]),
                                                             QLatin1String(kTimeNames[time])));
             spin->setRange(0.0, 3600.0);
             spin->setDecimals(3);
             spin->setSingleStep(0.1);
-            spin->setSuffix(tr(" s"));
             rowLayout->addWidget(spin);
             connect(spin, &QDoubleSpinBox::valueChanged, this, &PreferenceWindow::applyFadeSettings);
             m_timeSpins[domain][time] = spin;
         }
-        timesForm->addRow(domainLabels[domain], row);
+        addLabelledRow(timesForm, row);
+        m_timeRows[domain] = row;
     }
-    layout->addWidget(timesBox);
+    layout->addWidget(m_timesBox);
 
-    m_applyToClipsButton = new QPushButton(tr("Appliquer aux clips existants"), m_fadePage);
+    m_applyToClipsButton = new QPushButton(m_fadePage);
     m_applyToClipsButton->setObjectName(QStringLiteral("applyToClipsButton"));
     connect(m_applyToClipsButton, &QPushButton::clicked, this,
             &PreferenceWindow::applyFadeDefaultsToExistingClips);
     layout->addWidget(m_applyToClipsButton);
 
-    auto *note = new QLabel(tr("Les temps sont affiches en secondes dans l'interface, stockes en millisecondes "
-                               "dans les preferences, et utilises uniquement pour les nouveaux clips sauf "
-                               "action explicite."),
-                            m_fadePage);
-    note->setWordWrap(true);
-    layout->addWidget(note);
+    m_fadeNote = new QLabel(m_fadePage);
+    m_fadeNote->setWordWrap(true);
+    layout->addWidget(m_fadeNote);
     layout->addStretch(1);
 
-    m_ui->tabWidget->addTab(m_fadePage, tr("Fade"));
+    m_ui->tabWidget->addTab(m_fadePage, QString());
 }
 
 void PreferenceWindow::buildLightPage()
@@ -277,52 +314,44 @@ void PreferenceWindow::buildInterfacePage()
     m_interfacePage->setObjectName(QStringLiteral("interfacePage"));
     auto *layout = new QVBoxLayout(m_interfacePage);
 
-    auto *wheelBox = new QGroupBox(tr("Molette de la souris"), m_interfacePage);
-    auto *wheelLayout = new QVBoxLayout(wheelBox);
+    m_wheelBox = new QGroupBox(m_interfacePage);
+    auto *wheelLayout = new QVBoxLayout(m_wheelBox);
 
-    m_wheelProtectCheck = new QCheckBox(tr("Protéger les réglages à la molette"), wheelBox);
+    m_wheelProtectCheck = new QCheckBox(m_wheelBox);
     m_wheelProtectCheck->setObjectName(QStringLiteral("wheelProtectCheck"));
     m_wheelProtectCheck->setChecked(true);
     wheelLayout->addWidget(m_wheelProtectCheck);
 
-    auto *help = new QLabel(tr("Molette seule : aucune modification\n"
-                               "Shift + molette : réglage lent et précis\n"
-                               "Ctrl + molette : réglage normal\n"
-                               "Ctrl + Shift + molette : réglage accéléré\n"
-                               "\n"
-                               "Le défilement des listes, tableaux et zones de navigation reste possible."),
-                            wheelBox);
-    help->setWordWrap(true);
-    wheelLayout->addWidget(help);
+    m_wheelHelp = new QLabel(m_wheelBox);
+    m_wheelHelp->setWordWrap(true);
+    wheelLayout->addWidget(m_wheelHelp);
 
     auto *form = new QFormLayout();
-    m_wheelSlowSpin = new QDoubleSpinBox(wheelBox);
+    m_wheelSlowSpin = new QDoubleSpinBox(m_wheelBox);
     m_wheelSlowSpin->setObjectName(QStringLiteral("wheelSlowSpin"));
     m_wheelSlowSpin->setRange(0.001, 1.0);
     m_wheelSlowSpin->setDecimals(3);
     m_wheelSlowSpin->setSingleStep(0.01);
     m_wheelSlowSpin->setValue(0.1);
-    m_wheelSlowSpin->setToolTip(tr("Multiplicateur appliqué en mode lent (Shift)"));
-    form->addRow(tr("Multiplicateur lent"), m_wheelSlowSpin);
+    addLabelledRow(form, m_wheelSlowSpin);
 
-    m_wheelFastSpin = new QDoubleSpinBox(wheelBox);
+    m_wheelFastSpin = new QDoubleSpinBox(m_wheelBox);
     m_wheelFastSpin->setObjectName(QStringLiteral("wheelFastSpin"));
     m_wheelFastSpin->setRange(1.0, 100.0);
     m_wheelFastSpin->setDecimals(1);
     m_wheelFastSpin->setSingleStep(1.0);
     m_wheelFastSpin->setValue(10.0);
-    m_wheelFastSpin->setToolTip(tr("Multiplicateur appliqué en mode rapide (Ctrl+Shift)"));
-    form->addRow(tr("Multiplicateur rapide"), m_wheelFastSpin);
+    addLabelledRow(form, m_wheelFastSpin);
     wheelLayout->addLayout(form);
 
-    layout->addWidget(wheelBox);
+    layout->addWidget(m_wheelBox);
     layout->addStretch(1);
 
     connect(m_wheelProtectCheck, &QCheckBox::toggled, this, &PreferenceWindow::applyWheelSettings);
     connect(m_wheelSlowSpin, &QDoubleSpinBox::valueChanged, this, &PreferenceWindow::applyWheelSettings);
     connect(m_wheelFastSpin, &QDoubleSpinBox::valueChanged, this, &PreferenceWindow::applyWheelSettings);
 
-    m_ui->tabWidget->addTab(m_interfacePage, tr("Interface"));
+    m_ui->tabWidget->addTab(m_interfacePage, QString());
 }
 
 void PreferenceWindow::clearPages()
@@ -341,25 +370,82 @@ void PreferenceWindow::clearPages()
         }
     }
     m_lightPreferences = nullptr;
+    m_engineBox = nullptr;
+    m_audioNote = nullptr;
     m_driverCombo = nullptr;
     m_sampleRateCombo = nullptr;
     m_bufferSpin = nullptr;
     m_panLawCombo = nullptr;
+    m_curveBox = nullptr;
+    m_timesBox = nullptr;
+    m_fadeNote = nullptr;
     m_curveCombos.fill(nullptr);
     for (auto &row : m_timeSpins)
         row.fill(nullptr);
+    for (auto &row : m_timeLabels)
+        row.fill(nullptr);
+    m_timeRows.fill(nullptr);
     m_applyToClipsButton = nullptr;
+    m_wheelBox = nullptr;
+    m_wheelHelp = nullptr;
     m_wheelProtectCheck = nullptr;
     m_wheelSlowSpin = nullptr;
     m_wheelFastSpin = nullptr;
 }
 
-void PreferenceWindow::retitlePages()
+void PreferenceWindow::retranslatePages()
 {
-    if (m_fadePage)
-        m_ui->tabWidget->setTabText(m_ui->tabWidget->indexOf(m_fadePage), tr("Fade"));
-    if (m_interfacePage)
-        m_ui->tabWidget->setTabText(m_ui->tabWidget->indexOf(m_interfacePage), tr("Interface"));
+    QTabWidget *tabs = m_ui->tabWidget;
+    if (m_engineBox) {
+        m_engineBox->setTitle(tr("Moteur audio"));
+        setRowLabel(m_driverCombo, tr("Driver"));
+        for (int i = 0; i < int(std::size(kSampleRates)); ++i)
+            m_sampleRateCombo->setItemText(i, tr(kSampleRates[i].text));
+        setRowLabel(m_sampleRateCombo, tr("Frequence d'echantillonnage"));
+        m_bufferSpin->setSuffix(tr(" ms"));
+        setRowLabel(m_bufferSpin, tr("Taille buffer audio"));
+        for (int i = 0; i < int(std::size(kPanLawTexts)); ++i)
+            m_panLawCombo->setItemText(i, tr(kPanLawTexts[i]));
+        setRowLabel(m_panLawCombo, tr("Loi de pan"));
+        m_audioNote->setText(
+            tr("Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio."));
+    }
+    if (m_fadePage) {
+        m_curveBox->setTitle(tr("Courbes de fondu (Fade curves)"));
+        for (int i = 0; i < int(m_curveCombos.size()); ++i) {
+            for (int curve = 0; curve < FadeCurve::Count; ++curve)
+                m_curveCombos[i]->setItemText(curve, FadeCurve::displayName(curve));
+            setRowLabel(m_curveCombos[i], tr(kCurveLabels[i]));
+        }
+        m_timesBox->setTitle(tr("Temps par defaut des clips"));
+        for (int domain = 0; domain < FadeDomainCount; ++domain) {
+            for (int time = 0; time < FadeTimeCount; ++time) {
+                m_timeLabels[domain][time]->setText(tr(kTimeLabels[time]));
+                m_timeSpins[domain][time]->setSuffix(tr(" s"));
+            }
+            setRowLabel(m_timeRows[domain], tr(kDomainLabels[domain]));
+        }
+        m_applyToClipsButton->setText(tr("Appliquer aux clips existants"));
+        m_fadeNote->setText(tr("Les temps sont affiches en secondes dans l'interface, stockes en millisecondes "
+                               "dans les preferences, et utilises uniquement pour les nouveaux clips sauf "
+                               "action explicite."));
+        tabs->setTabText(tabs->indexOf(m_fadePage), tr("Fade"));
+    }
+    if (m_interfacePage) {
+        m_wheelBox->setTitle(tr("Molette de la souris"));
+        m_wheelProtectCheck->setText(tr("Protéger les réglages à la molette"));
+        m_wheelHelp->setText(tr("Molette seule : aucune modification\n"
+                                "Shift + molette : réglage lent et précis\n"
+                                "Ctrl + molette : réglage normal\n"
+                                "Ctrl + Shift + molette : réglage accéléré\n"
+                                "\n"
+                                "Le défilement des listes, tableaux et zones de navigation reste possible."));
+        m_wheelSlowSpin->setToolTip(tr("Multiplicateur appliqué en mode lent (Shift)"));
+        setRowLabel(m_wheelSlowSpin, tr("Multiplicateur lent"));
+        m_wheelFastSpin->setToolTip(tr("Multiplicateur appliqué en mode rapide (Ctrl+Shift)"));
+        setRowLabel(m_wheelFastSpin, tr("Multiplicateur rapide"));
+        tabs->setTabText(tabs->indexOf(m_interfacePage), tr("Interface"));
+    }
 }
 
 void PreferenceWindow::retranslateUi()
@@ -374,7 +460,7 @@ void PreferenceWindow::retranslateUi()
     m_ui->tabWidget->setCurrentIndex(std::max(0, std::min(current, m_ui->tabWidget->count() - 1)));
 }
 
-// The pages built in code keep their texts until retranslateUi rebuilds them.
+// A language switch relabels the pages in place: their controls and values stay.
 void PreferenceWindow::changeEvent(QEvent *event)
 {
     if (event->type() != QEvent::LanguageChange) {
@@ -383,7 +469,7 @@ void PreferenceWindow::changeEvent(QEvent *event)
     }
     QWidget::changeEvent(event);
     m_ui->retranslateUi(this);
-    retitlePages();
+    retranslatePages();
 }
 
 void PreferenceWindow::refreshAudioControls()

@@ -12,6 +12,8 @@ class LightPreferencesWindow;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
 class QLayout;
 class QPushButton;
 class QSpinBox;
@@ -64,7 +66,8 @@ private:
     void buildLightPage();
     void buildInterfacePage();
     void clearPages();
-    void retitlePages();
+    // Gives the pages built in code their texts in the current language.
+    void retranslatePages();
 
     void refreshAudioControls();
     void applyAudioSettings();
@@ -82,16 +85,25 @@ private:
     QWidget *m_fadePage = nullptr;
     QWidget *m_interfacePage = nullptr;
 
+    QGroupBox *m_engineBox = nullptr;
+    QLabel *m_audioNote = nullptr;
     QComboBox *m_driverCombo = nullptr;
     QComboBox *m_sampleRateCombo = nullptr;
     QSpinBox *m_bufferSpin = nullptr;
     QComboBox *m_panLawCombo = nullptr;
 
+    QGroupBox *m_curveBox = nullptr;
+    QGroupBox *m_timesBox = nullptr;
+    QLabel *m_fadeNote = nullptr;
     // Audio, video, light, automation.
     std::array<QComboBox *, 4> m_curveCombos{};
     std::array<std::array<QDoubleSpinBox *, FadeTimeCount>, FadeDomainCount> m_timeSpins{};
+    std::array<std::array<QLabel *, FadeTimeCount>, FadeDomainCount> m_timeLabels{};
+    std::array<QWidget *, FadeDomainCount> m_timeRows{};
     QPushButton *m_applyToClipsButton = nullptr;
 
+    QGroupBox *m_wheelBox = nullptr;
+    QLabel *m_wheelHelp = nullptr;
     QCheckBox *m_wheelProtectCheck = nullptr;
     QDoubleSpinBox *m_wheelSlowSpin = nullptr;
     QDoubleSpinBox *m_wheelFastSpin = nullptr;

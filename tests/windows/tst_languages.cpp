@@ -14,10 +14,13 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QGroupBox>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -85,6 +88,105 @@ bool readContextMenu(QDockWidget *dock, Texts &texts)
     return opened;
 }
 
+// An object's name, or its class where it has none.
+QString objectLabel(const QObject *object)
+{
+    return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                           : object->objectName();
+}
+
+// Where the object sits among its siblings: its name where no sibling has
+// it, else the rank of its entry in the parent's actions for an action or a
+// submenu (as the menu lists them), else its rank among the siblings of the
+// same label.
+QString objectSegment(const QObject *object)
+{
+    const QString label = objectLabel(object);
+    const QObject *parent = object->parent();
+    if (!parent)
+        return label;
+    const auto sameLabel = [&](const QObject *sibling) { return objectLabel(sibling) == label; };
+    const QObjectList &siblings = parent->children();
+    if (!object->objectName().isEmpty() && std::count_if(siblings.cbegin(), siblings.cend(), sameLabel) == 1)
+        return label;
+    if (const auto *parentWidget = qobject_cast<const QWidget *>(parent)) {
+        const auto *menu = qobject_cast<const QMenu *>(object);
+        const QAction *entry = menu ? menu->menuAction() : qobject_cast<const QAction *>(object);
+        const int rank = entry ? int(parentWidget->actions().indexOf(entry)) : -1;
+        if (rank >= 0)
+            return label + QStringLiteral("@%1").arg(rank);
+    }
+    int rank = 0;
+    int count = 0;
+    for (const QObject *sibling : siblings) {
+        if (!sameLabel(sibling))
+            continue;
+        if (sibling == object)
+            rank = count;
+        ++count;
+    }
+    return count > 1 ? label + QStringLiteral("[%1]").arg(rank) : label;
+}
+
+// Where the object sits under root: its segments from root down.
+QString objectPath(const QObject *object, const QObject *root)
+{
+    QStringList segments;
+    for (const QObject *o = object; o && o != root; o = o->parent())
+        segments.prepend(objectSegment(o));
+    return segments.join(QLatin1Char('/'));
+}
+
+// Every text the root and its descendants show: buttons, labels, group
+// titles, actions, combo items, tabs, dock titles and tool tips, keyed by
+// where they sit and what they are.
+void addAllTexts(const QObject *root, const QString &prefix, Texts &texts)
+{
+    QObjectList objects{const_cast<QObject *>(root)};
+    for (QObject *child : root->findChildren<QObject *>())
+        objects << child;
+    for (const QObject *object : std::as_const(objects)) {
+        const QString where = prefix + objectPath(object, root);
+        const auto add = [&](const QString &what, const QString &text) {
+            if (!text.isEmpty())
+                texts.insert(where + QLatin1Char('#') + what, text);
+        };
+        if (const auto *action = qobject_cast<const QAction *>(object)) {
+            add(QStringLiteral("text"), action->text());
+            add(QStringLiteral("toolTip"), action->toolTip());
+            continue;
+        }
+        const auto *widget = qobject_cast<const QWidget *>(object);
+        if (!widget)
+            continue;
+        add(QStringLiteral("toolTip"), widget->toolTip());
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            add(QStringLiteral("text"), button->text());
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            add(QStringLiteral("text"), label->text());
+        if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+            add(QStringLiteral("title"), group->title());
+        if (const auto *dock = qobject_cast<const QDockWidget *>(widget))
+            add(QStringLiteral("title"), dock->windowTitle());
+        if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            for (int i = 0; i < combo->count(); ++i)
+                add(QStringLiteral("item%1").arg(i), combo->itemText(i));
+        }
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(QStringLiteral("tab%1").arg(i), tabs->tabText(i));
+        }
+    }
+}
+
+// Texts that may differ between a window switched to a language and one
+// started in it: the clock's quit action has no name, so the shortcut list
+// keys it by the text it was made with, and it keeps that text.
+bool mayDiffer(const QString &where)
+{
+    return where.contains(QLatin1String("/analogClock/QAction"));
+}
+
 struct PeekButton : QPushButton
 {
     using QPushButton::initStyleOption;
@@ -106,7 +208,8 @@ QPair<int, int> contentsRoomAndNeed(QPushButton *button)
 
 // The window in one language and then the other: the dock panels' context
 // menus, both keypads and the clips' buttons show no text of the other
-// language, and follow a switch at run time.
+// language, and follow a switch at run time; after a switch every text reads
+// as in a window started in that language.
 class TestLanguages : public QObject
 {
     Q_OBJECT
@@ -118,6 +221,8 @@ class TestLanguages : public QObject
     {
         m_window->setLanguage(QString::fromLatin1(code));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        // Menus rebuilt by the switch drop their old submenus later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // What the operator reads on the keypads and the panels' context menus;
@@ -153,19 +258,30 @@ class TestLanguages : public QObject
         return clip;
     }
 
-private slots:
-    void initTestCase()
+    // Top-level widgets that were there before the window: not its own.
+    QList<QPointer<QWidget>> m_foreignWindows;
+
+    // Replaces the window by a new one started in the language.
+    void openWindow(const char *code)
     {
-        m_dialogs.install();
-        MainWindowRig::prepareStartup();
-        applyLanguage(qApp, QStringLiteral("en"));
+        closeWindow();
+        m_foreignWindows.clear();
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            m_foreignWindows << widget;
+        applyLanguage(qApp, QString::fromLatin1(code));
         m_window = std::make_unique<MainWindow>();
         QVERIFY(m_window->isInitDone());
         m_window->showMaximized();
         QVERIFY(m_window->findChild<MainKeyBoard *>());
         QVERIFY(m_window->lightKeyBoard());
         QVERIFY(m_window->managedDocks().size() > 1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
+    // One panel in a workspace and a refused command on the command lines.
+    void arrangeWindow()
+    {
         // One panel in a workspace: the others list it by its numbered title.
         DockWorkspaceManager *manager = m_window->dockWorkspaceManager();
         DockWorkspaceWindow *workspace = manager->createWorkspace();
@@ -177,11 +293,43 @@ private slots:
         m_window->lightKeyBoard()->triggerPlease();
     }
 
-    void cleanupTestCase()
+    void closeWindow()
     {
         if (m_window)
             m_window->dockWorkspaceManager()->closeAllWorkspaces();
         m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Every text of the window, its own windows among them, and of the
+    // top-level widgets without parent it made.
+    Texts windowTexts() const
+    {
+        Texts texts;
+        addAllTexts(m_window.get(), QStringLiteral("MainWindow/"), texts);
+        QMap<QString, int> ranks;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->parent() || widget == m_window.get() || m_foreignWindows.contains(widget))
+                continue;
+            const QString label = objectLabel(widget);
+            const QString prefix = label + QStringLiteral("[%1]/").arg(ranks[label]++);
+            addAllTexts(widget, prefix, texts);
+        }
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        openWindow("en");
+        arrangeWindow();
+    }
+
+    void cleanupTestCase()
+    {
+        closeWindow();
     }
 
     // Texts given in both languages, and one of each kind of text that is
@@ -284,6 +432,44 @@ private slots:
             QCOMPARE(playButton->text(), play);
             QCOMPARE(stopButton->text(), stop);
         }
+    }
+
+    // After a switch at run time the window and its windows show every text
+    // as a window started in that language does.
+    void switchShowsWhatAStartShows_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("English to French") << "en" << "fr";
+        QTest::newRow("French to English") << "fr" << "en";
+    }
+    void switchShowsWhatAStartShows()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        openWindow(qPrintable(from));
+        switchTo(qPrintable(to));
+        const Texts switched = windowTexts();
+        openWindow(qPrintable(to));
+        const Texts started = windowTexts();
+        QVERIFY(!started.isEmpty());
+        QSet<QString> keys(switched.keyBegin(), switched.keyEnd());
+        keys.unite(QSet<QString>(started.keyBegin(), started.keyEnd()));
+        QStringList differences;
+        for (const QString &key : std::as_const(keys)) {
+            const QString afterSwitch = switched.value(key, QStringLiteral("-"));
+            const QString atStart = started.value(key, QStringLiteral("-"));
+            if (afterSwitch != atStart && !mayDiffer(key))
+                differences << QStringLiteral("%1: \"%2\" after the switch, \"%3\" at start")
+                                   .arg(key, afterSwitch, atStart);
+        }
+        differences.sort();
+        // One line each: a failure message is cut short.
+        for (const QString &difference : std::as_const(differences))
+            qWarning().noquote() << difference;
+        QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 texts differ").arg(differences.size())));
+        // The window stays as the other tests expect it.
+        arrangeWindow();
     }
 };
 

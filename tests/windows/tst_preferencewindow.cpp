@@ -412,8 +412,9 @@ private slots:
         QCOMPARE(setting("ui/wheelFastMultiplier").toDouble(), 100.0);
     }
 
-    // A language switch renews the form's texts and the two added tab
-    // titles; the rebuild renews the rest and keeps the page.
+    // A language switch renews every text in place, the controls and their
+    // values kept; the rebuild renews the texts with new controls and keeps
+    // the page.
     void languageSwitchAndRebuild_data()
     {
         QTest::addColumn<int>("page");
@@ -440,7 +441,8 @@ private slots:
         QCOMPARE(tabs->tabText(1), QStringLiteral("Lumiere"));
         QCOMPARE(tabs->tabText(3), QStringLiteral("Fondu"));
         QVERIFY(oldBuffer && oldEngineBox);
-        QCOMPARE(oldEngineBox->title(), QStringLiteral("Moteur audio"));
+        QCOMPARE(oldEngineBox->title(), QStringLiteral("Audio engine"));
+        QCOMPARE(oldBuffer->value(), 340);
 
         window.retranslateUi();
         QCoreApplication::removeTranslator(&french);

@@ -139,10 +139,11 @@ void AudioPatchWindows::buildUi()
     resize(650, 450);
 
     m_patchList = new QListWidget(this);
-    m_addButton = new QPushButton(tr("+"), this);
-    m_removeButton = new QPushButton(tr("–"), this);
+    m_addButton = new QPushButton(this);
+    m_removeButton = new QPushButton(this);
+    m_patchesLabel = new QLabel(this);
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(tr("Patches :"), this));
+    left->addWidget(m_patchesLabel);
     left->addWidget(m_patchList);
     left->addWidget(m_addButton);
     left->addWidget(m_removeButton);
@@ -155,13 +156,16 @@ void AudioPatchWindows::buildUi()
     m_matrixContainer = new QWidget(this);
     m_matrixLayout = new QGridLayout(m_matrixContainer);
     m_matrixLayout->setSpacing(4);
-    m_resetButton = new QPushButton(tr("Reset"), this);
+    m_resetButton = new QPushButton(this);
+    m_nameLabel = new QLabel(this);
+    m_deviceLabel = new QLabel(this);
+    m_inputsLabel = new QLabel(this);
     auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(tr("Nom :"), this));
+    right->addWidget(m_nameLabel);
     right->addWidget(m_nameEdit);
-    right->addWidget(new QLabel(tr("Device :"), this));
+    right->addWidget(m_deviceLabel);
     right->addWidget(m_deviceCombo);
-    right->addWidget(new QLabel(tr("Nombre d'entrées du patch :"), this));
+    right->addWidget(m_inputsLabel);
     right->addWidget(m_inputsSpin);
     right->addWidget(m_matrixContainer, 1);
     right->addWidget(m_resetButton);
@@ -180,6 +184,18 @@ void AudioPatchWindows::buildUi()
     connect(m_resetButton, &QPushButton::clicked, this, &AudioPatchWindows::onResetMatrix, Qt::UniqueConnection);
     connect(m_inputsSpin, &QSpinBox::valueChanged, this, &AudioPatchWindows::onNumOutputsChanged,
             Qt::UniqueConnection);
+    retranslateUi();
+}
+
+void AudioPatchWindows::retranslateUi()
+{
+    m_addButton->setText(tr("+"));
+    m_removeButton->setText(tr("–"));
+    m_patchesLabel->setText(tr("Patches :"));
+    m_resetButton->setText(tr("Reset"));
+    m_nameLabel->setText(tr("Nom :"));
+    m_deviceLabel->setText(tr("Device :"));
+    m_inputsLabel->setText(tr("Nombre d'entrées du patch :"));
 }
 
 AudioPatch *AudioPatchWindows::createDefaultPatch(const QString &name)

@@ -18,6 +18,7 @@ class BassEngine;
 class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -33,6 +34,7 @@ public:
 
     QString load(const QJsonObject &object) override;
     QString save(QJsonObject &object) override;
+    void retranslateUi() override;
 
     // AudioPatchSource
     int patchCount() const override;
@@ -116,6 +118,10 @@ private:
     QPushButton *m_addButton = nullptr;
     QPushButton *m_removeButton = nullptr;
     QPushButton *m_resetButton = nullptr;
+    QLabel *m_patchesLabel = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_deviceLabel = nullptr;
+    QLabel *m_inputsLabel = nullptr;
     QIcon m_warningIcon;
     bool m_updating = false;
     QSpinBox *m_inputsSpin = nullptr;
