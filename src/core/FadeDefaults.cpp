@@ -39,13 +39,14 @@ QVariant readSetting(const char *key, const QVariant &fallback)
     if (app == nullptr || QThread::currentThread() != app->thread())
         return QSettings().value(name, fallback);
     static QSettings *shared = nullptr; // kept to the end: the file cache outlives no static
-    static QString owner;
-    const QString current = QCoreApplication::organizationName() + QLatin1Char('/')
-        + QCoreApplication::applicationName();
-    if (shared == nullptr || owner != current) {
+    static QString organization;
+    static QString application;
+    if (shared == nullptr || organization != QCoreApplication::organizationName()
+        || application != QCoreApplication::applicationName()) {
         delete shared;
         shared = new QSettings;
-        owner = current;
+        organization = QCoreApplication::organizationName();
+        application = QCoreApplication::applicationName();
     }
     return shared->value(name, fallback);
 }

@@ -231,6 +231,8 @@ private:
     DmxInterface *interfaceForIdLocked(const QString &id) const;
     int indexOfRouteLocked(int universe, const QString &trimmedId) const;
     bool throttleAllows(const QString &key, int intervalMs) const;
+    // Now on the clock of the refresh ages.
+    qint64 outputClockMs() const;
     // Replaces the id's settings record under the mutex.
     void storeConfigRecord(const DmxInterfaceConfig &config);
     // A copy of the known descriptor; findDescriptor's pointer dies with the

@@ -52,11 +52,16 @@ void DmxInterfaceManager::setClock(Orvalis::Light::LightClock *clock)
     m_clock = clock;
 }
 
+qint64 DmxInterfaceManager::outputClockMs() const
+{
+    return (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs();
+}
+
 bool DmxInterfaceManager::outputDue() const
 {
     if (!m_unsentUniverses.isEmpty())
         return true;
-    const qint64 now = (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs();
+    const qint64 now = outputClockMs();
     return std::any_of(m_lastOutputMs.cbegin(), m_lastOutputMs.cend(),
                        [now](qint64 at) { return now - at >= RefreshAgeMs; });
 }
@@ -84,7 +89,7 @@ void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
     };
     // A universe whose last send failed, or that has not gone out for the
     // refresh age, is sent whether it changed or not.
-    const qint64 clockNow = (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs();
+    const qint64 clockNow = outputClockMs();
     const auto due = [this, clockNow](int universe) {
         if (m_unsentUniverses.contains(universe))
             return true;
@@ -275,7 +280,7 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
     else
         m_unsentUniverses.remove(universe);
     if (anySent)
-        m_lastOutputMs.insert(universe, (m_clock ? m_clock : Orvalis::Light::LightClock::system())->nowMs());
+        m_lastOutputMs.insert(universe, outputClockMs());
 
     if (anySent) {
         m_lastSentUniverses.insert(universe, values);

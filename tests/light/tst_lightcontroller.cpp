@@ -65,6 +65,24 @@ struct ControllerRig
     }
 };
 
+// Controller with an engine of its own and one dimmer, sending Art-Net to
+// a receiver on loopback, on the system clock.
+struct LoopbackRig
+{
+    QUdpSocket receiver;
+    bool bound = receiver.bind(QHostAddress::LocalHost, 0);
+    LightRenderEngine engine;
+    LightController controller;
+
+    LoopbackRig()
+    {
+        controller.patch()->insertFixture(rigFixture(QStringLiteral("dim"), washDefinition(), 1, 1, 1));
+        addLoopbackArtNet(controller.dmxInterfaceManager(), receiver.localPort());
+        controller.setRenderEngine(&engine);
+        controller.connectRenderEngine();
+    }
+};
+
 } // namespace
 
 class TestLightController : public QObject
@@ -260,18 +278,12 @@ private slots:
     // A cue published to the engine reaches an Art-Net receiver on loopback.
     void cueReachesArtNetOnLoopback()
     {
-        QUdpSocket receiver;
-        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
-
-        LightRenderEngine engine;
-        LightController controller;
-        controller.patch()->insertFixture(rigFixture(QStringLiteral("dim"), washDefinition(), 1, 1, 1));
+        LoopbackRig rig;
+        QVERIFY(rig.bound);
+        QUdpSocket &receiver = rig.receiver;
+        LightRenderEngine &engine = rig.engine;
+        LightController &controller = rig.controller;
         DmxInterfaceManager *manager = controller.dmxInterfaceManager();
-
-        addLoopbackArtNet(manager, receiver.localPort());
-
-        controller.setRenderEngine(&engine);
-        controller.connectRenderEngine();
         QVERIFY(manager->interfaceForId(QStringLiteral("artnet:loopback")) && manager->interfaceForId(QStringLiteral("artnet:loopback"))->isOpen());
         while (receiver.hasPendingDatagrams())
             receiver.receiveDatagram();
@@ -306,15 +318,11 @@ private slots:
     // same frame again within every second.
     void heldCueIsResentWithinOneSecond()
     {
-        QUdpSocket receiver;
-        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
-        LightRenderEngine engine;
-        LightController controller;
-        controller.patch()->insertFixture(rigFixture(QStringLiteral("dim"), washDefinition(), 1, 1, 1));
-        addLoopbackArtNet(controller.dmxInterfaceManager(), receiver.localPort());
-        controller.setRenderEngine(&engine);
-        controller.connectRenderEngine();
-        engine.publishClipState(playingClip(QStringLiteral("cue"), 0, 1, {{QStringLiteral("dim::Dimmer"), 1.0}}));
+        LoopbackRig rig;
+        QVERIFY(rig.bound);
+        QUdpSocket &receiver = rig.receiver;
+        LightController &controller = rig.controller;
+        rig.engine.publishClipState(playingClip(QStringLiteral("cue"), 0, 1, {{QStringLiteral("dim::Dimmer"), 1.0}}));
 
         QElapsedTimer clock;
         clock.start();
