@@ -136,6 +136,9 @@ Clip::Clip(QWidget *parent)
 {
     m_name = tr("Evenement");
     setContentsMargins(0, 0, 0, 0);
+    // Until its controls are made the clip follows the pointer: its first
+    // move over the clip makes them.
+    setMouseTracking(true);
     setLegendeTime();
     setTimeVisible(CueGridState::isTimeVisible());
 
@@ -158,6 +161,7 @@ void Clip::ensureControls()
 {
     if (m_nameEdit)
         return;
+    setMouseTracking(false);
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setAccessibleName(QStringLiteral("Name"));
     m_nameEdit->setFont(Utility::largeFont());
@@ -375,8 +379,11 @@ void Clip::resizeEvent(QResizeEvent *event)
 
 bool Clip::event(QEvent *event)
 {
-    // The mouse coming over the clip makes its controls, ready for a click.
-    if (event->type() == QEvent::Enter && !m_nameEdit && isVisible())
+    // The pointer moving over the clip makes its controls, ready for a
+    // click. A clip that a GO's scroll brings under a still pointer waits
+    // for it to move: making them there would hold the GO's first light
+    // steps back by tens of milliseconds.
+    if (event->type() == QEvent::MouseMove && !m_nameEdit && isVisible())
         ensureControls();
     return OrvContainer::event(event);
 }

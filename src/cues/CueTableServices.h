@@ -20,6 +20,9 @@ public:
     // Before a GO with light kinds and no manual crossfade: the light
     // render engine's prepareGo, then its resetManualCrossfade.
     virtual void prepareLightGo() = 0;
+    // After a GO played light, stop or light effect clips: the light
+    // leaves now, with the sound, not at the next coalesced render.
+    virtual void sendLightOfGo() {}
     // Colour of the light palette with that id; invalid when none has it.
     virtual QColor paletteColor(const QString &paletteId) const = 0;
 

@@ -241,6 +241,7 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
         return;
 
     QJsonArray played;
+    bool lightPlayed = false;
     const int columns = columnCount();
     for (int c = 0; c < columns; ++c) {
         if (!hasClipAt(row, c))
@@ -274,6 +275,7 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
         }
         if (!clip)
             continue;
+        lightPlayed = lightPlayed || (clip->type() & (Utility::Light | Utility::LightFx | Utility::Stop));
         if (clip->type() != Utility::Master && clip->type() != Utility::Stop) {
             QJsonObject object;
             clip->save(object);
@@ -282,6 +284,8 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
         }
     }
     emit needPlayrow(played, false);
+    if (lightPlayed && m_services)
+        m_services->sendLightOfGo();
 
     sequencer.rowPlayed(row);
     refreshPresetHighlight();

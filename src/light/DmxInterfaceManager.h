@@ -175,10 +175,12 @@ public:
     // --- Send pipeline ----------------------------------------------------
 
     // Sends every universe whose 512 values changed, once per routed
-    // interface, and one zero frame to each universe no longer rendered.
-    void sendAllFrames(const QHash<int, Orvalis::Light::DmxFrame> &frames);
-    void sendFrame(const Orvalis::Light::DmxFrame &frame);
-    void sendUniverse(int universe, const Orvalis::Light::DmxUniverse &values);
+    // interface, and one zero frame to each universe no longer rendered;
+    // returns how many universes reached at least one interface.
+    int sendAllFrames(const QHash<int, Orvalis::Light::DmxFrame> &frames);
+    // Both return true when the values reached at least one interface.
+    bool sendFrame(const Orvalis::Light::DmxFrame &frame);
+    bool sendUniverse(int universe, const Orvalis::Light::DmxUniverse &values);
     // Replays the last sent universes of the interface's routes.
     void primeInterface(DmxInterface *interface);
     void blackoutAll();

@@ -66,11 +66,11 @@ bool DmxInterfaceManager::outputDue() const
                        [now](qint64 at) { return now - at >= RefreshAgeMs; });
 }
 
-void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
+int DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
 {
     if (m_activationInProgress) {
         qCDebug(lcDmx) << "[DmxInterfaceManager] sendAllFrames skipped: activation in progress";
-        return;
+        return 0;
     }
     if (!s_sendClock.isValid())
         s_sendClock.start();
@@ -111,15 +111,16 @@ void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
                        << "changedUniverses=" << changed << "sequence=" << maxSequence;
     }
     if (qEnvironmentVariableIsSet("ORVALIS_LIGHT_DISABLE_DMX_SEND"))
-        return;
+        return 0;
 
     qCInfo(dmxDefaultCategory).noquote()
         << QStringLiteral("[DMX Pipeline] sendAllFrames frames=%1 changedUniverses=%2").arg(frames.size()).arg(changed);
 
+    int sent = 0;
     for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
         const int universe = target(it.key(), it.value());
         if (it->data != storedData(universe) || due(universe))
-            sendFrame(it.value());
+            sent += sendFrame(it.value()) ? 1 : 0;
     }
 
     // Universes no longer rendered get one zero frame. A frame above the
@@ -134,30 +135,31 @@ void DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
         if (storedData(universe) == zeroChannels()) {
             // Cleared already: its silence is refreshed like any frame.
             if (due(universe))
-                sendFrame(makeFrame(universe, zeroChannels(), maxSequence));
+                sent += sendFrame(makeFrame(universe, zeroChannels(), maxSequence)) ? 1 : 0;
             continue;
         }
         qCDebug(lcDmx) << "[DmxInterfaceManager] clearing stale universe" << universe << "sequence=" << maxSequence;
-        sendFrame(makeFrame(universe, zeroChannels(), maxSequence));
+        sent += sendFrame(makeFrame(universe, zeroChannels(), maxSequence)) ? 1 : 0;
     }
+    return sent;
 }
 
-void DmxInterfaceManager::sendFrame(const DmxFrame &frame)
+bool DmxInterfaceManager::sendFrame(const DmxFrame &frame)
 {
     if (frame.universe < MinUniverse || frame.data.size() != DmxFrame::ChannelCount) {
         qWarning() << "[DmxInterfaceManager] refused invalid DMX frame" << frame.universe << frame.data.size();
-        return;
+        return false;
     }
     const int universe = std::min(frame.universe, MaxUniverse);
     const auto stored = m_lastFrames.constFind(universe);
     const QByteArray previous = stored != m_lastFrames.cend() ? stored->data : zeroChannels();
 
-    sendUniverse(universe, frame.toUniverse());
+    const bool sent = sendUniverse(universe, frame.toUniverse());
 
     if (!m_lastSentUniverses.contains(universe))
-        return;
+        return sent;
     if (frame.data == previous && m_lastFrames.contains(universe))
-        return;
+        return sent;
 
     const DmxFrame entry = makeFrame(universe, frame.data, frame.sequence);
     m_lastFrames.insert(universe, entry);
@@ -166,19 +168,20 @@ void DmxInterfaceManager::sendFrame(const DmxFrame &frame)
         if (!isBlank(row.interfaceId))
             m_lastFramesByInterface.insert(row.interfaceId, entry);
     }
+    return sent;
 }
 
-void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
+bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
 {
     if (m_activationInProgress) {
         qCDebug(lcDmx) << "[DmxInterfaceManager] sendUniverse skipped: activation in progress"
                        << "universe=" << universe;
-        return;
+        return false;
     }
     if (universe < MinUniverse || universe > MaxUniverse) {
         qWarning() << "[DmxInterfaceManager] refused invalid universe" << universe << "caller="
                    << "void DmxInterfaceManager::sendUniverse(int, const Orvalis::Light::DmxUniverse&)";
-        return;
+        return false;
     }
 
     const QList<DmxUniverseRoute> rows = routesForUniverse(universe);
@@ -190,7 +193,7 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
             << QStringLiteral("[DMX Pipeline] sendUniverse no routing universe=%1").arg(universe);
         if (throttleAllows(QStringLiteral("dmx_no_route_%1").arg(universe), 2000))
             qWarning() << "[DmxInterfaceManager] no routing for universe" << universe;
-        return;
+        return false;
     }
     qCInfo(dmxDefaultCategory).noquote()
         << QStringLiteral("[DMX Pipeline] sendUniverse universe=%1 routes=%2").arg(universe).arg(rows.size());
@@ -288,6 +291,7 @@ void DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
         emit universeSent(universe);
         emit dmxOutputChanged();
     }
+    return anySent;
 }
 
 void DmxInterfaceManager::primeInterface(DmxInterface *interface)

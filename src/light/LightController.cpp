@@ -174,6 +174,12 @@ void LightController::onForwardTimer()
         forwardToDmx(m_pendingFrames);
 }
 
+void LightController::sendGoNow()
+{
+    if (LightRenderEngine *engine = m_connectedEngine.data(); engine && !m_shutdown)
+        engine->renderForGo(GoPromptMs);
+}
+
 void LightController::onRefreshTimer()
 {
     // Held output is sent again as the interface manager asks: a refresh
@@ -195,10 +201,13 @@ void LightController::forwardToDmx(const QHash<int, DmxFrame> &frames)
     // into the new one with the next set.
     m_forwardTimer->stop();
     // The argument may be the pending set itself: send before clearing it.
-    m_dmxInterfaceManager->sendAllFrames(frames);
+    const int sent = m_dmxInterfaceManager->sendAllFrames(frames);
     m_pendingFrames.clear();
     m_hasPendingFrames = false;
-    m_lastForwardUs = m_clock->nowUs();
+    // Only what reached the wire opens the window: a GO's first render,
+    // whose fades have not moved yet, must not hold back their first step.
+    if (sent > 0)
+        m_lastForwardUs = m_clock->nowUs();
 }
 
 void LightController::shutdown()

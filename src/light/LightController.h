@@ -25,7 +25,7 @@ class LightSelectionManager;
 // palettes, programmer, selection) and the bridge from the render engine to
 // DMX output: each newly rendered set of frames is forwarded to the
 // interface manager, at most once per 20 ms window and always the newest.
-// GUI thread only.
+// A forward that put nothing on the wire opens no window. GUI thread only.
 class LightController : public QObject
 {
     Q_OBJECT
@@ -33,6 +33,9 @@ public:
     static constexpr int ForwardIntervalMs = 20;
     // How often held output is checked for a refresh or a failed send.
     static constexpr int RefreshCheckMs = 100;
+    // How long after a GO the render engine renders without coalescing:
+    // past the first step of a fade-in (10 ms) and of a fade-out (30 ms).
+    static constexpr int GoPromptMs = 50;
 
     explicit LightController(QObject *parent = nullptr);
     ~LightController() override;
@@ -50,6 +53,10 @@ public:
     // Hands the model objects and the mixer's light tracks to the render
     // engine, reopens DMX output and wires rendering; safe to repeat.
     void connectRenderEngine();
+    // A GO played light: renders and forwards at once, without waiting for
+    // the engine's coalescing, and so does each render of the next
+    // GoPromptMs (the first steps of the GO's fades).
+    void sendGoNow();
     // Stops forwarding and closes DMX output; only the first call acts.
     void shutdown();
     bool isShutDown() const { return m_shutdown; }

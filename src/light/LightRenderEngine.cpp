@@ -304,8 +304,28 @@ void LightRenderEngine::setLastRenderForTesting(const QList<RenderedLightValue> 
 
 void LightRenderEngine::requestRender()
 {
-    if (m_renderTimer && !m_renderTimer->isActive())
-        m_renderTimer->start();
+    if (!m_renderTimer)
+        return;
+    if (isInGoWindow()) {
+        if (!m_renderTimer->isActive() || m_renderTimer->interval() != 0)
+            m_renderTimer->start(0);
+        return;
+    }
+    if (!m_renderTimer->isActive())
+        m_renderTimer->start(RenderIntervalMs);
+}
+
+bool LightRenderEngine::isInGoWindow() const
+{
+    return m_goWindowEndMs > 0 && m_clock->nowMs() < m_goWindowEndMs;
+}
+
+void LightRenderEngine::renderForGo(int ms)
+{
+    if (m_shutdown)
+        return;
+    m_goWindowEndMs = m_clock->nowMs() + std::max(ms, 0);
+    renderNow();
 }
 
 bool LightRenderEngine::isRenderPending() const

@@ -164,10 +164,16 @@ public:
     QSet<QString> outgoingClipIds() const { return m_outgoingClipIds; }
     QSet<int> tracksToRelease() const { return m_tracksToRelease; }
 
-    // Requests a cycle 16 ms after the first pending request.
+    // Requests a cycle 16 ms after the first pending request; within a
+    // GO's prompt window, at the next pass of the event loop.
     void requestRender();
     void scheduleRender() override;
     void renderNow();
+    // A GO played light: renders at once, and for the next ms milliseconds
+    // renders each request without coalescing, so the first steps of the
+    // GO's fades leave as the players take them.
+    void renderForGo(int ms);
+    bool isInGoWindow() const;
     bool isRenderPending() const;
 
     void clearLightData();
@@ -340,6 +346,8 @@ private:
     LightClock *m_clock = nullptr;
     std::unique_ptr<RenderPlans> m_plans;
     qint64 m_lastCycleStart = 0;
+    // Light-clock end of the GO's prompt window; 0: none.
+    qint64 m_goWindowEndMs = 0;
     qsizetype m_lastMergedCount = 0;
     quint64 m_autoFadesVersion = 1;
     QDateTime m_cycleUtc; // stamped on the values of one cycle

@@ -31,6 +31,11 @@ void MainWindowServices::prepareLightGo()
     engine->resetManualCrossfade();
 }
 
+void MainWindowServices::sendLightOfGo()
+{
+    LightController::instance()->sendGoNow();
+}
+
 QColor MainWindowServices::paletteColor(const QString &paletteId) const
 {
     auto *palettes = LightController::instance()->paletteManager();

@@ -12,6 +12,7 @@ public:
 
     void resetManualCrossfade() override;
     void prepareLightGo() override;
+    void sendLightOfGo() override;
     QColor paletteColor(const QString &paletteId) const override;
     bool isVideoTrack(OrvWidget *track) const override;
     Clip *clipForPlayerChannel(OrvWidget *videoTrack, int channel) const override;

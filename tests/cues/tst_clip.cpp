@@ -761,13 +761,20 @@ private slots:
         hovered.setName(QStringLiteral("Wind"));
         hovered.setIsplaying(true);
         hovered.setDelayin(250);
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(&hovered, &enter);
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&hovered, &move);
         QVERIFY(!hovered.hasControls()); // not shown: nothing to point at
         hovered.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hovered));
+        // Coming under a pointer that does not move is not enough.
+        QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(&hovered, &enter);
+        QVERIFY(!hovered.hasControls());
+        QVERIFY(hovered.hasMouseTracking());
+        QCoreApplication::sendEvent(&hovered, &move);
         QVERIFY(hovered.hasControls());
+        QVERIFY(!hovered.hasMouseTracking());
         QCOMPARE(control<QLineEdit>(hovered, QStringLiteral("Name"))->text(), QStringLiteral("Wind"));
         QCOMPARE(control<QPushButton>(hovered, QStringLiteral("Play"))->property("isplaying").toBool(), true);
         QCOMPARE(labels(hovered).at(2)->text(), Utility::durationText(250));

@@ -39,6 +39,7 @@ class ProbeServices : public CueTableServices
 public:
     void resetManualCrossfade() override { ++resets; }
     void prepareLightGo() override { ++lightPreparations; }
+    void sendLightOfGo() override { lightSends << played; }
     QColor paletteColor(const QString &) const override { return QColor(); }
     bool isVideoTrack(OrvWidget *) const override { return video; }
     Clip *clipForPlayerChannel(OrvWidget *, int) const override { return nullptr; }
@@ -46,6 +47,9 @@ public:
 
     int resets = 0;
     int lightPreparations = 0;
+    // Plays the table had asked for when each GO sent its light.
+    int played = 0;
+    QList<int> lightSends;
     bool video = false;
     QList<int> videoStops;
 };
@@ -356,6 +360,28 @@ private slots:
         QCOMPARE(services.lightPreparations, 1);
         QCOMPARE(row.size(), 1);
         QCOMPARE(row.first().at(0).toJsonArray().size(), 2);
+        rig.table->setServices(nullptr);
+    }
+
+    // A row with light sends it once all of the row has played; a row of
+    // sound alone leaves the light to its coalesced renders.
+    void aGoSendsItsLightOnceTheRowHasPlayed()
+    {
+        CueTableRig rig;
+        ProbeServices services;
+        rig.table->setServices(&services);
+        rig.build({Utility::Light, Utility::Audio}, 2);
+        rig.table->createClipAction(0, 0, Utility::Light, QJsonObject());
+        rig.table->createClipAction(0, 1, Utility::Audio, QJsonObject());
+        rig.table->createClipAction(1, 1, Utility::Audio, QJsonObject());
+        qobject_cast<ClipLight *>(rig.clip(0, 0))->setCueEntryValue(QStringLiteral("fx::Dimmer"), 1.0);
+        connect(rig.table.get(), &TableauCue::needPlay, this, [&services] { ++services.played; });
+
+        rig.table->go();
+        QCOMPARE(services.lightSends, QList<int>{2});
+        rig.table->go();
+        QCOMPARE(services.lightSends, QList<int>{2});
+        QCOMPARE(services.played, 3);
         rig.table->setServices(nullptr);
     }
 

@@ -277,11 +277,12 @@ private slots:
         rig.table->selectionModel()->select(rig.table->model()->index(0, 0), QItemSelectionModel::Select);
         QVERIFY(clip->property("selected").toBool());
         // Until its controls are made the clip paints its frame itself; the
-        // mouse coming over it makes them, and the table adds the overlay.
+        // pointer moving over it makes them, and the table adds the overlay.
         QVERIFY(!clip->hasControls());
         QVERIFY(!clip->findChild<QWidget *>(QStringLiteral("__cueSelectionOverlay")));
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(clip, &enter);
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(clip, &move);
         QVERIFY(clip->hasControls());
         QCOMPARE(clip->styleSheet(), clip->cellStyleSheet());
         auto *overlay = clip->findChild<QWidget *>(QStringLiteral("__cueSelectionOverlay"));

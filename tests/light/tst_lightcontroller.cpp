@@ -151,6 +151,62 @@ private slots:
         QCOMPARE(rig.controller.forwardTimerInterval(), 16);
     }
 
+    // A GO renders and sends at once. Its fades have not moved yet, so that
+    // render sends nothing and opens no window; their first step, which a
+    // player publishes 10 ms later, goes out at the next pass of the event
+    // loop, not at the end of the engine's 16 ms coalescing. Past the GO's
+    // window, publications coalesce again.
+    void goSendsItsLightAtOnceAndItsFirstFadeStepWithoutWaiting()
+    {
+        ControllerRig rig;
+        rig.engine.setClock(&rig.clock);
+        const QString key = QStringLiteral("w1::Dimmer");
+        LightClipState snap = playingClip(QStringLiteral("snap"), 0, 1, {{key, 0.6}});
+        rig.engine.publishClipState(snap);
+        QVERIFY(rig.engine.isRenderPending());
+        rig.controller.sendGoNow();
+        QCOMPARE(rig.lastSentDimmer(), 153);
+        QVERIFY(!rig.engine.isRenderPending());
+
+        rig.clock.advance(100);
+        rig.engine.removeClip(snap.clipId);
+        rig.engine.renderNow(); // back to black, and the window of that send closes
+        rig.clock.advance(100);
+        const qsizetype sendsBefore = rig.output->sends.size();
+        LightClipState fading = playingClip(QStringLiteral("fade"), 0, 2, {{key, 1.0}});
+        LightAutoFade fade;
+        fade.clipId = fading.clipId;
+        fade.fixtureId = QStringLiteral("w1");
+        fade.parameter = QStringLiteral("Dimmer");
+        fade.startValue = fade.currentValue = 0.0;
+        fade.targetValue = 1.0;
+        fade.durationMs = 1000;
+        fading.autoFades.insert(key, fade);
+        fading.phase = LightClipState::FadingIn;
+        fading.fading = true;
+        rig.engine.publishClipState(fading);
+        rig.controller.sendGoNow();
+        QCOMPARE(rig.output->sends.size(), sendsBefore); // nothing moved yet
+        QVERIFY(rig.engine.isInGoWindow());
+
+        rig.clock.advance(10);
+        fading.autoFades[key].currentValue = 0.2;
+        rig.engine.publishClipState(fading);
+        for (int pass = 0; pass < 3 && rig.output->sends.size() == sendsBefore; ++pass)
+            QCoreApplication::processEvents();
+        QCOMPARE(rig.lastSentDimmer(), 51);
+        QVERIFY(!rig.controller.isForwardTimerActive());
+
+        rig.clock.advance(LightController::GoPromptMs);
+        QVERIFY(!rig.engine.isInGoWindow());
+        fading.autoFades[key].currentValue = 0.4;
+        rig.engine.publishClipState(fading);
+        QCoreApplication::processEvents();
+        QVERIFY(rig.engine.isRenderPending());
+        QCOMPARE(rig.lastSentDimmer(), 51);
+        QTRY_COMPARE(rig.lastSentDimmer(), 102);
+    }
+
     // A burst of programmer writes for a second, on the real clock: no two
     // frames of the universe leave closer than the window.
     void framesOfAUniverseStayTwentyMillisecondsApart()
