@@ -52,9 +52,16 @@ bool LightProgrammer::startFade(const QString &fixtureUuid, const QString &param
     const QString name = canonicalParameterName(parameterName);
     const QString key = entryKey(id, name);
 
-    // From what the output shows now, else the entry's level, else no fade.
-    double start = LightRenderEngine::instance()->renderedValues().value(id, name);
-    if (!(start >= 0.0)) {
+    // From what the last render gave the parameter, else the entry's level,
+    // else no fade. The level is taken before grand master and blackout:
+    // they scale the output, not what is programmed.
+    const LightRenderEngine *engine = LightRenderEngine::instance();
+    double start = engine->renderedValues().value(id, name);
+    if (start >= 0.0) {
+        const double programmed = engine->mergedValues().value(id, name);
+        if (programmed >= 0.0)
+            start = programmed;
+    } else {
         const auto it = m_entries.constFind(key);
         start = (it != m_entries.cend() && it->normalizedValue >= 0.0) ? it->normalizedValue : targetValue;
     }

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -137,6 +138,32 @@ struct ManualClock
     void install(LightProgrammer &p)
     {
         p.setFadeClock([this] { return now; });
+    }
+};
+
+// Puts the rig on the process-wide render engine, whose last render the
+// fades read; takes it off again, with the masters back at full.
+struct LiveEngine
+{
+    LightRenderEngine *engine = LightRenderEngine::instance();
+
+    explicit LiveEngine(Rig &rig)
+    {
+        engine->setPatch(&rig.patch);
+        engine->setProgrammer(&rig.programmer);
+    }
+    ~LiveEngine()
+    {
+        engine->setGrandMaster(1.0);
+        engine->setBlackout(false);
+        engine->setProgrammer(nullptr);
+        engine->setPatch(nullptr); // renders nothing: no last render stays
+    }
+    // A1's dimmer on the wire after a fresh render.
+    int dimmerOut()
+    {
+        engine->renderNow();
+        return engine->universe(2).channel(101);
     }
 };
 
@@ -981,6 +1008,67 @@ private slots:
         clock.now += 100;
         rig.programmer.advanceFades();
         QCOMPARE(rig.programmer.parameterValue(QStringLiteral("A1"), QStringLiteral("Dimmer")), 0.0);
+    }
+    // Grand master and blackout scale the output, not what is programmed: a
+    // programmer fade from 1.0 starts at 1.0 under any master, and its
+    // output never leaves the span between where it was and where it goes.
+    void fadeUnderMastersStartsFromProgrammedLevel_data()
+    {
+        QTest::addColumn<double>("grandMaster");
+        QTest::addColumn<bool>("blackout");
+        QTest::addColumn<bool>("clear"); // else a write of 0.9
+        QTest::addColumn<QList<double>>("levels"); // at 0, 500 and 1000 ms; -1: gone
+        QTest::addColumn<QList<int>>("dmx"); // A1's dimmer at the same times
+
+        QTest::newRow("grand master 1.0") << 1.0 << false << false << QList<double>{1.0, 0.95, 0.9}
+                                          << QList<int>{255, 242, 230};
+        QTest::newRow("grand master 0.5") << 0.5 << false << false << QList<double>{1.0, 0.95, 0.9}
+                                          << QList<int>{128, 121, 115};
+        QTest::newRow("blackout") << 1.0 << true << false << QList<double>{1.0, 0.95, 0.9} << QList<int>{0, 0, 0};
+        QTest::newRow("clear under grand master 0.5") << 0.5 << false << true << QList<double>{1.0, 0.5, -1.0}
+                                                      << QList<int>{128, 64, 0};
+    }
+    void fadeUnderMastersStartsFromProgrammedLevel()
+    {
+        QFETCH(double, grandMaster);
+        QFETCH(bool, blackout);
+        QFETCH(bool, clear);
+        QFETCH(QList<double>, levels);
+        QFETCH(QList<int>, dmx);
+
+        Rig rig;
+        ManualClock clock;
+        clock.install(rig.programmer);
+        LiveEngine live(rig);
+        live.engine->setGrandMaster(grandMaster);
+        live.engine->setBlackout(blackout);
+        const QString a1 = QStringLiteral("A1");
+        const QString dimmer = QStringLiteral("Dimmer");
+        rig.programmer.setParameter(a1, dimmer, 1.0, QStringLiteral("Channel"));
+        QCOMPARE(live.dimmerOut(), dmx.at(0));
+
+        rig.programmer.setFadeMs(1000);
+        if (clear)
+            rig.programmer.clearParameter(a1, dimmer);
+        else
+            rig.programmer.setParameter(a1, dimmer, 0.9, QStringLiteral("Channel"));
+        QCOMPARE(rig.programmer.parameterValue(a1, dimmer), levels.at(0));
+        QCOMPARE(live.dimmerOut(), dmx.at(0));
+
+        const int low = std::min(dmx.first(), dmx.last());
+        const int high = std::max(dmx.first(), dmx.last());
+        for (int step = 1; step <= 100; ++step) {
+            clock.now += 10;
+            rig.programmer.advanceFades();
+            const int out = live.dimmerOut();
+            QVERIFY2(out >= low && out <= high, qPrintable(QStringLiteral("step %1: %2").arg(step).arg(out)));
+            if (step == 50 || step == 100) {
+                const int at = step / 50;
+                QCOMPARE(rig.programmer.parameterValue(a1, dimmer), levels.at(at));
+                QCOMPARE(out, dmx.at(at));
+            }
+        }
+        QVERIFY(!fadeTimerRunning(rig.programmer));
     }
 };
 
