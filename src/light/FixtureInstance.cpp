@@ -152,11 +152,16 @@ FixtureInstance FixtureInstance::fromJson(const QJsonObject &object)
     fixture.userNumber = object.value(QLatin1String("userNumber")).toInt(0);
     fixture.dmxAddress = object.value(QLatin1String("dmxAddress")).toInt(1);
 
-    const int universe = object.value(QLatin1String("universe")).toInt(1);
-    fixture.universe = qBound(MinUniverse, universe, MaxUniverse);
-    if (fixture.universe != universe) {
-        qWarning() << "[FixtureInstance] invalid universe" << universe << "fixture=" << fixture.name
-                   << "uuid=" << fixture.uuid << "address=" << fixture.dmxAddress << "caller="
+    // The range is tested on the number as written: toInt() would read a
+    // whole number beyond the int range as the default.
+    const QJsonValue universeValue = object.value(QLatin1String("universe"));
+    const double universe = universeValue.isDouble() ? universeValue.toDouble() : 1.0;
+    if (universe >= MinUniverse && universe <= MaxUniverse) {
+        fixture.universe = universeValue.toInt(1);
+    } else {
+        fixture.universe = universe < MinUniverse ? MinUniverse : MaxUniverse;
+        qWarning() << "[FixtureInstance] invalid universe" << qUtf8Printable(QString::number(universe, 'g', 15))
+                   << "fixture=" << fixture.name << "uuid=" << fixture.uuid << "address=" << fixture.dmxAddress << "caller="
                    << "static Orvalis::Light::FixtureInstance "
                       "Orvalis::Light::FixtureInstance::fromJson(const QJsonObject&)"
                    << "- clamping to" << fixture.universe;

@@ -39,6 +39,27 @@ QString compactText(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// A number as the file wrote it, for log lines.
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+// The programmer fade time as written, within what the programmer takes;
+// toInt() would read a whole number beyond the int range as 0.
+int readFadeMs(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double ms = value.toDouble();
+    if (ms >= 0.0 && ms <= LightProgrammer::MaxFadeMs)
+        return value.toInt(0);
+    const int clamped = ms < 0.0 ? 0 : LightProgrammer::MaxFadeMs;
+    qWarning().noquote() << "LightProjectSerializer: invalid programmer fadeMs" << numberText(ms) << "- clamping to"
+                         << clamped;
+    return clamped;
+}
+
 } // namespace
 
 // ---- Saving ----------------------------------------------------------------
@@ -232,7 +253,7 @@ bool LightProjectSerializer::loadProgrammer(const QJsonObject &json, LightProgra
     // Under the fade time in force until now: the old entries may fade out.
     programmer->clearAll();
     programmer->setBlindMode(json.value(QLatin1String("blindMode")).toBool(false));
-    programmer->setFadeMs(json.value(QLatin1String("fadeMs")).toInt(0));
+    programmer->setFadeMs(readFadeMs(json.value(QLatin1String("fadeMs"))));
 
     // Only who, what and how much are restored; the set operation fills in
     // the rest and fades in over the restored fade time.
@@ -329,7 +350,10 @@ bool LightProjectSerializer::loadInterfaces(const QJsonArray &json, ::DmxInterfa
         }
         const QString name = row.value(QLatin1String("name")).toString();
         const bool enabled = row.value(QLatin1String("enabled")).toBool(false);
-        int universe = row.value(QLatin1String("universe")).toInt(1);
+        // The range is tested on the number as written, as for fadeMs.
+        const QJsonValue universeValue = row.value(QLatin1String("universe"));
+        const double universeRead = universeValue.isDouble() ? universeValue.toDouble() : 1.0;
+        int universe = universeValue.toInt(1);
         const QString directionText = row.value(QLatin1String("directionMode")).toString(QStringLiteral("Output"));
         const QString protocolText = row.value(QLatin1String("protocolType")).toString(QStringLiteral("Unknown"));
         const int refreshRate = row.value(QLatin1String("refreshRate")).toInt(40);
@@ -337,9 +361,10 @@ bool LightProjectSerializer::loadInterfaces(const QJsonArray &json, ::DmxInterfa
         const auto targetPort = quint16(row.value(QLatin1String("targetPort")).toInt(0));
         const QString targetSerialPort = row.value(QLatin1String("targetSerialPort")).toString();
 
-        if (!validUniverse(universe)) {
-            qWarning().noquote() << "LightProjectSerializer: invalid universe" << universe << "for interface" << id;
-            universe = std::clamp(universe, MinUniverse, MaxUniverse);
+        if (universeRead < MinUniverse || universeRead > MaxUniverse) {
+            qWarning().noquote() << "LightProjectSerializer: invalid universe" << numberText(universeRead)
+                                 << "for interface" << id;
+            universe = universeRead < MinUniverse ? MinUniverse : MaxUniverse;
             report(errors, QStringLiteral("Invalid DMX universe for interface %1").arg(id));
         }
 

@@ -289,30 +289,44 @@ private slots:
 
     void universeIsClamped_data()
     {
-        QTest::addColumn<int>("universe");
+        QTest::addColumn<QString>("universe"); // as written in the file
+        QTest::addColumn<QString>("logged");
         QTest::addColumn<int>("clamped");
 
-        QTest::newRow("zero") << 0 << 1;
-        QTest::newRow("negative") << -5 << 1;
-        QTest::newRow("above the last") << 40000 << 32768;
+        QTest::newRow("zero") << "0" << "0" << 1;
+        QTest::newRow("negative") << "-5" << "-5" << 1;
+        QTest::newRow("above the last") << "40000" << "40000" << 32768;
+        QTest::newRow("beyond the int range") << "1e10" << "10000000000" << 32768;
+        QTest::newRow("far below") << "-1e10" << "-10000000000" << 1;
+        QTest::newRow("just below the first") << "0.5" << "0.5" << 1;
     }
 
+    // Clamped with a warning; the rest of the record is read as usual.
     void universeIsClamped()
     {
-        QFETCH(int, universe);
+        QFETCH(QString, universe);
+        QFETCH(QString, logged);
         QFETCH(int, clamped);
-        const QByteArray json = QStringLiteral(R"({"uuid": "u-1", "name": "Wash", "dmxAddress": 600, "universe": %1})")
+        const QByteArray json = QStringLiteral(R"({"uuid": "u-1", "name": "Wash", "dmxAddress": 600, "universe": %1,
+                                                   "userNumber": 7, "notes": "front", "enabled": false,
+                                                   "parameterValues": {"dimmer": 0.5}})")
                                     .arg(universe)
                                     .toUtf8();
         const QString line = QStringLiteral(R"([FixtureInstance] invalid universe %1 fixture= "Wash" uuid= "u-1" )"
                                             R"(address= 600 caller= %2 - clamping to %3)")
-                                 .arg(universe)
+                                 .arg(logged)
                                  .arg(QLatin1String(kCaller))
                                  .arg(clamped);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
         const FixtureInstance fixture = FixtureInstance::fromJson(object(json));
         QCOMPARE(fixture.universe, clamped);
         QCOMPARE(fixture.dmxAddress, 600);
+        QCOMPARE(fixture.uuid, QStringLiteral("u-1"));
+        QCOMPARE(fixture.name, QStringLiteral("Wash"));
+        QCOMPARE(fixture.userNumber, 7);
+        QCOMPARE(fixture.notes, QStringLiteral("front"));
+        QVERIFY(!fixture.enabled);
+        QCOMPARE(fixture.parameterValues.value(QStringLiteral("dimmer")), 0.5);
     }
 
     void storedValuesAreReadAsWritten()

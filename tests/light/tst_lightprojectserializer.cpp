@@ -524,6 +524,51 @@ private slots:
         QCOMPARE(show.value("bar", "Red"), 0.8);
     }
 
+    // A fade time out of the programmer's range is clamped with a warning;
+    // the rest of the programmer section loads as usual.
+    void programmerFadeTimeClamped_data()
+    {
+        QTest::addColumn<QByteArray>("fadeMs"); // as written in the file
+        QTest::addColumn<int>("read");
+        QTest::addColumn<QStringList>("warnings");
+
+        const QString line = QStringLiteral("LightProjectSerializer: invalid programmer fadeMs %1 - clamping to %2");
+        QTest::newRow("beyond the int range") << QByteArray("1e12") << 999000
+                                              << QStringList{line.arg("1000000000000").arg(999000)};
+        QTest::newRow("above the longest") << QByteArray("1000000") << 999000
+                                           << QStringList{line.arg("1000000").arg(999000)};
+        QTest::newRow("negative") << QByteArray("-5") << 0 << QStringList{line.arg("-5").arg(0)};
+        QTest::newRow("far below") << QByteArray("-1e12") << 0
+                                   << QStringList{line.arg("-1000000000000").arg(0)};
+        QTest::newRow("the longest") << QByteArray("999000") << 999000 << QStringList();
+        QTest::newRow("not a number reads as 0") << QByteArray("'2000'") << 0 << QStringList();
+    }
+    void programmerFadeTimeClamped()
+    {
+        QFETCH(QByteArray, fadeMs);
+        QFETCH(int, read);
+        QFETCH(QStringList, warnings);
+
+        Show show;
+        fillRig(show.patch);
+        show.programmer.setFadeMs(1500);
+        const QJsonObject json = parse("{'saveProgrammerWithProject': true, 'blindMode': true, 'fadeMs': " + fadeMs
+                                       + ", 'entries': [{'fixtureUuid': 'w1', 'parameterName': 'Dimmer', "
+                                         "'normalizedValue': 0.5}, {'fixtureUuid': 'w2', 'parameterName': 'Red', "
+                                         "'normalizedValue': 0.25}]}");
+        LogCapture capture;
+        QStringList errors;
+        QVERIFY(S::loadProgrammer(json, &show.programmer, &errors));
+
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(serializerLines(capture.warnings()), warnings);
+        QCOMPARE(show.programmer.fadeMs(), read);
+        QVERIFY(show.programmer.blindMode());
+        QCOMPARE(show.programmer.entries().size(), 2);
+        QCOMPARE(show.value("w1", "Dimmer"), 0.5);
+        QCOMPARE(show.value("w2", "Red"), 0.25);
+    }
+
     // The DMX manager gets the "dmx" object when there is one, else the two
     // older arrays; its verdict joins the result and later sections still load.
     void dmxSettingsSource_data()
@@ -677,6 +722,11 @@ private slots:
             << "name= enabled=0 universe=1 dir=0 proto=5 rate=40 addr= port=0 serial="
             << QStringList{"Invalid DMX universe for interface x"}
             << QStringList{"LightProjectSerializer: invalid universe 0 for interface x"};
+        QTest::newRow("universe beyond the int range clamped")
+            << parse("{'id': 'x', 'name': 'Stage', 'universe': 1e10, 'refreshRate': 30}")
+            << "name=Stage enabled=0 universe=32768 dir=0 proto=5 rate=30 addr= port=0 serial="
+            << QStringList{"Invalid DMX universe for interface x"}
+            << QStringList{"LightProjectSerializer: invalid universe 10000000000 for interface x"};
         QTest::newRow("empty id skipped")
             << parse("{'id': '', 'name': 'Ghost', 'universe': 40000}")
             << "name= enabled=0 universe=1 dir=0 proto=5 rate=40 addr= port=0 serial=" << QStringList()
