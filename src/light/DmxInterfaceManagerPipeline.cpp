@@ -113,7 +113,7 @@ int DmxInterfaceManager::sendAllFrames(const QHash<int, DmxFrame> &frames)
     if (qEnvironmentVariableIsSet("ORVALIS_LIGHT_DISABLE_DMX_SEND"))
         return 0;
 
-    qCInfo(dmxDefaultCategory).noquote()
+    qCDebug(lcDmx).noquote()
         << QStringLiteral("[DMX Pipeline] sendAllFrames frames=%1 changedUniverses=%2").arg(frames.size()).arg(changed);
 
     int sent = 0;
@@ -189,13 +189,13 @@ bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
         // Nowhere to go: nothing waits for a refresh or a retry.
         m_lastOutputMs.remove(universe);
         m_unsentUniverses.remove(universe);
-        qCInfo(dmxDefaultCategory).noquote()
+        qCDebug(lcDmx).noquote()
             << QStringLiteral("[DMX Pipeline] sendUniverse no routing universe=%1").arg(universe);
         if (throttleAllows(QStringLiteral("dmx_no_route_%1").arg(universe), 2000))
             qWarning() << "[DmxInterfaceManager] no routing for universe" << universe;
         return false;
     }
-    qCInfo(dmxDefaultCategory).noquote()
+    qCDebug(lcDmx).noquote()
         << QStringLiteral("[DMX Pipeline] sendUniverse universe=%1 routes=%2").arg(universe).arg(rows.size());
 
     QStringList served;
@@ -212,7 +212,7 @@ bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
 
         DmxInterface *backEnd = interfaceForId(row.interfaceId);
         if (!backEnd) {
-            qCInfo(dmxDefaultCategory).noquote()
+            qCDebug(lcDmx).noquote()
                 << QStringLiteral("[DMX Pipeline] route missing interface universe=%1 interfaceId=%2")
                        .arg(universe)
                        .arg(row.interfaceId);
@@ -221,14 +221,14 @@ bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
             continue;
         }
         if (!backEnd->isEnabled()) {
-            qCInfo(dmxDefaultCategory).noquote()
+            qCDebug(lcDmx).noquote()
                 << QStringLiteral("[DMX Pipeline] route disabled universe=%1 interfaceId=%2")
                        .arg(universe)
                        .arg(row.interfaceId);
             continue;
         }
         if (backEnd->descriptor().directionMode == int(DmxDirection::Input)) {
-            qCInfo(dmxDefaultCategory).noquote()
+            qCDebug(lcDmx).noquote()
                 << QStringLiteral("[DMX Pipeline] route input-only universe=%1 interfaceId=%2")
                        .arg(universe)
                        .arg(row.interfaceId);
@@ -241,7 +241,7 @@ bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
 
         if (!backEnd->isOpen() && !backEnd->open()) {
             const QString error = backEnd->lastError();
-            qCInfo(dmxDefaultCategory).noquote()
+            qCDebug(lcDmx).noquote()
                 << QStringLiteral("[DMX Pipeline] route open failed universe=%1 interfaceId=%2 error=%3")
                        .arg(universe)
                        .arg(id, error);
@@ -252,7 +252,7 @@ bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
         }
 
         if (backEnd->send(values, address.net, address.subnet, address.universe)) {
-            qCInfo(dmxDefaultCategory).noquote()
+            qCDebug(lcDmx).noquote()
                 << QStringLiteral("[DMX Pipeline] route sent universe=%1 interfaceId=%2").arg(universe).arg(id);
             if (!sentFrame)
                 sentFrame.emplace(values, 0);
@@ -266,7 +266,7 @@ bool DmxInterfaceManager::sendUniverse(int universe, const DmxUniverse &values)
             anySent = true;
         } else {
             const QString error = backEnd->lastError();
-            qCInfo(dmxDefaultCategory).noquote()
+            qCDebug(lcDmx).noquote()
                 << QStringLiteral("[DMX Pipeline] route send failed universe=%1 interfaceId=%2 error=%3")
                        .arg(universe)
                        .arg(id, error);

@@ -147,7 +147,8 @@ void LightController::onOutputChanged()
     const LightRenderEngine *engine = m_connectedEngine ? m_connectedEngine.data() : renderEngine();
     m_pendingFrames = engine->frames();
     m_hasPendingFrames = true;
-    qInfo().noquote() << QStringLiteral("[DMX Pipeline] outputChanged pendingFrames=%1").arg(m_pendingFrames.size());
+    qCDebug(lcDmx).noquote()
+        << QStringLiteral("[DMX Pipeline] outputChanged pendingFrames=%1").arg(m_pendingFrames.size());
     forwardWhenAllowed();
 }
 
@@ -196,7 +197,7 @@ void LightController::forwardToDmx(const QHash<int, DmxFrame> &frames)
 {
     if (m_shutdown || !m_dmxInterfaceManager)
         return;
-    qInfo().noquote() << QStringLiteral("[DMX Pipeline] forwardToDmx frames=%1").arg(frames.size());
+    qCDebug(lcDmx).noquote() << QStringLiteral("[DMX Pipeline] forwardToDmx frames=%1").arg(frames.size());
     // A timer armed for the window that just closed would otherwise fire
     // into the new one with the next set.
     m_forwardTimer->stop();

@@ -6,6 +6,7 @@
 #include "light/DmxInterfaceManager.h"
 #include "light/VirtualDmxInterface.h"
 
+#include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -57,6 +58,16 @@ QByteArray levelsOf(const DmxUniverse &universe)
 {
     return QByteArray(reinterpret_cast<const char *>(universe.data()), DmxUniverse::ChannelCount);
 }
+
+// Turns on the debug level of "orvalis.dmx", where the send trace goes,
+// while it lives.
+struct DmxTrace
+{
+    DmxTrace() { QLoggingCategory::setFilterRules(QStringLiteral("orvalis.dmx.debug=true")); }
+    ~DmxTrace() { QLoggingCategory::setFilterRules(QString()); }
+    DmxTrace(const DmxTrace &) = delete;
+    DmxTrace &operator=(const DmxTrace &) = delete;
+};
 
 } // namespace
 
@@ -257,7 +268,7 @@ private slots:
     }
 
     // The warnings of a send that cannot be routed pass once per 2000 ms per
-    // key; the info line is written every time.
+    // key; the debug trace line is written every time.
     void unroutableWarningsAreThrottled()
     {
         qint64 now = 4'000'000'000'000;
@@ -268,6 +279,7 @@ private slots:
         m_manager->removeRuntimeInterface(QStringLiteral("x"));
         delete x;
 
+        DmxTrace trace;
         LogCapture log;
         const auto step = [&](qint64 t, int value) {
             now = t;
@@ -280,18 +292,18 @@ private slots:
         warnings.sort();
         QCOMPARE(warnings, QStringList({"[DmxInterfaceManager] no interface for route 21 \"x\"",
                                         "[DmxInterfaceManager] no routing for universe 20"}));
-        QCOMPARE(log.lines(QtInfoMsg).filter(QStringLiteral("[DMX Pipeline] sendUniverse no routing universe=20")).size(),
+        QCOMPARE(log.debugLines().filter(QStringLiteral("[DMX Pipeline] sendUniverse no routing universe=20")).size(),
                  3);
         QCOMPARE(
-            log.lines(QtInfoMsg).filter(QStringLiteral("[DMX Pipeline] route missing interface universe=21 interfaceId=x")).size(),
+            log.debugLines().filter(QStringLiteral("[DMX Pipeline] route missing interface universe=21 interfaceId=x")).size(),
             3);
         step(4'000'000'002'000, 4);
         QCOMPARE(log.warnings().size(), 4);
     }
 
     // A universe sent before whose rows are gone keeps taking each new frame
-    // as its stored one (with the info line), though nothing goes out;
-    // unchanged values write nothing at all.
+    // as its stored one (with the trace line), though nothing goes out;
+    // unchanged values write nothing but the frame count.
     void unroutedUniverseKeepsItsStoredFrame()
     {
         qint64 now = 5'000'000'000'000;
@@ -302,17 +314,18 @@ private slots:
         m_manager->removeRoute(8, QStringLiteral("a"));
         QSignalSpy data(a, &DmxInterface::dataSent);
 
+        DmxTrace trace;
         LogCapture log;
         m_manager->sendAllFrames(framesOf({frameOf(8, {{1, 2}}, 2)}));
         QVERIFY(data.isEmpty());
-        QCOMPARE(log.lines(QtInfoMsg).filter(QStringLiteral("sendUniverse no routing universe=8")).size(), 1);
+        QCOMPARE(log.debugLines().filter(QStringLiteral("sendUniverse no routing universe=8")).size(), 1);
         QCOMPARE(log.warnings(), QStringList{"[DmxInterfaceManager] no routing for universe 8"});
         QCOMPARE(m_manager->lastFrame(8).data, frameOf(8, {{1, 2}}).data);
         QCOMPARE(m_manager->lastFrame(8).sequence, quint64(2));
 
         log.clear();
         m_manager->sendAllFrames(framesOf({frameOf(8, {{1, 2}}, 3)}));
-        QCOMPARE(log.lines(QtInfoMsg), QStringList{"[DMX Pipeline] sendAllFrames frames=1 changedUniverses=0"});
+        QCOMPARE(log.debugLines(), QStringList{"[DMX Pipeline] sendAllFrames frames=1 changedUniverses=0"});
         QVERIFY(log.warnings().isEmpty());
 
         // Routed again, the unchanged values are not resent.
@@ -327,7 +340,7 @@ private slots:
         QTest::addColumn<bool>("rowEnabled");
         QTest::addColumn<bool>("interfaceEnabled");
         QTest::addColumn<int>("direction");
-        QTest::addColumn<QString>("infoLine");
+        QTest::addColumn<QString>("traceLine");
         QTest::newRow("row disabled") << "Output" << false << true << 0 << "";
         QTest::newRow("mode input") << "Input" << true << true << 0 << "";
         QTest::newRow("mode disabled") << "Disabled" << true << true << 0 << "";
@@ -336,7 +349,7 @@ private slots:
         QTest::newRow("input-only interface") << "Input+Output" << true << true << 1
                                               << "[DMX Pipeline] route input-only universe=6 interfaceId=s";
     }
-    // Rows that cannot send are skipped (with an info line when the
+    // Rows that cannot send are skipped (with a trace line when the
     // interface is the reason); the other rows of the universe still go out.
     void skippedRows()
     {
@@ -344,18 +357,19 @@ private slots:
         QFETCH(bool, rowEnabled);
         QFETCH(bool, interfaceEnabled);
         QFETCH(int, direction);
-        QFETCH(QString, infoLine);
+        QFETCH(QString, traceLine);
         VirtualDmxInterface *skipped = addVirtual(QStringLiteral("s"), 1, interfaceEnabled);
         skipped->setDirectionMode(direction);
         addVirtual(QStringLiteral("t"));
         m_manager->setRoute(0, QString(), routeOf(6, QStringLiteral("s"), mode, rowEnabled));
         route(6, QStringLiteral("t"));
         QSignalSpy sent(m_manager.get(), &DmxInterfaceManager::interfaceUniverseSent);
+        DmxTrace trace;
         LogCapture log;
         m_manager->sendAllFrames(framesOf({frameOf(6, {{3, 3}})}));
         QCOMPARE(sentPairs(sent), QStringList{"t:6"});
-        const QStringList lines = log.lines(QtInfoMsg).filter(QStringLiteral("interfaceId=s"));
-        QCOMPARE(lines, infoLine.isEmpty() ? QStringList() : QStringList{infoLine});
+        const QStringList lines = log.debugLines().filter(QStringLiteral("interfaceId=s"));
+        QCOMPARE(lines, traceLine.isEmpty() ? QStringList() : QStringList{traceLine});
         QVERIFY(!skipped->isOpen());
     }
 

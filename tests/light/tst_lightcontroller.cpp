@@ -15,6 +15,7 @@
 #include "light/ManualLightClock.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QSettings>
 #include <QSignalSpy>
@@ -24,9 +25,10 @@ using namespace Orvalis::Light;
 
 namespace {
 
+// The forward trace is a debug line of "orvalis.dmx", on for these tests.
 int forwardCount(const LogCapture &log)
 {
-    return int(log.lines(QtInfoMsg).filter(QStringLiteral("[DMX Pipeline] forwardToDmx frames=")).size());
+    return int(log.debugLines().filter(QStringLiteral("[DMX Pipeline] forwardToDmx frames=")).size());
 }
 
 // Controller wired to an engine of its own, on a clock the test moves.
@@ -89,6 +91,35 @@ class TestLightController : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("orvalis.dmx.debug=true")); }
+    void cleanupTestCase() { QLoggingCategory::setFilterRules(QString()); }
+
+    // A forwarded render traces each step of its road at debug level in
+    // "orvalis.dmx" and writes no info line: a fade would flood the log.
+    void forwardedRenderTracesAtDebugLevelOnly()
+    {
+        ControllerRig rig;
+        LogCapture log;
+        rig.setDimmer(0.2);
+        QCOMPARE(rig.lastSentDimmer(), 51);
+        QCOMPARE(log.lines(QtInfoMsg), QStringList());
+        const QStringList trace = log.debugLines().filter(QStringLiteral("[DMX Pipeline] "));
+        for (const char *step : {"[DMX Pipeline] outputChanged pendingFrames=", "[DMX Pipeline] forwardToDmx frames=",
+                                 "[DMX Pipeline] sendAllFrames frames=", "[DMX Pipeline] sendUniverse universe=1 routes=",
+                                 "[DMX Pipeline] route sent universe=1 interfaceId=fake:out"})
+            QVERIFY2(!trace.filter(QLatin1String(step)).isEmpty(), qPrintable(trace.join(QLatin1Char('\n'))));
+
+        // With the category's debug level off, as by default, nothing of it is written.
+        QLoggingCategory::setFilterRules(QString());
+        log.clear();
+        rig.clock.advance(100);
+        rig.setDimmer(0.4);
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.dmx.debug=true"));
+        QCOMPARE(rig.lastSentDimmer(), 102);
+        QCOMPARE(log.lines(QtInfoMsg), QStringList());
+        QCOMPARE(log.debugLines().filter(QStringLiteral("[DMX Pipeline] ")), QStringList());
+    }
+
     void ownsTheModelObjects()
     {
         LightController controller;
