@@ -214,14 +214,19 @@ void LightPlayer::markClipsAsStopped(const QSet<QString> &clipIds)
 
 void LightPlayer::destroyRuntime(const QString &clipId)
 {
+    dropRuntime(clipId);
+    if (LightRenderEngine *engine = renderEngine())
+        engine->removeClip(clipId);
+}
+
+void LightPlayer::dropRuntime(const QString &clipId)
+{
     const auto rt = m_runtimes.take(clipId);
     m_manualClipIds.remove(clipId);
     if (rt && rt->fadeTimer) {
         rt->fadeTimer->stop();
         rt->fadeTimer->deleteLater();
     }
-    if (LightRenderEngine *engine = renderEngine())
-        engine->removeClip(clipId);
 }
 
 bool LightPlayer::hasClipAtRow(int row) const

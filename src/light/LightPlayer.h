@@ -83,6 +83,8 @@ signals:
 
 private:
     void publishState(LightClipState &state);
+    // Forgets the runtime and stops its timer; the engine is not told.
+    void dropRuntime(const QString &clipId);
     void fadeInStep(const QString &clipId, qint64 totalMs);
     void fadeOutStep(const QString &clipId);
     // Now on the engine's light clock.

@@ -53,7 +53,11 @@ void stepFade(LightAutoFade &fade, double t, double durationMs)
 {
     const double start = fade.startValue;
     const double target = fade.targetValue;
-    auto along = [&](double p) { return start + (target - start) * FadeCurve::apply(p, FadeCurve(fade.curve)); };
+    auto along = [&](double p) {
+        // At the curve's end the target itself, not start + (target - start).
+        const double c = FadeCurve::apply(p, FadeCurve(fade.curve));
+        return c == 1.0 ? target : start + (target - start) * c;
+    };
     double value;
     if (t <= 0.0) {
         fade.progress = 0.0;
@@ -107,7 +111,11 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
         for (auto it = old->state.autoFades.constBegin(); it != old->state.autoFades.constEnd(); ++it)
             previous.insert(normalizeCueKey(it.key()), clampUnit(it->currentValue));
     }
-    destroyRuntime(state.clipId);
+    // The new run is published below: the stage must not show the clip gone
+    // in between (a replay would flash its intensities to black).
+    dropRuntime(state.clipId);
+    if (engine)
+        engine->removeClipWithoutRender(state.clipId);
 
     auto rt = std::make_shared<LightClipRuntime>();
     rt->state = state;

@@ -184,6 +184,9 @@ public:
     void publishClipState(const LightClipState &state);
     void registerManualClip(const LightClipState &state);
     void removeClip(const QString &clipId);
+    // removeClip without its render, for a clip whose next run the caller
+    // publishes at once (a replay); false when the table does not hold it.
+    bool removeClipWithoutRender(const QString &clipId);
     void releaseLightClipSourceCompletely(const QString &clipId);
     void releaseTrack(int trackIndex);
     void markTrackForCleanup(int trackIndex);

@@ -5,6 +5,7 @@
 #include "light/LightClock.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightTrack.h"
+#include "light/ParameterType.h"
 
 #include <QDebug>
 
@@ -140,11 +141,41 @@ void LightRenderEngine::registerManualClip(const LightClipState &state)
 
 void LightRenderEngine::removeClip(const QString &clipId)
 {
-    if (m_shutdown)
+    if (!removeClipWithoutRender(clipId))
         return;
+    render();
+    // A clip that waits for its release hears of it here too.
+    emit clipReleased(clipId);
+}
+
+bool LightRenderEngine::removeClipWithoutRender(const QString &clipId)
+{
+    if (m_shutdown)
+        return false;
     const auto entry = m_clipStates.find(clipId);
     if (entry == m_clipStates.end())
-        return;
+        return false;
+    // What the clip leaves on its track is its last published value: the
+    // last step of a fade-out may come with the removal, unrendered.
+    const auto track = entry->trackIndex >= 0 && !entry->autoFades.isEmpty() ? m_trackLtp.find(entry->trackIndex)
+                                                                              : m_trackLtp.end();
+    if (track != m_trackLtp.end()) {
+        // The fade table holds the newest values; the state keeps a fade as
+        // it was when it completed.
+        QHash<QString, double> last;
+        for (auto it = entry->autoFades.constBegin(); it != entry->autoFades.constEnd(); ++it) {
+            const auto newest = m_autoFades.constFind(fadeKey(clipId, it.key()));
+            const LightAutoFade &fade = newest != m_autoFades.constEnd() ? *newest : *it;
+            last.insert(trackLtpKey(fade.fixtureId, canonicalParameterName(fade.parameter)), fade.currentValue);
+        }
+        for (TrackLtpValue &value : *track) {
+            if (value.ownerClipId != clipId)
+                continue;
+            const auto found = last.constFind(trackLtpKey(value.fixtureId, canonicalParameterName(value.parameter)));
+            if (found != last.constEnd())
+                value.currentValue = *found;
+        }
+    }
     removeFadesOfClip(m_autoFades, clipId);
     removeFadesOfClip(m_manualFades, clipId);
     releaseClipLtpState(clipId);
@@ -152,9 +183,7 @@ void LightRenderEngine::removeClip(const QString &clipId)
     m_outgoingClipIds.remove(clipId);
     releaseState(*entry);
     forgetClipPlan(clipId);
-    render();
-    // A clip that waits for its release hears of it here too.
-    emit clipReleased(clipId);
+    return true;
 }
 
 void LightRenderEngine::releaseLightClipSourceCompletely(const QString &clipId)

@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightTrack.h"
+#include "light/ParameterType.h"
 
 #include <QDebug>
 
@@ -328,6 +329,28 @@ void LightRenderEngine::startStroke(double x)
 void LightRenderEngine::finishStroke()
 {
     const QSet<QString> outgoing = m_outgoingClipIds;
+    // At the endpoint the outgoing fades have arrived: the tracks remember
+    // their targets, not the values of the last render.
+    for (const QString &id : outgoing) {
+        const auto state = m_clipStates.constFind(id);
+        const auto track = state != m_clipStates.constEnd() && state->trackIndex >= 0
+            ? m_trackLtp.find(state->trackIndex)
+            : m_trackLtp.end();
+        if (track == m_trackLtp.end())
+            continue;
+        QHash<QString, double> landed;
+        for (const LightAutoFade &fade : std::as_const(m_manualFades)) {
+            if (fade.clipId == id)
+                landed.insert(trackLtpKey(fade.fixtureId, canonicalParameterName(fade.parameter)), fade.targetValue);
+        }
+        for (TrackLtpValue &value : *track) {
+            const auto found = value.ownerClipId == id
+                ? landed.constFind(trackLtpKey(value.fixtureId, canonicalParameterName(value.parameter)))
+                : landed.constEnd();
+            if (found != landed.constEnd())
+                value.currentValue = *found;
+        }
+    }
     for (const QString &id : outgoing) {
         qCDebug(lcCrossfadeManual) << "[ManualStop] finalizing clip=" << id << "fadeOutSlider=" << m_outPosition;
         releaseLightClipSourceCompletely(id);

@@ -57,6 +57,37 @@ bool takesPart(const LightClipState &state)
         && state.phase != LightClipState::Released;
 }
 
+// Whether two parameter names name one parameter: by canonical name,
+// without case ("Pan", "pan").
+bool sameParameter(const QString &parameter, const QString &canonical)
+{
+    return canonicalParameterName(parameter).compare(canonical, Qt::CaseInsensitive) == 0;
+}
+
+// The cue key under which a clip holds a fixture parameter, whatever case
+// its producer gave the parameter (the player's keys are lower case); the
+// canonical spelling when the clip holds none.
+QString heldCueKey(const LightClipState &state, const QString &fixtureId, const QString &canonical)
+{
+    const QString exact = fixtureId + QLatin1String("::") + canonical;
+    const QString lower = fixtureId + QLatin1String("::") + canonical.toLower();
+    for (const QString &key : {exact, lower}) {
+        if (state.cueValues.contains(key) || state.autoFades.contains(key))
+            return key;
+    }
+    for (auto it = state.cueValues.constBegin(); it != state.cueValues.constEnd(); ++it) {
+        QString fixture;
+        QString parameter;
+        if (splitCueKey(it.key(), &fixture, &parameter) && fixture == fixtureId && sameParameter(parameter, canonical))
+            return it.key();
+    }
+    for (auto it = state.autoFades.constBegin(); it != state.autoFades.constEnd(); ++it) {
+        if (it->fixtureId == fixtureId && sameParameter(it->parameter, canonical))
+            return it.key();
+    }
+    return exact;
+}
+
 } // namespace
 
 int LightRenderEngine::planOf(const QString &cueKey)
@@ -460,13 +491,13 @@ double LightRenderEngine::underlyingValue(const QString &fixtureId, const QStrin
     ResolvedParameter resolution;
     if (m_patch && m_patch->resolveParameter(fixtureId, parameter, &resolution))
         intensity = isIntensityRelatedParameterName(resolution.parameterType);
-    const QString key = fixtureId + QLatin1String("::") + p;
     bool counted = false;
     double result = 0.0;
     quint64 order = 0;
     for (const LightClipState &state : clipStates()) {
         if (!state.isPlaying || state.paused || state.clipId == excludedClipId)
             continue;
+        const QString key = heldCueKey(state, fixtureId, p);
         const QString f = fadeKey(state.clipId, key);
         const LightAutoFade *fade = nullptr;
         if (auto m = m_manualFades.constFind(f); m != m_manualFades.constEnd())
@@ -514,7 +545,7 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
     for (const LightAutoFade &fade : m_autoFades) {
         if (fade.trackText != trackText || fade.done)
             continue;
-        const QString key = fade.fixtureId + QLatin1String("::") + fade.parameter;
+        const QString key = fade.fixtureId + QLatin1String("::") + canonicalParameterName(fade.parameter).toLower();
         if (listed.contains(key))
             continue;
         listed.insert(key);
@@ -530,7 +561,7 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
             QString parameter;
             if (!splitCueKey(it.key(), &fixture, &parameter))
                 continue;
-            const QString key = fixture + QLatin1String("::") + parameter;
+            const QString key = fixture + QLatin1String("::") + canonicalParameterName(parameter).toLower();
             if (listed.contains(key))
                 continue;
             listed.insert(key);

@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
+#include "light/LightPlayer.h"
 #include "light/LightRenderEngine.h"
 #include "light/LightTrack.h"
 
@@ -242,6 +243,62 @@ private slots:
         stage.engine.setManualCrossfadeInPosition(0.25);
         stage.engine.setManualCrossfadeOutPosition(0.75);
         QCOMPARE(stage.track1.calls, QStringList({"in 0.25", "out 0", "in 0.25", "out 0.75"}));
+    }
+
+    // The outgoing cue's pan fades to what another cue holds, with both
+    // cues played by real players, whose keys are lower case ("w1::pan").
+    void outgoingFadesToWhatAPlayedCueHolds()
+    {
+        LightPatch patch;
+        fillRig(patch);
+        LightRenderEngine engine;
+        RecordingTrack track0;
+        RecordingTrack track1;
+        track0.setIndex(0);
+        track1.setIndex(1);
+        engine.setPatch(&patch);
+        engine.setLightTracks({&track0, &track1});
+        LightPlayer under;
+        LightPlayer old;
+        for (auto [player, index] : {std::pair{&under, 1}, std::pair{&old, 0}}) {
+            player->setRenderEngine(&engine);
+            player->setTrackIndex(index);
+        }
+        auto cue = [](const QString &id, const QVariantMap &values) {
+            return QVariantHash{{"ID", id}, {"lightCue", values}, {"lightFadeOutMs", 2000}};
+        };
+        under.play(cue("under", {{"w1::Pan", 0.2}, {"w1::Tilt", 0.6}}), false);
+        old.play(cue("old", {{"w1::Pan", 0.5}, {"w1::Tilt", 0.6}, {"w1::Dimmer", 0.8}}), false);
+        engine.render();
+        QCOMPARE(engine.mergedValues().value(W1, QStringLiteral("Pan")), 0.5);
+
+        ManualCrossfadeTarget target;
+        target.row = 4;
+        target.hasAnyClip = true;
+        auto cells = QSharedPointer<QMap<int, ManualCellTarget>>::create();
+        cells->insert(0, ManualCellTarget{4, 0, 0, QStringLiteral("new"), ManualCellAction::PlayNewClip});
+        cells->insert(1, ManualCellTarget{4, 1, 1, QString(), ManualCellAction::EmptyKeepCurrent});
+        target.cells = cells;
+        engine.setManualTarget(target);
+        engine.setManualCrossfadeInPosition(0.3);
+        QCOMPARE(engine.outgoingClipIds(), QSet<QString>{QStringLiteral("old")});
+
+        const LightAutoFade pan = engine.manualFades().value(QStringLiteral("old/w1::pan"));
+        QCOMPARE(pan.startValue, 0.5);
+        QVERIFY2(std::abs(pan.targetValue - 0.2) < 1e-9, qPrintable(QString::number(pan.targetValue)));
+        QCOMPARE(pan.durationMs, qint64(2000));
+        // Tilt is the same beneath: nothing to fade.
+        QVERIFY(!engine.manualFades().contains(QStringLiteral("old/w1::tilt")));
+
+        engine.setManualCrossfadeOutPosition(0.5);
+        engine.render();
+        QVERIFY(std::abs(engine.mergedValues().value(W1, QStringLiteral("Pan")) - 0.35) < 1e-9);
+        // At the endpoint the outgoing cue is gone and pan is on what stays.
+        engine.setManualCrossfadeOutPosition(1.0);
+        engine.render();
+        QVERIFY2(std::abs(engine.mergedValues().value(W1, QStringLiteral("Pan")) - 0.2) < 1e-9,
+                 qPrintable(QString::number(engine.mergedValues().value(W1, QStringLiteral("Pan")))));
+        QCOMPARE(engine.mergedValues().value(W1, QStringLiteral("Tilt")), 0.6);
     }
 
     void missingFadeTimeFallsBackToOneSecond()

@@ -1,17 +1,24 @@
 #include "OrvTest.h"
 
+#include "FakeDmxInterface.h"
 #include "RenderRig.h"
+#include "core/FadeCurve.h"
+#include "light/DmxInterfaceManager.h"
+#include "light/LightController.h"
 #include "light/LightCueKey.h"
 #include "light/LightPaletteManager.h"
 #include "light/LightPlayer.h"
 #include "light/LightRenderEngine.h"
 #include "light/ManualLightClock.h"
+#include "light/ParameterType.h"
 #include "tracks/MasterTrack.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -82,6 +89,67 @@ struct Rig
         return std::any_of(states.cbegin(), states.cend(),
                            [&clipId](const LightClipState &s) { return s.clipId == clipId && s.isPlaying; });
     }
+};
+
+// A second player on another track of the rig's engine.
+std::unique_ptr<LightPlayer> playerOnTrack(LightRenderEngine &engine, int trackIndex)
+{
+    auto player = std::make_unique<LightPlayer>();
+    player->setRenderEngine(&engine);
+    player->setTrackIndex(trackIndex);
+    return player;
+}
+
+// The player on an engine that feeds the light controller, which sends
+// universe 1 to a recording back end; all on one stepped clock.
+struct DmxRig
+{
+    ManualLightClock clock;
+    LightRenderEngine engine;
+    LightController controller;
+    FakeDmxInterface *output = nullptr;
+    LightPlayer player;
+
+    DmxRig()
+    {
+        fillRig(*controller.patch());
+        DmxInterfaceManager *manager = controller.dmxInterfaceManager();
+        output = new FakeDmxInterface(FakeDmxInterface::descriptorFor(QStringLiteral("fake:out")), manager);
+        manager->addInterface(output);
+        manager->setRouteWithOutputIndex(1, output->id(), -1, QStringLiteral("Output"), true);
+        engine.setClock(&clock);
+        controller.setClock(&clock);
+        controller.setRenderEngine(&engine);
+        controller.connectRenderEngine();
+        player.setRenderEngine(&engine);
+        player.setTrackIndex(0);
+    }
+    // Channel 1 (w1's dimmer) of every universe 1 sent from the given send on.
+    QList<int> dimmerFrames(qsizetype from = 0) const
+    {
+        QList<int> levels;
+        for (qsizetype i = from; i < output->sends.size(); ++i) {
+            if (output->sends[i].universe == 1)
+                levels << quint8(output->sends[i].data.at(0));
+        }
+        return levels;
+    }
+    // Steps the clock in 10 ms ticks, letting every fade step, render and
+    // send of a tick happen before the next.
+    void run(qint64 ms)
+    {
+        for (qint64 at = 0; at < ms; at += 10) {
+            clock.advance(10);
+            QTest::qWait(25);
+        }
+    }
+};
+
+// Puts the default light curve back however the test ends.
+struct LightCurveSetting
+{
+    explicit LightCurveSetting(const QString &key) { QSettings().setValue(QStringLiteral("Fade/lightCurve"), key); }
+    ~LightCurveSetting() { QSettings().remove(QStringLiteral("Fade/lightCurve")); }
 };
 
 // Leaves the process-wide manual crossfade flag off whatever happens.
@@ -525,6 +593,232 @@ private slots:
 
         rig.player->stopAll(0.0, 0.0);
         QCOMPARE(rig.player->runtime("a")->state.phase, int(LightClipState::Releasing));
+    }
+
+    // Cue A holds pan 0.2 on track 0, cue B pan 0.8 on track 1; B is
+    // stopped. Both played by real players, so their keys are the player's
+    // ("w1::pan"). Pan fades to what A holds and lands on it exactly, on the
+    // step at which the fade ends, and stays there.
+    void stoppedCueLandsOnWhatAnotherCueHolds_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("fadeOutMs");
+        QTest::newRow("pan, 300 ms") << "w1::Pan" << 300;
+        QTest::newRow("pan, 1000 ms") << "w1::Pan" << 1000;
+        QTest::newRow("tilt, 1000 ms") << "w1::tilt" << 1000;
+    }
+
+    void stoppedCueLandsOnWhatAnotherCueHolds()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, fadeOutMs);
+        const QString parameter = canonicalParameterName(key.section(QStringLiteral("::"), 1));
+        Rig rig;
+        auto b = playerOnTrack(rig.engine, 1);
+        rig.player->play(payload("a", {{key, 0.2}}), false);
+        b->play(payload("b", {{key, 0.8}}, {{"lightFadeOutMs", fadeOutMs}}), false);
+        QCOMPARE(rig.rendered("w1", parameter), 0.8);
+
+        b->stop();
+        const LightClipRuntime *rt = b->runtime("b");
+        QVERIFY(rt);
+        const LightAutoFade fade = rt->state.autoFades.value(normalizeCueKey(key));
+        QCOMPARE(fade.startValue, 0.8);
+        QCOMPARE(fade.targetValue, 0.2);
+        QCOMPARE(fade.durationMs, qint64(fadeOutMs));
+
+        // 30 ms steps of the fade-out timer; the cue goes on the first step
+        // at or past the fade's end, not later.
+        qint64 at = 0;
+        while (b->runtime("b")) {
+            QVERIFY2(at < fadeOutMs, qPrintable(QStringLiteral("still held %1 ms after the stop").arg(at)));
+            const qint64 step = std::min<qint64>(30, fadeOutMs - at);
+            QVERIFY(b->runtime("b")->fadeTimer);
+            QSignalSpy published(b.get(), &LightPlayer::fadeValueChanged);
+            rig.clock.advance(step);
+            QVERIFY(published.wait(2000));
+            at += step;
+            if (b->runtime("b") && at < fadeOutMs) {
+                const double expected = 0.8 - 0.6 * double(at) / fadeOutMs;
+                QVERIFY(qAbs(b->runtime("b")->state.autoFades.value(normalizeCueKey(key)).currentValue - expected)
+                        < 1e-9);
+                QTRY_VERIFY(qAbs(rig.engine.renderedValues().value("w1", parameter) - expected) < 1e-9);
+            }
+        }
+        QCOMPARE(at, qint64(fadeOutMs));
+        // The render that the removal made, then any later one: the value
+        // itself, not one rounding step beside it.
+        QVERIFY2(rig.engine.renderedValues().value("w1", parameter) == 0.2,
+                 qPrintable(QString::number(rig.engine.renderedValues().value("w1", parameter), 'g', 17)));
+        QCOMPARE(rig.rendered("w1", parameter), 0.2);
+        QTest::qWait(50);
+        QCOMPARE(rig.rendered("w1", parameter), 0.2);
+    }
+
+    // While a cue fades a parameter that an earlier cue of the track holds,
+    // the track lists that parameter once: the fade's value, for the cue
+    // that fades it.
+    void trackValuesListEachParameterOnce()
+    {
+        Rig rig;
+        rig.player->play(payload("a", {{"w1::Pan", 0.2}, {"w1::Dimmer", 1.0}}), false);
+        rig.engine.render();
+        rig.player->play(payload("b", {{"w1::pan", 0.8}}, {{"lightFadeInMs", 1000}}));
+        QVERIFY(rig.advance(500));
+
+        QStringList listed;
+        for (const LightTrackContribution &v : rig.engine.trackValues(0))
+            listed << QStringLiteral("%1::%2 = %3 [%4]").arg(v.fixtureId, v.parameter).arg(v.value).arg(v.clipId);
+        listed.sort(Qt::CaseInsensitive);
+        QCOMPARE(listed, (QStringList{"w1::dimmer = 1 [a]", "w1::Pan = 0.5 [b]"}));
+    }
+
+    // A cue fired again while it is on stage goes on from where its values
+    // are: no frame at the DMX output drops below them in between.
+    void replayDoesNotFlash_data()
+    {
+        QTest::addColumn<int>("playedMs"); // how long the first run faded in before the replay
+        QTest::newRow("at full") << 400;
+        QTest::newRow("half way in") << 150;
+    }
+
+    void replayDoesNotFlash()
+    {
+        QFETCH(int, playedMs);
+        DmxRig rig;
+        const QVariantHash cue = payload("c", {{"w1::Dimmer", 1.0}}, {{"lightFadeInMs", 300}});
+        rig.player.play(cue);
+        rig.run(playedMs);
+        // The first run holds still: its last frame is out and the output's
+        // window is past, so the next frame leaves at once.
+        const LightClipRuntime *rt = rig.player.runtime("c");
+        QVERIFY(rt);
+        if (rt->fadeTimer)
+            rt->fadeTimer->stop();
+        rig.clock.advance(100);
+        const int level = int(std::lround(rig.engine.renderedValues().value("w1", "Dimmer") * 255.0));
+        QVERIFY(level > 0);
+        QTRY_VERIFY(!rig.dimmerFrames().isEmpty() && qAbs(rig.dimmerFrames().last() - level) <= 1);
+
+        // What the engine renders and what the back end is sent: the
+        // controller may merge close frames, so both are watched.
+        QList<int> rendered;
+        const auto watch = connect(&rig.engine, &LightRenderEngine::rendered, this,
+                                   [&] { rendered << quint8(rig.engine.frame(1).data.at(0)); });
+        const qsizetype before = rig.output->sends.size();
+        rig.player.play(cue);
+        rig.run(400);
+        disconnect(watch);
+        for (const QList<int> &frames : {rendered, rig.dimmerFrames(before)}) {
+            for (int sent : frames)
+                QVERIFY2(sent >= level - 1,
+                         qPrintable(QStringLiteral("frame with %1 across the replay from %2").arg(sent).arg(level)));
+        }
+        QCOMPARE(rig.engine.renderedValues().value("w1", "Dimmer"), 1.0);
+        QTRY_COMPARE(rig.dimmerFrames().last(), 255);
+    }
+
+    // The fade-in follows the clip's fade-in curve, else the default light
+    // curve of the settings; the release follows its fade-out curve.
+    void fadesFollowTheChosenCurve_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("inCurve");
+        QTest::addColumn<int>("outCurve");
+        QTest::addColumn<int>("expectedIn");
+        QTest::addColumn<int>("expectedOut");
+        QTest::newRow("default curve") << "EaseIn" << -1 << -1 << int(FadeCurve::EaseIn) << int(FadeCurve::EaseIn);
+        QTest::newRow("clip curves") << "Linear" << int(FadeCurve::EaseOut) << int(FadeCurve::SCubic)
+                                     << int(FadeCurve::EaseOut) << int(FadeCurve::SCubic);
+        QTest::newRow("out of range") << "Exp" << 10 << -2 << int(FadeCurve::Exp) << int(FadeCurve::Exp);
+    }
+
+    void fadesFollowTheChosenCurve()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, inCurve);
+        QFETCH(int, outCurve);
+        QFETCH(int, expectedIn);
+        QFETCH(int, expectedOut);
+        LightCurveSetting curve(setting);
+        Rig rig;
+        LightClipState state = buildClipState(
+            *rig.player, payload("c", {{"w1::Dimmer", 1.0}}, {{"lightFadeInMs", 1000}, {"lightFadeOutMs", 1000}}));
+        state.trackIndex = 0;
+        state.playOrder = rig.engine.nextPlayOrder();
+        state.fadeInCurve = inCurve;
+        state.fadeOutCurve = outCurve;
+        rig.player->startClip(state, true);
+        QCOMPARE(rig.fade("c", "w1::dimmer").curve, expectedIn);
+
+        for (int ms : {250, 500, 750}) {
+            QVERIFY(rig.advance(250));
+            const double expected = FadeCurve::apply(ms / 1000.0, FadeCurve(expectedIn));
+            QVERIFY2(qAbs(rig.fade("c", "w1::dimmer").currentValue - expected) < 1e-9,
+                     qPrintable(QStringLiteral("in at %1 ms: %2, not %3")
+                                    .arg(ms)
+                                    .arg(rig.fade("c", "w1::dimmer").currentValue)
+                                    .arg(expected)));
+            QVERIFY(qAbs(rig.rendered("w1", "Dimmer") - expected) < 1e-9);
+        }
+        QVERIFY(rig.advance(250));
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 1.0);
+
+        rig.player->stopAll();
+        QCOMPARE(rig.fade("c", "w1::dimmer").curve, expectedOut);
+        for (int ms : {250, 500, 750}) {
+            QVERIFY(rig.advance(250));
+            const double expected = 1.0 - FadeCurve::apply(ms / 1000.0, FadeCurve(expectedOut));
+            QVERIFY2(qAbs(rig.fade("c", "w1::dimmer").currentValue - expected) < 1e-9,
+                     qPrintable(QStringLiteral("out at %1 ms: %2, not %3")
+                                    .arg(ms)
+                                    .arg(rig.fade("c", "w1::dimmer").currentValue)
+                                    .arg(expected)));
+        }
+    }
+
+    // A GO of a cue linked to a palette plays the palette's active entries
+    // only; a palette whose entries are all off gives the clip nothing to
+    // show, so its own values stand in.
+    void inactivePaletteEntriesStayOut()
+    {
+        Rig rig;
+        LightPaletteManager palettes;
+        LightPalette palette;
+        palette.uuid = QStringLiteral("p1");
+        LightPaletteEntry entry;
+        entry.fixtureUuid = QStringLiteral("w1");
+        entry.parameterName = QStringLiteral("Red");
+        entry.normalizedValue = 0.7;
+        palette.addEntry(entry);
+        entry.parameterName = QStringLiteral("Blue");
+        entry.normalizedValue = 0.4;
+        entry.active = false;
+        palette.addEntry(entry);
+        entry.fixtureUuid = QStringLiteral("w2");
+        entry.parameterName = QStringLiteral("Dimmer");
+        entry.normalizedValue = 0.9;
+        palette.addEntry(entry);
+        palettes.addPalette(palette);
+        LightPalette off;
+        off.uuid = QStringLiteral("off");
+        off.addEntry(entry);
+        palettes.addPalette(off);
+        rig.engine.setPaletteManager(&palettes);
+
+        const QVariantHash linked{{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "p1"}};
+        rig.player->play(payload("c", {}, linked), false);
+        QVERIFY(rig.player->runtime("c"));
+        QCOMPARE(rig.player->runtime("c")->state.cueValues, (QHash<QString, double>{{"w1::red", 0.7}}));
+        QCOMPARE(rig.player->runtime("c")->state.autoFades.keys(), QStringList{"w1::red"});
+        QCOMPARE(rig.rendered("w1", "Red"), 0.7);
+        QCOMPARE(rig.rendered("w1", "Blue"), -1.0);
+        QCOMPARE(rig.rendered("w2", "Dimmer"), -1.0);
+
+        rig.player->play(payload("d", {{"w1::Green", 0.3}}, {{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "off"}}),
+                         false);
+        QCOMPARE(rig.player->runtime("d")->state.cueValues, (QHash<QString, double>{{"w1::green", 0.3}}));
+        QCOMPARE(rig.rendered("w2", "Dimmer"), -1.0);
     }
 
     void operationsWithoutRuntime()
