@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 class DmxInterfaceManager;
 class LightTrack;
@@ -25,7 +26,9 @@ class QTimer;
 namespace Orvalis::Light {
 
 struct ClipKeyPlan;
+struct Contribution;
 struct CycleMerge;
+struct MergedElement;
 struct KeyPlan;
 struct RenderPlans;
 class DmxOutputOverride;
@@ -258,9 +261,9 @@ private:
     int planOfLtp(const TrackLtpValue &value, int ltpId);
     void resolveInto(KeyPlan &plan);
     QList<ClipKeyPlan> clipPlan(const LightClipState &state, const QHash<QString, double> &values);
-    const LightAutoFade *autoFadeOf(const ClipKeyPlan &key) const;
-    // Any insertion or removal may move the fades in the table.
-    void autoFadesMoved() { ++m_autoFadesVersion; }
+    // Fades are looked up by key where they are used: nothing holds a
+    // place in the table, so a change of the table has nothing to tell.
+    void autoFadesMoved() {}
     void forgetPlans();
     void forgetClipPlan(const QString &clipId);
     static quint64 transitionKey(int trackIndex, int ltpId)
@@ -292,7 +295,14 @@ private:
     void endOutgoingClips(CycleMerge &merged);
     void applyProgrammer(CycleMerge &merged);
     // Returns the number of changed universes.
-    int buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged);
+    int buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged,
+                    QList<RenderedLightValue> lastFinal, const std::vector<char> &reused);
+    // The merged records of the cycle, reusing the previous cycle's record
+    // of every element that comes from the same source (reused[i] set).
+    QList<RenderedLightValue> mergedRecords(const CycleMerge &merged, QList<RenderedLightValue> last,
+                                            std::vector<char> &reused);
+    RenderedLightValue recordOf(const Contribution &contribution, const CycleMerge &merged) const;
+    RenderedLightValue recordOf(const MergedElement &element, const CycleMerge &merged) const;
     int dimmerSlotOf(int slot, const RenderedLightValue &value);
     void logAfterOutput(qint64 cycleStart, qint64 cycleDelta, int changedUniverses);
     RenderedLightValue buildValue(const LightClipState &state, const ResolvedParameter &resolution, double target,
@@ -349,7 +359,10 @@ private:
     // Light-clock end of the GO's prompt window; 0: none.
     qint64 m_goWindowEndMs = 0;
     qsizetype m_lastMergedCount = 0;
-    quint64 m_autoFadesVersion = 1;
+    // The elements of the last cycle's merge, with the plans' generation
+    // they were made in: what the records of the merged list stand for.
+    std::vector<MergedElement> m_lastElements;
+    quint64 m_lastGeneration = 0;
     QDateTime m_cycleUtc; // stamped on the values of one cycle
     QDateTime m_cycleLocal;
 };

@@ -251,7 +251,8 @@ void LightRenderEngine::advanceLtpTransitions()
             const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;
-            const LightAutoFade *fade = autoFadeOf(key);
+            const auto found = m_autoFades.constFind(key.fadeKey);
+            const LightAutoFade *fade = found == m_autoFades.constEnd() ? nullptr : &*found;
             if (!fade && !m_manualFades.isEmpty()) {
                 const auto found = m_manualFades.constFind(key.fadeKey);
                 if (found != m_manualFades.constEnd())

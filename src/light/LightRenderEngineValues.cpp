@@ -51,6 +51,39 @@ void setDmxForms(RenderedLightValue &value)
     value.dmx16Value = DmxValueMapper::toDmx16(value.finalValue);
 }
 
+QString ownerText(const QString *clipId)
+{
+    return clipId ? *clipId : QString();
+}
+
+// Merges one contribution, with the merge's log lines when they are on.
+void mergeLogged(CycleMerge &merged, const Contribution &value, int slot, const QString &fixture,
+                 const QString &parameter, bool logging)
+{
+    const CycleMerge::Outcome outcome = merged.merge(value, slot);
+    if (!logging)
+        return;
+    const MergedElement &element = merged.elements[size_t(merged.existing(slot))];
+    const double contributed = clampUnit(value.value);
+    switch (outcome) {
+    case CycleMerge::Appended:
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << fixture << "parameter=" << parameter << "mode="
+                         << (value.htpType ? "HTP" : "LTP") << "firstValue=" << contributed
+                         << "owner=" << ownerText(value.clipId);
+        break;
+    case CycleMerge::HtpMerged:
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << fixture << "parameter=" << parameter << "mode=HTP"
+                         << "contrib=" << contributed << "keep=" << element.value;
+        break;
+    case CycleMerge::LtpReplaced:
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << fixture << "parameter=" << parameter << "mode=LTP"
+                         << "newValue=" << element.value << "owner=" << ownerText(element.origin.clipId);
+        break;
+    case CycleMerge::LtpKept:
+        break;
+    }
+}
+
 bool takesPart(const LightClipState &state)
 {
     return state.isPlaying && !state.paused && state.phase != LightClipState::NotStarted
@@ -196,10 +229,11 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             longestManual = std::max(longestManual, fade.durationMs + fade.delayMs);
     }
     const double transitionPosition = m_crossfadeMode == ManualMode ? m_position : 1.0;
-    const QString trackSource = QStringLiteral("Track");
     const bool logging = mergeLogging();
 
-    for (const LightClipState &state : clipStates()) {
+    merged.clips = clipStates();
+    for (qsizetype clipIndex = 0; clipIndex < merged.clips.size(); ++clipIndex) {
+        const LightClipState &state = merged.clips.at(clipIndex);
         if (!takesPart(state))
             continue;
         const bool outgoing = runningUp && m_outgoingClipIds.contains(state.clipId);
@@ -214,9 +248,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
         const double master = trackMasterLevel(state.trackIndex);
         if (!isTrackOn(state.trackIndex) || master <= 0.0)
             continue;
-        const QString trackText = QString::number(state.trackIndex);
-        const QString sourceLabel =
-            state.trackIndex >= 0 ? QStringLiteral("track:%1").arg(state.trackIndex) : QStringLiteral("track");
+        const quint64 clipBits = quint64(quint32(m_plans->clipNumberOf(state.clipId))) << 28;
 
         const QList<ClipKeyPlan> keys = clipPlan(state, values);
         for (const ClipKeyPlan &key : keys) {
@@ -248,7 +280,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                         useTransition = true;
                 }
             } else {
-                autoFade = autoFadeOf(key);
+                const auto found = m_autoFades.constFind(key.fadeKey);
+                autoFade = found == m_autoFades.constEnd() ? nullptr : &*found;
                 hasFade = autoFade != nullptr;
                 useTransition = !hasFade && state.trackIndex >= 0;
             }
@@ -297,19 +330,30 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             }
 
             const LightAutoFade *used = autoFade ? autoFade : (hasFade ? &fade : nullptr);
-            RenderedLightValue value =
-                buildValue(state, plan.resolution, v, used, trackSource, sourceLabel, state.clipId, trackText);
+            Contribution value;
+            value.kind = Contribution::Clip;
+            value.htpType = plan.htpMerge;
+            value.hasFade = used != nullptr;
+            value.plan = key.plan;
+            value.source = int(clipIndex);
+            value.trackIndex = state.trackIndex;
+            value.id = (quint64(Contribution::Clip) << 60) | clipBits | quint64(key.plan);
+            value.target = used ? clampUnit(used->targetValue) : v;
+            value.value = used ? used->currentValue : v;
+            value.fadeLevel = clampUnit(state.fadeValue);
+            value.trackMaster = clampUnit(state.trackMaster);
+            value.order = qint64(state.playOrder);
+            value.clipId = &state.clipId;
             const double prevMerged = merged.valueAt(plan.mergeSlot);
             if (master < 1.0) {
                 value.trackMasterScaled = true;
                 if (plan.intensityClass) {
-                    value.finalValue *= master;
+                    value.value *= master;
                 } else {
                     const double prev = std::max(0.0, prevMerged);
-                    value.finalValue = (value.finalValue - prev) * master + prev;
+                    value.value = (value.value - prev) * master + prev;
                 }
-                value.finalValue = clampUnit(value.finalValue);
-                setDmxForms(value);
+                value.value = clampUnit(value.value);
             }
             if (!plan.intensityClass && plan.panOrTilt && logging)
                 qCDebug(lcLight) << "[LTP Pan/Tilt]" << "fixture=" << plan.resolution.fixtureUuid
@@ -319,7 +363,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                                  << "runtimeCurrent=" << (used ? sixDecimals(used->currentValue) : QStringLiteral("N/A"))
                                  << "effProgress=" << (used ? sixDecimals(used->progress) : QStringLiteral("N/A"))
                                  << "prevMerged=" << (prevMerged >= 0.0 ? sixDecimals(prevMerged) : QStringLiteral("N/A"));
-            merged.merge(std::move(value), plan.mergeSlot);
+            mergeLogged(merged, value, plan.mergeSlot, plan.resolution.fixtureUuid, plan.resolution.parameterName,
+                        logging);
         }
     }
 }
@@ -331,12 +376,11 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
     QList<int> tracks = m_trackLtp.keys();
     std::sort(tracks.begin(), tracks.end());
     const bool logging = mergeLogging();
-    const QString trackSource = QStringLiteral("Track");
     for (int trackIndex : std::as_const(tracks)) {
         const double level = trackMasterLevel(trackIndex);
         if (!isTrackOn(trackIndex) || level <= 0.0)
             continue;
-        const QHash<int, TrackLtpValue> table = m_trackLtp.value(trackIndex);
+        const QHash<int, TrackLtpValue> &table = *m_trackLtp.constFind(trackIndex);
         for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
             const TrackLtpValue &entry = it.value();
             if (!entry.active)
@@ -353,94 +397,57 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
                     v = (v - prev) * level + prev;
             }
             v = clampUnit(v);
-            const qsizetype at = merged.existing(plan.mergeSlot);
-            if (at >= 0 && !logging) {
-                // Most remembered values lose to the clip that plays the key:
-                // skip building a value that the merge would not take.
-                const RenderedLightValue &element = merged.state.values.at(at);
-                const qint64 order = qint64(entry.playOrder);
-                const bool kept = plan.htpMerge ? !(v > element.finalValue)
-                                                : (element.ltpOrder > order
-                                                   || (element.ltpOrder == order && !element.clipId.isEmpty()));
-                if (kept)
-                    continue;
-            }
-            RenderedLightValue value;
-            value.fixtureUuid = plan.resolution.fixtureUuid;
-            value.fixtureName = plan.resolution.fixtureName;
-            value.parameterName = plan.resolution.parameterName;
-            value.parameterType = plan.resolution.parameterType;
-            value.universe = plan.resolution.universe;
-            value.coarseChannel = plan.resolution.coarseChannel;
-            value.fineChannel = plan.resolution.fineChannel;
-            value.is16Bit = plan.resolution.is16Bit;
-            value.requestedValue = value.targetValue = value.finalValue = v;
-            value.fadeLevel = 1.0;
-            value.trackMaster = level;
-            setDmxForms(value);
-            value.sourceType = trackSource;
+            Contribution value;
+            value.kind = Contribution::TrackLtp;
+            value.htpType = plan.htpMerge;
+            value.plan = planOfLtp(entry, it.key());
+            value.source = trackIndex;
             value.trackIndex = trackIndex;
-            value.ltpOrder = qint64(entry.playOrder);
-            value.timestamp = m_cycleLocal;
-            value.active = true;
+            value.id = (quint64(Contribution::TrackLtp) << 60) | (quint64(quint16(trackIndex)) << 28)
+                | quint64(value.plan);
+            value.value = value.target = v;
+            value.trackMaster = level;
+            value.order = qint64(entry.playOrder);
             if (!plan.intensityClass && plan.panOrTilt && logging)
-                qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << value.fixtureUuid
-                                 << "param=" << value.parameterName << "track=" << trackIndex << "value=" << v
-                                 << "ltpWriteOrder=" << entry.playOrder << "internalClipId=" << entry.ownerClipId
+                qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << plan.resolution.fixtureUuid
+                                 << "param=" << plan.resolution.parameterName << "track=" << trackIndex
+                                 << "value=" << v << "ltpWriteOrder=" << entry.playOrder
+                                 << "internalClipId=" << entry.ownerClipId
                                  << "prevMerged=" << (prev >= 0.0 ? sixDecimals(prev) : QStringLiteral("N/A"));
-            merged.merge(std::move(value), plan.mergeSlot);
+            mergeLogged(merged, value, plan.mergeSlot, plan.resolution.fixtureUuid, plan.resolution.parameterName,
+                        logging);
         }
     }
 }
 
 void LightRenderEngine::applyProgrammer(CycleMerge &merged)
 {
-    LightClipState placeholder;
-    placeholder.trackIndex = -1;
-    placeholder.playOrder = 0;
-    placeholder.trackMaster = 1.0;
-    const QString trackText = QString::number(-1);
-    for (const ProgrammerEntry &entry : m_programmer->entries()) {
+    merged.entries = m_programmer->entries();
+    for (qsizetype i = 0; i < merged.entries.size(); ++i) {
+        const ProgrammerEntry &entry = merged.entries.at(i);
         if (!entry.active)
             continue;
         const QString planKey = entry.fixtureUuid + QLatin1Char('\n') + entry.parameterName;
-        auto plan = m_plans->programmerPlans.constFind(planKey);
-        if (plan == m_plans->programmerPlans.constEnd()) {
+        auto known = m_plans->programmerPlanOf.constFind(planKey);
+        if (known == m_plans->programmerPlanOf.constEnd()) {
             ProgrammerKeyPlan made;
             made.resolved = m_patch->resolveParameter(entry.fixtureUuid, entry.parameterName, &made.resolution);
             made.mergeSlot = m_plans->slotOf(
                 made.resolved
                     ? RenderedLightValue::mergeKeyOf(made.resolution.fixtureUuid, made.resolution.parameterName)
                     : RenderedLightValue::mergeKeyOf(entry.fixtureUuid, entry.parameterName));
-            plan = m_plans->programmerPlans.insert(planKey, made);
+            m_plans->programmerPlans.push_back(made);
+            known = m_plans->programmerPlanOf.insert(planKey, int(m_plans->programmerPlans.size()) - 1);
         }
-        RenderedLightValue value;
-        if (plan->resolved) {
-            value = buildValue(placeholder, plan->resolution, entry.normalizedValue, nullptr,
-                               QStringLiteral("Programmer"), QStringLiteral("programmer"),
-                               QStringLiteral("programmer"), trackText);
-        } else {
-            value.fixtureUuid = entry.fixtureUuid;
-            value.fixtureName = entry.fixtureName;
-            value.parameterName = entry.parameterName;
-            value.parameterType = entry.parameterType;
-            value.requestedValue = value.targetValue = clampUnit(entry.normalizedValue);
-            value.universe = entry.universe;
-            value.coarseChannel = entry.coarseChannel;
-            value.fineChannel = entry.fineChannel;
-            value.is16Bit = entry.is16Bit;
-            value.sourceType = QStringLiteral("Programmer");
-            value.sourceId = QStringLiteral("programmer");
-            value.ltpOrder = std::numeric_limits<qint64>::max();
-            value.timestamp = entry.updatedAt;
-            value.active = entry.active;
-            value.error = entry.error;
-        }
-        value.fadeLevel = 1.0;
-        value.trackMaster = 1.0;
-        value.finalValue = clampUnit(value.targetValue);
-        setDmxForms(value);
-        merged.applyProgrammer(value, plan->mergeSlot);
+        const ProgrammerKeyPlan &plan = m_plans->programmerPlans[size_t(*known)];
+        Contribution value;
+        value.kind = Contribution::Programmer;
+        value.plan = *known;
+        value.source = int(i);
+        value.value = value.target = clampUnit(entry.normalizedValue);
+        value.order = plan.resolved ? 0 : std::numeric_limits<qint64>::max();
+        value.clipId = plan.resolved ? &merged.programmerId : nullptr;
+        merged.applyProgrammer(value, plan.mergeSlot);
     }
 }
 

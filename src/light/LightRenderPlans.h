@@ -1,6 +1,8 @@
 #pragma once
 
 #include "light/LightAutoFade.h"
+#include "light/LightClipState.h"
+#include "light/ProgrammerEntry.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
 
@@ -37,11 +39,6 @@ struct ClipKeyPlan
     QString fadeKey;
     int plan = -1;
     double value = 0.0;
-    // The automatic fade under fadeKey as last looked up, valid while the
-    // fade table's version is unchanged. Written through shared copies of
-    // the plan on purpose: every holder sees the same answer.
-    mutable const LightAutoFade *autoFade = nullptr;
-    mutable quint64 autoFadeVersion = 0;
 };
 
 // What a programmer entry's fixture and parameter resolve to.
@@ -62,29 +59,87 @@ struct DimmerPlan
     QStringList controlled;
 };
 
-// The values one render cycle merges, with the place of each merge slot, so
-// that merging thousands of values builds and hashes no key.
+// One contribution to the merge, before any record is built: where it
+// comes from and its numbers. The record is built only when the merged
+// element it makes differs from the previous cycle's.
+struct Contribution
+{
+    enum Kind : quint8 { Clip, TrackLtp, Programmer };
+    Kind kind = Clip;
+    bool htpType = false; // the merge treats the parameter type as HTP
+    bool trackMasterScaled = false;
+    bool hasFade = false;
+    int plan = -1; // KeyPlan (clips, track values); ProgrammerKeyPlan index
+    int source = -1; // index of the clip state or programmer entry; the track index
+    int trackIndex = -1;
+    quint64 id = 0; // stable across cycles for one source and key
+    double value = 0.0;
+    double target = 0.0;
+    double fadeLevel = 1.0;
+    double trackMaster = 1.0;
+    qint64 order = 0;
+    const QString *clipId = nullptr; // owner; null for none
+};
+
+// One merged element: the contribution that made it, the one whose origin
+// it took (a higher HTP value), and the merge's result.
+struct MergedElement
+{
+    enum Mode : quint8 { Htp, Ltp, ProgrammerOverride };
+    Contribution base;
+    Contribution origin;
+    int slot = -1;
+    Mode mode = Ltp;
+    bool htp = false;
+    bool ltp = true;
+    bool htpReplaced = false;
+    double value = 0.0;
+    qint64 order = 0;
+
+    bool sameSourceAs(const MergedElement &other) const
+    {
+        return slot == other.slot && mode == other.mode && htp == other.htp && ltp == other.ltp
+            && htpReplaced == other.htpReplaced
+            && base.kind != Contribution::Programmer && base.id == other.base.id
+            && base.trackIndex == other.base.trackIndex && origin.id == other.origin.id
+            && origin.trackIndex == other.origin.trackIndex;
+    }
+};
+
+// The merge of one render cycle on flat arrays indexed by merge slot, so that
+// merging thousands of values builds no record and hashes no key.
 struct CycleMerge
 {
-    RenderedLightState state;
-    std::vector<int> slotOfElement;
+    // What the contributions point into, held for the cycle.
+    QList<LightClipState> clips; // in play order
+    QList<ProgrammerEntry> entries;
+    const QString programmerId = QStringLiteral("programmer");
+    std::vector<MergedElement> elements; // in merge order
     std::vector<qsizetype> positionOfSlot; // -1: not merged yet
-    // Values before the programmer: their count, and the originals of
+    // Elements before the programmer: their count, and the originals of
     // those it replaced.
     qsizetype playbackCount = 0;
-    QHash<qsizetype, RenderedLightValue> replacedByProgrammer;
+    QHash<qsizetype, MergedElement> replacedByProgrammer;
 
     void reset(size_t slotCount);
     qsizetype &position(int slot);
     // The value merged under the slot; -1.0 when absent.
-    double valueAt(int slot) const;
+    double valueAt(int slot) const
+    {
+        const qsizetype at = existing(slot);
+        return at < 0 ? -1.0 : elements[size_t(at)].value;
+    }
     // Index of the value merged under the slot; -1 when absent.
     qsizetype existing(int slot) const
     {
         return slot >= 0 && size_t(slot) < positionOfSlot.size() ? positionOfSlot[size_t(slot)] : -1;
     }
-    void merge(RenderedLightValue value, int slot);
-    void applyProgrammer(const RenderedLightValue &value, int slot);
+    // The rules of mergeValue (LightValueMerge.h) on contributions.
+    enum Outcome { Appended, HtpMerged, LtpReplaced, LtpKept };
+    Outcome merge(const Contribution &contribution, int slot);
+    // The programmer's override: replaces whatever the slot holds.
+    void applyProgrammer(const Contribution &contribution, int slot);
+    // Removes the elements whose owner is the clip.
     void removeClipValues(const QString &clipId);
 };
 
@@ -99,16 +154,26 @@ struct RenderPlans
     std::vector<int> dimmerSlotOfSlot; // -2: not known yet, -1: none
     QHash<QString, QList<ClipKeyPlan>> clipPlans;
     QHash<QString, DimmerPlan> dimmerPlans;
-    QHash<QString, ProgrammerKeyPlan> programmerPlans; // by uuid "\n" parameter
+    QHash<QString, int> programmerPlanOf; // by uuid "\n" parameter
+    std::vector<ProgrammerKeyPlan> programmerPlans;
     // Universes of the enabled patched fixtures; valid when known.
     QList<int> patchUniverses;
     bool patchUniversesKnown = false;
     QHash<QString, int> ltpIds;
     QList<QString> ltpKeys; // trackLtpKey by id
+    QHash<QString, int> clipNumbers; // stable numbers of clip ids
+    // Scratch of the output stage, by universe number; kept between cycles
+    // so that no cycle allocates them.
+    std::vector<char> universeWanted;
+    std::vector<int> universeIndex;
+    // Bumped when the plans are forgotten: the ids of the last cycle's
+    // contributions mean nothing any more.
+    quint64 generation = 1;
 
     void forgetPatch();
     int slotOf(const QString &mergeKey);
     int ltpIdOf(const QString &fixtureId, const QString &parameter);
+    int clipNumberOf(const QString &clipId);
 };
 
 } // namespace Orvalis::Light

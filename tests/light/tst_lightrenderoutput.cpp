@@ -465,6 +465,40 @@ private slots:
         QCOMPARE(int(quint8(frames.value(1).data.at(0))), 128);
     }
 
+    // A change on one channel alone, anywhere in the 512, is a change of
+    // its universe; the same output again is none.
+    void changeOnOneChannelIsSeen_data()
+    {
+        QTest::addColumn<int>("channel");
+        for (int channel : {1, 256, 257, 300, 511, 512})
+            QTest::addRow("channel %d", channel) << channel;
+    }
+
+    void changeOnOneChannelIsSeen()
+    {
+        QFETCH(int, channel);
+        OverrideGuard guard;
+        LightPatch patch;
+        fillRig(patch);
+        LightRenderEngine engine;
+        engine.setPatch(&patch);
+        engine.publishClipState(playingClip(s("c1"), -1, 1, {{s("w1::Dimmer"), 0.5}}));
+        DmxOutputOverride *store = DmxOutputOverride::instance();
+        engine.setOutputOverride(store);
+        engine.render();
+
+        QSignalSpy changed(&engine, &LightRenderEngine::universeChanged);
+        store->setManualChannel(1, channel, 77);
+        engine.render();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+        QCOMPARE(int(engine.universe(1).channel(channel)), 77);
+
+        changed.clear();
+        engine.render();
+        QCOMPARE(changed.size(), 0);
+    }
+
     // Override values on an unused universe; once cleared, the universe is
     // announced as changed and loses its frame.
     void overridesAndVanishingUniverses()
