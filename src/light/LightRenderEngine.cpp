@@ -367,8 +367,8 @@ void LightRenderEngine::clearLightData()
     m_outgoingClipIds.clear();
     m_manualRegisteredClipIds.clear();
     m_tracksToRelease.clear();
-    m_trackLtp.clear();
-    m_transitions.clear();
+    m_plans->trackLtp.clear();
+    m_plans->transitions.clear();
     m_plans->clipPlans.clear();
     m_strokeStarted = false;
     m_launchCancelled = false;
@@ -499,12 +499,14 @@ void LightRenderEngine::render()
     CycleMerge merged;
     merged.reset(size_t(m_plans->mergeSlots.size()));
     merged.elements.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
+    m_plans->openFadeStamp = ++m_plans->fadeStamps;
     resolveClipValues(merged);
     // The tracks remember this cycle's clip values before they are merged:
     // a value remembered from the previous cycle would win the
     // highest-takes-precedence merge over a clip that has just gone down,
     // and hold the stage there until something renders again.
     advanceLtpTransitions();
+    m_plans->openFadeStamp = 0;
     applyTrackLtpValues(merged);
     if (isManualRunningUp())
         endOutgoingClips(merged);

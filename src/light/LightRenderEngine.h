@@ -31,6 +31,8 @@ struct CycleMerge;
 struct MergedElement;
 struct KeyPlan;
 struct RenderPlans;
+template <typename T>
+struct LtpIdTable;
 class DmxOutputOverride;
 class LightClock;
 class LightPaletteManager;
@@ -260,16 +262,17 @@ private:
     int planOf(const QString &cueKey);
     int planOfLtp(const TrackLtpValue &value, int ltpId);
     void resolveInto(KeyPlan &plan);
-    QList<ClipKeyPlan> clipPlan(const LightClipState &state, const QHash<QString, double> &values);
+    // The plan of the clip's values: the kept one for its own cue values,
+    // valid until the next call otherwise.
+    QList<ClipKeyPlan> &clipPlan(const LightClipState &state, const QHash<QString, double> &values);
     // Fades are looked up by key where they are used: nothing holds a
     // place in the table, so a change of the table has nothing to tell.
     void autoFadesMoved() {}
     void forgetPlans();
     void forgetClipPlan(const QString &clipId);
-    static quint64 transitionKey(int trackIndex, int ltpId)
-    {
-        return (quint64(quint32(trackIndex)) << 32) | quint32(ltpId);
-    }
+    // The track's transition on the LTP key id at the position; -1.0 when none runs.
+    double ltpTransitionValueOf(int trackIndex, int ltpId, double position) const;
+    bool hasTransitions() const;
 
     void stepManualCrossfade(double position);
     void startStroke(double position);
@@ -283,7 +286,7 @@ private:
     void releaseState(LightClipState &state) const;
     int removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId);
     void registerAutoTransition(int trackIndex, const LightAutoFade &fade);
-    void updateTrackLtpValue(QHash<int, TrackLtpValue> &table, const QString &clipId, int trackIndex,
+    void updateTrackLtpValue(LtpIdTable<TrackLtpValue> &table, const QString &clipId, int trackIndex,
                              const KeyPlan &plan, double currentValue, double targetValue, quint64 playOrder);
     LightTrack *trackAt(int trackIndex) const;
 
@@ -350,8 +353,6 @@ private:
     QSet<int> m_tracksToRelease;
     quint64 m_nextPlayOrder = 1;
     quint64 m_frameSequence = 0;
-    QHash<int, QHash<int, TrackLtpValue>> m_trackLtp; // by track, then LTP key id
-    QHash<quint64, LtpTransition> m_transitions; // by transitionKey
 
     LightClock *m_clock = nullptr;
     std::unique_ptr<RenderPlans> m_plans;

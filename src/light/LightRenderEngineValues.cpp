@@ -141,19 +141,20 @@ void LightRenderEngine::resolveInto(KeyPlan &plan)
         return;
     plan.mergeSlot = m_plans->slotOf(
         RenderedLightValue::mergeKeyOf(plan.resolution.fixtureUuid, plan.resolution.parameterName));
+    plan.resolvedLtpId = m_plans->ltpIdOf(plan.resolution.fixtureUuid, plan.resolution.parameterName);
     plan.intensityClass = isIntensityRelatedParameterName(plan.resolution.parameterType);
     plan.panOrTilt = isPanOrTilt(plan.resolution.parameterType);
     plan.htpMerge = isHtpMergeType(plan.resolution.parameterType);
 }
 
-QList<ClipKeyPlan> LightRenderEngine::clipPlan(const LightClipState &state, const QHash<QString, double> &values)
+QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, const QHash<QString, double> &values)
 {
     // Only a clip's own cue values are kept: they change only with a new
     // publication, which forgets the plan. Palette values are planned anew.
     const bool own = !state.cueValues.isEmpty();
     if (own) {
-        const auto found = m_plans->clipPlans.constFind(state.clipId);
-        if (found != m_plans->clipPlans.constEnd())
+        const auto found = m_plans->clipPlans.find(state.clipId);
+        if (found != m_plans->clipPlans.end())
             return *found;
     }
     QList<ClipKeyPlan> keys;
@@ -161,8 +162,9 @@ QList<ClipKeyPlan> LightRenderEngine::clipPlan(const LightClipState &state, cons
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         keys.append({it.key(), fadeKey(state.clipId, it.key()), planOf(it.key()), it.value()});
     if (own)
-        m_plans->clipPlans.insert(state.clipId, keys);
-    return keys;
+        return *m_plans->clipPlans.insert(state.clipId, keys);
+    m_plans->scratchPlan = keys;
+    return m_plans->scratchPlan;
 }
 
 RenderedLightValue LightRenderEngine::buildValue(const LightClipState &state, const ResolvedParameter &resolution,
@@ -209,6 +211,7 @@ QHash<QString, double> LightRenderEngine::clipValues(const LightClipState &state
     if (state.cueSource != 1)
         return values;
     if (!m_paletteManager) {
+        m_plans->openFadeStamp = 0; // a receiver may change the fades
         emit renderError(QStringLiteral("Palette manager indisponible"));
         return values;
     }
@@ -250,12 +253,13 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             continue;
         const quint64 clipBits = quint64(quint32(m_plans->clipNumberOf(state.clipId))) << 28;
 
-        const QList<ClipKeyPlan> keys = clipPlan(state, values);
-        for (const ClipKeyPlan &key : keys) {
+        QList<ClipKeyPlan> &keys = clipPlan(state, values);
+        for (ClipKeyPlan &key : keys) {
             const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;
             if (!plan.resolved) {
+                m_plans->openFadeStamp = 0; // a receiver may change the fades
                 emit renderError(plan.resolution.error);
                 continue;
             }
@@ -283,11 +287,12 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 const auto found = m_autoFades.constFind(key.fadeKey);
                 autoFade = found == m_autoFades.constEnd() ? nullptr : &*found;
                 hasFade = autoFade != nullptr;
+                key.cycleFade = autoFade;
+                key.cycleStamp = m_plans->openFadeStamp;
                 useTransition = !hasFade && state.trackIndex >= 0;
             }
-            if (useTransition && !m_transitions.isEmpty()) {
-                const double t = ltpTransitionValue(state.trackIndex, plan.resolution.fixtureUuid,
-                                                    plan.resolution.parameterName, transitionPosition);
+            if (useTransition && hasTransitions()) {
+                const double t = ltpTransitionValueOf(state.trackIndex, plan.resolvedLtpId, transitionPosition);
                 if (t >= 0.0) {
                     fade = LightAutoFade();
                     fade.startValue = fade.currentValue = t;
@@ -373,19 +378,20 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
 {
     // Sorted, so that equal play orders of two tracks merge the same way
     // every cycle.
-    QList<int> tracks = m_trackLtp.keys();
+    QList<int> tracks = m_plans->trackLtp.keys();
     std::sort(tracks.begin(), tracks.end());
     const bool logging = mergeLogging();
     for (int trackIndex : std::as_const(tracks)) {
         const double level = trackMasterLevel(trackIndex);
         if (!isTrackOn(trackIndex) || level <= 0.0)
             continue;
-        const QHash<int, TrackLtpValue> &table = *m_trackLtp.constFind(trackIndex);
-        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-            const TrackLtpValue &entry = it.value();
+        const LtpIdTable<TrackLtpValue> &table = *m_plans->trackLtp.constFind(trackIndex);
+        for (size_t i = 0; i < table.items.size(); ++i) {
+            const TrackLtpValue &entry = table.items[i];
             if (!entry.active)
                 continue;
-            const KeyPlan &plan = m_plans->plans[size_t(planOfLtp(entry, it.key()))];
+            const int planId = planOfLtp(entry, table.idOfItem[i]);
+            const KeyPlan &plan = m_plans->plans[size_t(planId)];
             if (!plan.resolved)
                 continue;
             const double prev = merged.valueAt(plan.mergeSlot);
@@ -400,7 +406,7 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
             Contribution value;
             value.kind = Contribution::TrackLtp;
             value.htpType = plan.htpMerge;
-            value.plan = planOfLtp(entry, it.key());
+            value.plan = planId;
             value.source = trackIndex;
             value.trackIndex = trackIndex;
             value.id = (quint64(Contribution::TrackLtp) << 60) | (quint64(quint16(trackIndex)) << 28)

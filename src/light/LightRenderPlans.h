@@ -2,6 +2,7 @@
 
 #include "light/LightAutoFade.h"
 #include "light/LightClipState.h"
+#include "light/LightRenderEngine.h"
 #include "light/ProgrammerEntry.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
@@ -26,10 +27,81 @@ struct KeyPlan
     ResolvedParameter resolution;
     int mergeSlot = -1; // of the resolved value's merge key
     int ltpId = -1; // of the split parts
+    int resolvedLtpId = -1; // of the resolved fixture and parameter
     bool intensityByName = false; // by the split parameter name
     bool intensityClass = false; // by the resolved type
     bool panOrTilt = false;
     bool htpMerge = false; // the merge treats the resolved type as HTP
+};
+
+// A table keyed by LTP key id, flat: the items in a dense list, and the
+// position of each id's item. Lookup, insertion and the walk over the items
+// hash nothing.
+template <typename T>
+struct LtpIdTable
+{
+    std::vector<T> items;
+    std::vector<int> idOfItem;
+    std::vector<int> positionOfId; // -1: absent
+
+    bool isEmpty() const { return items.empty(); }
+    qsizetype size() const { return qsizetype(items.size()); }
+    void clear()
+    {
+        items.clear();
+        idOfItem.clear();
+        positionOfId.clear();
+    }
+    T *find(int id)
+    {
+        const int at = positionOf(id);
+        return at < 0 ? nullptr : &items[size_t(at)];
+    }
+    const T *find(int id) const
+    {
+        const int at = positionOf(id);
+        return at < 0 ? nullptr : &items[size_t(at)];
+    }
+    int positionOf(int id) const
+    {
+        return id >= 0 && size_t(id) < positionOfId.size() ? positionOfId[size_t(id)] : -1;
+    }
+    // Replaces the id's item, or adds it.
+    T &insert(int id, const T &item)
+    {
+        if (T *found = find(id))
+            return *found = item;
+        if (size_t(id) >= positionOfId.size())
+            positionOfId.resize(size_t(id) + 1, -1);
+        positionOfId[size_t(id)] = int(items.size());
+        idOfItem.push_back(id);
+        items.push_back(item);
+        return items.back();
+    }
+    // Removes the items for which remove(id, item) holds, keeping the order
+    // of the others; returns how many went.
+    template <typename Predicate>
+    int removeIf(Predicate remove)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int id = idOfItem[i];
+            if (remove(id, items[i])) {
+                positionOfId[size_t(id)] = -1;
+                continue;
+            }
+            if (kept != i) {
+                items[kept] = std::move(items[i]);
+                idOfItem[kept] = id;
+            }
+            positionOfId[size_t(id)] = int(kept);
+            ++kept;
+        }
+        const int removed = int(items.size() - kept);
+        items.resize(kept);
+        idOfItem.resize(kept);
+        return removed;
+    }
 };
 
 // One key of a clip's values with its plan.
@@ -39,6 +111,10 @@ struct ClipKeyPlan
     QString fadeKey;
     int plan = -1;
     double value = 0.0;
+    // The key's fade as the current cycle found it, for the stages after
+    // the merge: valid while cycleStamp is the engine's open lookup stamp.
+    const LightAutoFade *cycleFade = nullptr;
+    quint64 cycleStamp = 0;
 };
 
 // What a programmer entry's fixture and parameter resolve to.
@@ -162,10 +238,21 @@ struct RenderPlans
     QHash<QString, int> ltpIds;
     QList<QString> ltpKeys; // trackLtpKey by id
     QHash<QString, int> clipNumbers; // stable numbers of clip ids
+    // The light tracks' remembered LTP values and their transitions, by
+    // track, then LTP key id: they outlive the patch, as the ids do.
+    QHash<int, LtpIdTable<TrackLtpValue>> trackLtp;
+    QHash<int, LtpIdTable<LtpTransition>> transitions;
     // Scratch of the output stage, by universe number; kept between cycles
     // so that no cycle allocates them.
     std::vector<char> universeWanted;
     std::vector<int> universeIndex;
+    // The cycle's fade lookups are shared between its stages under a stamp,
+    // open from the merge of the clips until the tracks have remembered
+    // their values; 0: closed.
+    quint64 fadeStamps = 0;
+    quint64 openFadeStamp = 0;
+    // The plan of a clip's palette values, made anew each time.
+    QList<ClipKeyPlan> scratchPlan;
     // Bumped when the plans are forgotten: the ids of the last cycle's
     // contributions mean nothing any more.
     quint64 generation = 1;
