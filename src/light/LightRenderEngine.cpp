@@ -363,6 +363,7 @@ void LightRenderEngine::clearLightData()
     if (m_shutdown)
         return;
     m_autoFades.clear();
+    autoFadesMoved();
     m_manualFades.clear();
     m_outgoingClipIds.clear();
     m_manualRegisteredClipIds.clear();
@@ -420,7 +421,10 @@ void LightRenderEngine::purgeFinishedFades()
     // Any non-const call may move the table (a shared one is copied), so it
     // is only made when there is something to remove.
     if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished))
+    {
         m_autoFades.removeIf(finishedOfGoneClip);
+        autoFadesMoved();
+    }
     m_manualFades.removeIf(finishedOfGoneClip);
 }
 
@@ -499,14 +503,12 @@ void LightRenderEngine::render()
     CycleMerge merged;
     merged.reset(size_t(m_plans->mergeSlots.size()));
     merged.elements.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
-    m_plans->openFadeStamp = ++m_plans->fadeStamps;
     resolveClipValues(merged);
     // The tracks remember this cycle's clip values before they are merged:
     // a value remembered from the previous cycle would win the
     // highest-takes-precedence merge over a clip that has just gone down,
     // and hold the stage there until something renders again.
     advanceLtpTransitions();
-    m_plans->openFadeStamp = 0;
     applyTrackLtpValues(merged);
     if (isManualRunningUp())
         endOutgoingClips(merged);

@@ -265,9 +265,12 @@ private:
     // The plan of the clip's values: the kept one for its own cue values,
     // valid until the next call otherwise.
     QList<ClipKeyPlan> &clipPlan(const LightClipState &state, const QHash<QString, double> &values);
-    // Fades are looked up by key where they are used: nothing holds a
-    // place in the table, so a change of the table has nothing to tell.
-    void autoFadesMoved() {}
+    // To be called after each change of m_autoFades: the clip plans hold
+    // copies of their fades' numbers (no place in the table), taken again
+    // when fades came or went. A clip's republication forgets its plan.
+    void autoFadesMoved();
+    // The automatic fade's numbers of the key, looked up once per change.
+    void takeAutoFade(ClipKeyPlan &key) const;
     void forgetPlans();
     void forgetClipPlan(const QString &clipId);
     // The track's transition on the LTP key id at the position; -1.0 when none runs.

@@ -253,8 +253,6 @@ double LightRenderEngine::ltpTransitionValueOf(int trackIndex, int ltpId, double
 
 void LightRenderEngine::advanceLtpTransitions()
 {
-    // The fades the merge of this cycle found, when it is still open.
-    const quint64 stamp = m_plans->openFadeStamp;
     // In play order, so that of two clips of a track driving one key the
     // later one is remembered.
     for (const LightClipState &state : clipStates()) {
@@ -266,25 +264,27 @@ void LightRenderEngine::advanceLtpTransitions()
         LtpIdTable<LtpTransition> *transitions =
             transitionsOfTrack == m_plans->transitions.end() || transitionsOfTrack->isEmpty() ? nullptr
                                                                                              : &*transitionsOfTrack;
-        const QList<ClipKeyPlan> &keys = clipPlan(state, state.cueValues);
-        for (const ClipKeyPlan &key : keys) {
+        QList<ClipKeyPlan> &keys = clipPlan(state, state.cueValues);
+        for (ClipKeyPlan &key : keys) {
             const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
             if (!plan.split)
                 continue;
-            const LightAutoFade *fade = nullptr;
-            if (stamp != 0 && key.cycleStamp == stamp) {
-                fade = key.cycleFade;
-            } else {
-                const auto found = m_autoFades.constFind(key.fadeKey);
-                fade = found == m_autoFades.constEnd() ? nullptr : &*found;
-            }
-            if (!fade && !m_manualFades.isEmpty()) {
+            takeAutoFade(key);
+            bool hasFade = key.hasAutoFade;
+            double current = key.fadeCurrent;
+            double p = key.fadeProgress;
+            if (!hasFade && !m_manualFades.isEmpty()) {
                 const auto found = m_manualFades.constFind(key.fadeKey);
-                if (found != m_manualFades.constEnd())
-                    fade = &*found;
+                if (found != m_manualFades.constEnd()) {
+                    hasFade = true;
+                    current = found->currentValue;
+                    p = found->progress;
+                }
             }
-            const double current = fade ? fade->currentValue : key.value;
-            const double p = fade ? fade->progress : -1.0;
+            if (!hasFade) {
+                current = key.value;
+                p = -1.0;
+            }
             updateTrackLtpValue(table, state.clipId, state.trackIndex, plan, current, key.value, state.playOrder);
             if (p >= 0.0 && transitions) {
                 if (LtpTransition *transition = transitions->find(plan.ltpId)) {
@@ -297,6 +297,26 @@ void LightRenderEngine::advanceLtpTransitions()
     }
     for (auto it = m_plans->transitions.begin(); it != m_plans->transitions.end(); ++it)
         it->removeIf([](int, const LtpTransition &t) { return t.done; });
+}
+
+void LightRenderEngine::autoFadesMoved()
+{
+    if (m_autoFades.size() == m_plans->knownFadeCount)
+        return;
+    m_plans->knownFadeCount = m_autoFades.size();
+    ++m_plans->fadeEpoch;
+}
+
+void LightRenderEngine::takeAutoFade(ClipKeyPlan &key) const
+{
+    if (key.fadeEpoch == m_plans->fadeEpoch)
+        return;
+    const auto found = m_autoFades.constFind(key.fadeKey);
+    key.hasAutoFade = found != m_autoFades.constEnd();
+    key.fadeCurrent = key.hasAutoFade ? found->currentValue : 0.0;
+    key.fadeTarget = key.hasAutoFade ? found->targetValue : 0.0;
+    key.fadeProgress = key.hasAutoFade ? found->progress : 0.0;
+    key.fadeEpoch = m_plans->fadeEpoch;
 }
 
 void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,

@@ -211,7 +211,6 @@ QHash<QString, double> LightRenderEngine::clipValues(const LightClipState &state
     if (state.cueSource != 1)
         return values;
     if (!m_paletteManager) {
-        m_plans->openFadeStamp = 0; // a receiver may change the fades
         emit renderError(QStringLiteral("Palette manager indisponible"));
         return values;
     }
@@ -259,13 +258,12 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             if (!plan.split)
                 continue;
             if (!plan.resolved) {
-                m_plans->openFadeStamp = 0; // a receiver may change the fades
-                emit renderError(plan.resolution.error);
+                        emit renderError(plan.resolution.error);
                 continue;
             }
             const double v = clampUnit(key.value);
             LightAutoFade fade; // a manual fade or a transition's, as changed here
-            const LightAutoFade *autoFade = nullptr; // else the table's own
+            bool autoFade = false; // the key's numbers, else fade's
             bool hasFade = false;
             bool heldBack = false;
             bool useTransition = false;
@@ -284,11 +282,9 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                         useTransition = true;
                 }
             } else {
-                const auto found = m_autoFades.constFind(key.fadeKey);
-                autoFade = found == m_autoFades.constEnd() ? nullptr : &*found;
-                hasFade = autoFade != nullptr;
-                key.cycleFade = autoFade;
-                key.cycleStamp = m_plans->openFadeStamp;
+                takeAutoFade(key);
+                autoFade = key.hasAutoFade;
+                hasFade = autoFade;
                 useTransition = !hasFade && state.trackIndex >= 0;
             }
             if (useTransition && hasTransitions()) {
@@ -334,17 +330,21 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 }
             }
 
-            const LightAutoFade *used = autoFade ? autoFade : (hasFade ? &fade : nullptr);
+            const LightAutoFade *used = !autoFade && hasFade ? &fade : nullptr;
+            const bool faded = autoFade || used;
+            const double fadeCurrent = autoFade ? key.fadeCurrent : (used ? used->currentValue : 0.0);
+            const double fadeTarget = autoFade ? key.fadeTarget : (used ? used->targetValue : 0.0);
+            const double fadeProgress = autoFade ? key.fadeProgress : (used ? used->progress : 0.0);
             Contribution value;
             value.kind = Contribution::Clip;
             value.htpType = plan.htpMerge;
-            value.hasFade = used != nullptr;
+            value.hasFade = faded;
             value.plan = key.plan;
             value.source = int(clipIndex);
             value.trackIndex = state.trackIndex;
             value.id = (quint64(Contribution::Clip) << 60) | clipBits | quint64(key.plan);
-            value.target = used ? clampUnit(used->targetValue) : v;
-            value.value = used ? used->currentValue : v;
+            value.target = faded ? clampUnit(fadeTarget) : v;
+            value.value = faded ? fadeCurrent : v;
             value.fadeLevel = clampUnit(state.fadeValue);
             value.trackMaster = clampUnit(state.trackMaster);
             value.order = qint64(state.playOrder);
@@ -365,8 +365,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                                  << "param=" << plan.resolution.parameterName << "track=" << state.trackIndex
                                  << "clipId=" << state.clipId << "clipName=" << state.name << "target=" << v
                                  << "playOrder=" << state.playOrder << "hasRuntime=" << hasFade
-                                 << "runtimeCurrent=" << (used ? sixDecimals(used->currentValue) : QStringLiteral("N/A"))
-                                 << "effProgress=" << (used ? sixDecimals(used->progress) : QStringLiteral("N/A"))
+                                 << "runtimeCurrent=" << (faded ? sixDecimals(fadeCurrent) : QStringLiteral("N/A"))
+                                 << "effProgress=" << (faded ? sixDecimals(fadeProgress) : QStringLiteral("N/A"))
                                  << "prevMerged=" << (prevMerged >= 0.0 ? sixDecimals(prevMerged) : QStringLiteral("N/A"));
             mergeLogged(merged, value, plan.mergeSlot, plan.resolution.fixtureUuid, plan.resolution.parameterName,
                         logging);

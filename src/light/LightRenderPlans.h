@@ -111,10 +111,13 @@ struct ClipKeyPlan
     QString fadeKey;
     int plan = -1;
     double value = 0.0;
-    // The key's fade as the current cycle found it, for the stages after
-    // the merge: valid while cycleStamp is the engine's open lookup stamp.
-    const LightAutoFade *cycleFade = nullptr;
-    quint64 cycleStamp = 0;
+    // The numbers of the key's automatic fade, copied from the fade table
+    // when fadeEpoch is the plans' one.
+    quint64 fadeEpoch = 0;
+    bool hasAutoFade = false;
+    double fadeCurrent = 0.0;
+    double fadeTarget = 0.0;
+    double fadeProgress = 0.0;
 };
 
 // What a programmer entry's fixture and parameter resolve to.
@@ -246,11 +249,11 @@ struct RenderPlans
     // so that no cycle allocates them.
     std::vector<char> universeWanted;
     std::vector<int> universeIndex;
-    // The cycle's fade lookups are shared between its stages under a stamp,
-    // open from the merge of the clips until the tracks have remembered
-    // their values; 0: closed.
-    quint64 fadeStamps = 0;
-    quint64 openFadeStamp = 0;
+    // Bumped when fades were added to or removed from the engine's table:
+    // the fade numbers the clip plans copied are taken again. A fade
+    // replaced in place is one of a clip just published, whose plan goes.
+    quint64 fadeEpoch = 1;
+    qsizetype knownFadeCount = 0;
     // The plan of a clip's palette values, made anew each time.
     QList<ClipKeyPlan> scratchPlan;
     // Bumped when the plans are forgotten: the ids of the last cycle's
