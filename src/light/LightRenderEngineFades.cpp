@@ -266,8 +266,7 @@ void LightRenderEngine::advanceLtpTransitions()
                                                                                              : &*transitionsOfTrack;
         QList<ClipKeyPlan> &keys = clipPlan(state, state.cueValues);
         for (ClipKeyPlan &key : keys) {
-            const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
-            if (!plan.split)
+            if (!key.split)
                 continue;
             takeAutoFade(key);
             bool hasFade = key.hasAutoFade;
@@ -285,9 +284,19 @@ void LightRenderEngine::advanceLtpTransitions()
                 current = key.value;
                 p = -1.0;
             }
-            updateTrackLtpValue(table, state.clipId, state.trackIndex, plan, current, key.value, state.playOrder);
+            if (TrackLtpValue *known = table.find(key.ltpId)) {
+                known->currentValue = current;
+                known->targetValue = key.value;
+                known->active = true;
+                if (!known->ownerClipId.isSharedWith(state.clipId) && known->ownerClipId != state.clipId)
+                    known->ownerClipId = state.clipId;
+                known->playOrder = std::max(known->playOrder, state.playOrder);
+            } else {
+                updateTrackLtpValue(table, state.clipId, state.trackIndex, m_plans->plans[size_t(key.plan)], current,
+                                    key.value, state.playOrder);
+            }
             if (p >= 0.0 && transitions) {
-                if (LtpTransition *transition = transitions->find(plan.ltpId)) {
+                if (LtpTransition *transition = transitions->find(key.ltpId)) {
                     transition->progress = p;
                     if (p >= 1.0)
                         transition->done = true;

@@ -159,8 +159,23 @@ QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, con
     }
     QList<ClipKeyPlan> keys;
     keys.reserve(values.size());
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        keys.append({it.key(), fadeKey(state.clipId, it.key()), planOf(it.key()), it.value()});
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        ClipKeyPlan key;
+        key.cueKey = it.key();
+        key.fadeKey = fadeKey(state.clipId, it.key());
+        key.plan = planOf(it.key());
+        key.value = it.value();
+        const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
+        key.split = plan.split;
+        key.resolved = plan.resolved;
+        key.htpMerge = plan.htpMerge;
+        key.intensityClass = plan.intensityClass;
+        key.panOrTilt = plan.panOrTilt;
+        key.mergeSlot = plan.mergeSlot;
+        key.ltpId = plan.ltpId;
+        key.resolvedLtpId = plan.resolvedLtpId;
+        keys.append(key);
+    }
     if (own)
         return *m_plans->clipPlans.insert(state.clipId, keys);
     m_plans->scratchPlan = keys;
@@ -254,11 +269,12 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
 
         QList<ClipKeyPlan> &keys = clipPlan(state, values);
         for (ClipKeyPlan &key : keys) {
-            const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
-            if (!plan.split)
+            if (!key.split)
                 continue;
-            if (!plan.resolved) {
-                        emit renderError(plan.resolution.error);
+            // The plan itself only for the rare lines that name the key.
+            auto plan = [this, &key]() -> const KeyPlan & { return m_plans->plans[size_t(key.plan)]; };
+            if (!key.resolved) {
+                emit renderError(plan().resolution.error);
                 continue;
             }
             const double v = clampUnit(key.value);
@@ -288,7 +304,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 useTransition = !hasFade && state.trackIndex >= 0;
             }
             if (useTransition && hasTransitions()) {
-                const double t = ltpTransitionValueOf(state.trackIndex, plan.resolvedLtpId, transitionPosition);
+                const double t = ltpTransitionValueOf(state.trackIndex, key.resolvedLtpId, transitionPosition);
                 if (t >= 0.0) {
                     fade = LightAutoFade();
                     fade.startValue = fade.currentValue = t;
@@ -303,8 +319,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 heldBack = true;
             if (heldBack) {
                 qCDebug(lcCrossfadeManual) << "[ManualCrossfade] blocked direct target write" << "clip=" << state.clipId
-                                           << "fixture=" << plan.resolution.fixtureUuid
-                                           << "parameter=" << plan.resolution.parameterName << "rendered=" << -1
+                                           << "fixture=" << plan().resolution.fixtureUuid
+                                           << "parameter=" << plan().resolution.parameterName << "rendered=" << -1
                                            << "target=" << v;
                 continue;
             }
@@ -337,7 +353,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             const double fadeProgress = autoFade ? key.fadeProgress : (used ? used->progress : 0.0);
             Contribution value;
             value.kind = Contribution::Clip;
-            value.htpType = plan.htpMerge;
+            value.htpType = key.htpMerge;
             value.hasFade = faded;
             value.plan = key.plan;
             value.source = int(clipIndex);
@@ -349,10 +365,10 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             value.trackMaster = clampUnit(state.trackMaster);
             value.order = qint64(state.playOrder);
             value.clipId = &state.clipId;
-            const double prevMerged = merged.valueAt(plan.mergeSlot);
+            const double prevMerged = merged.valueAt(key.mergeSlot);
             if (master < 1.0) {
                 value.trackMasterScaled = true;
-                if (plan.intensityClass) {
+                if (key.intensityClass) {
                     value.value *= master;
                 } else {
                     const double prev = std::max(0.0, prevMerged);
@@ -360,15 +376,15 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 }
                 value.value = clampUnit(value.value);
             }
-            if (!plan.intensityClass && plan.panOrTilt && logging)
-                qCDebug(lcLight) << "[LTP Pan/Tilt]" << "fixture=" << plan.resolution.fixtureUuid
-                                 << "param=" << plan.resolution.parameterName << "track=" << state.trackIndex
+            if (!key.intensityClass && key.panOrTilt && logging)
+                qCDebug(lcLight) << "[LTP Pan/Tilt]" << "fixture=" << plan().resolution.fixtureUuid
+                                 << "param=" << plan().resolution.parameterName << "track=" << state.trackIndex
                                  << "clipId=" << state.clipId << "clipName=" << state.name << "target=" << v
                                  << "playOrder=" << state.playOrder << "hasRuntime=" << hasFade
                                  << "runtimeCurrent=" << (faded ? sixDecimals(fadeCurrent) : QStringLiteral("N/A"))
                                  << "effProgress=" << (faded ? sixDecimals(fadeProgress) : QStringLiteral("N/A"))
                                  << "prevMerged=" << (prevMerged >= 0.0 ? sixDecimals(prevMerged) : QStringLiteral("N/A"));
-            mergeLogged(merged, value, plan.mergeSlot, plan.resolution.fixtureUuid, plan.resolution.parameterName,
+            mergeLogged(merged, value, key.mergeSlot, plan().resolution.fixtureUuid, plan().resolution.parameterName,
                         logging);
         }
     }

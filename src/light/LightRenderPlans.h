@@ -111,6 +111,16 @@ struct ClipKeyPlan
     QString fadeKey;
     int plan = -1;
     double value = 0.0;
+    // Copies of the plan's fields the cycle reads, so that the walk over a
+    // clip's keys reads one list in order.
+    bool split = false;
+    bool resolved = false;
+    bool htpMerge = false;
+    bool intensityClass = false;
+    bool panOrTilt = false;
+    int mergeSlot = -1;
+    int ltpId = -1;
+    int resolvedLtpId = -1;
     // The numbers of the key's automatic fade, copied from the fade table
     // when fadeEpoch is the plans' one.
     quint64 fadeEpoch = 0;
