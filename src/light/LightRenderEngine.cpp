@@ -576,14 +576,22 @@ void LightRenderEngine::forgetClipPlan(const QString &clipId)
     m_plans->clipPlans.remove(clipId);
 }
 
-// The merge slot of the virtual dimmer that scales the value under slot, or
-// -1 when none does.
-int LightRenderEngine::dimmerSlotOf(int slot, const RenderedLightValue &value)
+void LightRenderEngine::warnInvalidUniverse(const RenderedLightValue &c) const
+{
+    qWarning() << "[LightRenderEngine] invalid rendered universe ignored" << c.universe << "fixture=" << c.fixtureUuid
+               << "parameter=" << c.parameterName << "source=" << c.sourceType << "clip=" << c.clipId
+               << "track=" << c.trackId << "at" << __FILE__ << __LINE__ << "func=" << Q_FUNC_INFO;
+}
+
+// The merge slot of the virtual dimmer that scales the value under slot (the
+// merged record at index), or -1 when none does.
+int LightRenderEngine::dimmerSlotOf(int slot, qsizetype index)
 {
     int &known = m_plans->dimmerSlotOfSlot[size_t(slot)];
     if (known != -2)
         return known;
     known = -1;
+    const RenderedLightValue &value = m_mergedState.values.at(index);
     auto plan = m_plans->dimmerPlans.constFind(value.fixtureUuid);
     if (plan == m_plans->dimmerPlans.constEnd()) {
         DimmerPlan made;
@@ -749,7 +757,13 @@ QList<RenderedLightValue> LightRenderEngine::mergedRecords(const CycleMerge &mer
     for (size_t i = 0; i < count; ++i) {
         const MergedElement &e = merged.elements[i];
         if (i < size_t(last.size())) {
-            if (e.sameSourceAs(m_lastElements[i])) {
+            const MergedElement &before = m_lastElements[i];
+            if (e.sameSourceAs(before)) {
+                // 2: the record is the last one as it was.
+                if (e.sameNumbersAs(before)) {
+                    reused[i] = 2;
+                    continue;
+                }
                 setNumbers(last[qsizetype(i)], e, e.base.kind == Contribution::TrackLtp ? m_cycleLocal : m_cycleUtc);
                 reused[i] = 1;
             } else {
@@ -783,10 +797,18 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
             toRender.append(u);
         }
     };
+    std::vector<OutputSlot> &output = m_plans->lastOutput;
+    if (output.size() != size_t(lastFinal.size()))
+        lastFinal.clear();
+    output.resize(size_t(count));
+    const bool grandMasterScaled = level < 1.0;
+    const bool flagsSame = grandMasterScaled == m_plans->lastGrandMasterScaled && m_blackout == m_plans->lastBlackout;
+    m_plans->lastGrandMasterScaled = grandMasterScaled;
+    m_plans->lastBlackout = m_blackout;
     for (qsizetype i = 0; i < count; ++i) {
-        const RenderedLightValue &m = m_mergedState.values.at(i);
-        double value = m.finalValue;
-        const int dimmer = dimmerSlotOf(merged.elements[size_t(i)].slot, m);
+        const MergedElement &e = merged.elements[size_t(i)];
+        double value = e.value; // the merged record's final value
+        const int dimmer = dimmerSlotOf(e.slot, i);
         if (dimmer >= 0) {
             // Absent (-1) or above 1 leaves the value as it is.
             const double a = merged.valueAt(dimmer);
@@ -794,7 +816,18 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
                 value = a <= 0.0 ? 0.0 : value * a;
         }
         value = clampUnit(value * level);
-        const bool same = i < lastFinal.size() && reused[size_t(i)];
+        OutputSlot &slot = output[size_t(i)];
+        const bool known = i < lastFinal.size();
+        // The final record as it was: nothing to touch.
+        if (known && reused[size_t(i)] == 2 && flagsSame && slot.value == value) {
+            if (slot.universe >= 1 && slot.universe <= 32768)
+                addUniverse(slot.universe);
+            else
+                warnInvalidUniverse(lastFinal.at(i));
+            continue;
+        }
+        const RenderedLightValue &m = m_mergedState.values.at(i);
+        const bool same = known && reused[size_t(i)];
         if (!same) {
             RenderedLightValue c = m;
             c.finalValue = value;
@@ -803,7 +836,7 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
             c.htp = htp;
             c.ltp = !htp;
             c.htpReplaced = false;
-            if (i < lastFinal.size())
+            if (known)
                 lastFinal[i] = std::move(c);
             else
                 lastFinal.append(std::move(c));
@@ -819,17 +852,22 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
             c.timestamp = m.timestamp;
             c.finalValue = value;
         }
-        c.grandMasterScaled = level < 1.0;
+        c.grandMasterScaled = grandMasterScaled;
         c.blackoutActive = m_blackout;
         c.dmx8Value = DmxValueMapper::toDmx8(value);
         c.dmx16Value = DmxValueMapper::toDmx16(value);
+        slot.universe = c.universe;
+        slot.coarseChannel = c.coarseChannel;
+        slot.fineChannel = c.fineChannel;
+        slot.is16Bit = c.is16Bit;
+        // A virtual dimmer has no channel of its own: nothing to write.
+        slot.write = c.active && c.universe >= 1 && c.universe <= 32768
+            && !(c.coarseChannel < 1 && c.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0);
+        slot.value = value;
         if (c.universe >= 1 && c.universe <= 32768)
             addUniverse(c.universe);
         else
-            qWarning() << "[LightRenderEngine] invalid rendered universe ignored" << c.universe
-                       << "fixture=" << c.fixtureUuid << "parameter=" << c.parameterName << "source=" << c.sourceType
-                       << "clip=" << c.clipId << "track=" << c.trackId << "at" << __FILE__ << __LINE__
-                       << "func=" << Q_FUNC_INFO;
+            warnInvalidUniverse(c);
     }
     m_finalState.values = std::move(lastFinal);
 
@@ -871,23 +909,21 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
     for (size_t k = 0; k < built.size(); ++k)
         indexOf[size_t(toRender[qsizetype(k)])] = int(k);
     // One pass in list order: a later value on a channel replaces an earlier one.
-    for (const RenderedLightValue &v : std::as_const(m_finalState.values)) {
-        if (!v.active || v.universe < 1 || v.universe > 32768)
-            continue;
-        // A virtual dimmer has no channel of its own: nothing to write.
-        if (v.coarseChannel < 1 && v.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < count; ++i) {
+        const OutputSlot &v = output[size_t(i)];
+        if (!v.write)
             continue;
         const int at = indexOf[size_t(v.universe)];
         if (at < 0)
             continue;
         DmxUniverse &target = built[size_t(at)];
         if (v.is16Bit && v.fineChannel >= 1) {
-            DmxValueMapper::apply16Bit(target, v.coarseChannel, v.fineChannel, v.finalValue);
+            DmxValueMapper::apply16Bit(target, v.coarseChannel, v.fineChannel, v.value);
         } else {
             if (v.is16Bit)
-                qWarning() << "LightRenderEngine: missing fine channel for 16-bit value" << v.fixtureUuid
-                           << v.parameterName;
-            DmxValueMapper::apply8Bit(target, v.coarseChannel, v.finalValue);
+                qWarning() << "LightRenderEngine: missing fine channel for 16-bit value"
+                           << m_finalState.values.at(i).fixtureUuid << m_finalState.values.at(i).parameterName;
+            DmxValueMapper::apply8Bit(target, v.coarseChannel, v.value);
         }
     }
     for (int u : std::as_const(toRender)) {

@@ -309,7 +309,8 @@ private:
                                             std::vector<char> &reused);
     RenderedLightValue recordOf(const Contribution &contribution, const CycleMerge &merged) const;
     RenderedLightValue recordOf(const MergedElement &element, const CycleMerge &merged) const;
-    int dimmerSlotOf(int slot, const RenderedLightValue &value);
+    int dimmerSlotOf(int slot, qsizetype mergedIndex);
+    void warnInvalidUniverse(const RenderedLightValue &value) const;
     void logAfterOutput(qint64 cycleStart, qint64 cycleDelta, int changedUniverses);
     RenderedLightValue buildValue(const LightClipState &state, const ResolvedParameter &resolution, double target,
                                   const LightAutoFade *fade, const QString &sourceType, const QString &sourceLabel,

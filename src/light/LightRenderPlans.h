@@ -170,6 +170,18 @@ struct Contribution
     const QString *clipId = nullptr; // owner; null for none
 };
 
+// Where a final value goes on the wire, with the value: kept beside the
+// final list so that writing the universes reads no record.
+struct OutputSlot
+{
+    int universe = 0;
+    int coarseChannel = -1;
+    int fineChannel = -1;
+    bool is16Bit = false;
+    bool write = false; // active, and with a channel of its own
+    double value = 0.0;
+};
+
 // One merged element: the contribution that made it, the one whose origin
 // it took (a higher HTP value), and the merge's result.
 struct MergedElement
@@ -192,6 +204,13 @@ struct MergedElement
             && base.kind != Contribution::Programmer && base.id == other.base.id
             && base.trackIndex == other.base.trackIndex && origin.id == other.origin.id
             && origin.trackIndex == other.origin.trackIndex;
+    }
+    // Of an element with the same source: the numbers of its record are the same.
+    bool sameNumbersAs(const MergedElement &other) const
+    {
+        return value == other.value && order == other.order && base.value == other.base.value
+            && base.target == other.base.target && base.fadeLevel == other.base.fadeLevel
+            && base.trackMaster == other.base.trackMaster && base.trackMasterScaled == other.base.trackMasterScaled;
     }
 };
 
@@ -259,6 +278,11 @@ struct RenderPlans
     // so that no cycle allocates them.
     std::vector<char> universeWanted;
     std::vector<int> universeIndex;
+    // The wire of each value of the last final list, and the output level
+    // flags it was made with.
+    std::vector<OutputSlot> lastOutput;
+    bool lastGrandMasterScaled = false;
+    bool lastBlackout = false;
     // Bumped when fades were added to or removed from the engine's table:
     // the fade numbers the clip plans copied are taken again. A fade
     // replaced in place is one of a clip just published, whose plan goes.
