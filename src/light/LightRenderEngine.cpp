@@ -420,10 +420,12 @@ void LightRenderEngine::purgeFinishedFades()
     auto finishedOfGoneClip = [&finished](const auto &it) { return finished(it.value()); };
     // Any non-const call may move the table (a shared one is copied), so it
     // is only made when there is something to remove.
-    if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished))
-    {
-        m_autoFades.removeIf(finishedOfGoneClip);
-        autoFadesMoved();
+    if (!m_plans->noFinishedFades) {
+        if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished)) {
+            m_autoFades.removeIf(finishedOfGoneClip);
+            autoFadesMoved();
+        }
+        m_plans->noFinishedFades = true;
     }
     m_manualFades.removeIf(finishedOfGoneClip);
 }
@@ -574,6 +576,7 @@ void LightRenderEngine::forgetPlans()
 void LightRenderEngine::forgetClipPlan(const QString &clipId)
 {
     m_plans->clipPlans.remove(clipId);
+    m_plans->noFinishedFades = false;
 }
 
 void LightRenderEngine::warnInvalidUniverse(const RenderedLightValue &c) const

@@ -30,6 +30,7 @@ struct Contribution;
 struct CycleMerge;
 struct MergedElement;
 struct KeyPlan;
+struct LtpKeyPlan;
 struct RenderPlans;
 template <typename T>
 struct LtpIdTable;
@@ -260,7 +261,7 @@ signals:
 
 private:
     int planOf(const QString &cueKey);
-    int planOfLtp(const TrackLtpValue &value, int ltpId);
+    const LtpKeyPlan &planOfLtp(const TrackLtpValue &value, int ltpId);
     void resolveInto(KeyPlan &plan);
     // The plan of the clip's values: the kept one for its own cue values,
     // valid until the next call otherwise.

@@ -310,6 +310,7 @@ void LightRenderEngine::advanceLtpTransitions()
 
 void LightRenderEngine::autoFadesMoved()
 {
+    m_plans->noFinishedFades = false;
     if (m_autoFades.size() == m_plans->knownFadeCount)
         return;
     m_plans->knownFadeCount = m_autoFades.size();

@@ -110,10 +110,10 @@ int LightRenderEngine::planOf(const QString &cueKey)
     return id;
 }
 
-int LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
+const LtpKeyPlan &LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
 {
-    std::vector<int> &ids = m_plans->planOfLtpId;
-    if (size_t(ltpId) < ids.size() && ids[size_t(ltpId)] >= 0)
+    std::vector<LtpKeyPlan> &ids = m_plans->planOfLtpId;
+    if (size_t(ltpId) < ids.size() && ids[size_t(ltpId)].plan >= 0)
         return ids[size_t(ltpId)];
     KeyPlan plan;
     plan.split = true;
@@ -122,12 +122,18 @@ int LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
     plan.ltpId = ltpId;
     plan.intensityByName = isIntensityRelatedParameterName(value.parameter);
     resolveInto(plan);
-    const int id = int(m_plans->plans.size());
+    LtpKeyPlan made;
+    made.plan = int(m_plans->plans.size());
+    made.mergeSlot = plan.mergeSlot;
+    made.resolved = plan.resolved;
+    made.intensityClass = plan.intensityClass;
+    made.htpMerge = plan.htpMerge;
+    made.panOrTilt = plan.panOrTilt;
     m_plans->plans.push_back(plan);
     if (size_t(ltpId) >= ids.size())
-        ids.resize(size_t(ltpId) + 1, -1);
-    ids[size_t(ltpId)] = id;
-    return id;
+        ids.resize(size_t(ltpId) + 1);
+    ids[size_t(ltpId)] = made;
+    return ids[size_t(ltpId)];
 }
 
 void LightRenderEngine::resolveInto(KeyPlan &plan)
@@ -268,6 +274,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
         const quint64 clipBits = quint64(quint32(m_plans->clipNumberOf(state.clipId))) << 28;
 
         QList<ClipKeyPlan> &keys = clipPlan(state, values);
+        LightAutoFade fade; // a key's manual fade or transition, as changed here; set where hasFade is
         for (ClipKeyPlan &key : keys) {
             if (!key.split)
                 continue;
@@ -278,7 +285,6 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 continue;
             }
             const double v = clampUnit(key.value);
-            LightAutoFade fade; // a manual fade or a transition's, as changed here
             bool autoFade = false; // the key's numbers, else fade's
             bool hasFade = false;
             bool heldBack = false;
@@ -384,8 +390,11 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                                  << "runtimeCurrent=" << (faded ? sixDecimals(fadeCurrent) : QStringLiteral("N/A"))
                                  << "effProgress=" << (faded ? sixDecimals(fadeProgress) : QStringLiteral("N/A"))
                                  << "prevMerged=" << (prevMerged >= 0.0 ? sixDecimals(prevMerged) : QStringLiteral("N/A"));
-            mergeLogged(merged, value, key.mergeSlot, plan().resolution.fixtureUuid, plan().resolution.parameterName,
-                        logging);
+            if (logging)
+                mergeLogged(merged, value, key.mergeSlot, plan().resolution.fixtureUuid,
+                            plan().resolution.parameterName, logging);
+            else
+                merged.merge(value, key.mergeSlot);
         }
     }
 }
@@ -397,6 +406,9 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
     QList<int> tracks = m_plans->trackLtp.keys();
     std::sort(tracks.begin(), tracks.end());
     const bool logging = mergeLogging();
+    auto resolutionOf = [this](int planId) -> const ResolvedParameter & {
+        return m_plans->plans[size_t(planId)].resolution;
+    };
     for (int trackIndex : std::as_const(tracks)) {
         const double level = trackMasterLevel(trackIndex);
         if (!isTrackOn(trackIndex) || level <= 0.0)
@@ -406,10 +418,10 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
             const TrackLtpValue &entry = table.items[i];
             if (!entry.active)
                 continue;
-            const int planId = planOfLtp(entry, table.idOfItem[i]);
-            const KeyPlan &plan = m_plans->plans[size_t(planId)];
+            const LtpKeyPlan &plan = planOfLtp(entry, table.idOfItem[i]);
             if (!plan.resolved)
                 continue;
+            const int planId = plan.plan;
             const double prev = merged.valueAt(plan.mergeSlot);
             double v = entry.currentValue;
             if (level < 1.0) {
@@ -431,13 +443,16 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
             value.trackMaster = level;
             value.order = qint64(entry.playOrder);
             if (!plan.intensityClass && plan.panOrTilt && logging)
-                qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << plan.resolution.fixtureUuid
-                                 << "param=" << plan.resolution.parameterName << "track=" << trackIndex
+                qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << resolutionOf(planId).fixtureUuid
+                                 << "param=" << resolutionOf(planId).parameterName << "track=" << trackIndex
                                  << "value=" << v << "ltpWriteOrder=" << entry.playOrder
                                  << "internalClipId=" << entry.ownerClipId
                                  << "prevMerged=" << (prev >= 0.0 ? sixDecimals(prev) : QStringLiteral("N/A"));
-            mergeLogged(merged, value, plan.mergeSlot, plan.resolution.fixtureUuid, plan.resolution.parameterName,
-                        logging);
+            if (logging)
+                mergeLogged(merged, value, plan.mergeSlot, resolutionOf(planId).fixtureUuid,
+                            resolutionOf(planId).parameterName, logging);
+            else
+                merged.merge(value, plan.mergeSlot);
         }
     }
 }

@@ -104,6 +104,17 @@ struct LtpIdTable
     }
 };
 
+// The plan of a track's LTP key, with the fields the cycle reads.
+struct LtpKeyPlan
+{
+    int plan = -1; // -1: not planned
+    int mergeSlot = -1;
+    bool resolved = false;
+    bool intensityClass = false;
+    bool htpMerge = false;
+    bool panOrTilt = false;
+};
+
 // One key of a clip's values with its plan.
 struct ClipKeyPlan
 {
@@ -257,7 +268,7 @@ struct RenderPlans
 {
     std::deque<KeyPlan> plans; // stable references while growing
     QHash<QString, int> planOfCueKey;
-    std::vector<int> planOfLtpId; // -1: not planned
+    std::vector<LtpKeyPlan> planOfLtpId;
     QHash<QString, int> mergeSlots;
     std::vector<int> dimmerSlotOfSlot; // -2: not known yet, -1: none
     QHash<QString, QList<ClipKeyPlan>> clipPlans;
@@ -288,6 +299,9 @@ struct RenderPlans
     // replaced in place is one of a clip just published, whose plan goes.
     quint64 fadeEpoch = 1;
     qsizetype knownFadeCount = 0;
+    // No fade of the table is finished with its clip gone: set by the purge,
+    // cleared by any change of the fades or of a clip.
+    bool noFinishedFades = false;
     // The plan of a clip's palette values, made anew each time.
     QList<ClipKeyPlan> scratchPlan;
     // Bumped when the plans are forgotten: the ids of the last cycle's
