@@ -503,6 +503,8 @@ void LightRenderEngine::render()
     m_cycleUtc = QDateTime::currentDateTimeUtc();
     m_cycleLocal = m_cycleUtc.toLocalTime();
     CycleMerge merged;
+    merged.elements = std::move(m_plans->spareElements);
+    merged.positionOfSlot = std::move(m_plans->sparePositions);
     merged.reset(size_t(m_plans->mergeSlots.size()));
     merged.elements.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
     resolveClipValues(merged);
@@ -527,14 +529,16 @@ void LightRenderEngine::render()
     m_lastMergedCount = m_mergedState.values.size();
 
     const int changed = buildOutput(previous, merged, std::move(lastFinal), reused);
+    m_plans->spareElements = std::move(m_lastElements);
+    m_plans->sparePositions = std::move(merged.positionOfSlot);
     m_lastElements = std::move(merged.elements);
     for (MergedElement &e : m_lastElements)
         e.base.clipId = e.origin.clipId = nullptr; // they pointed into this cycle's lists
     m_lastGeneration = m_plans->generation;
     logAfterOutput(cycleStart, cycleDelta, changed);
 
-    if (activeTransitionCount() > 0 && m_crossfadeState == ArmedAtZero && m_autoFades.isEmpty()
-        && m_manualFades.isEmpty()
+    if (m_crossfadeState == ArmedAtZero && m_autoFades.isEmpty() && m_manualFades.isEmpty()
+        && activeTransitionCount() > 0
         && std::none_of(m_clipStates.cbegin(), m_clipStates.cend(),
                         [](const LightClipState &s) { return s.isPlaying && !s.paused; }))
         qCritical() << "[LightInvariant] stale transitions remain while idle"

@@ -292,6 +292,9 @@ struct RenderPlans
     // The wire of each value of the last final list, and the output level
     // flags it was made with.
     std::vector<OutputSlot> lastOutput;
+    // The buffers of a cycle's merge, kept for the next one.
+    std::vector<MergedElement> spareElements;
+    std::vector<qsizetype> sparePositions;
     bool lastGrandMasterScaled = false;
     bool lastBlackout = false;
     // Bumped when fades were added to or removed from the engine's table:
