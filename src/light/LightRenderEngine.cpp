@@ -579,8 +579,19 @@ void LightRenderEngine::forgetPlans()
 
 void LightRenderEngine::forgetClipPlan(const QString &clipId)
 {
-    m_plans->clipPlans.remove(clipId);
-    m_plans->noFinishedFades = false;
+    const auto state = m_clipStates.constFind(clipId);
+    const bool playing =
+        state != m_clipStates.constEnd() && state->isPlaying && state->phase != LightClipState::Released;
+    const auto plan = m_plans->clipPlans.find(clipId);
+    if (plan != m_plans->clipPlans.end()) {
+        if (playing)
+            plan->republished = true;
+        else
+            m_plans->clipPlans.erase(plan);
+    }
+    // Only a clip that stopped playing can leave fades to purge.
+    if (!playing)
+        m_plans->noFinishedFades = false;
 }
 
 void LightRenderEngine::warnInvalidUniverse(const RenderedLightValue &c) const

@@ -310,11 +310,13 @@ void LightRenderEngine::advanceLtpTransitions()
 
 void LightRenderEngine::autoFadesMoved()
 {
-    m_plans->noFinishedFades = false;
+    // A fade replaced in place is one of a clip being published, which
+    // forgets its plan: only fades that came or went concern the others.
     if (m_autoFades.size() == m_plans->knownFadeCount)
         return;
     m_plans->knownFadeCount = m_autoFades.size();
     ++m_plans->fadeEpoch;
+    m_plans->noFinishedFades = false;
 }
 
 void LightRenderEngine::takeAutoFade(ClipKeyPlan &key) const

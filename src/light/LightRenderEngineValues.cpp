@@ -160,8 +160,18 @@ QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, con
     const bool own = !state.cueValues.isEmpty();
     if (own) {
         const auto found = m_plans->clipPlans.find(state.clipId);
-        if (found != m_plans->clipPlans.end())
-            return *found;
+        if (found != m_plans->clipPlans.end()) {
+            if (!found->republished)
+                return found->keys;
+            // Published again with the same values (a fade step): the keys
+            // hold, their fades are looked up again.
+            if (found->values.isSharedWith(values)) {
+                found->republished = false;
+                for (ClipKeyPlan &key : found->keys)
+                    key.fadeEpoch = 0;
+                return found->keys;
+            }
+        }
     }
     QList<ClipKeyPlan> keys;
     keys.reserve(values.size());
@@ -183,7 +193,7 @@ QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, con
         keys.append(key);
     }
     if (own)
-        return *m_plans->clipPlans.insert(state.clipId, keys);
+        return m_plans->clipPlans.insert(state.clipId, ClipPlan{keys, state.cueValues, false})->keys;
     m_plans->scratchPlan = keys;
     return m_plans->scratchPlan;
 }

@@ -142,7 +142,18 @@ int RenderPlans::slotOf(const QString &mergeKey)
 
 int RenderPlans::ltpIdOf(const QString &fixtureId, const QString &parameter)
 {
-    const QString key = trackLtpKey(fixtureId, parameter);
+    // By the texts as given first: no key is built for a pair seen before.
+    QHash<QString, int> &ofParameter = ltpIdsByFixture[fixtureId];
+    const auto seen = ofParameter.constFind(parameter);
+    if (seen != ofParameter.constEnd())
+        return *seen;
+    const int id = ltpIdOfKey(trackLtpKey(fixtureId, parameter));
+    ofParameter.insert(parameter, id);
+    return id;
+}
+
+int RenderPlans::ltpIdOfKey(const QString &key)
+{
     const auto found = ltpIds.constFind(key);
     if (found != ltpIds.constEnd())
         return *found;

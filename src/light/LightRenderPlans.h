@@ -141,6 +141,16 @@ struct ClipKeyPlan
     double fadeProgress = 0.0;
 };
 
+// The plan of a clip's own cue values, with the values it was made from.
+struct ClipPlan
+{
+    QList<ClipKeyPlan> keys;
+    QHash<QString, double> values;
+    // The clip was published again: the plan holds if the values are the
+    // same table; the fade numbers are taken again.
+    bool republished = false;
+};
+
 // What a programmer entry's fixture and parameter resolve to.
 struct ProgrammerKeyPlan
 {
@@ -271,7 +281,7 @@ struct RenderPlans
     std::vector<LtpKeyPlan> planOfLtpId;
     QHash<QString, int> mergeSlots;
     std::vector<int> dimmerSlotOfSlot; // -2: not known yet, -1: none
-    QHash<QString, QList<ClipKeyPlan>> clipPlans;
+    QHash<QString, ClipPlan> clipPlans;
     QHash<QString, DimmerPlan> dimmerPlans;
     QHash<QString, int> programmerPlanOf; // by uuid "\n" parameter
     std::vector<ProgrammerKeyPlan> programmerPlans;
@@ -279,6 +289,7 @@ struct RenderPlans
     QList<int> patchUniverses;
     bool patchUniversesKnown = false;
     QHash<QString, int> ltpIds;
+    QHash<QString, QHash<QString, int>> ltpIdsByFixture; // the same by fixture, then parameter as given
     QList<QString> ltpKeys; // trackLtpKey by id
     QHash<QString, int> clipNumbers; // stable numbers of clip ids
     // The light tracks' remembered LTP values and their transitions, by
@@ -314,6 +325,7 @@ struct RenderPlans
     void forgetPatch();
     int slotOf(const QString &mergeKey);
     int ltpIdOf(const QString &fixtureId, const QString &parameter);
+    int ltpIdOfKey(const QString &trackLtpKey);
     int clipNumberOf(const QString &clipId);
 };
 
