@@ -268,11 +268,13 @@ private:
     QList<ClipKeyPlan> &clipPlan(const LightClipState &state, const QHash<QString, double> &values);
     // To be called after each change of m_autoFades: the clip plans hold
     // copies of their fades' numbers (no place in the table), taken again
-    // when fades came or went. A clip's republication forgets its plan.
+    // by all clips when fades came or went.
     void autoFadesMoved();
     // The automatic fade's numbers of the key, looked up once per change.
     void takeAutoFade(ClipKeyPlan &key) const;
     void forgetPlans();
+    // The clip was published again or stopped: its fades are taken again,
+    // its plan too unless its values are the same table.
     void forgetClipPlan(const QString &clipId);
     // The track's transition on the LTP key id at the position; -1.0 when none runs.
     double ltpTransitionValueOf(int trackIndex, int ltpId, double position) const;
