@@ -3,8 +3,10 @@
 // with an automatic fade on every key, and a programmer of 200 entries. The
 // clips drive 5, 20 or 100 fixtures each (700, 2,800 or 14,000 keys; with
 // 100 every fixture of the rig is driven). Times render() and prints the median and the
-// 99th percentile. Goal: median under 1 ms, 99th percentile under 2 ms.
-// Leaves out: the clips' own fade ticks and the DMX send. Run by hand.
+// 99th percentile; then times one step of one clip's fade (the clip published
+// again with its fades moved on, and the render after it). Goals: 14,000
+// values under 2 ms median and 4 ms 99th percentile, 2,960 under 0.5 ms.
+// Leaves out: the players' fade ticks and the DMX send. Run by hand.
 
 #include "BenchSpotRig.h"
 #include "light/FixtureDefinition.h"
@@ -89,20 +91,27 @@ struct Figures
     double max;
 };
 
-Figures run(LightRenderEngine &engine)
+template <typename Step>
+Figures run(Step step)
 {
     for (int i = 0; i < 20; ++i)
-        engine.render(); // warm up
+        step(i); // warm up
     std::vector<double> ms;
     ms.reserve(kRuns);
     QElapsedTimer timer;
     for (int i = 0; i < kRuns; ++i) {
         timer.start();
-        engine.render();
+        step(i);
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.front(), ms.back()};
+}
+
+// The goals of a rig of the size: 14,000 values and more, else 2,960 and less.
+bool goalsMet(qsizetype values, const Figures &f)
+{
+    return values >= 14000 ? f.median < 2.0 && f.p99 < 4.0 : f.median < 0.5;
 }
 
 void bench(LightPatch &patch, int perClip, const char *what)
@@ -116,13 +125,30 @@ void bench(LightPatch &patch, int perClip, const char *what)
     engine.setPatch(&patch);
     engine.setProgrammer(&programmer);
     const int stride = kFixtures / kClips;
-    for (int c = 0; c < kClips; ++c)
-        engine.publishClipState(makeClip(engine, c, stride, perClip));
-    const Figures f = run(engine);
-    std::printf("%-44s values %5lld  universes %2lld  median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f   "
-                "(goal median < 1 ms, p99 < 2 ms: %s)\n",
-                what, qlonglong(engine.renderedValues().values.size()), qlonglong(engine.universes().size()),
-                f.median, f.p99, f.min, f.max, f.median < 1.0 && f.p99 < 2.0 ? "met" : "MISSED");
+    QList<LightClipState> clips;
+    for (int c = 0; c < kClips; ++c) {
+        clips.append(makeClip(engine, c, stride, perClip));
+        engine.publishClipState(clips.last());
+    }
+    const Figures f = run([&engine](int) { engine.render(); });
+    const qsizetype values = engine.renderedValues().values.size();
+    std::printf("%-44s values %5lld  universes %2lld  median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f   (goals: %s)\n",
+                what, qlonglong(values), qlonglong(engine.universes().size()), f.median, f.p99, f.min, f.max,
+                goalsMet(values, f) ? "met" : "MISSED");
+
+    // One clip's fade moves on each cycle: two steps in turn.
+    LightClipState steps[2] = {clips.first(), clips.first()};
+    for (auto it = steps[1].autoFades.begin(); it != steps[1].autoFades.end(); ++it) {
+        it->progress = 0.6;
+        it->currentValue = it->targetValue * 0.6;
+    }
+    const Figures fading = run([&engine, &steps](int i) {
+        engine.publishClipState(steps[i % 2]);
+        engine.render();
+    });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
+                "  one clip's fade step, publish and render", qlonglong(steps[0].autoFades.size()), fading.median,
+                fading.p99, fading.min, fading.max);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Orvalis::Light {
 
@@ -298,6 +299,7 @@ void LightRenderEngine::setLastRenderForTesting(const QList<RenderedLightValue> 
     m_playbackCount = playback.size();
     m_playbackReplaced.clear();
     m_finalState.values = final;
+    m_lastElements.clear();
 }
 
 // ---- Scheduling ------------------------------------------------------------
@@ -366,8 +368,8 @@ void LightRenderEngine::clearLightData()
     m_outgoingClipIds.clear();
     m_manualRegisteredClipIds.clear();
     m_tracksToRelease.clear();
-    m_trackLtp.clear();
-    m_transitions.clear();
+    m_plans->trackLtp.clear();
+    m_plans->transitions.clear();
     m_plans->clipPlans.clear();
     m_strokeStarted = false;
     m_launchCancelled = false;
@@ -384,6 +386,7 @@ void LightRenderEngine::clearLightData()
     m_playbackReplaced.clear();
     m_universes.clear();
     m_frames.clear();
+    m_lastElements.clear();
     emit outputChanged();
 }
 
@@ -417,9 +420,12 @@ void LightRenderEngine::purgeFinishedFades()
     auto finishedOfGoneClip = [&finished](const auto &it) { return finished(it.value()); };
     // Any non-const call may move the table (a shared one is copied), so it
     // is only made when there is something to remove.
-    if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished)) {
-        m_autoFades.removeIf(finishedOfGoneClip);
-        autoFadesMoved();
+    if (!m_plans->noFinishedFades) {
+        if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished)) {
+            m_autoFades.removeIf(finishedOfGoneClip);
+            autoFadesMoved();
+        }
+        m_plans->noFinishedFades = true;
     }
     m_manualFades.removeIf(finishedOfGoneClip);
 }
@@ -477,8 +483,11 @@ void LightRenderEngine::render()
                                        << "clipStates=" << m_clipStates.size() << "manualFades=" << 0;
     }
 
-    m_finalState.values.clear();
-    m_mergedState.values.clear();
+    // The last lists are reused where their elements come from the same
+    // sources: taken out, so that editing them copies nothing.
+    QList<RenderedLightValue> lastMerged = std::exchange(m_mergedState.values, {});
+    QList<RenderedLightValue> lastFinal = std::exchange(m_finalState.values, {});
+    m_playbackBase.values = {};
     const QHash<int, DmxUniverse> previous = m_universes;
 
     if (!m_patch) {
@@ -494,9 +503,10 @@ void LightRenderEngine::render()
     m_cycleUtc = QDateTime::currentDateTimeUtc();
     m_cycleLocal = m_cycleUtc.toLocalTime();
     CycleMerge merged;
+    merged.elements = std::move(m_plans->spareElements);
+    merged.positionOfSlot = std::move(m_plans->sparePositions);
     merged.reset(size_t(m_plans->mergeSlots.size()));
-    merged.state.values.reserve(std::max(m_lastMergedCount, qsizetype(16)));
-    merged.slotOfElement.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
+    merged.elements.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
     resolveClipValues(merged);
     // The tracks remember this cycle's clip values before they are merged:
     // a value remembered from the previous cycle would win the
@@ -506,20 +516,29 @@ void LightRenderEngine::render()
     applyTrackLtpValues(merged);
     if (isManualRunningUp())
         endOutgoingClips(merged);
-    merged.playbackCount = merged.state.values.size();
+    merged.playbackCount = qsizetype(merged.elements.size());
     if (m_programmer && !m_programmer->blindMode())
         applyProgrammer(merged);
-    m_mergedState = merged.state;
-    m_playbackBase = merged.state;
+    std::vector<char> reused;
+    m_mergedState.values = mergedRecords(merged, std::move(lastMerged), reused);
+    m_playbackBase = m_mergedState;
     m_playbackCount = merged.playbackCount;
-    m_playbackReplaced = merged.replacedByProgrammer;
-    m_lastMergedCount = merged.state.values.size();
+    m_playbackReplaced.clear();
+    for (auto it = merged.replacedByProgrammer.cbegin(); it != merged.replacedByProgrammer.cend(); ++it)
+        m_playbackReplaced.insert(it.key(), recordOf(it.value(), merged));
+    m_lastMergedCount = m_mergedState.values.size();
 
-    const int changed = buildOutput(previous, merged);
+    const int changed = buildOutput(previous, merged, std::move(lastFinal), reused);
+    m_plans->spareElements = std::move(m_lastElements);
+    m_plans->sparePositions = std::move(merged.positionOfSlot);
+    m_lastElements = std::move(merged.elements);
+    for (MergedElement &e : m_lastElements)
+        e.base.clipId = e.origin.clipId = nullptr; // they pointed into this cycle's lists
+    m_lastGeneration = m_plans->generation;
     logAfterOutput(cycleStart, cycleDelta, changed);
 
-    if (activeTransitionCount() > 0 && m_crossfadeState == ArmedAtZero && m_autoFades.isEmpty()
-        && m_manualFades.isEmpty()
+    if (m_crossfadeState == ArmedAtZero && m_autoFades.isEmpty() && m_manualFades.isEmpty()
+        && activeTransitionCount() > 0
         && std::none_of(m_clipStates.cbegin(), m_clipStates.cend(),
                         [](const LightClipState &s) { return s.isPlaying && !s.paused; }))
         qCritical() << "[LightInvariant] stale transitions remain while idle"
@@ -558,29 +577,39 @@ void LightRenderEngine::forgetPlans()
     m_plans->forgetPatch();
 }
 
-const LightAutoFade *LightRenderEngine::autoFadeOf(const ClipKeyPlan &key) const
-{
-    if (key.autoFadeVersion != m_autoFadesVersion) {
-        const auto found = m_autoFades.constFind(key.fadeKey);
-        key.autoFade = found == m_autoFades.constEnd() ? nullptr : &*found;
-        key.autoFadeVersion = m_autoFadesVersion;
-    }
-    return key.autoFade;
-}
-
 void LightRenderEngine::forgetClipPlan(const QString &clipId)
 {
-    m_plans->clipPlans.remove(clipId);
+    const auto state = m_clipStates.constFind(clipId);
+    const bool playing =
+        state != m_clipStates.constEnd() && state->isPlaying && state->phase != LightClipState::Released;
+    const auto plan = m_plans->clipPlans.find(clipId);
+    if (plan != m_plans->clipPlans.end()) {
+        if (playing)
+            plan->republished = true;
+        else
+            m_plans->clipPlans.erase(plan);
+    }
+    // Only a clip that stopped playing can leave fades to purge.
+    if (!playing)
+        m_plans->noFinishedFades = false;
 }
 
-// The merge slot of the virtual dimmer that scales the value under slot, or
-// -1 when none does.
-int LightRenderEngine::dimmerSlotOf(int slot, const RenderedLightValue &value)
+void LightRenderEngine::warnInvalidUniverse(const RenderedLightValue &c) const
+{
+    qWarning() << "[LightRenderEngine] invalid rendered universe ignored" << c.universe << "fixture=" << c.fixtureUuid
+               << "parameter=" << c.parameterName << "source=" << c.sourceType << "clip=" << c.clipId
+               << "track=" << c.trackId << "at" << __FILE__ << __LINE__ << "func=" << Q_FUNC_INFO;
+}
+
+// The merge slot of the virtual dimmer that scales the value under slot (the
+// merged record at index), or -1 when none does.
+int LightRenderEngine::dimmerSlotOf(int slot, qsizetype index)
 {
     int &known = m_plans->dimmerSlotOfSlot[size_t(slot)];
     if (known != -2)
         return known;
     known = -1;
+    const RenderedLightValue &value = m_mergedState.values.at(index);
     auto plan = m_plans->dimmerPlans.constFind(value.fixtureUuid);
     if (plan == m_plans->dimmerPlans.constEnd()) {
         DimmerPlan made;
@@ -607,36 +636,258 @@ int LightRenderEngine::dimmerSlotOf(int slot, const RenderedLightValue &value)
     return dimmer;
 }
 
-int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged)
+namespace {
+
+const QString &mergeModeText(MergedElement::Mode mode)
+{
+    static const QString htp = QStringLiteral("HTP");
+    static const QString ltp = QStringLiteral("LTP");
+    static const QString programmer = QStringLiteral("ProgrammerOverride");
+    return mode == MergedElement::Htp ? htp : (mode == MergedElement::Ltp ? ltp : programmer);
+}
+
+// The origin and owner of a value: what a higher HTP contribution takes over.
+void takeOrigin(RenderedLightValue &into, const RenderedLightValue &from)
+{
+    into.sourceType = from.sourceType;
+    into.sourceName = from.sourceName;
+    into.sourceId = from.sourceId;
+    into.sourceDetail = from.sourceDetail;
+    into.trackId = from.trackId;
+    into.trackName = from.trackName;
+    into.trackIndex = from.trackIndex;
+    into.clipId = from.clipId;
+    into.clipName = from.clipName;
+    into.cueId = from.cueId;
+    into.cueName = from.cueName;
+    into.paletteId = from.paletteId;
+    into.paletteName = from.paletteName;
+}
+
+// The numbers an element of the same source may change from cycle to cycle.
+void setNumbers(RenderedLightValue &record, const MergedElement &e, const QDateTime &stamp)
+{
+    record.requestedValue = record.targetValue = e.base.target;
+    record.fadeLevel = e.base.fadeLevel;
+    record.trackMaster = e.base.trackMaster;
+    record.trackMasterScaled = e.base.trackMasterScaled;
+    if (record.finalValue != e.value) {
+        record.finalValue = e.value;
+        record.timestamp = stamp;
+    }
+    // The DMX forms stay those of the element's first contribution.
+    record.dmx8Value = DmxValueMapper::toDmx8(e.base.value);
+    record.dmx16Value = DmxValueMapper::toDmx16(e.base.value);
+    record.ltpOrder = e.order;
+}
+
+} // namespace
+
+RenderedLightValue LightRenderEngine::recordOf(const Contribution &c, const CycleMerge &merged) const
+{
+    RenderedLightValue v;
+    const ResolvedParameter *resolution = nullptr;
+    if (c.kind == Contribution::Programmer) {
+        const ProgrammerKeyPlan &plan = m_plans->programmerPlans[size_t(c.plan)];
+        const ProgrammerEntry &entry = merged.entries.at(c.source);
+        if (plan.resolved) {
+            resolution = &plan.resolution;
+            v.sourceId = QStringLiteral("programmer");
+            v.clipId = merged.programmerId;
+            v.trackId = QString::number(-1);
+            v.timestamp = m_cycleUtc;
+            v.active = true;
+        } else {
+            v.fixtureUuid = entry.fixtureUuid;
+            v.fixtureName = entry.fixtureName;
+            v.parameterName = entry.parameterName;
+            v.parameterType = entry.parameterType;
+            v.universe = entry.universe;
+            v.coarseChannel = entry.coarseChannel;
+            v.fineChannel = entry.fineChannel;
+            v.is16Bit = entry.is16Bit;
+            v.sourceId = QStringLiteral("programmer");
+            v.timestamp = entry.updatedAt;
+            v.active = entry.active;
+            v.error = entry.error;
+        }
+        v.sourceType = QStringLiteral("Programmer");
+    } else {
+        resolution = &m_plans->plans[size_t(c.plan)].resolution;
+        v.sourceType = QStringLiteral("Track");
+        v.trackIndex = c.trackIndex;
+        v.active = true;
+        if (c.kind == Contribution::Clip) {
+            v.clipId = merged.clips.at(c.source).clipId;
+            v.trackId = QString::number(c.trackIndex);
+            v.sourceId = c.trackIndex >= 0 ? QStringLiteral("track:%1").arg(c.trackIndex) : QStringLiteral("track");
+            v.timestamp = m_cycleUtc;
+        } else {
+            v.timestamp = m_cycleLocal;
+        }
+    }
+    if (resolution) {
+        v.fixtureUuid = resolution->fixtureUuid;
+        v.fixtureName = resolution->fixtureName;
+        v.parameterName = resolution->parameterName;
+        v.parameterType = resolution->parameterType;
+        v.universe = resolution->universe;
+        v.coarseChannel = resolution->coarseChannel;
+        v.fineChannel = resolution->fineChannel;
+        v.is16Bit = resolution->is16Bit;
+        v.error = resolution->error;
+    }
+    v.requestedValue = v.targetValue = c.target;
+    v.fadeLevel = c.fadeLevel;
+    v.trackMaster = c.trackMaster;
+    v.trackMasterScaled = c.trackMasterScaled;
+    v.finalValue = c.value;
+    v.dmx8Value = DmxValueMapper::toDmx8(c.value);
+    v.dmx16Value = DmxValueMapper::toDmx16(c.value);
+    v.ltpOrder = c.order;
+    return v;
+}
+
+RenderedLightValue LightRenderEngine::recordOf(const MergedElement &e, const CycleMerge &merged) const
+{
+    RenderedLightValue v = recordOf(e.base, merged);
+    if (e.origin.id != e.base.id || e.origin.kind != e.base.kind || e.origin.source != e.base.source)
+        takeOrigin(v, recordOf(e.origin, merged));
+    v.finalValue = e.value;
+    v.ltpOrder = e.order;
+    v.mergeMode = mergeModeText(e.mode);
+    v.htp = e.htp;
+    v.ltp = e.ltp;
+    v.htpReplaced = e.htpReplaced;
+    return v;
+}
+
+QList<RenderedLightValue> LightRenderEngine::mergedRecords(const CycleMerge &merged, QList<RenderedLightValue> last,
+                                                           std::vector<char> &reused)
+{
+    const size_t count = merged.elements.size();
+    reused.assign(count, 0);
+    const bool comparable = m_lastGeneration == m_plans->generation && size_t(last.size()) == m_lastElements.size();
+    if (!comparable)
+        last.clear();
+    last.resize(qsizetype(std::min(count, size_t(last.size()))));
+    last.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i) {
+        const MergedElement &e = merged.elements[i];
+        if (i < size_t(last.size())) {
+            const MergedElement &before = m_lastElements[i];
+            if (e.sameSourceAs(before)) {
+                // 2: the record is the last one as it was.
+                if (e.sameNumbersAs(before)) {
+                    reused[i] = 2;
+                    continue;
+                }
+                setNumbers(last[qsizetype(i)], e, e.base.kind == Contribution::TrackLtp ? m_cycleLocal : m_cycleUtc);
+                reused[i] = 1;
+            } else {
+                last[qsizetype(i)] = recordOf(e, merged);
+            }
+        } else {
+            last.append(recordOf(e, merged));
+        }
+    }
+    return last;
+}
+
+int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged,
+                                   QList<RenderedLightValue> lastFinal, const std::vector<char> &reused)
 {
     const double level = m_blackout ? 0.0 : m_grandMaster;
-    RenderedLightState final;
-    final.values.reserve(m_mergedState.values.size());
-    QSet<int> toRender;
-    for (qsizetype i = 0; i < m_mergedState.values.size(); ++i) {
-        RenderedLightValue c = m_mergedState.values.at(i);
-        const int dimmer = dimmerSlotOf(merged.slotOfElement[size_t(i)], c);
+    const qsizetype count = m_mergedState.values.size();
+    // The previous final list stands element for element for the merged
+    // one when it was made from the previous merged list.
+    if (lastFinal.size() != qsizetype(m_lastElements.size()) || m_lastGeneration != m_plans->generation)
+        lastFinal.clear();
+    lastFinal.resize(std::min(lastFinal.size(), count));
+    lastFinal.reserve(count);
+    std::vector<char> &wanted = m_plans->universeWanted;
+    if (wanted.size() < 32769)
+        wanted.assign(32769, 0);
+    QList<int> toRender;
+    auto addUniverse = [&](int u) {
+        if (!wanted[size_t(u)]) {
+            wanted[size_t(u)] = 1;
+            toRender.append(u);
+        }
+    };
+    std::vector<OutputSlot> &output = m_plans->lastOutput;
+    if (output.size() != size_t(lastFinal.size()))
+        lastFinal.clear();
+    output.resize(size_t(count));
+    const bool grandMasterScaled = level < 1.0;
+    const bool flagsSame = grandMasterScaled == m_plans->lastGrandMasterScaled && m_blackout == m_plans->lastBlackout;
+    m_plans->lastGrandMasterScaled = grandMasterScaled;
+    m_plans->lastBlackout = m_blackout;
+    for (qsizetype i = 0; i < count; ++i) {
+        const MergedElement &e = merged.elements[size_t(i)];
+        double value = e.value; // the merged record's final value
+        const int dimmer = dimmerSlotOf(e.slot, i);
         if (dimmer >= 0) {
             // Absent (-1) or above 1 leaves the value as it is.
             const double a = merged.valueAt(dimmer);
             if (a >= 0.0 && a <= 1.0)
-                c.finalValue = a <= 0.0 ? 0.0 : c.finalValue * a;
+                value = a <= 0.0 ? 0.0 : value * a;
         }
-        c.grandMasterScaled = level < 1.0;
+        value = clampUnit(value * level);
+        OutputSlot &slot = output[size_t(i)];
+        const bool known = i < lastFinal.size();
+        // The final record as it was: nothing to touch.
+        if (known && reused[size_t(i)] == 2 && flagsSame && slot.value == value) {
+            if (slot.universe >= 1 && slot.universe <= 32768)
+                addUniverse(slot.universe);
+            else
+                warnInvalidUniverse(lastFinal.at(i));
+            continue;
+        }
+        const RenderedLightValue &m = m_mergedState.values.at(i);
+        const bool same = known && reused[size_t(i)];
+        if (!same) {
+            RenderedLightValue c = m;
+            c.finalValue = value;
+            const bool htp = isHtpMergeType(c.parameterType);
+            c.mergeMode = htp ? QStringLiteral("HTP") : QStringLiteral("LTP");
+            c.htp = htp;
+            c.ltp = !htp;
+            c.htpReplaced = false;
+            if (known)
+                lastFinal[i] = std::move(c);
+            else
+                lastFinal.append(std::move(c));
+        }
+        RenderedLightValue &c = lastFinal[i];
+        if (same) {
+            c.requestedValue = m.requestedValue;
+            c.targetValue = m.targetValue;
+            c.fadeLevel = m.fadeLevel;
+            c.trackMaster = m.trackMaster;
+            c.trackMasterScaled = m.trackMasterScaled;
+            c.ltpOrder = m.ltpOrder;
+            c.timestamp = m.timestamp;
+            c.finalValue = value;
+        }
+        c.grandMasterScaled = grandMasterScaled;
         c.blackoutActive = m_blackout;
-        c.finalValue = clampUnit(c.finalValue * level);
-        c.dmx8Value = DmxValueMapper::toDmx8(c.finalValue);
-        c.dmx16Value = DmxValueMapper::toDmx16(c.finalValue);
+        c.dmx8Value = DmxValueMapper::toDmx8(value);
+        c.dmx16Value = DmxValueMapper::toDmx16(value);
+        slot.universe = c.universe;
+        slot.coarseChannel = c.coarseChannel;
+        slot.fineChannel = c.fineChannel;
+        slot.is16Bit = c.is16Bit;
+        // A virtual dimmer has no channel of its own: nothing to write.
+        slot.write = c.active && c.universe >= 1 && c.universe <= 32768
+            && !(c.coarseChannel < 1 && c.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0);
+        slot.value = value;
         if (c.universe >= 1 && c.universe <= 32768)
-            toRender.insert(c.universe);
+            addUniverse(c.universe);
         else
-            qWarning() << "[LightRenderEngine] invalid rendered universe ignored" << c.universe
-                       << "fixture=" << c.fixtureUuid << "parameter=" << c.parameterName << "source=" << c.sourceType
-                       << "clip=" << c.clipId << "track=" << c.trackId << "at" << __FILE__ << __LINE__
-                       << "func=" << Q_FUNC_INFO;
-        appendMergedValue(final, std::move(c));
+            warnInvalidUniverse(c);
     }
-    m_finalState = final;
+    m_finalState.values = std::move(lastFinal);
 
     if (m_patch) {
         if (!m_plans->patchUniversesKnown) {
@@ -650,12 +901,12 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
             m_plans->patchUniversesKnown = true;
         }
         for (int u : std::as_const(m_plans->patchUniverses))
-            toRender.insert(u);
+            addUniverse(u);
     }
     if (m_dmxInterfaceManager) {
         for (int u : m_dmxInterfaceManager->routedUniverses()) {
             if (u >= 1 && u <= 32768)
-                toRender.insert(u);
+                addUniverse(u);
         }
     }
     if (envSet("ORVALIS_DEBUG_DMX")) {
@@ -664,35 +915,48 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
                              << "finalValue=" << v.finalValue << "dmx8=" << v.dmx8Value << "dmx16=" << v.dmx16Value;
     }
 
-    QHash<int, DmxUniverse> universes;
-    universes.reserve(toRender.size());
-    for (int u : std::as_const(toRender))
-        universes.insert(u, DmxUniverse(u, __FILE__, __LINE__, Q_FUNC_INFO));
+    // Flat: the universes of this cycle by number, through wanted.
+    std::vector<DmxUniverse> built;
+    built.reserve(size_t(toRender.size()));
+    for (int u : std::as_const(toRender)) {
+        built.emplace_back(u, __FILE__, __LINE__, Q_FUNC_INFO);
+    }
+    std::vector<int> &indexOf = m_plans->universeIndex;
+    if (indexOf.size() < 32769)
+        indexOf.assign(32769, -1);
+    for (size_t k = 0; k < built.size(); ++k)
+        indexOf[size_t(toRender[qsizetype(k)])] = int(k);
     // One pass in list order: a later value on a channel replaces an earlier one.
-    for (const RenderedLightValue &v : std::as_const(m_finalState.values)) {
-        if (!v.active)
+    for (qsizetype i = 0; i < count; ++i) {
+        const OutputSlot &v = output[size_t(i)];
+        if (!v.write)
             continue;
-        // A virtual dimmer has no channel of its own: nothing to write.
-        if (v.coarseChannel < 1 && v.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0)
+        const int at = indexOf[size_t(v.universe)];
+        if (at < 0)
             continue;
-        const auto target = universes.find(v.universe);
-        if (target == universes.end())
-            continue;
+        DmxUniverse &target = built[size_t(at)];
         if (v.is16Bit && v.fineChannel >= 1) {
-            DmxValueMapper::apply16Bit(*target, v.coarseChannel, v.fineChannel, v.finalValue);
+            DmxValueMapper::apply16Bit(target, v.coarseChannel, v.fineChannel, v.value);
         } else {
             if (v.is16Bit)
-                qWarning() << "LightRenderEngine: missing fine channel for 16-bit value" << v.fixtureUuid
-                           << v.parameterName;
-            DmxValueMapper::apply8Bit(*target, v.coarseChannel, v.finalValue);
+                qWarning() << "LightRenderEngine: missing fine channel for 16-bit value"
+                           << m_finalState.values.at(i).fixtureUuid << m_finalState.values.at(i).parameterName;
+            DmxValueMapper::apply8Bit(target, v.coarseChannel, v.value);
         }
     }
+    for (int u : std::as_const(toRender)) {
+        indexOf[size_t(u)] = -1;
+        wanted[size_t(u)] = 0;
+    }
     const bool overrides = m_outputOverride && !m_outputOverride->isEmpty();
-    for (auto it = universes.begin(); it != universes.end(); ++it) {
+    QHash<int, DmxUniverse> universes;
+    universes.reserve(qsizetype(built.size()));
+    for (DmxUniverse &u : built) {
         if (m_blackout)
-            it->blackout();
+            u.blackout();
         else if (overrides)
-            m_outputOverride->applyTo(*it);
+            m_outputOverride->applyTo(u);
+        universes.insert(u.universe(), u);
     }
     if (overrides) {
         const QSet<int> overridden = m_outputOverride->overriddenUniverses();
@@ -712,7 +976,7 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
     for (auto it = universes.cbegin(); it != universes.cend(); ++it) {
         const auto before = previous.constFind(it.key());
         if (before == previous.constEnd() || before->universe() != it->universe()
-            || std::memcmp(before->data(), it->data(), 512) != 0)
+            || std::memcmp(before->data(), it->data(), DmxUniverse::ChannelCount) != 0)
             changed.append(it.key());
     }
     for (auto it = previous.cbegin(); it != previous.cend(); ++it) {

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 class DmxInterfaceManager;
 class LightTrack;
@@ -25,9 +26,14 @@ class QTimer;
 namespace Orvalis::Light {
 
 struct ClipKeyPlan;
+struct Contribution;
 struct CycleMerge;
+struct MergedElement;
 struct KeyPlan;
+struct LtpKeyPlan;
 struct RenderPlans;
+template <typename T>
+struct LtpIdTable;
 class DmxOutputOverride;
 class LightClock;
 class LightPaletteManager;
@@ -258,18 +264,24 @@ signals:
 
 private:
     int planOf(const QString &cueKey);
-    int planOfLtp(const TrackLtpValue &value, int ltpId);
+    const LtpKeyPlan &planOfLtp(const TrackLtpValue &value, int ltpId);
     void resolveInto(KeyPlan &plan);
-    QList<ClipKeyPlan> clipPlan(const LightClipState &state, const QHash<QString, double> &values);
-    const LightAutoFade *autoFadeOf(const ClipKeyPlan &key) const;
-    // Any insertion or removal may move the fades in the table.
-    void autoFadesMoved() { ++m_autoFadesVersion; }
+    // The plan of the clip's values: the kept one for its own cue values,
+    // valid until the next call otherwise.
+    QList<ClipKeyPlan> &clipPlan(const LightClipState &state, const QHash<QString, double> &values);
+    // To be called after each change of m_autoFades: the clip plans hold
+    // copies of their fades' numbers (no place in the table), taken again
+    // by all clips when fades came or went.
+    void autoFadesMoved();
+    // The automatic fade's numbers of the key, looked up once per change.
+    void takeAutoFade(ClipKeyPlan &key) const;
     void forgetPlans();
+    // The clip was published again or stopped: its fades are taken again,
+    // its plan too unless its values are the same table.
     void forgetClipPlan(const QString &clipId);
-    static quint64 transitionKey(int trackIndex, int ltpId)
-    {
-        return (quint64(quint32(trackIndex)) << 32) | quint32(ltpId);
-    }
+    // The track's transition on the LTP key id at the position; -1.0 when none runs.
+    double ltpTransitionValueOf(int trackIndex, int ltpId, double position) const;
+    bool hasTransitions() const;
 
     void stepManualCrossfade(double position);
     void startStroke(double position);
@@ -283,7 +295,7 @@ private:
     void releaseState(LightClipState &state) const;
     int removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId);
     void registerAutoTransition(int trackIndex, const LightAutoFade &fade);
-    void updateTrackLtpValue(QHash<int, TrackLtpValue> &table, const QString &clipId, int trackIndex,
+    void updateTrackLtpValue(LtpIdTable<TrackLtpValue> &table, const QString &clipId, int trackIndex,
                              const KeyPlan &plan, double currentValue, double targetValue, quint64 playOrder);
     LightTrack *trackAt(int trackIndex) const;
 
@@ -295,8 +307,16 @@ private:
     void endOutgoingClips(CycleMerge &merged);
     void applyProgrammer(CycleMerge &merged);
     // Returns the number of changed universes.
-    int buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged);
-    int dimmerSlotOf(int slot, const RenderedLightValue &value);
+    int buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged,
+                    QList<RenderedLightValue> lastFinal, const std::vector<char> &reused);
+    // The merged records of the cycle, reusing the previous cycle's record
+    // of every element that comes from the same source (reused[i] set).
+    QList<RenderedLightValue> mergedRecords(const CycleMerge &merged, QList<RenderedLightValue> last,
+                                            std::vector<char> &reused);
+    RenderedLightValue recordOf(const Contribution &contribution, const CycleMerge &merged) const;
+    RenderedLightValue recordOf(const MergedElement &element, const CycleMerge &merged) const;
+    int dimmerSlotOf(int slot, qsizetype mergedIndex);
+    void warnInvalidUniverse(const RenderedLightValue &value) const;
     void logAfterOutput(qint64 cycleStart, qint64 cycleDelta, int changedUniverses);
     RenderedLightValue buildValue(const LightClipState &state, const ResolvedParameter &resolution, double target,
                                   const LightAutoFade *fade, const QString &sourceType, const QString &sourceLabel,
@@ -343,8 +363,6 @@ private:
     QSet<int> m_tracksToRelease;
     quint64 m_nextPlayOrder = 1;
     quint64 m_frameSequence = 0;
-    QHash<int, QHash<int, TrackLtpValue>> m_trackLtp; // by track, then LTP key id
-    QHash<quint64, LtpTransition> m_transitions; // by transitionKey
 
     LightClock *m_clock = nullptr;
     std::unique_ptr<RenderPlans> m_plans;
@@ -352,7 +370,10 @@ private:
     // Light-clock end of the GO's prompt window; 0: none.
     qint64 m_goWindowEndMs = 0;
     qsizetype m_lastMergedCount = 0;
-    quint64 m_autoFadesVersion = 1;
+    // The elements of the last cycle's merge, with the plans' generation
+    // they were made in: what the records of the merged list stand for.
+    std::vector<MergedElement> m_lastElements;
+    quint64 m_lastGeneration = 0;
     QDateTime m_cycleUtc; // stamped on the values of one cycle
     QDateTime m_cycleLocal;
 };

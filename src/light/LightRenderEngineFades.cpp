@@ -221,8 +221,22 @@ double LightRenderEngine::ltpTransitionValue(int trackIndex, const QString &fixt
     const auto id = m_plans->ltpIds.constFind(trackLtpKey(fixtureId, parameter));
     if (id == m_plans->ltpIds.constEnd())
         return -1.0;
-    const auto found = m_transitions.constFind(transitionKey(trackIndex, *id));
-    if (found == m_transitions.constEnd() || found->done)
+    return ltpTransitionValueOf(trackIndex, *id, position);
+}
+
+bool LightRenderEngine::hasTransitions() const
+{
+    return std::any_of(m_plans->transitions.cbegin(), m_plans->transitions.cend(),
+                       [](const LtpIdTable<LtpTransition> &table) { return !table.isEmpty(); });
+}
+
+double LightRenderEngine::ltpTransitionValueOf(int trackIndex, int ltpId, double position) const
+{
+    const auto table = m_plans->transitions.constFind(trackIndex);
+    if (table == m_plans->transitions.constEnd())
+        return -1.0;
+    const LtpTransition *found = table->find(ltpId);
+    if (!found || found->done)
         return -1.0;
     const LtpTransition &t = *found;
     double progress = 1.0;
@@ -245,24 +259,44 @@ void LightRenderEngine::advanceLtpTransitions()
         if (!state.isPlaying || state.phase == LightClipState::NotStarted || state.phase == LightClipState::Released
             || state.trackIndex < 0 || state.cueValues.isEmpty())
             continue;
-        QHash<int, TrackLtpValue> &table = m_trackLtp[state.trackIndex];
-        const QList<ClipKeyPlan> keys = clipPlan(state, state.cueValues);
-        for (const ClipKeyPlan &key : keys) {
-            const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
-            if (!plan.split)
+        LtpIdTable<TrackLtpValue> &table = m_plans->trackLtp[state.trackIndex];
+        const auto transitionsOfTrack = m_plans->transitions.find(state.trackIndex);
+        LtpIdTable<LtpTransition> *transitions =
+            transitionsOfTrack == m_plans->transitions.end() || transitionsOfTrack->isEmpty() ? nullptr
+                                                                                             : &*transitionsOfTrack;
+        QList<ClipKeyPlan> &keys = clipPlan(state, state.cueValues);
+        for (ClipKeyPlan &key : keys) {
+            if (!key.split)
                 continue;
-            const LightAutoFade *fade = autoFadeOf(key);
-            if (!fade && !m_manualFades.isEmpty()) {
+            takeAutoFade(key);
+            bool hasFade = key.hasAutoFade;
+            double current = key.fadeCurrent;
+            double p = key.fadeProgress;
+            if (!hasFade && !m_manualFades.isEmpty()) {
                 const auto found = m_manualFades.constFind(key.fadeKey);
-                if (found != m_manualFades.constEnd())
-                    fade = &*found;
+                if (found != m_manualFades.constEnd()) {
+                    hasFade = true;
+                    current = found->currentValue;
+                    p = found->progress;
+                }
             }
-            const double current = fade ? fade->currentValue : key.value;
-            const double p = fade ? fade->progress : -1.0;
-            updateTrackLtpValue(table, state.clipId, state.trackIndex, plan, current, key.value, state.playOrder);
-            if (p >= 0.0 && !m_transitions.isEmpty()) {
-                const auto transition = m_transitions.find(transitionKey(state.trackIndex, plan.ltpId));
-                if (transition != m_transitions.end()) {
+            if (!hasFade) {
+                current = key.value;
+                p = -1.0;
+            }
+            if (TrackLtpValue *known = table.find(key.ltpId)) {
+                known->currentValue = current;
+                known->targetValue = key.value;
+                known->active = true;
+                if (!known->ownerClipId.isSharedWith(state.clipId) && known->ownerClipId != state.clipId)
+                    known->ownerClipId = state.clipId;
+                known->playOrder = std::max(known->playOrder, state.playOrder);
+            } else {
+                updateTrackLtpValue(table, state.clipId, state.trackIndex, m_plans->plans[size_t(key.plan)], current,
+                                    key.value, state.playOrder);
+            }
+            if (p >= 0.0 && transitions) {
+                if (LtpTransition *transition = transitions->find(key.ltpId)) {
                     transition->progress = p;
                     if (p >= 1.0)
                         transition->done = true;
@@ -270,7 +304,31 @@ void LightRenderEngine::advanceLtpTransitions()
             }
         }
     }
-    m_transitions.removeIf([](const auto &it) { return it.value().done; });
+    for (auto it = m_plans->transitions.begin(); it != m_plans->transitions.end(); ++it)
+        it->removeIf([](int, const LtpTransition &t) { return t.done; });
+}
+
+void LightRenderEngine::autoFadesMoved()
+{
+    // A fade replaced in place is one of a clip being published, which
+    // forgets its plan: only fades that came or went concern the others.
+    if (m_autoFades.size() == m_plans->knownFadeCount)
+        return;
+    m_plans->knownFadeCount = m_autoFades.size();
+    ++m_plans->fadeEpoch;
+    m_plans->noFinishedFades = false;
+}
+
+void LightRenderEngine::takeAutoFade(ClipKeyPlan &key) const
+{
+    if (key.fadeEpoch == m_plans->fadeEpoch)
+        return;
+    const auto found = m_autoFades.constFind(key.fadeKey);
+    key.hasAutoFade = found != m_autoFades.constEnd();
+    key.fadeCurrent = key.hasAutoFade ? found->currentValue : 0.0;
+    key.fadeTarget = key.hasAutoFade ? found->targetValue : 0.0;
+    key.fadeProgress = key.hasAutoFade ? found->progress : 0.0;
+    key.fadeEpoch = m_plans->fadeEpoch;
 }
 
 void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
@@ -282,15 +340,14 @@ void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackInde
     plan.parameter = parameter;
     plan.ltpId = m_plans->ltpIdOf(fixtureId, parameter);
     plan.intensityByName = intensityClass;
-    updateTrackLtpValue(m_trackLtp[trackIndex], clipId, trackIndex, plan, currentValue, targetValue, playOrder);
+    updateTrackLtpValue(m_plans->trackLtp[trackIndex], clipId, trackIndex, plan, currentValue, targetValue, playOrder);
 }
 
-void LightRenderEngine::updateTrackLtpValue(QHash<int, TrackLtpValue> &table, const QString &clipId,
+void LightRenderEngine::updateTrackLtpValue(LtpIdTable<TrackLtpValue> &table, const QString &clipId,
                                             int trackIndex, const KeyPlan &plan, double currentValue,
                                             double targetValue, quint64 playOrder)
 {
-    const auto found = table.find(plan.ltpId);
-    if (found != table.end()) {
+    if (TrackLtpValue *found = table.find(plan.ltpId)) {
         found->currentValue = currentValue;
         found->targetValue = targetValue;
         found->active = true;
@@ -314,9 +371,8 @@ void LightRenderEngine::updateTrackLtpValue(QHash<int, TrackLtpValue> &table, co
 
 void LightRenderEngine::registerLtpTransition(const LtpTransition &transition)
 {
-    m_transitions.insert(
-        transitionKey(transition.trackIndex, m_plans->ltpIdOf(transition.fixtureId, transition.parameter)),
-        transition);
+    m_plans->transitions[transition.trackIndex].insert(
+        m_plans->ltpIdOf(transition.fixtureId, transition.parameter), transition);
 }
 
 void LightRenderEngine::registerAutoTransition(int trackIndex, const LightAutoFade &fade)
@@ -326,22 +382,22 @@ void LightRenderEngine::registerAutoTransition(int trackIndex, const LightAutoFa
     t.fixtureId = fade.fixtureId;
     t.parameter = fade.parameter;
     t.startValue = fade.startValue;
-    const quint64 key = transitionKey(trackIndex, m_plans->ltpIdOf(fade.fixtureId, fade.parameter));
-    const auto replaced = m_transitions.constFind(key);
-    if (replaced != m_transitions.constEnd() && !replaced->done)
+    const int id = m_plans->ltpIdOf(fade.fixtureId, fade.parameter);
+    LtpIdTable<LtpTransition> &table = m_plans->transitions[trackIndex];
+    const LtpTransition *replaced = table.find(id);
+    if (replaced && !replaced->done)
         t.startValue = replaced->startValue + (replaced->targetValue - replaced->startValue) * replaced->progress;
     t.targetValue = fade.targetValue;
     t.durationMs = narrowToInt(fade.durationMs);
     t.delayMs = narrowToInt(fade.delayMs);
     t.startTimeMs = fade.startedAtMs;
-    m_transitions.insert(key, t);
+    table.insert(id, t);
 }
 
 void LightRenderEngine::releaseClipLtpState(const QString &clipId)
 {
-    for (auto track = m_trackLtp.begin(); track != m_trackLtp.end(); ++track) {
-        track->removeIf([&clipId](auto it) {
-            TrackLtpValue &value = it.value();
+    for (auto track = m_plans->trackLtp.begin(); track != m_plans->trackLtp.end(); ++track) {
+        track->removeIf([&clipId](int, TrackLtpValue &value) {
             if (value.ownerClipId != clipId)
                 return false;
             if (value.intensityClass)
@@ -350,28 +406,30 @@ void LightRenderEngine::releaseClipLtpState(const QString &clipId)
             return false;
         });
     }
-    m_transitions.removeIf([this](const auto &it) {
-        const auto track = m_trackLtp.constFind(it.value().trackIndex);
-        if (track == m_trackLtp.constEnd())
-            return true;
-        const auto value = track->constFind(int(quint32(it.key())));
-        return value == track->constEnd() || value->ownerClipId.isEmpty();
-    });
+    for (auto table = m_plans->transitions.begin(); table != m_plans->transitions.end(); ++table) {
+        const auto track = m_plans->trackLtp.constFind(table.key());
+        table->removeIf([&](int id, const LtpTransition &) {
+            if (track == m_plans->trackLtp.constEnd())
+                return true;
+            const TrackLtpValue *value = track->find(id);
+            return !value || value->ownerClipId.isEmpty();
+        });
+    }
 }
 
 void LightRenderEngine::releaseTrackLtpState(int trackIndex)
 {
-    m_trackLtp.remove(trackIndex);
-    m_transitions.removeIf([trackIndex](const auto &it) { return it.value().trackIndex == trackIndex; });
+    m_plans->trackLtp.remove(trackIndex);
+    m_plans->transitions.remove(trackIndex);
 }
 
 QHash<int, QHash<QString, TrackLtpValue>> LightRenderEngine::trackLtpValues() const
 {
     QHash<int, QHash<QString, TrackLtpValue>> tables;
-    for (auto track = m_trackLtp.cbegin(); track != m_trackLtp.cend(); ++track) {
+    for (auto track = m_plans->trackLtp.cbegin(); track != m_plans->trackLtp.cend(); ++track) {
         QHash<QString, TrackLtpValue> &table = tables[track.key()];
-        for (auto it = track->cbegin(); it != track->cend(); ++it)
-            table.insert(m_plans->ltpKeys.at(it.key()), it.value());
+        for (size_t i = 0; i < track->items.size(); ++i)
+            table.insert(m_plans->ltpKeys.at(track->idOfItem[i]), track->items[i]);
     }
     return tables;
 }
@@ -379,15 +437,21 @@ QHash<int, QHash<QString, TrackLtpValue>> LightRenderEngine::trackLtpValues() co
 QHash<LtpTransitionKey, LtpTransition> LightRenderEngine::ltpTransitions() const
 {
     QHash<LtpTransitionKey, LtpTransition> transitions;
-    for (auto it = m_transitions.cbegin(); it != m_transitions.cend(); ++it)
-        transitions.insert(LtpTransitionKey{it->trackIndex, m_plans->ltpKeys.at(int(quint32(it.key())))}, it.value());
+    for (auto table = m_plans->transitions.cbegin(); table != m_plans->transitions.cend(); ++table) {
+        for (size_t i = 0; i < table->items.size(); ++i)
+            transitions.insert(LtpTransitionKey{table.key(), m_plans->ltpKeys.at(table->idOfItem[i])},
+                               table->items[i]);
+    }
     return transitions;
 }
 
 int LightRenderEngine::activeTransitionCount() const
 {
-    return int(std::count_if(m_transitions.cbegin(), m_transitions.cend(),
-                             [](const LtpTransition &t) { return !t.done; }));
+    int count = 0;
+    for (const LtpIdTable<LtpTransition> &table : std::as_const(m_plans->transitions))
+        count += int(std::count_if(table.items.cbegin(), table.items.cend(),
+                                   [](const LtpTransition &t) { return !t.done; }));
+    return count;
 }
 
 qint64 LightRenderEngine::longestAutoFadeMs() const

@@ -51,6 +51,39 @@ void setDmxForms(RenderedLightValue &value)
     value.dmx16Value = DmxValueMapper::toDmx16(value.finalValue);
 }
 
+QString ownerText(const QString *clipId)
+{
+    return clipId ? *clipId : QString();
+}
+
+// Merges one contribution, with the merge's log lines when they are on.
+void mergeLogged(CycleMerge &merged, const Contribution &value, int slot, const QString &fixture,
+                 const QString &parameter, bool logging)
+{
+    const CycleMerge::Outcome outcome = merged.merge(value, slot);
+    if (!logging)
+        return;
+    const MergedElement &element = merged.elements[size_t(merged.existing(slot))];
+    const double contributed = clampUnit(value.value);
+    switch (outcome) {
+    case CycleMerge::Appended:
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << fixture << "parameter=" << parameter << "mode="
+                         << (value.htpType ? "HTP" : "LTP") << "firstValue=" << contributed
+                         << "owner=" << ownerText(value.clipId);
+        break;
+    case CycleMerge::HtpMerged:
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << fixture << "parameter=" << parameter << "mode=HTP"
+                         << "contrib=" << contributed << "keep=" << element.value;
+        break;
+    case CycleMerge::LtpReplaced:
+        qCDebug(lcLight) << "[LIGHT MERGE]" << "fixture=" << fixture << "parameter=" << parameter << "mode=LTP"
+                         << "newValue=" << element.value << "owner=" << ownerText(element.origin.clipId);
+        break;
+    case CycleMerge::LtpKept:
+        break;
+    }
+}
+
 bool takesPart(const LightClipState &state)
 {
     return state.isPlaying && !state.paused && state.phase != LightClipState::NotStarted
@@ -108,10 +141,10 @@ int LightRenderEngine::planOf(const QString &cueKey)
     return id;
 }
 
-int LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
+const LtpKeyPlan &LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
 {
-    std::vector<int> &ids = m_plans->planOfLtpId;
-    if (size_t(ltpId) < ids.size() && ids[size_t(ltpId)] >= 0)
+    std::vector<LtpKeyPlan> &ids = m_plans->planOfLtpId;
+    if (size_t(ltpId) < ids.size() && ids[size_t(ltpId)].plan >= 0)
         return ids[size_t(ltpId)];
     KeyPlan plan;
     plan.split = true;
@@ -120,12 +153,18 @@ int LightRenderEngine::planOfLtp(const TrackLtpValue &value, int ltpId)
     plan.ltpId = ltpId;
     plan.intensityByName = isIntensityRelatedParameterName(value.parameter);
     resolveInto(plan);
-    const int id = int(m_plans->plans.size());
+    LtpKeyPlan made;
+    made.plan = int(m_plans->plans.size());
+    made.mergeSlot = plan.mergeSlot;
+    made.resolved = plan.resolved;
+    made.intensityClass = plan.intensityClass;
+    made.htpMerge = plan.htpMerge;
+    made.panOrTilt = plan.panOrTilt;
     m_plans->plans.push_back(plan);
     if (size_t(ltpId) >= ids.size())
-        ids.resize(size_t(ltpId) + 1, -1);
-    ids[size_t(ltpId)] = id;
-    return id;
+        ids.resize(size_t(ltpId) + 1);
+    ids[size_t(ltpId)] = made;
+    return ids[size_t(ltpId)];
 }
 
 void LightRenderEngine::resolveInto(KeyPlan &plan)
@@ -139,28 +178,55 @@ void LightRenderEngine::resolveInto(KeyPlan &plan)
         return;
     plan.mergeSlot = m_plans->slotOf(
         RenderedLightValue::mergeKeyOf(plan.resolution.fixtureUuid, plan.resolution.parameterName));
+    plan.resolvedLtpId = m_plans->ltpIdOf(plan.resolution.fixtureUuid, plan.resolution.parameterName);
     plan.intensityClass = isIntensityRelatedParameterName(plan.resolution.parameterType);
     plan.panOrTilt = isPanOrTilt(plan.resolution.parameterType);
     plan.htpMerge = isHtpMergeType(plan.resolution.parameterType);
 }
 
-QList<ClipKeyPlan> LightRenderEngine::clipPlan(const LightClipState &state, const QHash<QString, double> &values)
+QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, const QHash<QString, double> &values)
 {
     // Only a clip's own cue values are kept: they change only with a new
     // publication, which forgets the plan. Palette values are planned anew.
     const bool own = !state.cueValues.isEmpty();
     if (own) {
-        const auto found = m_plans->clipPlans.constFind(state.clipId);
-        if (found != m_plans->clipPlans.constEnd())
-            return *found;
+        const auto found = m_plans->clipPlans.find(state.clipId);
+        if (found != m_plans->clipPlans.end()) {
+            if (!found->republished)
+                return found->keys;
+            // Published again with the same values (a fade step): the keys
+            // hold, their fades are looked up again.
+            if (found->values.isSharedWith(values)) {
+                found->republished = false;
+                for (ClipKeyPlan &key : found->keys)
+                    key.fadeEpoch = 0;
+                return found->keys;
+            }
+        }
     }
     QList<ClipKeyPlan> keys;
     keys.reserve(values.size());
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        keys.append({it.key(), fadeKey(state.clipId, it.key()), planOf(it.key()), it.value()});
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        ClipKeyPlan key;
+        key.cueKey = it.key();
+        key.fadeKey = fadeKey(state.clipId, it.key());
+        key.plan = planOf(it.key());
+        key.value = it.value();
+        const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
+        key.split = plan.split;
+        key.resolved = plan.resolved;
+        key.htpMerge = plan.htpMerge;
+        key.intensityClass = plan.intensityClass;
+        key.panOrTilt = plan.panOrTilt;
+        key.mergeSlot = plan.mergeSlot;
+        key.ltpId = plan.ltpId;
+        key.resolvedLtpId = plan.resolvedLtpId;
+        keys.append(key);
+    }
     if (own)
-        m_plans->clipPlans.insert(state.clipId, keys);
-    return keys;
+        return m_plans->clipPlans.insert(state.clipId, ClipPlan{keys, state.cueValues, false})->keys;
+    m_plans->scratchPlan = keys;
+    return m_plans->scratchPlan;
 }
 
 RenderedLightValue LightRenderEngine::buildValue(const LightClipState &state, const ResolvedParameter &resolution,
@@ -227,10 +293,11 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             longestManual = std::max(longestManual, fade.durationMs + fade.delayMs);
     }
     const double transitionPosition = m_crossfadeMode == ManualMode ? m_position : 1.0;
-    const QString trackSource = QStringLiteral("Track");
     const bool logging = mergeLogging();
 
-    for (const LightClipState &state : clipStates()) {
+    merged.clips = clipStates();
+    for (qsizetype clipIndex = 0; clipIndex < merged.clips.size(); ++clipIndex) {
+        const LightClipState &state = merged.clips.at(clipIndex);
         if (!takesPart(state))
             continue;
         const bool outgoing = runningUp && m_outgoingClipIds.contains(state.clipId);
@@ -245,22 +312,21 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
         const double master = trackMasterLevel(state.trackIndex);
         if (!isTrackOn(state.trackIndex) || master <= 0.0)
             continue;
-        const QString trackText = QString::number(state.trackIndex);
-        const QString sourceLabel =
-            state.trackIndex >= 0 ? QStringLiteral("track:%1").arg(state.trackIndex) : QStringLiteral("track");
+        const quint64 clipBits = quint64(quint32(m_plans->clipNumberOf(state.clipId))) << 28;
 
-        const QList<ClipKeyPlan> keys = clipPlan(state, values);
-        for (const ClipKeyPlan &key : keys) {
-            const KeyPlan &plan = m_plans->plans[size_t(key.plan)];
-            if (!plan.split)
+        QList<ClipKeyPlan> &keys = clipPlan(state, values);
+        LightAutoFade fade; // a key's manual fade or transition, as changed here; set where hasFade is
+        for (ClipKeyPlan &key : keys) {
+            if (!key.split)
                 continue;
-            if (!plan.resolved) {
-                emit renderError(plan.resolution.error);
+            // The plan itself only for the rare lines that name the key.
+            auto plan = [this, &key]() -> const KeyPlan & { return m_plans->plans[size_t(key.plan)]; };
+            if (!key.resolved) {
+                emit renderError(plan().resolution.error);
                 continue;
             }
             const double v = clampUnit(key.value);
-            LightAutoFade fade; // a manual fade or a transition's, as changed here
-            const LightAutoFade *autoFade = nullptr; // else the table's own
+            bool autoFade = false; // the key's numbers, else fade's
             bool hasFade = false;
             bool heldBack = false;
             bool useTransition = false;
@@ -279,13 +345,13 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                         useTransition = true;
                 }
             } else {
-                autoFade = autoFadeOf(key);
-                hasFade = autoFade != nullptr;
+                takeAutoFade(key);
+                autoFade = key.hasAutoFade;
+                hasFade = autoFade;
                 useTransition = !hasFade && state.trackIndex >= 0;
             }
-            if (useTransition && !m_transitions.isEmpty()) {
-                const double t = ltpTransitionValue(state.trackIndex, plan.resolution.fixtureUuid,
-                                                    plan.resolution.parameterName, transitionPosition);
+            if (useTransition && hasTransitions()) {
+                const double t = ltpTransitionValueOf(state.trackIndex, key.resolvedLtpId, transitionPosition);
                 if (t >= 0.0) {
                     fade = LightAutoFade();
                     fade.startValue = fade.currentValue = t;
@@ -300,8 +366,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 heldBack = true;
             if (heldBack) {
                 qCDebug(lcCrossfadeManual) << "[ManualCrossfade] blocked direct target write" << "clip=" << state.clipId
-                                           << "fixture=" << plan.resolution.fixtureUuid
-                                           << "parameter=" << plan.resolution.parameterName << "rendered=" << -1
+                                           << "fixture=" << plan().resolution.fixtureUuid
+                                           << "parameter=" << plan().resolution.parameterName << "rendered=" << -1
                                            << "target=" << v;
                 continue;
             }
@@ -327,30 +393,49 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                 }
             }
 
-            const LightAutoFade *used = autoFade ? autoFade : (hasFade ? &fade : nullptr);
-            RenderedLightValue value =
-                buildValue(state, plan.resolution, v, used, trackSource, sourceLabel, state.clipId, trackText);
-            const double prevMerged = merged.valueAt(plan.mergeSlot);
+            const LightAutoFade *used = !autoFade && hasFade ? &fade : nullptr;
+            const bool faded = autoFade || used;
+            const double fadeCurrent = autoFade ? key.fadeCurrent : (used ? used->currentValue : 0.0);
+            const double fadeTarget = autoFade ? key.fadeTarget : (used ? used->targetValue : 0.0);
+            const double fadeProgress = autoFade ? key.fadeProgress : (used ? used->progress : 0.0);
+            Contribution value;
+            value.kind = Contribution::Clip;
+            value.htpType = key.htpMerge;
+            value.hasFade = faded;
+            value.plan = key.plan;
+            value.source = int(clipIndex);
+            value.trackIndex = state.trackIndex;
+            value.id = (quint64(Contribution::Clip) << 60) | clipBits | quint64(key.plan);
+            value.target = faded ? clampUnit(fadeTarget) : v;
+            value.value = faded ? fadeCurrent : v;
+            value.fadeLevel = clampUnit(state.fadeValue);
+            value.trackMaster = clampUnit(state.trackMaster);
+            value.order = qint64(state.playOrder);
+            value.clipId = &state.clipId;
+            const double prevMerged = merged.valueAt(key.mergeSlot);
             if (master < 1.0) {
                 value.trackMasterScaled = true;
-                if (plan.intensityClass) {
-                    value.finalValue *= master;
+                if (key.intensityClass) {
+                    value.value *= master;
                 } else {
                     const double prev = std::max(0.0, prevMerged);
-                    value.finalValue = (value.finalValue - prev) * master + prev;
+                    value.value = (value.value - prev) * master + prev;
                 }
-                value.finalValue = clampUnit(value.finalValue);
-                setDmxForms(value);
+                value.value = clampUnit(value.value);
             }
-            if (!plan.intensityClass && plan.panOrTilt && logging)
-                qCDebug(lcLight) << "[LTP Pan/Tilt]" << "fixture=" << plan.resolution.fixtureUuid
-                                 << "param=" << plan.resolution.parameterName << "track=" << state.trackIndex
+            if (!key.intensityClass && key.panOrTilt && logging)
+                qCDebug(lcLight) << "[LTP Pan/Tilt]" << "fixture=" << plan().resolution.fixtureUuid
+                                 << "param=" << plan().resolution.parameterName << "track=" << state.trackIndex
                                  << "clipId=" << state.clipId << "clipName=" << state.name << "target=" << v
                                  << "playOrder=" << state.playOrder << "hasRuntime=" << hasFade
-                                 << "runtimeCurrent=" << (used ? sixDecimals(used->currentValue) : QStringLiteral("N/A"))
-                                 << "effProgress=" << (used ? sixDecimals(used->progress) : QStringLiteral("N/A"))
+                                 << "runtimeCurrent=" << (faded ? sixDecimals(fadeCurrent) : QStringLiteral("N/A"))
+                                 << "effProgress=" << (faded ? sixDecimals(fadeProgress) : QStringLiteral("N/A"))
                                  << "prevMerged=" << (prevMerged >= 0.0 ? sixDecimals(prevMerged) : QStringLiteral("N/A"));
-            merged.merge(std::move(value), plan.mergeSlot);
+            if (logging)
+                mergeLogged(merged, value, key.mergeSlot, plan().resolution.fixtureUuid,
+                            plan().resolution.parameterName, logging);
+            else
+                merged.merge(value, key.mergeSlot);
         }
     }
 }
@@ -359,22 +444,25 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
 {
     // Sorted, so that equal play orders of two tracks merge the same way
     // every cycle.
-    QList<int> tracks = m_trackLtp.keys();
+    QList<int> tracks = m_plans->trackLtp.keys();
     std::sort(tracks.begin(), tracks.end());
     const bool logging = mergeLogging();
-    const QString trackSource = QStringLiteral("Track");
+    auto resolutionOf = [this](int planId) -> const ResolvedParameter & {
+        return m_plans->plans[size_t(planId)].resolution;
+    };
     for (int trackIndex : std::as_const(tracks)) {
         const double level = trackMasterLevel(trackIndex);
         if (!isTrackOn(trackIndex) || level <= 0.0)
             continue;
-        const QHash<int, TrackLtpValue> table = m_trackLtp.value(trackIndex);
-        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-            const TrackLtpValue &entry = it.value();
+        const LtpIdTable<TrackLtpValue> &table = *m_plans->trackLtp.constFind(trackIndex);
+        for (size_t i = 0; i < table.items.size(); ++i) {
+            const TrackLtpValue &entry = table.items[i];
             if (!entry.active)
                 continue;
-            const KeyPlan &plan = m_plans->plans[size_t(planOfLtp(entry, it.key()))];
+            const LtpKeyPlan &plan = planOfLtp(entry, table.idOfItem[i]);
             if (!plan.resolved)
                 continue;
+            const int planId = plan.plan;
             const double prev = merged.valueAt(plan.mergeSlot);
             double v = entry.currentValue;
             if (level < 1.0) {
@@ -384,94 +472,60 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
                     v = (v - prev) * level + prev;
             }
             v = clampUnit(v);
-            const qsizetype at = merged.existing(plan.mergeSlot);
-            if (at >= 0 && !logging) {
-                // Most remembered values lose to the clip that plays the key:
-                // skip building a value that the merge would not take.
-                const RenderedLightValue &element = merged.state.values.at(at);
-                const qint64 order = qint64(entry.playOrder);
-                const bool kept = plan.htpMerge ? !(v > element.finalValue)
-                                                : (element.ltpOrder > order
-                                                   || (element.ltpOrder == order && !element.clipId.isEmpty()));
-                if (kept)
-                    continue;
-            }
-            RenderedLightValue value;
-            value.fixtureUuid = plan.resolution.fixtureUuid;
-            value.fixtureName = plan.resolution.fixtureName;
-            value.parameterName = plan.resolution.parameterName;
-            value.parameterType = plan.resolution.parameterType;
-            value.universe = plan.resolution.universe;
-            value.coarseChannel = plan.resolution.coarseChannel;
-            value.fineChannel = plan.resolution.fineChannel;
-            value.is16Bit = plan.resolution.is16Bit;
-            value.requestedValue = value.targetValue = value.finalValue = v;
-            value.fadeLevel = 1.0;
-            value.trackMaster = level;
-            setDmxForms(value);
-            value.sourceType = trackSource;
+            Contribution value;
+            value.kind = Contribution::TrackLtp;
+            value.htpType = plan.htpMerge;
+            value.plan = planId;
+            value.source = trackIndex;
             value.trackIndex = trackIndex;
-            value.ltpOrder = qint64(entry.playOrder);
-            value.timestamp = m_cycleLocal;
-            value.active = true;
+            value.id = (quint64(Contribution::TrackLtp) << 60) | (quint64(quint16(trackIndex)) << 28)
+                | quint64(value.plan);
+            value.value = value.target = v;
+            value.trackMaster = level;
+            value.order = qint64(entry.playOrder);
             if (!plan.intensityClass && plan.panOrTilt && logging)
-                qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << value.fixtureUuid
-                                 << "param=" << value.parameterName << "track=" << trackIndex << "value=" << v
-                                 << "ltpWriteOrder=" << entry.playOrder << "internalClipId=" << entry.ownerClipId
+                qCDebug(lcLight) << "[LTP Pan/Tilt Track]" << "fixture=" << resolutionOf(planId).fixtureUuid
+                                 << "param=" << resolutionOf(planId).parameterName << "track=" << trackIndex
+                                 << "value=" << v << "ltpWriteOrder=" << entry.playOrder
+                                 << "internalClipId=" << entry.ownerClipId
                                  << "prevMerged=" << (prev >= 0.0 ? sixDecimals(prev) : QStringLiteral("N/A"));
-            merged.merge(std::move(value), plan.mergeSlot);
+            if (logging)
+                mergeLogged(merged, value, plan.mergeSlot, resolutionOf(planId).fixtureUuid,
+                            resolutionOf(planId).parameterName, logging);
+            else
+                merged.merge(value, plan.mergeSlot);
         }
     }
 }
 
 void LightRenderEngine::applyProgrammer(CycleMerge &merged)
 {
-    LightClipState placeholder;
-    placeholder.trackIndex = -1;
-    placeholder.playOrder = 0;
-    placeholder.trackMaster = 1.0;
-    const QString trackText = QString::number(-1);
-    for (const ProgrammerEntry &entry : m_programmer->entries()) {
+    merged.entries = m_programmer->entries();
+    for (qsizetype i = 0; i < merged.entries.size(); ++i) {
+        const ProgrammerEntry &entry = merged.entries.at(i);
         if (!entry.active)
             continue;
         const QString planKey = entry.fixtureUuid + QLatin1Char('\n') + entry.parameterName;
-        auto plan = m_plans->programmerPlans.constFind(planKey);
-        if (plan == m_plans->programmerPlans.constEnd()) {
+        auto known = m_plans->programmerPlanOf.constFind(planKey);
+        if (known == m_plans->programmerPlanOf.constEnd()) {
             ProgrammerKeyPlan made;
             made.resolved = m_patch->resolveParameter(entry.fixtureUuid, entry.parameterName, &made.resolution);
             made.mergeSlot = m_plans->slotOf(
                 made.resolved
                     ? RenderedLightValue::mergeKeyOf(made.resolution.fixtureUuid, made.resolution.parameterName)
                     : RenderedLightValue::mergeKeyOf(entry.fixtureUuid, entry.parameterName));
-            plan = m_plans->programmerPlans.insert(planKey, made);
+            m_plans->programmerPlans.push_back(made);
+            known = m_plans->programmerPlanOf.insert(planKey, int(m_plans->programmerPlans.size()) - 1);
         }
-        RenderedLightValue value;
-        if (plan->resolved) {
-            value = buildValue(placeholder, plan->resolution, entry.normalizedValue, nullptr,
-                               QStringLiteral("Programmer"), QStringLiteral("programmer"),
-                               QStringLiteral("programmer"), trackText);
-        } else {
-            value.fixtureUuid = entry.fixtureUuid;
-            value.fixtureName = entry.fixtureName;
-            value.parameterName = entry.parameterName;
-            value.parameterType = entry.parameterType;
-            value.requestedValue = value.targetValue = clampUnit(entry.normalizedValue);
-            value.universe = entry.universe;
-            value.coarseChannel = entry.coarseChannel;
-            value.fineChannel = entry.fineChannel;
-            value.is16Bit = entry.is16Bit;
-            value.sourceType = QStringLiteral("Programmer");
-            value.sourceId = QStringLiteral("programmer");
-            value.ltpOrder = std::numeric_limits<qint64>::max();
-            value.timestamp = entry.updatedAt;
-            value.active = entry.active;
-            value.error = entry.error;
-        }
-        value.fadeLevel = 1.0;
-        value.trackMaster = 1.0;
-        value.finalValue = clampUnit(value.targetValue);
-        setDmxForms(value);
-        merged.applyProgrammer(value, plan->mergeSlot);
+        const ProgrammerKeyPlan &plan = m_plans->programmerPlans[size_t(*known)];
+        Contribution value;
+        value.kind = Contribution::Programmer;
+        value.plan = *known;
+        value.source = int(i);
+        value.value = value.target = clampUnit(entry.normalizedValue);
+        value.order = plan.resolved ? 0 : std::numeric_limits<qint64>::max();
+        value.clipId = plan.resolved ? &merged.programmerId : nullptr;
+        merged.applyProgrammer(value, plan.mergeSlot);
     }
 }
 

@@ -5,11 +5,43 @@
 
 namespace Orvalis::Light {
 
+namespace {
+
+double clampUnit(double v)
+{
+    return v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0);
+}
+
+bool sameOwner(const QString *a, const QString *b)
+{
+    const bool aEmpty = !a || a->isEmpty();
+    const bool bEmpty = !b || b->isEmpty();
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty;
+    return *a == *b;
+}
+
+MergedElement elementOf(const Contribution &contribution, int slot, MergedElement::Mode mode)
+{
+    MergedElement e;
+    e.base = e.origin = contribution;
+    e.slot = slot;
+    e.mode = mode;
+    e.htp = mode == MergedElement::Htp;
+    e.ltp = !e.htp;
+    e.value = clampUnit(contribution.value);
+    e.order = contribution.order;
+    return e;
+}
+
+} // namespace
+
 void CycleMerge::reset(size_t slotCount)
 {
-    state.values.clear();
-    slotOfElement.clear();
+    elements.clear();
     positionOfSlot.assign(slotCount, -1);
+    playbackCount = 0;
+    replacedByProgrammer.clear();
 }
 
 qsizetype &CycleMerge::position(int slot)
@@ -19,50 +51,66 @@ qsizetype &CycleMerge::position(int slot)
     return positionOfSlot[size_t(slot)];
 }
 
-double CycleMerge::valueAt(int slot) const
-{
-    const qsizetype at = existing(slot);
-    return at < 0 ? -1.0 : state.values.at(at).finalValue;
-}
-
-void CycleMerge::merge(RenderedLightValue value, int slot)
+CycleMerge::Outcome CycleMerge::merge(const Contribution &contribution, int slot)
 {
     qsizetype &at = position(slot);
-    const bool added = at < 0;
-    mergeValueAt(state, std::move(value), at);
-    if (added)
-        slotOfElement.push_back(slot);
+    if (at < 0) {
+        at = qsizetype(elements.size());
+        elements.push_back(elementOf(contribution, slot, contribution.htpType ? MergedElement::Htp : MergedElement::Ltp));
+        return Appended;
+    }
+    MergedElement &e = elements[size_t(at)];
+    const double value = clampUnit(contribution.value);
+    if (contribution.htpType) {
+        e.mode = MergedElement::Htp;
+        if (value > e.value) {
+            e.value = value;
+            e.order = contribution.order;
+            e.origin = contribution;
+            e.htp = true;
+            e.ltp = false;
+            e.htpReplaced = true;
+        }
+        return HtpMerged;
+    }
+    if (e.order > contribution.order || (e.order == contribution.order && !sameOwner(e.origin.clipId, contribution.clipId)))
+        return LtpKept;
+    e = elementOf(contribution, slot, MergedElement::Ltp);
+    return LtpReplaced;
 }
 
-void CycleMerge::applyProgrammer(const RenderedLightValue &value, int slot)
+void CycleMerge::applyProgrammer(const Contribution &contribution, int slot)
 {
     qsizetype &at = position(slot);
-    const bool added = at < 0;
-    if (!added && at < playbackCount && !replacedByProgrammer.contains(at))
-        replacedByProgrammer.insert(at, state.values.at(at));
-    state.applyProgrammerOverrideAt(value, at);
-    if (added)
-        slotOfElement.push_back(slot);
+    MergedElement e = elementOf(contribution, slot, MergedElement::ProgrammerOverride);
+    e.htp = false;
+    e.ltp = true;
+    if (at < 0) {
+        at = qsizetype(elements.size());
+        elements.push_back(e);
+        return;
+    }
+    if (at < playbackCount && !replacedByProgrammer.contains(at))
+        replacedByProgrammer.insert(at, elements[size_t(at)]);
+    elements[size_t(at)] = e;
 }
 
 void CycleMerge::removeClipValues(const QString &clipId)
 {
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < state.values.size(); ++i) {
-        const int slot = slotOfElement[size_t(i)];
-        if (state.values.at(i).clipId == clipId) {
+    size_t kept = 0;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const int slot = elements[i].slot;
+        const QString *owner = elements[i].origin.clipId;
+        if (owner && *owner == clipId) {
             positionOfSlot[size_t(slot)] = -1;
             continue;
         }
-        if (kept != i) {
-            state.values[kept] = std::move(state.values[i]);
-            slotOfElement[size_t(kept)] = slot;
-        }
-        positionOfSlot[size_t(slot)] = kept;
+        if (kept != i)
+            elements[kept] = elements[i];
+        positionOfSlot[size_t(slot)] = qsizetype(kept);
         ++kept;
     }
-    state.values.resize(kept);
-    slotOfElement.resize(size_t(kept));
+    elements.resize(kept);
 }
 
 void RenderPlans::forgetPatch()
@@ -74,8 +122,10 @@ void RenderPlans::forgetPatch()
     dimmerSlotOfSlot.clear();
     clipPlans.clear();
     dimmerPlans.clear();
+    programmerPlanOf.clear();
     programmerPlans.clear();
     patchUniverses.clear();
+    ++generation;
     patchUniversesKnown = false;
 }
 
@@ -92,7 +142,18 @@ int RenderPlans::slotOf(const QString &mergeKey)
 
 int RenderPlans::ltpIdOf(const QString &fixtureId, const QString &parameter)
 {
-    const QString key = trackLtpKey(fixtureId, parameter);
+    // By the texts as given first: no key is built for a pair seen before.
+    QHash<QString, int> &ofParameter = ltpIdsByFixture[fixtureId];
+    const auto seen = ofParameter.constFind(parameter);
+    if (seen != ofParameter.constEnd())
+        return *seen;
+    const int id = ltpIdOfKey(trackLtpKey(fixtureId, parameter));
+    ofParameter.insert(parameter, id);
+    return id;
+}
+
+int RenderPlans::ltpIdOfKey(const QString &key)
+{
     const auto found = ltpIds.constFind(key);
     if (found != ltpIds.constEnd())
         return *found;
@@ -100,6 +161,16 @@ int RenderPlans::ltpIdOf(const QString &fixtureId, const QString &parameter)
     ltpIds.insert(key, id);
     ltpKeys.append(key);
     return id;
+}
+
+int RenderPlans::clipNumberOf(const QString &clipId)
+{
+    const auto found = clipNumbers.constFind(clipId);
+    if (found != clipNumbers.constEnd())
+        return *found;
+    const int number = int(clipNumbers.size());
+    clipNumbers.insert(clipId, number);
+    return number;
 }
 
 } // namespace Orvalis::Light

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "light/LightAutoFade.h"
+#include "light/LightClipState.h"
+#include "light/LightRenderEngine.h"
+#include "light/ProgrammerEntry.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
 
@@ -24,10 +27,92 @@ struct KeyPlan
     ResolvedParameter resolution;
     int mergeSlot = -1; // of the resolved value's merge key
     int ltpId = -1; // of the split parts
+    int resolvedLtpId = -1; // of the resolved fixture and parameter
     bool intensityByName = false; // by the split parameter name
     bool intensityClass = false; // by the resolved type
     bool panOrTilt = false;
     bool htpMerge = false; // the merge treats the resolved type as HTP
+};
+
+// A table keyed by LTP key id, flat: the items in a dense list, and the
+// position of each id's item. Lookup, insertion and the walk over the items
+// hash nothing.
+template <typename T>
+struct LtpIdTable
+{
+    std::vector<T> items;
+    std::vector<int> idOfItem;
+    std::vector<int> positionOfId; // -1: absent
+
+    bool isEmpty() const { return items.empty(); }
+    qsizetype size() const { return qsizetype(items.size()); }
+    void clear()
+    {
+        items.clear();
+        idOfItem.clear();
+        positionOfId.clear();
+    }
+    T *find(int id)
+    {
+        const int at = positionOf(id);
+        return at < 0 ? nullptr : &items[size_t(at)];
+    }
+    const T *find(int id) const
+    {
+        const int at = positionOf(id);
+        return at < 0 ? nullptr : &items[size_t(at)];
+    }
+    int positionOf(int id) const
+    {
+        return id >= 0 && size_t(id) < positionOfId.size() ? positionOfId[size_t(id)] : -1;
+    }
+    // Replaces the id's item, or adds it.
+    T &insert(int id, const T &item)
+    {
+        if (T *found = find(id))
+            return *found = item;
+        if (size_t(id) >= positionOfId.size())
+            positionOfId.resize(size_t(id) + 1, -1);
+        positionOfId[size_t(id)] = int(items.size());
+        idOfItem.push_back(id);
+        items.push_back(item);
+        return items.back();
+    }
+    // Removes the items for which remove(id, item) holds, keeping the order
+    // of the others; returns how many went.
+    template <typename Predicate>
+    int removeIf(Predicate remove)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int id = idOfItem[i];
+            if (remove(id, items[i])) {
+                positionOfId[size_t(id)] = -1;
+                continue;
+            }
+            if (kept != i) {
+                items[kept] = std::move(items[i]);
+                idOfItem[kept] = id;
+            }
+            positionOfId[size_t(id)] = int(kept);
+            ++kept;
+        }
+        const int removed = int(items.size() - kept);
+        items.resize(kept);
+        idOfItem.resize(kept);
+        return removed;
+    }
+};
+
+// The plan of a track's LTP key, with the fields the cycle reads.
+struct LtpKeyPlan
+{
+    int plan = -1; // -1: not planned
+    int mergeSlot = -1;
+    bool resolved = false;
+    bool intensityClass = false;
+    bool htpMerge = false;
+    bool panOrTilt = false;
 };
 
 // One key of a clip's values with its plan.
@@ -37,11 +122,33 @@ struct ClipKeyPlan
     QString fadeKey;
     int plan = -1;
     double value = 0.0;
-    // The automatic fade under fadeKey as last looked up, valid while the
-    // fade table's version is unchanged. Written through shared copies of
-    // the plan on purpose: every holder sees the same answer.
-    mutable const LightAutoFade *autoFade = nullptr;
-    mutable quint64 autoFadeVersion = 0;
+    // Copies of the plan's fields the cycle reads, so that the walk over a
+    // clip's keys reads one list in order.
+    bool split = false;
+    bool resolved = false;
+    bool htpMerge = false;
+    bool intensityClass = false;
+    bool panOrTilt = false;
+    int mergeSlot = -1;
+    int ltpId = -1;
+    int resolvedLtpId = -1;
+    // The numbers of the key's automatic fade, copied from the fade table
+    // when fadeEpoch is the plans' one.
+    quint64 fadeEpoch = 0;
+    bool hasAutoFade = false;
+    double fadeCurrent = 0.0;
+    double fadeTarget = 0.0;
+    double fadeProgress = 0.0;
+};
+
+// The plan of a clip's own cue values, with the values it was made from.
+struct ClipPlan
+{
+    QList<ClipKeyPlan> keys;
+    QHash<QString, double> values;
+    // The clip was published again: the plan holds if the values are the
+    // same table; the fade numbers are taken again.
+    bool republished = false;
 };
 
 // What a programmer entry's fixture and parameter resolve to.
@@ -62,29 +169,106 @@ struct DimmerPlan
     QStringList controlled;
 };
 
-// The values one render cycle merges, with the place of each merge slot, so
-// that merging thousands of values builds and hashes no key.
+// One contribution to the merge, before any record is built: where it
+// comes from and its numbers. The record is built only when the merged
+// element it makes differs from the previous cycle's.
+struct Contribution
+{
+    enum Kind : quint8 { Clip, TrackLtp, Programmer };
+    Kind kind = Clip;
+    bool htpType = false; // the merge treats the parameter type as HTP
+    bool trackMasterScaled = false;
+    bool hasFade = false;
+    int plan = -1; // KeyPlan (clips, track values); ProgrammerKeyPlan index
+    int source = -1; // index of the clip state or programmer entry; the track index
+    int trackIndex = -1;
+    quint64 id = 0; // stable across cycles for one source and key
+    double value = 0.0;
+    double target = 0.0;
+    double fadeLevel = 1.0;
+    double trackMaster = 1.0;
+    qint64 order = 0;
+    const QString *clipId = nullptr; // owner; null for none
+};
+
+// Where a final value goes on the wire, with the value: kept beside the
+// final list so that writing the universes reads no record.
+struct OutputSlot
+{
+    int universe = 0;
+    int coarseChannel = -1;
+    int fineChannel = -1;
+    bool is16Bit = false;
+    bool write = false; // active, and with a channel of its own
+    double value = 0.0;
+};
+
+// One merged element: the contribution that made it, the one whose origin
+// it took (a higher HTP value), and the merge's result.
+struct MergedElement
+{
+    enum Mode : quint8 { Htp, Ltp, ProgrammerOverride };
+    Contribution base;
+    Contribution origin;
+    int slot = -1;
+    Mode mode = Ltp;
+    bool htp = false;
+    bool ltp = true;
+    bool htpReplaced = false;
+    double value = 0.0;
+    qint64 order = 0;
+
+    bool sameSourceAs(const MergedElement &other) const
+    {
+        return slot == other.slot && mode == other.mode && htp == other.htp && ltp == other.ltp
+            && htpReplaced == other.htpReplaced
+            && base.kind != Contribution::Programmer && base.id == other.base.id
+            && base.trackIndex == other.base.trackIndex && origin.id == other.origin.id
+            && origin.trackIndex == other.origin.trackIndex;
+    }
+    // Of an element with the same source: the numbers of its record are the same.
+    bool sameNumbersAs(const MergedElement &other) const
+    {
+        return value == other.value && order == other.order && base.value == other.base.value
+            && base.target == other.base.target && base.fadeLevel == other.base.fadeLevel
+            && base.trackMaster == other.base.trackMaster && base.trackMasterScaled == other.base.trackMasterScaled;
+    }
+};
+
+// The merge of one render cycle on flat arrays indexed by merge slot, so that
+// merging thousands of values builds no record and hashes no key.
 struct CycleMerge
 {
-    RenderedLightState state;
-    std::vector<int> slotOfElement;
+    // What the contributions point into, held for the cycle.
+    QList<LightClipState> clips; // in play order
+    QList<ProgrammerEntry> entries;
+    const QString programmerId = QStringLiteral("programmer");
+    std::vector<MergedElement> elements; // in merge order
     std::vector<qsizetype> positionOfSlot; // -1: not merged yet
-    // Values before the programmer: their count, and the originals of
+    // Elements before the programmer: their count, and the originals of
     // those it replaced.
     qsizetype playbackCount = 0;
-    QHash<qsizetype, RenderedLightValue> replacedByProgrammer;
+    QHash<qsizetype, MergedElement> replacedByProgrammer;
 
     void reset(size_t slotCount);
     qsizetype &position(int slot);
     // The value merged under the slot; -1.0 when absent.
-    double valueAt(int slot) const;
+    double valueAt(int slot) const
+    {
+        const qsizetype at = existing(slot);
+        return at < 0 ? -1.0 : elements[size_t(at)].value;
+    }
     // Index of the value merged under the slot; -1 when absent.
     qsizetype existing(int slot) const
     {
         return slot >= 0 && size_t(slot) < positionOfSlot.size() ? positionOfSlot[size_t(slot)] : -1;
     }
-    void merge(RenderedLightValue value, int slot);
-    void applyProgrammer(const RenderedLightValue &value, int slot);
+    // The rules of mergeValue (LightValueMerge.h) on contributions.
+    enum Outcome { Appended, HtpMerged, LtpReplaced, LtpKept };
+    Outcome merge(const Contribution &contribution, int slot);
+    // The programmer's override: replaces whatever the slot holds.
+    void applyProgrammer(const Contribution &contribution, int slot);
+    // Removes the elements whose owner is the clip.
     void removeClipValues(const QString &clipId);
 };
 
@@ -94,21 +278,55 @@ struct RenderPlans
 {
     std::deque<KeyPlan> plans; // stable references while growing
     QHash<QString, int> planOfCueKey;
-    std::vector<int> planOfLtpId; // -1: not planned
+    std::vector<LtpKeyPlan> planOfLtpId;
     QHash<QString, int> mergeSlots;
     std::vector<int> dimmerSlotOfSlot; // -2: not known yet, -1: none
-    QHash<QString, QList<ClipKeyPlan>> clipPlans;
+    QHash<QString, ClipPlan> clipPlans;
     QHash<QString, DimmerPlan> dimmerPlans;
-    QHash<QString, ProgrammerKeyPlan> programmerPlans; // by uuid "\n" parameter
+    QHash<QString, int> programmerPlanOf; // by uuid "\n" parameter
+    std::vector<ProgrammerKeyPlan> programmerPlans;
     // Universes of the enabled patched fixtures; valid when known.
     QList<int> patchUniverses;
     bool patchUniversesKnown = false;
     QHash<QString, int> ltpIds;
+    QHash<QString, QHash<QString, int>> ltpIdsByFixture; // the same by fixture, then parameter as given
     QList<QString> ltpKeys; // trackLtpKey by id
+    QHash<QString, int> clipNumbers; // stable numbers of clip ids
+    // The light tracks' remembered LTP values and their transitions, by
+    // track, then LTP key id: they outlive the patch, as the ids do.
+    QHash<int, LtpIdTable<TrackLtpValue>> trackLtp;
+    QHash<int, LtpIdTable<LtpTransition>> transitions;
+    // Scratch of the output stage, by universe number; kept between cycles
+    // so that no cycle allocates them.
+    std::vector<char> universeWanted;
+    std::vector<int> universeIndex;
+    // The wire of each value of the last final list, and the output level
+    // flags it was made with.
+    std::vector<OutputSlot> lastOutput;
+    // The buffers of a cycle's merge, kept for the next one.
+    std::vector<MergedElement> spareElements;
+    std::vector<qsizetype> sparePositions;
+    bool lastGrandMasterScaled = false;
+    bool lastBlackout = false;
+    // Bumped when fades were added to or removed from the engine's table:
+    // the fade numbers the clip plans copied are taken again. A fade
+    // replaced in place is one of a clip just published, whose plan goes.
+    quint64 fadeEpoch = 1;
+    qsizetype knownFadeCount = 0;
+    // No fade of the table is finished with its clip gone: set by the purge,
+    // cleared by any change of the fades or of a clip.
+    bool noFinishedFades = false;
+    // The plan of a clip's palette values, made anew each time.
+    QList<ClipKeyPlan> scratchPlan;
+    // Bumped when the plans are forgotten: the ids of the last cycle's
+    // contributions mean nothing any more.
+    quint64 generation = 1;
 
     void forgetPatch();
     int slotOf(const QString &mergeKey);
     int ltpIdOf(const QString &fixtureId, const QString &parameter);
+    int ltpIdOfKey(const QString &trackLtpKey);
+    int clipNumberOf(const QString &clipId);
 };
 
 } // namespace Orvalis::Light

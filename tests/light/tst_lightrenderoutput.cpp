@@ -465,6 +465,113 @@ private slots:
         QCOMPARE(int(quint8(frames.value(1).data.at(0))), 128);
     }
 
+    // A change on one channel alone, anywhere in the 512, is a change of
+    // its universe; the same output again is none.
+    void changeOnOneChannelIsSeen_data()
+    {
+        QTest::addColumn<int>("channel");
+        for (int channel : {1, 256, 257, 300, 511, 512})
+            QTest::addRow("channel %d", channel) << channel;
+    }
+
+    void changeOnOneChannelIsSeen()
+    {
+        QFETCH(int, channel);
+        OverrideGuard guard;
+        LightPatch patch;
+        fillRig(patch);
+        LightRenderEngine engine;
+        engine.setPatch(&patch);
+        engine.publishClipState(playingClip(s("c1"), -1, 1, {{s("w1::Dimmer"), 0.5}}));
+        DmxOutputOverride *store = DmxOutputOverride::instance();
+        engine.setOutputOverride(store);
+        engine.render();
+
+        QSignalSpy changed(&engine, &LightRenderEngine::universeChanged);
+        store->setManualChannel(1, channel, 77);
+        engine.render();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+        QCOMPARE(int(engine.universe(1).channel(channel)), 77);
+
+        changed.clear();
+        engine.render();
+        QCOMPARE(changed.size(), 0);
+    }
+
+    // The cycle keeps what it learnt of a clip until the clip or the fades
+    // change: each step below must reach the wire, and only its own values.
+    void fadeStepsAndChangedClipsReachTheWire()
+    {
+        OverrideGuard guard;
+        LightPatch patch;
+        fillRig(patch);
+        LightRenderEngine engine;
+        engine.setPatch(&patch);
+        auto fadeOn = [](LightClipState &state, const char *fixture, const char *parameter, double current) {
+            LightAutoFade fade;
+            fade.fixtureId = s(fixture);
+            fade.parameter = s(parameter);
+            fade.targetValue = state.cueValues.value(fade.fixtureId + s("::") + fade.parameter);
+            fade.startValue = 0.0;
+            fade.currentValue = current;
+            fade.progress = current;
+            fade.durationMs = 1000;
+            fade.startedAtMs = 1;
+            fade.clipId = state.clipId;
+            fade.playOrder = state.playOrder;
+            fade.trackText = QString::number(state.trackIndex);
+            state.autoFades.insert(fade.fixtureId + s("::") + fade.parameter, fade);
+        };
+        auto dmx = [&engine](int channel) { return int(engine.universe(1).channel(channel)); };
+
+        LightClipState a = playingClip(s("a"), 0, 1, {{s("w1::dimmer"), 1.0}, {s("w1::tilt"), 1.0}});
+        fadeOn(a, "w1", "dimmer", 0.2);
+        fadeOn(a, "w1", "tilt", 0.2);
+        LightClipState b = playingClip(s("b"), 1, 2, {{s("w2::dimmer"), 1.0}});
+        fadeOn(b, "w2", "dimmer", 0.4);
+        engine.publishClipState(a);
+        engine.publishClipState(b);
+        engine.render();
+        QCOMPARE(dmx(1), 51);
+        QCOMPARE(dmx(4), 51);
+        QCOMPARE(dmx(11), 102);
+
+        // A fade step: the same values, the fades moved on.
+        LightClipState step = a;
+        step.autoFades.clear();
+        fadeOn(step, "w1", "dimmer", 0.6);
+        fadeOn(step, "w1", "tilt", 0.8);
+        engine.publishClipState(step);
+        engine.render();
+        QCOMPARE(dmx(1), 153);
+        QCOMPARE(dmx(4), 204);
+        QCOMPARE(dmx(11), 102);
+        QCOMPARE(engine.trackLtpValues().value(0).value(trackLtpKey(s("w1"), s("tilt"))).currentValue, 0.8);
+
+        // A fade that comes for a new clip, one that goes with its clip.
+        LightClipState c = playingClip(s("c"), 2, 3, {{s("w2::tilt"), 1.0}});
+        fadeOn(c, "w2", "tilt", 0.5);
+        engine.publishClipState(c);
+        engine.removeClip(s("b"));
+        engine.render();
+        QCOMPARE(dmx(14), 128);
+        QCOMPARE(dmx(11), 0);
+        QCOMPARE(dmx(1), 153);
+
+        // New values for the clip, their fades at their ends.
+        LightClipState held = playingClip(s("a"), 0, 1, {{s("w1::dimmer"), 0.3}, {s("w1::tilt"), 0.8}});
+        fadeOn(held, "w1", "dimmer", 0.3);
+        fadeOn(held, "w1", "tilt", 0.8);
+        engine.publishClipState(held);
+        engine.render();
+        QCOMPARE(dmx(1), 77);
+        QCOMPARE(dmx(4), 204);
+        const RenderedLightState rendered = engine.renderedValues();
+        QCOMPARE(rendered.value(s("w1"), s("Dimmer")), 0.3);
+        QCOMPARE(rendered.value(s("w2"), s("Tilt")), 0.5);
+    }
+
     // Override values on an unused universe; once cleared, the universe is
     // announced as changed and loses its frame.
     void overridesAndVanishingUniverses()
