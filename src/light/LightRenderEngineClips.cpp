@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 #include "light/LightClock.h"
 #include "light/LightRenderKeys.h"
+#include "light/LightRenderPlans.h"
 #include "light/LightTrack.h"
 #include "light/ParameterType.h"
 
@@ -157,9 +158,9 @@ bool LightRenderEngine::removeClipWithoutRender(const QString &clipId)
         return false;
     // What the clip leaves on its track is its last published value: the
     // last step of a fade-out may come with the removal, unrendered.
-    const auto track = entry->trackIndex >= 0 && !entry->autoFades.isEmpty() ? m_trackLtp.find(entry->trackIndex)
-                                                                              : m_trackLtp.end();
-    if (track != m_trackLtp.end()) {
+    const auto track = entry->trackIndex >= 0 && !entry->autoFades.isEmpty() ? m_plans->trackLtp.find(entry->trackIndex)
+                                                                              : m_plans->trackLtp.end();
+    if (track != m_plans->trackLtp.end()) {
         // The fade table holds the newest values; the state keeps a fade as
         // it was when it completed.
         QHash<QString, double> last;
@@ -168,7 +169,7 @@ bool LightRenderEngine::removeClipWithoutRender(const QString &clipId)
             const LightAutoFade &fade = newest != m_autoFades.constEnd() ? *newest : *it;
             last.insert(trackLtpKey(fade.fixtureId, canonicalParameterName(fade.parameter)), fade.currentValue);
         }
-        for (TrackLtpValue &value : *track) {
+        for (TrackLtpValue &value : track->items) {
             if (value.ownerClipId != clipId)
                 continue;
             const auto found = last.constFind(trackLtpKey(value.fixtureId, canonicalParameterName(value.parameter)));

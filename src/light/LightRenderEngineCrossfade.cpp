@@ -4,6 +4,7 @@
 
 #include "core/Logging.h"
 #include "light/LightRenderKeys.h"
+#include "light/LightRenderPlans.h"
 #include "light/LightTrack.h"
 #include "light/ParameterType.h"
 
@@ -334,16 +335,16 @@ void LightRenderEngine::finishStroke()
     for (const QString &id : outgoing) {
         const auto state = m_clipStates.constFind(id);
         const auto track = state != m_clipStates.constEnd() && state->trackIndex >= 0
-            ? m_trackLtp.find(state->trackIndex)
-            : m_trackLtp.end();
-        if (track == m_trackLtp.end())
+            ? m_plans->trackLtp.find(state->trackIndex)
+            : m_plans->trackLtp.end();
+        if (track == m_plans->trackLtp.end())
             continue;
         QHash<QString, double> landed;
         for (const LightAutoFade &fade : std::as_const(m_manualFades)) {
             if (fade.clipId == id)
                 landed.insert(trackLtpKey(fade.fixtureId, canonicalParameterName(fade.parameter)), fade.targetValue);
         }
-        for (TrackLtpValue &value : *track) {
+        for (TrackLtpValue &value : track->items) {
             const auto found = value.ownerClipId == id
                 ? landed.constFind(trackLtpKey(value.fixtureId, canonicalParameterName(value.parameter)))
                 : landed.constEnd();
