@@ -2,7 +2,9 @@
 
 #include "app/WidgetCreators.h"
 #include "light/LightController.h"
+#include "light/LightPlayer.h"
 #include "light/LightRenderEngine.h"
+#include "tracks/MasterTrack.h"
 #include "windows/AudioStripServices.h"
 
 void installProgramServices()
@@ -12,6 +14,8 @@ void installProgramServices()
     // The tracks reach the light render engine for grand master, blackout
     // and GO; it installs itself when first made.
     Orvalis::Light::LightRenderEngine::instance();
+    // Light players hold back their GO work while a manual stroke runs.
+    Orvalis::Light::LightPlayer::setManualCrossfadeQuery(&MasterTrack::isManualCrossfadeRunning);
     // Light model objects and DMX output; rendered frames reach the
     // interfaces from here on.
     Orvalis::Light::LightController::instance()->connectRenderEngine();

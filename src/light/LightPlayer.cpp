@@ -2,7 +2,6 @@
 
 #include "light/LightClock.h"
 #include "light/LightRenderEngine.h"
-#include "tracks/MasterTrack.h"
 
 #include <QTimer>
 
@@ -10,7 +9,26 @@
 
 namespace Orvalis::Light {
 
+namespace {
+std::function<bool()> &manualCrossfadeQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+} // namespace
+
 LightPlayer::LightPlayer(QObject *parent) : Player(parent) {}
+
+void LightPlayer::setManualCrossfadeQuery(std::function<bool()> query)
+{
+    manualCrossfadeQuery() = std::move(query);
+}
+
+bool LightPlayer::isManualCrossfadeRunning()
+{
+    const std::function<bool()> &query = manualCrossfadeQuery();
+    return query && query();
+}
 
 LightPlayer::~LightPlayer()
 {
@@ -85,7 +103,7 @@ void LightPlayer::refreshParameter()
 bool LightPlayer::play(QVariantHash clip, bool withfade)
 {
     LightRenderEngine *engine = renderEngine();
-    const bool manual = MasterTrack::isManualCrossfadeRunning();
+    const bool manual = isManualCrossfadeRunning();
     if (!manual && engine) {
         engine->prepareGo();
         engine->resetManualCrossfade();

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -49,6 +50,12 @@ public:
     // Finite times above 0 rounded (at least 1); anything else 1000.
     static int fadeTimeOrFallback(double rawMs, const LightClipState &state, const QString &cueKey,
                                   const QString &phase);
+
+    // Whether a manual crossfade stroke runs, asked by every light player;
+    // installed by whoever wires the program, "none runs" until then. An
+    // empty function restores that.
+    static void setManualCrossfadeQuery(std::function<bool()> query);
+    static bool isManualCrossfadeRunning();
 
     const LightClipRuntime *runtime(const QString &clipId) const;
     QStringList runtimeIds() const;

@@ -12,7 +12,6 @@
 #include "light/LightProgrammer.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightRenderPlans.h"
-#include "light/LightTrack.h"
 #include "light/LightValueMerge.h"
 #include "light/LogThrottle.h"
 #include "light/ParameterType.h"
@@ -187,12 +186,12 @@ void LightRenderEngine::setDmxInterfaceManager(::DmxInterfaceManager *manager)
     m_dmxInterfaceManager = manager;
 }
 
-void LightRenderEngine::setLightTracks(const QList<LightTrack *> &tracks)
+void LightRenderEngine::setLightTracks(const QList<LightTrackSource *> &tracks)
 {
     if (m_shutdown)
         return;
     m_lightTracks.clear();
-    for (LightTrack *track : tracks)
+    for (LightTrackSource *track : tracks)
         setLightTrack(track);
     render();
 }
@@ -397,9 +396,9 @@ void LightRenderEngine::shutdown()
     m_shutdown = true;
     if (m_renderTimer)
         m_renderTimer->stop();
-    for (const QPointer<QObject> &track : std::as_const(m_lightTracks)) {
-        if (track)
-            disconnect(track, nullptr, this, nullptr);
+    for (const HeldTrack &track : std::as_const(m_lightTracks)) {
+        if (track.object)
+            disconnect(track.object, nullptr, this, nullptr);
     }
     disconnect(this, nullptr, this, nullptr);
     m_lightTracks.clear();

@@ -4,6 +4,7 @@
 #include "light/DmxUniverse.h"
 #include "light/LightClipState.h"
 #include "light/LightTrackContribution.h"
+#include "light/LightTrackSource.h"
 #include "light/RenderedLightState.h"
 #include "light/ResolvedParameter.h"
 #include "tracks/ManualCrossfadeTarget.h"
@@ -20,7 +21,6 @@
 #include <vector>
 
 class DmxInterfaceManager;
-class LightTrack;
 class QTimer;
 
 namespace Orvalis::Light {
@@ -140,7 +140,17 @@ public:
     void setOutputOverride(DmxOutputOverride *outputOverride);
     void setPaletteManager(LightPaletteManager *manager);
     void setDmxInterfaceManager(::DmxInterfaceManager *manager);
-    void setLightTracks(const QList<LightTrack *> &tracks);
+    void setLightTracks(const QList<LightTrackSource *> &tracks);
+    // The same for a list of a class that implements the source.
+    template<typename Track>
+    void setLightTracks(const QList<Track *> &tracks)
+    {
+        QList<LightTrackSource *> sources;
+        sources.reserve(tracks.size());
+        for (Track *track : tracks)
+            sources.append(track);
+        setLightTracks(sources);
+    }
     double grandMaster() const { return m_grandMaster; }
     bool isBlackout() const { return m_blackout; }
     void setBlackout(bool on) override;
@@ -198,7 +208,7 @@ public:
     void markTrackForCleanup(int trackIndex);
     int activeFadeCount() const override;
     QList<LightClipState> clipStates() const;
-    void setLightTrack(LightTrack *track);
+    void setLightTrack(LightTrackSource *track);
     void removeLightTrack(const QString &trackId);
 
     // Fades and LTP state.
@@ -297,7 +307,7 @@ private:
     void registerAutoTransition(int trackIndex, const LightAutoFade &fade);
     void updateTrackLtpValue(LtpIdTable<TrackLtpValue> &table, const QString &clipId, int trackIndex,
                              const KeyPlan &plan, double currentValue, double targetValue, quint64 playOrder);
-    LightTrack *trackAt(int trackIndex) const;
+    LightTrackSource *trackAt(int trackIndex) const;
 
     // Stages of the cycle.
     void purgeFinishedFades();
@@ -328,10 +338,14 @@ private:
     QPointer<LightPaletteManager> m_paletteManager;
     QPointer<::DmxInterfaceManager> m_dmxInterfaceManager;
     QPointer<DmxOutputOverride> m_outputOverride;
-    // Watched light tracks. Held as QObject so that a track being destroyed
-    // is compared without being cast to a class it no longer is.
-    QList<QPointer<QObject>> m_lightTracks;
-    static LightTrack *lightTrackOf(const QPointer<QObject> &held);
+    // A watched light track: its source is read only while its object lives.
+    struct HeldTrack
+    {
+        QPointer<QObject> object;
+        LightTrackSource *source = nullptr;
+        LightTrackSource *live() const { return object ? source : nullptr; }
+    };
+    QList<HeldTrack> m_lightTracks;
     QHash<QString, LightClipState> m_clipStates;
     QHash<int, DmxUniverse> m_universes;
     QHash<int, DmxFrame> m_frames;

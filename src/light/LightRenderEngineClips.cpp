@@ -5,7 +5,6 @@
 #include "light/LightClock.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightRenderPlans.h"
-#include "light/LightTrack.h"
 #include "light/ParameterType.h"
 
 #include <QDebug>
@@ -300,25 +299,28 @@ QList<LightClipState> LightRenderEngine::clipStates() const
     return states;
 }
 
-void LightRenderEngine::setLightTrack(LightTrack *track)
+void LightRenderEngine::setLightTrack(LightTrackSource *track)
 {
     if (m_shutdown || !track)
         return;
-    for (const QPointer<QObject> &held : std::as_const(m_lightTracks)) {
-        if (held.data() == track)
+    QObject *object = track->sourceObject();
+    if (!object)
+        return;
+    for (const HeldTrack &held : std::as_const(m_lightTracks)) {
+        if (held.object.data() == object)
             return;
     }
-    m_lightTracks.append(QPointer<QObject>(track));
-    connect(track, &LightTrack::masterChanged, this, &LightRenderEngine::onInputChanged, Qt::UniqueConnection);
-    connect(track, &LightTrack::mergeModeChanged, this, &LightRenderEngine::onInputChanged, Qt::UniqueConnection);
-    connect(track, &Track::onChanged, this, &LightRenderEngine::onInputChanged, Qt::UniqueConnection);
-    connect(track, &QObject::destroyed, this, &LightRenderEngine::onTrackDestroyed, Qt::UniqueConnection);
+    m_lightTracks.append(HeldTrack{QPointer<QObject>(object), track});
+    // Once per object, however often it is set again.
+    disconnect(object, nullptr, this, nullptr);
+    track->watchSource(this, [this] { onInputChanged(); });
+    connect(object, &QObject::destroyed, this, &LightRenderEngine::onTrackDestroyed);
 }
 
 void LightRenderEngine::onTrackDestroyed(QObject *track)
 {
     for (qsizetype i = m_lightTracks.size() - 1; i >= 0; --i) {
-        const QPointer<QObject> &held = m_lightTracks.at(i);
+        const QPointer<QObject> &held = m_lightTracks.at(i).object;
         if (held.isNull() || held.data() == track)
             m_lightTracks.removeAt(i);
     }
@@ -331,46 +333,41 @@ void LightRenderEngine::removeLightTrack(const QString &trackId)
     if (m_shutdown)
         return;
     for (qsizetype i = m_lightTracks.size() - 1; i >= 0; --i) {
-        const QPointer<QObject> &held = m_lightTracks.at(i);
-        if (held.isNull() || lightTrackOf(held)->id().toString(QUuid::WithoutBraces) == trackId)
+        const LightTrackSource *held = m_lightTracks.at(i).live();
+        if (!held || held->sourceId() == trackId)
             m_lightTracks.removeAt(i);
     }
     render();
 }
 
-LightTrack *LightRenderEngine::trackAt(int trackIndex) const
+LightTrackSource *LightRenderEngine::trackAt(int trackIndex) const
 {
     if (m_shutdown)
         return nullptr;
-    for (const QPointer<QObject> &held : m_lightTracks) {
-        LightTrack *track = lightTrackOf(held);
-        if (track && track->index() == trackIndex)
+    for (const HeldTrack &held : m_lightTracks) {
+        LightTrackSource *track = held.live();
+        if (track && track->sourceIndex() == trackIndex)
             return track;
     }
     return nullptr;
 }
 
-LightTrack *LightRenderEngine::lightTrackOf(const QPointer<QObject> &held)
-{
-    return static_cast<LightTrack *>(held.data());
-}
-
 double LightRenderEngine::trackMasterLevel(int trackIndex) const
 {
-    const LightTrack *track = trackAt(trackIndex);
-    return track ? track->lightMaster() : 1.0;
+    const LightTrackSource *track = trackAt(trackIndex);
+    return track ? track->sourceMaster() : 1.0;
 }
 
 bool LightRenderEngine::isTrackOn(int trackIndex) const
 {
-    const LightTrack *track = trackAt(trackIndex);
-    return track ? track->isOn() : true;
+    const LightTrackSource *track = trackAt(trackIndex);
+    return track ? track->sourceOn() : true;
 }
 
 bool LightRenderEngine::isTrackLtp(int trackIndex) const
 {
-    const LightTrack *track = trackAt(trackIndex);
-    return track && track->mergeMode() != 0;
+    const LightTrackSource *track = trackAt(trackIndex);
+    return track && track->sourceLtp();
 }
 
 } // namespace Orvalis::Light

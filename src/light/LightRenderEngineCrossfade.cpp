@@ -5,7 +5,6 @@
 #include "core/Logging.h"
 #include "light/LightRenderKeys.h"
 #include "light/LightRenderPlans.h"
-#include "light/LightTrack.h"
 #include "light/ParameterType.h"
 
 #include <QDebug>
@@ -95,12 +94,12 @@ void LightRenderEngine::stepManualCrossfade(double x)
         m_crossfadeState = ReturningToZero;
 
     // A copy: a track may go while it is called.
-    const QList<QPointer<QObject>> tracks = m_lightTracks;
-    for (const QPointer<QObject> &held : tracks) {
-        if (held)
-            lightTrackOf(held)->manualFadeIn(m_inPosition);
-        if (held)
-            lightTrackOf(held)->manualFadeOut(m_outPosition);
+    const QList<HeldTrack> tracks = m_lightTracks;
+    for (const HeldTrack &held : tracks) {
+        if (LightTrackSource *track = held.live())
+            track->crossfadeIn(m_inPosition);
+        if (LightTrackSource *track = held.live())
+            track->crossfadeOut(m_outPosition);
     }
 
     if (m_crossfadeState == ArmedAtZero && x > 0.0) {
@@ -168,10 +167,10 @@ LightAutoFade LightRenderEngine::makeManualFade(const LightClipState &state, con
 
 void LightRenderEngine::startStroke(double x)
 {
-    const QList<QPointer<QObject>> tracks = m_lightTracks;
-    for (const QPointer<QObject> &held : tracks) {
-        if (held)
-            lightTrackOf(held)->freezeClipsForManualCrossfade();
+    const QList<HeldTrack> tracks = m_lightTracks;
+    for (const HeldTrack &held : tracks) {
+        if (LightTrackSource *track = held.live())
+            track->freezeForCrossfade();
     }
     m_strokeStarted = true;
     m_crossfadeMode = ManualMode;

@@ -185,6 +185,18 @@ void LightTrack::markClipsAsStopped(const QSet<QString> &clipIds)
         m_lightPlayer->markClipsAsStopped(clipIds);
 }
 
+QString LightTrack::sourceId() const
+{
+    return id().toString(QUuid::WithoutBraces);
+}
+
+void LightTrack::watchSource(QObject *context, const std::function<void()> &changed)
+{
+    connect(this, &LightTrack::masterChanged, context, [changed] { changed(); });
+    connect(this, &LightTrack::mergeModeChanged, context, [changed] { changed(); });
+    connect(this, &Track::onChanged, context, [changed] { changed(); });
+}
+
 void LightTrack::freezeClipsForManualCrossfade()
 {
     if (m_lightPlayer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/ClipKeepingTrack.h"
+#include "light/LightTrackSource.h"
 #include "tracks/Track.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ class LightPlayer;
 // light clips through its own light player, carries the track's light
 // master (its fader) and merge mode (0 HTP, 1 LTP), which the light render
 // engine reads per track index, and keeps the light clips it holds.
-class LightTrack : public Track, public ClipKeepingTrack
+class LightTrack : public Track, public ClipKeepingTrack, public Orvalis::Light::LightTrackSource
 {
     Q_OBJECT
 public:
@@ -52,6 +53,18 @@ public:
     // Stops the automatic fades of the track's clips so that a manual
     // crossfade stroke takes them over.
     virtual void freezeClipsForManualCrossfade();
+
+    // What the render engine reads.
+    QObject *sourceObject() override { return this; }
+    int sourceIndex() const override { return index(); }
+    QString sourceId() const override;
+    double sourceMaster() const override { return m_lightMaster; }
+    bool sourceOn() const override { return isOn(); }
+    bool sourceLtp() const override { return m_mergeMode != 0; }
+    void watchSource(QObject *context, const std::function<void()> &changed) override;
+    void crossfadeIn(double position) override { manualFadeIn(position); }
+    void crossfadeOut(double position) override { manualFadeOut(position); }
+    void freezeForCrossfade() override { freezeClipsForManualCrossfade(); }
 
 public slots:
     QString typeKey() const override;

@@ -152,11 +152,20 @@ struct LightCurveSetting
     ~LightCurveSetting() { QSettings().remove(QStringLiteral("Fade/lightCurve")); }
 };
 
-// Leaves the process-wide manual crossfade flag off whatever happens.
+// Runs a manual stroke as the program sees it: the players ask the master
+// track's flag. Leaves the flag off and the players asking nobody.
 struct ManualCrossfade
 {
-    ManualCrossfade() { MasterTrack::setManualCrossfadeRunning(true); }
-    ~ManualCrossfade() { MasterTrack::setManualCrossfadeRunning(false); }
+    ManualCrossfade()
+    {
+        LightPlayer::setManualCrossfadeQuery(&MasterTrack::isManualCrossfadeRunning);
+        MasterTrack::setManualCrossfadeRunning(true);
+    }
+    ~ManualCrossfade()
+    {
+        MasterTrack::setManualCrossfadeRunning(false);
+        LightPlayer::setManualCrossfadeQuery({});
+    }
 };
 
 } // namespace
