@@ -9,7 +9,6 @@
 #include "light/LightPaletteManager.h"
 #include "light/LightRenderEngine.h"
 #include "light/ParameterType.h"
-#include "tracks/MasterTrack.h"
 
 #include <QTimer>
 
@@ -307,7 +306,7 @@ void LightPlayer::releaseClip(const QString &clipId, double timeout, double dela
         return;
     LightClipState &s = rt->state;
     LightRenderEngine *engine = renderEngine();
-    const bool manual = MasterTrack::isManualCrossfadeRunning();
+    const bool manual = isManualCrossfadeRunning();
 
     double releaseMs = timeout >= 0.0 ? timeout : s.fadeOutMs;
     if (!std::isfinite(releaseMs) || releaseMs <= 0.0) {
