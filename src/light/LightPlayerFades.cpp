@@ -110,11 +110,7 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
         for (auto it = old->state.autoFades.constBegin(); it != old->state.autoFades.constEnd(); ++it)
             previous.insert(normalizeCueKey(it.key()), clampUnit(it->currentValue));
     }
-    // The new run is published below: the stage must not show the clip gone
-    // in between (a replay would flash its intensities to black).
     dropRuntime(state.clipId);
-    if (engine)
-        engine->removeClipWithoutRender(state.clipId);
 
     auto rt = std::make_shared<LightClipRuntime>();
     rt->state = state;
@@ -140,9 +136,14 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
             s.cueValues = fromPalette;
     }
     if (s.cueValues.isEmpty()) {
+        // Nothing to play: the previous run leaves the stage at once.
         destroyRuntime(state.clipId);
         return;
     }
+    // The new run is published below: the stage must not show the clip gone
+    // in between (a replay would flash its intensities to black).
+    if (engine)
+        engine->removeClipWithoutRender(state.clipId);
     s.cueValues = normalizedCueValues(s.cueValues);
 
     s.startValues.clear();

@@ -727,6 +727,21 @@ private slots:
         QTRY_COMPARE(rig.dimmerFrames().last(), 255);
     }
 
+    // A replay with no value to play takes the previous run off the stage
+    // at once, as a stop would, and says it is released.
+    void replayWithoutValuesClearsTheStage()
+    {
+        Rig rig;
+        rig.player->play(payload("c", {{"w1::Dimmer", 1.0}}), false);
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+        QSignalSpy released(&rig.engine, &LightRenderEngine::clipReleased);
+        rig.player->play(payload("c", {}), false);
+        QVERIFY(!rig.player->runtime("c"));
+        QVERIFY(!rig.enginePlays("c"));
+        QVERIFY(!(rig.engine.renderedValues().value("w1", "Dimmer") > 0.0));
+        QCOMPARE(released.size(), 1);
+    }
+
     // The fade-in follows the clip's fade-in curve, else the default light
     // curve of the settings; the release follows its fade-out curve.
     void fadesFollowTheChosenCurve_data()
