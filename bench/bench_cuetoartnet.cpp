@@ -4,12 +4,11 @@
 // at 127.0.0.1. Cues alternate between full and half, 100 ms apart. Goal:
 // every cue under 40 ms. Run by hand with QT_LOGGING_RULES="default.info=false".
 
+#include "BenchDimmer.h"
 #include "LoopbackArtNet.h"
 #include "light/ArtNetDmxInterface.h"
 #include "light/DmxInterfaceManager.h"
 #include "light/DmxInterfaceTypes.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
 #include "light/LightClipState.h"
 #include "light/LightController.h"
 #include "light/LightPatch.h"
@@ -18,7 +17,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonDocument>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -35,22 +33,6 @@ constexpr int kCues = 60;
 constexpr int kGapMs = 100;
 constexpr double kGoalMs = 40.0;
 
-FixtureInstance dimmerFixture()
-{
-    const QByteArray json = R"({"id": "bench::dimmer", "manufacturer": "Bench", "model": "Dimmer",
-      "modes": [{"name": "1ch", "footprint": 1,
-                 "parameters": [{"type": "Dimmer", "name": "Dimmer", "coarseChannel": 1}]}]})";
-    FixtureInstance fixture;
-    fixture.uuid = QStringLiteral("dim");
-    fixture.name = fixture.uuid;
-    fixture.definition = FixtureDefinition::fromJson(QJsonDocument::fromJson(json).object());
-    fixture.fixtureDefinitionId = fixture.definition.id;
-    fixture.userNumber = 1;
-    fixture.universe = 1;
-    fixture.dmxAddress = 1;
-    return fixture;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -64,7 +46,7 @@ int main(int argc, char *argv[])
 
     LightRenderEngine engine;
     LightController controller;
-    controller.patch()->insertFixture(dimmerFixture());
+    controller.patch()->insertFixture(benchDimmer());
     DmxInterfaceManager *manager = controller.dmxInterfaceManager();
     addLoopbackArtNet(manager, receiver.localPort(), QStringLiteral("artnet:bench"));
     controller.setRenderEngine(&engine);

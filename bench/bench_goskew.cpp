@@ -12,6 +12,7 @@
 //   bench_goskew --probe [gos]           the measuring side; prints figures
 
 #include "BenchTone.h"
+#include "BenchDimmer.h"
 #include "LoopbackArtNet.h"
 #include "app/ProgramServices.h"
 #include "audio/BassEngine.h"
@@ -20,8 +21,6 @@
 #include "cues/TableauCue.h"
 #include "light/ClipLight.h"
 #include "light/DmxInterfaceManager.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
 #include "light/LightController.h"
 #include "light/LightPatch.h"
 #include "windows/MainWindow.h"
@@ -30,7 +29,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -71,23 +69,6 @@ int64_t nowNs()
 
 // ---- the program's side ------------------------------------------------
 
-Orvalis::Light::FixtureInstance dimmer()
-{
-    const QByteArray json = R"({"id": "bench::dimmer", "manufacturer": "Bench", "model": "Dimmer",
-      "modes": [{"name": "1ch", "footprint": 1,
-                 "parameters": [{"type": "Dimmer", "name": "Dimmer", "coarseChannel": 1}]}]})";
-    Orvalis::Light::FixtureInstance fixture;
-    fixture.uuid = QStringLiteral("dim");
-    fixture.name = QStringLiteral("Dimmer");
-    fixture.definition = Orvalis::Light::FixtureDefinition::fromJson(QJsonDocument::fromJson(json).object());
-    fixture.fixtureDefinitionId = fixture.definition.id;
-    fixture.modeName = fixture.definition.modes.first().name;
-    fixture.userNumber = 1;
-    fixture.universe = 1;
-    fixture.dmxAddress = 1;
-    return fixture;
-}
-
 int window(int argc, char *argv[], const QString &readyFile)
 {
     applyApplicationIdentity();
@@ -109,7 +90,7 @@ int window(int argc, char *argv[], const QString &readyFile)
         return 1;
     }
     auto *controller = Orvalis::Light::LightController::instance();
-    controller->patch()->insertFixture(dimmer());
+    controller->patch()->insertFixture(benchDimmer());
     DmxInterfaceManager *manager = controller->dmxInterfaceManager();
     addLoopbackArtNet(manager, kArtNetPort, QStringLiteral("artnet:skew"));
     manager->openEnabledInterfaces();

@@ -645,24 +645,6 @@ const QString &mergeModeText(MergedElement::Mode mode)
     return mode == MergedElement::Htp ? htp : (mode == MergedElement::Ltp ? ltp : programmer);
 }
 
-// The origin and owner of a value: what a higher HTP contribution takes over.
-void takeOrigin(RenderedLightValue &into, const RenderedLightValue &from)
-{
-    into.sourceType = from.sourceType;
-    into.sourceName = from.sourceName;
-    into.sourceId = from.sourceId;
-    into.sourceDetail = from.sourceDetail;
-    into.trackId = from.trackId;
-    into.trackName = from.trackName;
-    into.trackIndex = from.trackIndex;
-    into.clipId = from.clipId;
-    into.clipName = from.clipName;
-    into.cueId = from.cueId;
-    into.cueName = from.cueName;
-    into.paletteId = from.paletteId;
-    into.paletteName = from.paletteName;
-}
-
 // The numbers an element of the same source may change from cycle to cycle.
 void setNumbers(RenderedLightValue &record, const MergedElement &e, const QDateTime &stamp)
 {

@@ -21,7 +21,8 @@ double clampUnit(double v)
     return v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0);
 }
 
-// The origin and owner of a value: what a higher HTP contribution takes over.
+} // namespace
+
 void takeOrigin(RenderedLightValue &into, const RenderedLightValue &from)
 {
     into.sourceType = from.sourceType;
@@ -38,8 +39,6 @@ void takeOrigin(RenderedLightValue &into, const RenderedLightValue &from)
     into.paletteId = from.paletteId;
     into.paletteName = from.paletteName;
 }
-
-} // namespace
 
 bool isHtpMergeType(const QString &parameterType)
 {

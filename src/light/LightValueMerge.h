@@ -22,5 +22,8 @@ void mergeValue(RenderedLightState &state, const RenderedLightValue &contributio
 void mergeValueAt(RenderedLightState &state, RenderedLightValue contribution, qsizetype &position);
 // Appends a value whose key the list does not hold, as mergeValue does.
 void appendMergedValue(RenderedLightState &state, RenderedLightValue value);
+// Copies the origin and owner of a value: what a higher HTP contribution
+// takes over.
+void takeOrigin(RenderedLightValue &into, const RenderedLightValue &from);
 
 } // namespace Orvalis::Light
