@@ -242,17 +242,11 @@ LightCue ClipLight::effectiveCue() const
         }
     }
 
-    const QLatin1String separator("::");
     for (auto it = m_cueValues.constBegin(); it != m_cueValues.constEnd(); ++it) {
         const QString &key = it.key();
         ProgrammerEntry entry;
-        const qsizetype at = key.indexOf(separator);
-        if (at > 0) {
-            entry.fixtureUuid = key.left(at);
-            entry.parameterName = key.mid(at + separator.size());
-        } else {
+        if (!splitCueKey(key, &entry.fixtureUuid, &entry.parameterName))
             entry.fixtureUuid = key;
-        }
         entry.normalizedValue = it.value();
         entry.active = m_cueActive.value(key, true);
         entry.fadeInMs = m_entryFadeInMs.value(key, 0);

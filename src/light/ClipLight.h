@@ -3,6 +3,7 @@
 #include "cues/Clip.h"
 #include "cues/PaletteLinkedClip.h"
 #include "light/LightAutoFade.h"
+#include "light/LightCueKey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -169,7 +170,7 @@ private:
     QDateTime m_startedAt;
     QDateTime m_stoppedAt;
     QHash<QString, double> m_fadeStartValues;
-    QHash<QString, double> m_capturedStartValues;
+    QHash<Orvalis::Light::CueKey, double> m_capturedStartValues;
     QHash<QString, Orvalis::Light::LightAutoFade> m_autoFades;
     double m_pausedElapsedMs = 0.0;
     int m_trackIndex = -1;

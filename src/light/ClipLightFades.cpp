@@ -26,7 +26,6 @@ namespace {
 
 constexpr double Epsilon = 1e-4;
 constexpr double FarAheadMs = 1e9;
-const QLatin1String kSeparator("::");
 
 double unit(double value)
 {
@@ -154,8 +153,8 @@ void ClipLight::publishToRenderEngine()
         const QString parameter = entry.parameterName.trimmed();
         if (fixture.isEmpty() || parameter.isEmpty())
             continue;
-        const QString trimmedKey = fixture + kSeparator + parameter;
-        const QString key = normalizeCueKey(trimmedKey);
+        const QString trimmedKey = CueKey::join(fixture, parameter);
+        const QString key = CueKey(fixture, parameter).text();
         entries.insert(key, entry);
         entries.insert(trimmedKey, entry);
         values.insert(key, unit(entry.normalizedValue));
@@ -180,14 +179,13 @@ void ClipLight::publishToRenderEngine()
         bool anyChange = false;
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
             const QString &key = it.key();
-            const qsizetype at = key.indexOf(kSeparator);
-            if (at <= 0) {
+            const CueKey lookupKey = CueKey::fromText(key);
+            if (!lookupKey.isValid()) {
                 qWarning() << "[LTP Fade] invalid cue key" << key;
                 continue;
             }
-            const QString fixture = key.left(at);
-            const QString parameter = canonicalParameterName(key.mid(at + kSeparator.size()));
-            const QString lookupKey = fixture + kSeparator + parameter;
+            const QString &fixture = lookupKey.fixtureId();
+            const QString &parameter = lookupKey.parameter();
             const double renderedValue = rendered.value(fixture, parameter);
             const double target = unit(it.value());
             const bool intensity = isIntensityParameter(parameter);

@@ -3,6 +3,7 @@
 
 #include "core/Logging.h"
 #include "light/LightClock.h"
+#include "light/LightCueKey.h"
 #include "light/LightCue.h"
 #include "light/LightRenderEngine.h"
 #include "light/ParameterType.h"
@@ -84,7 +85,7 @@ void ClipLight::play(bool withoutfade)
         const QString canonical = canonicalParameterName(parameter);
         const double value = rendered.value(fixture, canonical);
         if (value >= 0.0)
-            m_capturedStartValues.insert(fixture + QLatin1String("::") + canonical, clampUnit(value));
+            m_capturedStartValues.insert(CueKey(fixture, canonical), clampUnit(value));
     }
 
     m_fadeStartValues.clear();

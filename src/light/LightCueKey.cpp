@@ -4,29 +4,46 @@
 
 namespace Orvalis::Light {
 
-namespace {
-const QLatin1String kSeparator("::");
+CueKey::CueKey(const QString &fixtureId, const QString &parameter)
+    : m_fixture(fixtureId.trimmed())
+    , m_parameter(canonicalParameterName(parameter.trimmed()))
+    , m_folded(m_parameter.toLower())
+{
 }
 
-bool splitCueKey(const QString &key, QString *fixtureId, QString *parameter)
+CueKey CueKey::fromText(const QString &text, CueKeySeparators separators)
 {
-    const qsizetype at = key.indexOf(kSeparator);
-    if (at <= 0 || at + kSeparator.size() >= key.size())
+    QString fixture;
+    QString parameter;
+    if (!splitCueKey(text, &fixture, &parameter, separators))
+        return {};
+    return CueKey(fixture, parameter);
+}
+
+bool splitCueKey(const QString &key, QString *fixtureId, QString *parameter, CueKeySeparators separators)
+{
+    const QString text = separators == CueKeySeparators::Any ? key.trimmed() : key;
+    qsizetype at = text.indexOf(CueKey::separator());
+    qsizetype length = CueKey::separator().size();
+    if (at < 0 && separators == CueKeySeparators::Any) {
+        length = 1;
+        at = text.indexOf(QLatin1Char('/'));
+        if (at < 0)
+            at = text.indexOf(QLatin1Char('.'));
+    }
+    if (at <= 0 || at + length >= text.size())
         return false;
     if (fixtureId)
-        *fixtureId = key.left(at);
+        *fixtureId = text.left(at);
     if (parameter)
-        *parameter = key.mid(at + kSeparator.size());
+        *parameter = text.mid(at + length);
     return true;
 }
 
 QString normalizeCueKey(const QString &key)
 {
-    QString fixture;
-    QString parameter;
-    if (!splitCueKey(key, &fixture, &parameter))
-        return key.trimmed();
-    return fixture.trimmed() + kSeparator + canonicalParameterName(parameter).toLower();
+    const CueKey parsed = CueKey::fromText(key);
+    return parsed.isValid() ? parsed.text() : key.trimmed();
 }
 
 } // namespace Orvalis::Light

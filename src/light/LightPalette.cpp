@@ -1,4 +1,5 @@
 #include "light/LightPalette.h"
+#include "light/LightCueKey.h"
 
 #include "core/Logging.h"
 
@@ -152,7 +153,7 @@ QString LightPalette::canonicalParameterName(const QString &name)
 
 QString LightPalette::entryKey(const QString &fixtureUuid, const QString &parameterName)
 {
-    return fixtureUuid + QStringLiteral("::") + canonicalParameterName(parameterName);
+    return CueKey::join(fixtureUuid, canonicalParameterName(parameterName));
 }
 
 int LightPalette::indexOfEntry(const QString &fixtureUuid, const QString &parameterName) const

@@ -1,4 +1,5 @@
 #include "light/LightPaletteEntry.h"
+#include "light/LightCueKey.h"
 
 namespace Orvalis::Light {
 
@@ -11,7 +12,7 @@ QString isoText(const QDateTime &when)
 
 QString LightPaletteEntry::key() const
 {
-    return fixtureUuid.trimmed() + QStringLiteral("::") + parameterName.trimmed();
+    return CueKey::join(fixtureUuid.trimmed(), parameterName.trimmed());
 }
 
 QJsonObject LightPaletteEntry::toJson() const

@@ -1,4 +1,5 @@
 #include "light/LightPatch.h"
+#include "light/LightCueKey.h"
 
 #include "core/Logging.h"
 #include "light/DmxUniverse.h"
@@ -42,7 +43,7 @@ int absoluteChannel(int dmxAddress, int channel)
 
 QString resolveKey(const QString &uuid, const QString &canonicalName)
 {
-    return uuid.trimmed() + QLatin1String("::") + canonicalName;
+    return CueKey::join(uuid.trimmed(), canonicalName);
 }
 
 } // namespace

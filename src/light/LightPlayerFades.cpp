@@ -129,8 +129,7 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
             const QString fixture = entry.fixtureUuid.trimmed();
             if (fixture.isEmpty() || entry.parameterName.trimmed().isEmpty())
                 continue;
-            fromPalette.insert(fixture + QLatin1String("::") + canonicalParameterName(entry.parameterName),
-                               clampUnit(entry.normalizedValue));
+            fromPalette.insert(CueKey(fixture, entry.parameterName).text(), clampUnit(entry.normalizedValue));
         }
         if (!fromPalette.isEmpty())
             s.cueValues = fromPalette;
@@ -358,7 +357,7 @@ void LightPlayer::releaseClip(const QString &clipId, double timeout, double dela
         const int addedFadeOut = int(std::min(std::trunc(releaseMs + 0.5), double(INT_MAX)));
         const QList<LightTrackContribution> held = engine->trackContributions(s.trackIndex);
         for (const LightTrackContribution &entry : held) {
-            const QString key = normalizeCueKey(entry.fixtureId + QLatin1String("::") + entry.parameter);
+            const QString key = CueKey(entry.fixtureId, entry.parameter).text();
             if (s.autoFades.contains(key))
                 continue;
             LightAutoFade fade;

@@ -1,4 +1,5 @@
 #include "light/LightProgrammer.h"
+#include "light/LightCueKey.h"
 
 #include "core/Logging.h"
 #include "light/FixtureGroupManager.h"
@@ -131,7 +132,7 @@ QHash<QString, QHash<QString, double>> LightProgrammer::activeValuesByFixture() 
 
 QHash<QString, double> LightProgrammer::activeValuesForFixture(const QString &fixtureUuid) const
 {
-    const QString prefix = fixtureUuid.trimmed() + QLatin1String("::");
+    const QString prefix = CueKey::fixturePrefix(fixtureUuid);
     QHash<QString, double> values;
     for (const ProgrammerEntry &e : m_entries) {
         if (e.active && e.key().startsWith(prefix))
@@ -328,7 +329,7 @@ void LightProgrammer::removeEntry(const QString &fixtureUuid, const QString &par
 
 QStringList LightProgrammer::fixtureKeys(const QString &fixtureUuid) const
 {
-    const QString prefix = fixtureUuid.trimmed() + QLatin1String("::");
+    const QString prefix = CueKey::fixturePrefix(fixtureUuid);
     QStringList keys;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         if (it.key().startsWith(prefix))

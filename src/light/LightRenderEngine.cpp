@@ -362,7 +362,6 @@ void LightRenderEngine::clearLightData()
     if (m_shutdown)
         return;
     m_autoFades.clear();
-    autoFadesMoved();
     m_manualFades.clear();
     m_outgoingClipIds.clear();
     m_manualRegisteredClipIds.clear();
@@ -417,14 +416,10 @@ void LightRenderEngine::purgeFinishedFades()
         return state == m_clipStates.constEnd() || !state->isPlaying || state->phase == LightClipState::Released;
     };
     auto finishedOfGoneClip = [&finished](const auto &it) { return finished(it.value()); };
-    // Any non-const call may move the table (a shared one is copied), so it
-    // is only made when there is something to remove.
-    if (!m_plans->noFinishedFades) {
-        if (std::any_of(m_autoFades.cbegin(), m_autoFades.cend(), finished)) {
-            m_autoFades.removeIf(finishedOfGoneClip);
-            autoFadesMoved();
-        }
+    if (!m_plans->noFinishedFades || m_plans->purgedAtChange != m_autoFades.changes()) {
+        m_autoFades.removeIf(finished);
         m_plans->noFinishedFades = true;
+        m_plans->purgedAtChange = m_autoFades.changes();
     }
     m_manualFades.removeIf(finishedOfGoneClip);
 }

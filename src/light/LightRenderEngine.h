@@ -2,7 +2,9 @@
 
 #include "light/DmxFrame.h"
 #include "light/DmxUniverse.h"
+#include "light/LightAutoFadeTable.h"
 #include "light/LightClipState.h"
+#include "light/LightCueKey.h"
 #include "light/LightTrackContribution.h"
 #include "light/LightTrackSource.h"
 #include "light/RenderedLightState.h"
@@ -73,12 +75,11 @@ struct LtpTransition
 
 // Key of a track's LTP tables: fixture id and parameter, the parameter
 // compared ignoring case.
-QString trackLtpKey(const QString &fixtureId, const QString &parameter);
 
 struct LtpTransitionKey
 {
     int trackIndex = -1;
-    QString key; // trackLtpKey
+    CueKey key;
     bool operator==(const LtpTransitionKey &other) const = default;
 };
 size_t qHash(const LtpTransitionKey &key, size_t seed = 0) noexcept;
@@ -131,8 +132,8 @@ public:
     qint64 longestAutoFadeMs() const;
     double autoFadeProgress() const;
     int activeTransitionCount() const;
-    // Copies of the per-track LTP tables, keyed by trackLtpKey.
-    QHash<int, QHash<QString, TrackLtpValue>> trackLtpValues() const;
+    // Copies of the per-track LTP tables, keyed by fixture parameter.
+    QHash<int, QHash<CueKey, TrackLtpValue>> trackLtpValues() const;
     QHash<LtpTransitionKey, LtpTransition> ltpTransitions() const;
 
     void setPatch(LightPatch *patch);
@@ -247,7 +248,7 @@ public:
     QList<LightTrackContribution> trackContributions(int trackIndex) const { return trackValues(trackIndex); }
     static double interpolateFade(double start, double target, double progress, int curve);
 
-    const QHash<QString, LightAutoFade> &autoFades() const { return m_autoFades; }
+    const QHash<QString, LightAutoFade> &autoFades() const { return m_autoFades.all(); }
     const QHash<QString, LightAutoFade> &manualFades() const { return m_manualFades; }
 
     // Puts the engine into (or out of) a manual stroke as the crossfade
@@ -279,12 +280,9 @@ private:
     // The plan of the clip's values: the kept one for its own cue values,
     // valid until the next call otherwise.
     QList<ClipKeyPlan> &clipPlan(const LightClipState &state, const QHash<QString, double> &values);
-    // To be called after each change of m_autoFades: the clip plans hold
-    // copies of their fades' numbers (no place in the table), taken again
-    // by all clips when fades came or went.
-    void autoFadesMoved();
-    // The automatic fade's numbers of the key, looked up once per change.
-    void takeAutoFade(ClipKeyPlan &key) const;
+    // The automatic fade's numbers of the key, copied again when the
+    // version of its clip's fades (AutoFadeTable::versionOf) moved.
+    void takeAutoFade(ClipKeyPlan &key, quint64 fadesVersion) const;
     void forgetPlans();
     // The clip was published again or stopped: its fades are taken again,
     // its plan too unless its values are the same table.
@@ -369,7 +367,7 @@ private:
     double m_position = 0.0;
     double m_inPosition = 0.0;
     double m_outPosition = 0.0;
-    QHash<QString, LightAutoFade> m_autoFades;
+    AutoFadeTable m_autoFades;
     QHash<QString, LightAutoFade> m_manualFades;
     ManualCrossfadeTarget m_manualTarget;
     QSet<QString> m_outgoingClipIds;

@@ -64,10 +64,7 @@ int LightRenderEngine::removeFadesOfClip(QHash<QString, LightAutoFade> &fades, c
     const auto keys = std::as_const(fades).keyBegin();
     if (std::none_of(keys, std::as_const(fades).keyEnd(), [&prefix](const QString &key) { return key.startsWith(prefix); }))
         return 0;
-    const int removed = int(fades.removeIf([&prefix](const auto &it) { return it.key().startsWith(prefix); }));
-    if (&fades == &m_autoFades)
-        autoFadesMoved();
-    return removed;
+    return int(fades.removeIf([&prefix](const auto &it) { return it.key().startsWith(prefix); }));
 }
 
 void LightRenderEngine::publishClipState(const LightClipState &state)
@@ -93,8 +90,7 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
         }
         if (it->startedAtMs < 1)
             it->startedAtMs = m_clock->nowMs();
-        m_autoFades.insert(key, *it);
-        autoFadesMoved();
+        m_autoFades.insert(copy.clipId, key, *it);
         if (copy.trackIndex >= 0)
             registerAutoTransition(copy.trackIndex, *it);
         ++it;
@@ -162,21 +158,21 @@ bool LightRenderEngine::removeClipWithoutRender(const QString &clipId)
     if (track != m_plans->trackLtp.end()) {
         // The fade table holds the newest values; the state keeps a fade as
         // it was when it completed.
-        QHash<QString, double> last;
+        QHash<CueKey, double> last;
         for (auto it = entry->autoFades.constBegin(); it != entry->autoFades.constEnd(); ++it) {
             const auto newest = m_autoFades.constFind(fadeKey(clipId, it.key()));
             const LightAutoFade &fade = newest != m_autoFades.constEnd() ? *newest : *it;
-            last.insert(trackLtpKey(fade.fixtureId, canonicalParameterName(fade.parameter)), fade.currentValue);
+            last.insert(CueKey(fade.fixtureId, fade.parameter), fade.currentValue);
         }
         for (TrackLtpValue &value : track->items) {
             if (value.ownerClipId != clipId)
                 continue;
-            const auto found = last.constFind(trackLtpKey(value.fixtureId, canonicalParameterName(value.parameter)));
+            const auto found = last.constFind(CueKey(value.fixtureId, value.parameter));
             if (found != last.constEnd())
                 value.currentValue = *found;
         }
     }
-    removeFadesOfClip(m_autoFades, clipId);
+    m_autoFades.removeClip(clipId);
     removeFadesOfClip(m_manualFades, clipId);
     releaseClipLtpState(clipId);
     m_manualRegisteredClipIds.remove(clipId);
@@ -191,7 +187,7 @@ void LightRenderEngine::releaseLightClipSourceCompletely(const QString &clipId)
     if (clipId.isEmpty())
         return;
     qCDebug(lcCrossfadeManual) << "[ManualRelease] releaseLightClipSourceCompletely clip=" << clipId;
-    const int autoRemoved = removeFadesOfClip(m_autoFades, clipId);
+    const int autoRemoved = int(m_autoFades.removeClip(clipId));
     const int manualRemoved = removeFadesOfClip(m_manualFades, clipId);
     m_outgoingClipIds.remove(clipId);
     m_manualRegisteredClipIds.remove(clipId);
@@ -222,7 +218,7 @@ void LightRenderEngine::releaseLightClipSourceCompletely(const QString &clipId)
         }
         return keys;
     };
-    const QStringList autoGhosts = ghosts(m_autoFades);
+    const QStringList autoGhosts = ghosts(m_autoFades.all());
     const QStringList manualGhosts = ghosts(m_manualFades);
     if (!autoGhosts.isEmpty())
         qCritical() << "[ManualRelease] BUG auto fades still exist for released clip" << "clipId=" << clipId

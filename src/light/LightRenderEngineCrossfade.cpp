@@ -204,18 +204,7 @@ void LightRenderEngine::startStroke(double x)
     }
     m_outgoingClipIds = outgoing;
 
-    auto ownedBy = [](const QSet<QString> &ids) {
-        return [&ids](const auto &it) { return ids.contains(it.value().clipId); };
-    };
-    const bool dropOutgoing = std::any_of(m_autoFades.cbegin(), m_autoFades.cend(),
-                                          [&outgoing](const LightAutoFade &f) { return outgoing.contains(f.clipId); });
-    const bool dropIncoming = std::any_of(m_autoFades.cbegin(), m_autoFades.cend(),
-                                          [&incoming](const LightAutoFade &f) { return incoming.contains(f.clipId); });
-    if (dropOutgoing || dropIncoming) {
-        m_autoFades.removeIf(ownedBy(outgoing));
-        m_autoFades.removeIf(ownedBy(incoming));
-        autoFadesMoved();
-    }
+    m_autoFades.removeIf([&](const LightAutoFade &f) { return outgoing.contains(f.clipId) || incoming.contains(f.clipId); });
     qCDebug(lcLight) << "[ManualStroke] playedLightClips outgoing=" << QStringList(outgoing.cbegin(), outgoing.cend())
                      << "incoming=" << QStringList(incoming.cbegin(), incoming.cend())
                      << "stopTracks=" << m_tracksToRelease << "autoFadesRemaining=" << m_autoFades.size();
@@ -252,7 +241,7 @@ void LightRenderEngine::startStroke(double x)
         for (auto it = state->cueValues.constBegin(); it != state->cueValues.constEnd(); ++it) {
             QString fixture;
             QString parameter;
-            if (!splitCueKey(it.key(), &fixture, &parameter))
+            if (!splitCueKey(it.key(), &fixture, &parameter, CueKeySeparators::Any))
                 continue;
             const double r = renderedValue(fixture, parameter);
             double start = 0.0;
@@ -274,7 +263,7 @@ void LightRenderEngine::startStroke(double x)
         for (auto it = state.cueValues.constBegin(); it != state.cueValues.constEnd(); ++it) {
             QString fixture;
             QString parameter;
-            if (!splitCueKey(it.key(), &fixture, &parameter))
+            if (!splitCueKey(it.key(), &fixture, &parameter, CueKeySeparators::Any))
                 continue;
             const double start = clampUnit(renderedValue(fixture, parameter));
             const double target = clampUnit(it.value());
@@ -338,14 +327,14 @@ void LightRenderEngine::finishStroke()
             : m_plans->trackLtp.end();
         if (track == m_plans->trackLtp.end())
             continue;
-        QHash<QString, double> landed;
+        QHash<CueKey, double> landed;
         for (const LightAutoFade &fade : std::as_const(m_manualFades)) {
             if (fade.clipId == id)
-                landed.insert(trackLtpKey(fade.fixtureId, canonicalParameterName(fade.parameter)), fade.targetValue);
+                landed.insert(CueKey(fade.fixtureId, fade.parameter), fade.targetValue);
         }
         for (TrackLtpValue &value : track->items) {
             const auto found = value.ownerClipId == id
-                ? landed.constFind(trackLtpKey(value.fixtureId, canonicalParameterName(value.parameter)))
+                ? landed.constFind(CueKey(value.fixtureId, value.parameter))
                 : landed.constEnd();
             if (found != landed.constEnd())
                 value.currentValue = *found;

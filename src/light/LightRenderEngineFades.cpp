@@ -20,35 +20,6 @@ namespace Orvalis::Light {
 
 namespace RenderKeys {
 
-bool splitCueKey(const QString &key, QString *fixtureId, QString *parameter)
-{
-    const QString trimmed = key.trimmed();
-    qsizetype at = trimmed.indexOf(QLatin1String("::"));
-    qsizetype length = 2;
-    if (at < 0) {
-        length = 1;
-        at = trimmed.indexOf(QLatin1Char('/'));
-        if (at < 0)
-            at = trimmed.indexOf(QLatin1Char('.'));
-    }
-    if (at <= 0 || at + length >= trimmed.size())
-        return false;
-    if (fixtureId)
-        *fixtureId = trimmed.left(at);
-    if (parameter)
-        *parameter = trimmed.mid(at + length);
-    return true;
-}
-
-QString normalizeCueKey(const QString &key)
-{
-    const QString trimmed = key.trimmed();
-    const qsizetype at = trimmed.indexOf(QLatin1String("::"));
-    if (at <= 0 || at + 2 >= trimmed.size())
-        return trimmed;
-    return trimmed.left(at).trimmed() + QLatin1String("::") + canonicalParameterName(trimmed.mid(at + 2)).toLower();
-}
-
 int cueTimingValue(const QHash<QString, int> &table, const QString &cueKey)
 {
     const auto exact = table.constFind(cueKey);
@@ -103,13 +74,6 @@ bool isIntensityRelatedParameterName(const QString &parameter)
 
 using namespace RenderKeys;
 
-QString trackLtpKey(const QString &fixtureId, const QString &parameter)
-{
-    // The length keeps a fixture id holding the separator apart.
-    return QString::number(fixtureId.size()) + QLatin1Char(':') + fixtureId + QLatin1Char(':')
-        + parameter.toCaseFolded();
-}
-
 size_t qHash(const LtpTransitionKey &key, size_t seed) noexcept
 {
     return qHashMulti(seed, key.trackIndex, key.key);
@@ -127,9 +91,9 @@ int narrowToInt(qint64 v)
     return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool sameParameter(const LightAutoFade &fade, const QString &fixture, const QString &canonical)
+bool sameParameter(const LightAutoFade &fade, const CueKey &wanted)
 {
-    return fade.fixtureId.trimmed() == fixture && canonicalParameterName(fade.parameter) == canonical;
+    return CueKey(fade.fixtureId, fade.parameter) == wanted;
 }
 
 } // namespace
@@ -143,8 +107,9 @@ double LightRenderEngine::interpolateFade(double start, double target, double pr
 double LightRenderEngine::ltpStartValue(const QString &fixtureId, const QString &parameter, double defaultValue,
                                         QString *source) const
 {
-    const QString fixture = fixtureId.trimmed();
-    const QString canonical = canonicalParameterName(parameter);
+    const CueKey wanted(fixtureId, parameter);
+    const QString &fixture = wanted.fixtureId();
+    const QString &canonical = wanted.parameter();
     auto answer = [&](double value, const char *name, bool log) {
         if (source)
             *source = QString::fromLatin1(name);
@@ -156,11 +121,11 @@ double LightRenderEngine::ltpStartValue(const QString &fixtureId, const QString 
     };
 
     for (const LightAutoFade &fade : m_manualFades) {
-        if (!fade.done && sameParameter(fade, fixture, canonical))
+        if (!fade.done && sameParameter(fade, wanted))
             return answer(clampUnit(fade.currentValue), "manualFade", false);
     }
     for (const LightAutoFade &fade : m_autoFades) {
-        if (!fade.done && fade.currentValue >= 0.0 && sameParameter(fade, fixture, canonical))
+        if (!fade.done && fade.currentValue >= 0.0 && sameParameter(fade, wanted))
             return answer(clampUnit(fade.currentValue), "activeFade", false);
     }
     const double rendered = m_mergedState.value(fixture, canonical);
@@ -168,10 +133,7 @@ double LightRenderEngine::ltpStartValue(const QString &fixtureId, const QString 
         return answer(clampUnit(rendered), "rendered", true);
     for (const LightClipState &state : m_clipStates) {
         for (auto it = state.startValues.constBegin(); it != state.startValues.constEnd(); ++it) {
-            QString keyFixture;
-            QString keyParameter;
-            if (splitCueKey(it.key(), &keyFixture, &keyParameter) && keyFixture.trimmed() == fixture
-                && canonicalParameterName(keyParameter) == canonical)
+            if (CueKey::fromText(it.key(), CueKeySeparators::Any) == wanted)
                 return answer(clampUnit(it.value()), "tracking", true);
         }
     }
@@ -218,7 +180,7 @@ double LightRenderEngine::playbackValue(const QString &fixtureId, const QString 
 double LightRenderEngine::ltpTransitionValue(int trackIndex, const QString &fixtureId, const QString &parameter,
                                              double position) const
 {
-    const auto id = m_plans->ltpIds.constFind(trackLtpKey(fixtureId, parameter));
+    const auto id = m_plans->ltpIds.constFind(CueKey(fixtureId, parameter));
     if (id == m_plans->ltpIds.constEnd())
         return -1.0;
     return ltpTransitionValueOf(trackIndex, *id, position);
@@ -265,10 +227,11 @@ void LightRenderEngine::advanceLtpTransitions()
             transitionsOfTrack == m_plans->transitions.end() || transitionsOfTrack->isEmpty() ? nullptr
                                                                                              : &*transitionsOfTrack;
         QList<ClipKeyPlan> &keys = clipPlan(state, state.cueValues);
+        const quint64 fadesVersion = m_autoFades.versionOf(state.clipId);
         for (ClipKeyPlan &key : keys) {
             if (!key.split)
                 continue;
-            takeAutoFade(key);
+            takeAutoFade(key, fadesVersion);
             bool hasFade = key.hasAutoFade;
             double current = key.fadeCurrent;
             double p = key.fadeProgress;
@@ -308,27 +271,16 @@ void LightRenderEngine::advanceLtpTransitions()
         it->removeIf([](int, const LtpTransition &t) { return t.done; });
 }
 
-void LightRenderEngine::autoFadesMoved()
+void LightRenderEngine::takeAutoFade(ClipKeyPlan &key, quint64 fadesVersion) const
 {
-    // A fade replaced in place is one of a clip being published, which
-    // forgets its plan: only fades that came or went concern the others.
-    if (m_autoFades.size() == m_plans->knownFadeCount)
-        return;
-    m_plans->knownFadeCount = m_autoFades.size();
-    ++m_plans->fadeEpoch;
-    m_plans->noFinishedFades = false;
-}
-
-void LightRenderEngine::takeAutoFade(ClipKeyPlan &key) const
-{
-    if (key.fadeEpoch == m_plans->fadeEpoch)
+    if (key.fadeEpoch == fadesVersion)
         return;
     const auto found = m_autoFades.constFind(key.fadeKey);
     key.hasAutoFade = found != m_autoFades.constEnd();
     key.fadeCurrent = key.hasAutoFade ? found->currentValue : 0.0;
     key.fadeTarget = key.hasAutoFade ? found->targetValue : 0.0;
     key.fadeProgress = key.hasAutoFade ? found->progress : 0.0;
-    key.fadeEpoch = m_plans->fadeEpoch;
+    key.fadeEpoch = fadesVersion;
 }
 
 void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,
@@ -423,11 +375,11 @@ void LightRenderEngine::releaseTrackLtpState(int trackIndex)
     m_plans->transitions.remove(trackIndex);
 }
 
-QHash<int, QHash<QString, TrackLtpValue>> LightRenderEngine::trackLtpValues() const
+QHash<int, QHash<CueKey, TrackLtpValue>> LightRenderEngine::trackLtpValues() const
 {
-    QHash<int, QHash<QString, TrackLtpValue>> tables;
+    QHash<int, QHash<CueKey, TrackLtpValue>> tables;
     for (auto track = m_plans->trackLtp.cbegin(); track != m_plans->trackLtp.cend(); ++track) {
-        QHash<QString, TrackLtpValue> &table = tables[track.key()];
+        QHash<CueKey, TrackLtpValue> &table = tables[track.key()];
         for (size_t i = 0; i < track->items.size(); ++i)
             table.insert(m_plans->ltpKeys.at(track->idOfItem[i]), track->items[i]);
     }

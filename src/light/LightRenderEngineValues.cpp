@@ -90,35 +90,22 @@ bool takesPart(const LightClipState &state)
         && state.phase != LightClipState::Released;
 }
 
-// Whether two parameter names name one parameter: by canonical name,
-// without case ("Pan", "pan").
-bool sameParameter(const QString &parameter, const QString &canonical)
+// The cue key under which a clip holds a fixture parameter, whatever
+// spelling its producer gave it; the stored spelling when it holds none.
+QString heldCueKey(const LightClipState &state, const CueKey &wanted)
 {
-    return canonicalParameterName(parameter).compare(canonical, Qt::CaseInsensitive) == 0;
-}
-
-// The cue key under which a clip holds a fixture parameter, whatever case
-// its producer gave the parameter (the player's keys are lower case); the
-// canonical spelling when the clip holds none.
-QString heldCueKey(const LightClipState &state, const QString &fixtureId, const QString &canonical)
-{
-    const QString exact = fixtureId + QLatin1String("::") + canonical;
-    const QString lower = fixtureId + QLatin1String("::") + canonical.toLower();
-    for (const QString &key : {exact, lower}) {
-        if (state.cueValues.contains(key) || state.autoFades.contains(key))
-            return key;
-    }
+    const QString text = wanted.text();
+    if (state.cueValues.contains(text) || state.autoFades.contains(text))
+        return text;
     for (auto it = state.cueValues.constBegin(); it != state.cueValues.constEnd(); ++it) {
-        QString fixture;
-        QString parameter;
-        if (splitCueKey(it.key(), &fixture, &parameter) && fixture == fixtureId && sameParameter(parameter, canonical))
+        if (CueKey::fromText(it.key(), CueKeySeparators::Any) == wanted)
             return it.key();
     }
     for (auto it = state.autoFades.constBegin(); it != state.autoFades.constEnd(); ++it) {
-        if (it->fixtureId == fixtureId && sameParameter(it->parameter, canonical))
+        if (CueKey(it->fixtureId, it->parameter) == wanted)
             return it.key();
     }
-    return exact;
+    return text;
 }
 
 } // namespace
@@ -129,7 +116,7 @@ int LightRenderEngine::planOf(const QString &cueKey)
     if (found != m_plans->planOfCueKey.constEnd())
         return *found;
     KeyPlan plan;
-    plan.split = splitCueKey(cueKey, &plan.fixtureId, &plan.parameter);
+    plan.split = splitCueKey(cueKey, &plan.fixtureId, &plan.parameter, CueKeySeparators::Any);
     if (plan.split) {
         plan.ltpId = m_plans->ltpIdOf(plan.fixtureId, plan.parameter);
         plan.intensityByName = isIntensityRelatedParameterName(plan.parameter);
@@ -195,11 +182,9 @@ QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, con
             if (!found->republished)
                 return found->keys;
             // Published again with the same values (a fade step): the keys
-            // hold, their fades are looked up again.
+            // hold; their fades are taken again by their version.
             if (found->values.isSharedWith(values)) {
                 found->republished = false;
-                for (ClipKeyPlan &key : found->keys)
-                    key.fadeEpoch = 0;
                 return found->keys;
             }
         }
@@ -313,6 +298,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
         if (!isTrackOn(state.trackIndex) || master <= 0.0)
             continue;
         const quint64 clipBits = quint64(quint32(m_plans->clipNumberOf(state.clipId))) << 28;
+        const quint64 fadesVersion = m_autoFades.versionOf(state.clipId);
 
         QList<ClipKeyPlan> &keys = clipPlan(state, values);
         LightAutoFade fade; // a key's manual fade or transition, as changed here; set where hasFade is
@@ -345,7 +331,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                         useTransition = true;
                 }
             } else {
-                takeAutoFade(key);
+                takeAutoFade(key, fadesVersion);
                 autoFade = key.hasAutoFade;
                 hasFade = autoFade;
                 useTransition = !hasFade && state.trackIndex >= 0;
@@ -532,12 +518,13 @@ void LightRenderEngine::applyProgrammer(CycleMerge &merged)
 double LightRenderEngine::underlyingValue(const QString &fixtureId, const QString &parameter,
                                           const QString &excludedClipId) const
 {
-    const QString p = canonicalParameterName(parameter);
+    const CueKey wanted(fixtureId, parameter);
+    const QString &p = wanted.parameter();
     for (const RenderedLightValue &v : m_mergedState.values) {
         if (v.fixtureUuid != fixtureId)
             continue;
         if ((v.sourceType == QLatin1String("Programmer") || v.clipId != excludedClipId)
-            && canonicalParameterName(v.parameterName) == p)
+            && CueKey(v.fixtureUuid, v.parameterName) == wanted)
             return v.finalValue;
     }
 
@@ -551,7 +538,7 @@ double LightRenderEngine::underlyingValue(const QString &fixtureId, const QStrin
     for (const LightClipState &state : clipStates()) {
         if (!state.isPlaying || state.paused || state.clipId == excludedClipId)
             continue;
-        const QString key = heldCueKey(state, fixtureId, p);
+        const QString key = heldCueKey(state, wanted);
         const QString f = fadeKey(state.clipId, key);
         const LightAutoFade *fade = nullptr;
         if (auto m = m_manualFades.constFind(f); m != m_manualFades.constEnd())
@@ -594,12 +581,12 @@ double LightRenderEngine::underlyingValue(const QString &fixtureId, const QStrin
 QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) const
 {
     QList<LightTrackContribution> list;
-    QSet<QString> listed;
+    QSet<CueKey> listed;
     const QString trackText = QString::number(trackIndex);
     for (const LightAutoFade &fade : m_autoFades) {
         if (fade.trackText != trackText || fade.done)
             continue;
-        const QString key = fade.fixtureId + QLatin1String("::") + canonicalParameterName(fade.parameter).toLower();
+        const CueKey key(fade.fixtureId, fade.parameter);
         if (listed.contains(key))
             continue;
         listed.insert(key);
@@ -613,9 +600,9 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
         for (auto it = state->cueValues.constBegin(); it != state->cueValues.constEnd(); ++it) {
             QString fixture;
             QString parameter;
-            if (!splitCueKey(it.key(), &fixture, &parameter))
+            if (!splitCueKey(it.key(), &fixture, &parameter, CueKeySeparators::Any))
                 continue;
-            const QString key = fixture + QLatin1String("::") + canonicalParameterName(parameter).toLower();
+            const CueKey key(fixture, parameter);
             if (listed.contains(key))
                 continue;
             listed.insert(key);

@@ -3,21 +3,15 @@
 #include <QHash>
 #include <QString>
 
+#include "light/LightCueKey.h"
+
 namespace Orvalis::Light {
 
 struct LightClipState;
 
-// Cue-key and timing helpers of the render engine. The engine splits keys
-// more leniently than the producers do ("::", else "/", else "."), so these
-// stay apart from LightCueKey.h.
+// Timing helpers of the render engine. It reads cue keys with any of the
+// separators (CueKeySeparators::Any).
 namespace RenderKeys {
-
-// Trims the key and splits it at "::", else "/", else "."; fails when none
-// is found, when it opens the key or when nothing follows it.
-bool splitCueKey(const QString &key, QString *fixtureId, QString *parameter);
-// Trimmed fixture part, "::", lower-cased canonical parameter, when the key
-// holds "::" past its start with something after it; else the trimmed key.
-QString normalizeCueKey(const QString &key);
 inline QString fadeKey(const QString &clipId, const QString &cueKey)
 {
     return clipId + QLatin1Char('/') + cueKey;

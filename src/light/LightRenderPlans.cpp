@@ -147,12 +147,12 @@ int RenderPlans::ltpIdOf(const QString &fixtureId, const QString &parameter)
     const auto seen = ofParameter.constFind(parameter);
     if (seen != ofParameter.constEnd())
         return *seen;
-    const int id = ltpIdOfKey(trackLtpKey(fixtureId, parameter));
+    const int id = ltpIdOfKey(CueKey(fixtureId, parameter));
     ofParameter.insert(parameter, id);
     return id;
 }
 
-int RenderPlans::ltpIdOfKey(const QString &key)
+int RenderPlans::ltpIdOfKey(const CueKey &key)
 {
     const auto found = ltpIds.constFind(key);
     if (found != ltpIds.constEnd())

@@ -133,7 +133,7 @@ struct ClipKeyPlan
     int ltpId = -1;
     int resolvedLtpId = -1;
     // The numbers of the key's automatic fade, copied from the fade table
-    // when fadeEpoch is the plans' one.
+    // at this version of the clip's fades (0: never).
     quint64 fadeEpoch = 0;
     bool hasAutoFade = false;
     double fadeCurrent = 0.0;
@@ -288,9 +288,9 @@ struct RenderPlans
     // Universes of the enabled patched fixtures; valid when known.
     QList<int> patchUniverses;
     bool patchUniversesKnown = false;
-    QHash<QString, int> ltpIds;
+    QHash<CueKey, int> ltpIds;
     QHash<QString, QHash<QString, int>> ltpIdsByFixture; // the same by fixture, then parameter as given
-    QList<QString> ltpKeys; // trackLtpKey by id
+    QList<CueKey> ltpKeys; // by id
     QHash<QString, int> clipNumbers; // stable numbers of clip ids
     // The light tracks' remembered LTP values and their transitions, by
     // track, then LTP key id: they outlive the patch, as the ids do.
@@ -308,14 +308,11 @@ struct RenderPlans
     std::vector<qsizetype> sparePositions;
     bool lastGrandMasterScaled = false;
     bool lastBlackout = false;
-    // Bumped when fades were added to or removed from the engine's table:
-    // the fade numbers the clip plans copied are taken again. A fade
-    // replaced in place is one of a clip just published, whose plan goes.
-    quint64 fadeEpoch = 1;
-    qsizetype knownFadeCount = 0;
     // No fade of the table is finished with its clip gone: set by the purge,
-    // cleared by any change of the fades or of a clip.
+    // cleared by a clip that stopped; true only while the table has not
+    // changed since the purge.
     bool noFinishedFades = false;
+    quint64 purgedAtChange = 0;
     // The plan of a clip's palette values, made anew each time.
     QList<ClipKeyPlan> scratchPlan;
     // Bumped when the plans are forgotten: the ids of the last cycle's
@@ -325,7 +322,7 @@ struct RenderPlans
     void forgetPatch();
     int slotOf(const QString &mergeKey);
     int ltpIdOf(const QString &fixtureId, const QString &parameter);
-    int ltpIdOfKey(const QString &trackLtpKey);
+    int ltpIdOfKey(const CueKey &key);
     int clipNumberOf(const QString &clipId);
 };
 

@@ -1,4 +1,5 @@
 #include "light/ProgrammerEntry.h"
+#include "light/LightCueKey.h"
 
 #include "light/DmxValueMapper.h"
 #include "light/LightPaletteEntry.h"
@@ -39,7 +40,7 @@ bool customFlag(const QJsonObject &json, const QString &key, bool timingGiven)
 
 QString ProgrammerEntry::key() const
 {
-    return fixtureUuid.trimmed() + QStringLiteral("::") + parameterName.trimmed().toLower();
+    return CueKey::join(fixtureUuid.trimmed(), parameterName.trimmed().toLower());
 }
 
 QJsonObject ProgrammerEntry::toJson() const
@@ -138,7 +139,7 @@ ProgrammerEntry ProgrammerEntry::fromJson(const QJsonObject &json)
 
 QString ProgrammerEntry::entryKey(const QString &fixtureUuid, const QString &parameterName)
 {
-    return fixtureUuid.trimmed() + QStringLiteral("::") + canonicalParameterName(parameterName).toLower();
+    return CueKey(fixtureUuid, parameterName).text();
 }
 
 bool ProgrammerEntry::matches(const QString &otherFixtureUuid, const QString &otherParameterName) const

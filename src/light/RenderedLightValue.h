@@ -1,5 +1,7 @@
 #pragma once
 
+#include "light/LightCueKey.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -76,7 +78,7 @@ struct RenderedLightValue
     QString mergeKey() const { return mergeKeyOf(fixtureUuid, parameterName); }
     static QString mergeKeyOf(const QString &fixture, const QString &parameter)
     {
-        return fixture.trimmed() + QLatin1String("::") + parameter.trimmed().toLower();
+        return CueKey::join(fixture.trimmed(), parameter.trimmed().toLower());
     }
 };
 

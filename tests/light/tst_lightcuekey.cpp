@@ -70,6 +70,32 @@ private slots:
         QCOMPARE(normalizeCueKey(normalizeCueKey(keys.last())), QStringLiteral("fx::dimmer"));
         QVERIFY(normalizeCueKey(QStringLiteral("FX::Dimmer")) != QStringLiteral("fx::dimmer"));
     }
+
+    // The value type: every spelling of one fixture parameter is one key,
+    // in a hash too; fixtures stay apart by case and by where "::" falls.
+    void oneKeyForEverySpelling()
+    {
+        const CueKey pan(QStringLiteral(" w1 "), QStringLiteral("Pan"));
+        QCOMPARE(pan.fixtureId(), QStringLiteral("w1"));
+        QCOMPARE(pan.text(), QStringLiteral("w1::pan"));
+        QVERIFY(pan.isValid());
+        QSet<CueKey> seen{pan};
+        for (const QString &text : {QStringLiteral("w1::pan"), QStringLiteral("w1::PAN"), QStringLiteral(" w1 :: Pan ")}) {
+            QCOMPARE(CueKey::fromText(text), pan);
+            QVERIFY(seen.contains(CueKey::fromText(text)));
+        }
+        QCOMPARE(CueKey(QStringLiteral("w1"), QStringLiteral("intensity")),
+                 CueKey(QStringLiteral("w1"), QStringLiteral("Dimmer")));
+        QVERIFY(CueKey(QStringLiteral("W1"), QStringLiteral("Pan")) != pan);
+        QVERIFY(CueKey(QStringLiteral("a::b"), QStringLiteral("c")) != CueKey(QStringLiteral("a"), QStringLiteral("b::c")));
+
+        QVERIFY(!CueKey::fromText(QStringLiteral("w1/Pan")).isValid());
+        QCOMPARE(CueKey::fromText(QStringLiteral("w1/Pan"), CueKeySeparators::Any), pan);
+        QCOMPARE(CueKey::fromText(QStringLiteral(" w1.pan "), CueKeySeparators::Any), pan);
+        QVERIFY(!CueKey::fromText(QStringLiteral("w1:: ")).isValid());
+        QVERIFY(!CueKey(QStringLiteral(" "), QStringLiteral("Pan")).isValid());
+        QVERIFY(!CueKey().isValid());
+    }
 };
 
 ORV_TEST_MAIN(TestLightCueKey)

@@ -94,13 +94,13 @@ private slots:
         QFETCH(QString, parameter);
         QString gotFixture;
         QString gotParameter;
-        QCOMPARE(RenderKeys::splitCueKey(key, &gotFixture, &gotParameter), splits);
+        QCOMPARE(Orvalis::Light::splitCueKey(key, &gotFixture, &gotParameter, CueKeySeparators::Any), splits);
         if (splits) {
             QCOMPARE(gotFixture, fixture);
             QCOMPARE(gotParameter, parameter);
         }
-        QCOMPARE(RenderKeys::splitCueKey(key, nullptr, nullptr), splits);
-        QCOMPARE(RenderKeys::splitCueKey(key, &gotFixture, nullptr), splits);
+        QCOMPARE(Orvalis::Light::splitCueKey(key, nullptr, nullptr, CueKeySeparators::Any), splits);
+        QCOMPARE(Orvalis::Light::splitCueKey(key, &gotFixture, nullptr, CueKeySeparators::Any), splits);
     }
 
     void resolveManualFadeTime_data()
@@ -352,7 +352,7 @@ private slots:
 
         engine.render(); // the transition takes the fade's progress 0.5
         QCOMPARE(engine.ltpTransitions().cbegin()->progress, 0.5);
-        const TrackLtpValue pan = engine.trackLtpValues().value(2).value(trackLtpKey(QStringLiteral("w1"), QStringLiteral("Pan")));
+        const TrackLtpValue pan = engine.trackLtpValues().value(2).value(CueKey(QStringLiteral("w1"), QStringLiteral("Pan")));
         QCOMPARE(pan.currentValue, 0.5);
         QCOMPARE(pan.targetValue, 0.8);
         QCOMPARE(pan.ownerClipId, QStringLiteral("a"));
@@ -378,7 +378,7 @@ private slots:
         engine.render();
         QCOMPARE(engine.ltpTransitionValue(2, QStringLiteral("w1"), QStringLiteral("Pan"), 1.0), -1.0);
         QVERIFY(engine.ltpTransitions().isEmpty());
-        QCOMPARE(engine.trackLtpValues().value(2).value(trackLtpKey(QStringLiteral("w1"), QStringLiteral("Pan"))).playOrder,
+        QCOMPARE(engine.trackLtpValues().value(2).value(CueKey(QStringLiteral("w1"), QStringLiteral("Pan"))).playOrder,
                  quint64(2));
     }
 
@@ -404,9 +404,9 @@ private slots:
         QCOMPARE(engine.ltpTransitions().size(), 3);
 
         engine.removeClip(QStringLiteral("c"));
-        const QHash<QString, TrackLtpValue> track2 = engine.trackLtpValues().value(2);
+        const QHash<CueKey, TrackLtpValue> track2 = engine.trackLtpValues().value(2);
         QCOMPARE(track2.size(), 1);
-        const TrackLtpValue pan = track2.value(trackLtpKey(QStringLiteral("w1"), QStringLiteral("Pan")));
+        const TrackLtpValue pan = track2.value(CueKey(QStringLiteral("w1"), QStringLiteral("Pan")));
         QVERIFY(pan.ownerClipId.isEmpty());
         QVERIFY(pan.active);
         QCOMPARE(pan.currentValue, 0.4);

@@ -547,7 +547,7 @@ private slots:
         QCOMPARE(dmx(1), 153);
         QCOMPARE(dmx(4), 204);
         QCOMPARE(dmx(11), 102);
-        QCOMPARE(engine.trackLtpValues().value(0).value(trackLtpKey(s("w1"), s("tilt"))).currentValue, 0.8);
+        QCOMPARE(engine.trackLtpValues().value(0).value(CueKey(s("w1"), s("tilt"))).currentValue, 0.8);
 
         // A fade that comes for a new clip, one that goes with its clip.
         LightClipState c = playingClip(s("c"), 2, 3, {{s("w2::tilt"), 1.0}});

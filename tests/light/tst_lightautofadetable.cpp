@@ -1,0 +1,70 @@
+#include "OrvTest.h"
+
+#include "light/LightAutoFadeTable.h"
+
+using namespace Orvalis::Light;
+
+namespace {
+LightAutoFade fadeOf(const QString &clipId, double current)
+{
+    LightAutoFade fade;
+    fade.clipId = clipId;
+    fade.currentValue = current;
+    return fade;
+}
+} // namespace
+
+// What the engine copies from the table is current exactly while the
+// version of the copy's clip stands still.
+class TestLightAutoFadeTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void versionMovesWithEveryChangeOfTheClipOnly()
+    {
+        AutoFadeTable table;
+        const QString a = QStringLiteral("a");
+        const QString b = QStringLiteral("b");
+        QVERIFY(table.versionOf(a) != 0);
+
+        quint64 va = table.versionOf(a);
+        table.insert(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.1));
+        QVERIFY(table.versionOf(a) != va);
+
+        // A fade replaced in place (a fade step) moves the version too.
+        va = table.versionOf(a);
+        const quint64 vb = table.versionOf(b);
+        table.insert(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.2));
+        QVERIFY(table.versionOf(a) != va);
+        QCOMPARE(table.versionOf(b), vb);
+        QCOMPARE(table.constFind(QStringLiteral("a/w1::pan"))->currentValue, 0.2);
+
+        table.insert(b, QStringLiteral("b/w1::pan"), fadeOf(b, 0.5));
+        va = table.versionOf(a);
+        QCOMPARE(table.removeClip(b), 1);
+        QCOMPARE(table.versionOf(a), va);
+        QVERIFY(!table.contains(QStringLiteral("b/w1::pan")));
+
+        // A clip whose id begins like another's keeps its fades.
+        table.insert(QStringLiteral("a2"), QStringLiteral("a2/w1::pan"), fadeOf(QStringLiteral("a2"), 0.7));
+        QCOMPARE(table.removeClip(a), 1);
+        QCOMPARE(table.size(), 1);
+
+        const quint64 va2 = table.versionOf(QStringLiteral("a2"));
+        QCOMPARE(table.removeIf([](const LightAutoFade &f) { return f.currentValue > 0.9; }), 0);
+        QCOMPARE(table.versionOf(QStringLiteral("a2")), va2);
+        QCOMPARE(table.removeIf([](const LightAutoFade &f) { return f.currentValue > 0.6; }), 1);
+        QVERIFY(table.versionOf(QStringLiteral("a2")) != va2);
+
+        table.insert(a, QStringLiteral("a/w1::tilt"), fadeOf(a, 0.3));
+        va = table.versionOf(a);
+        const quint64 before = table.versionOf(QStringLiteral("never"));
+        table.clear();
+        QVERIFY(table.isEmpty());
+        QVERIFY(table.versionOf(a) != va);
+        QVERIFY(table.versionOf(QStringLiteral("never")) != before);
+    }
+};
+
+ORV_TEST_MAIN(TestLightAutoFadeTable)
+#include "tst_lightautofadetable.moc"
