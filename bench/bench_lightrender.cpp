@@ -149,6 +149,10 @@ void bench(LightPatch &patch, int perClip, const char *what)
     std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
                 "  one clip's fade step, publish and render", qlonglong(steps[0].autoFades.size()), fading.median,
                 fading.p99, fading.min, fading.max);
+    const Figures publishing = run([&engine, &steps](int i) { engine.publishClipState(steps[i % 2]); });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
+                "    of which the publication", qlonglong(steps[0].autoFades.size()), publishing.median,
+                publishing.p99, publishing.min, publishing.max);
 }
 
 } // namespace

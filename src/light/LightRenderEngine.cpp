@@ -416,10 +416,11 @@ void LightRenderEngine::purgeFinishedFades()
         return state == m_clipStates.constEnd() || !state->isPlaying || state->phase == LightClipState::Released;
     };
     auto finishedOfGoneClip = [&finished](const auto &it) { return finished(it.value()); };
-    if (!m_plans->noFinishedFades || m_plans->purgedAtChange != m_autoFades.changes()) {
+    // Fades finish for good only with their clip: a clip that stopped
+    // (forgetClipPlan) asks for the next purge.
+    if (!m_plans->noFinishedFades) {
         m_autoFades.removeIf(finished);
         m_plans->noFinishedFades = true;
-        m_plans->purgedAtChange = m_autoFades.changes();
     }
     m_manualFades.removeIf(finishedOfGoneClip);
 }

@@ -309,10 +309,8 @@ struct RenderPlans
     bool lastGrandMasterScaled = false;
     bool lastBlackout = false;
     // No fade of the table is finished with its clip gone: set by the purge,
-    // cleared by a clip that stopped; true only while the table has not
-    // changed since the purge.
+    // cleared by a clip that stopped or was published stopped.
     bool noFinishedFades = false;
-    quint64 purgedAtChange = 0;
     // The plan of a clip's palette values, made anew each time.
     QList<ClipKeyPlan> scratchPlan;
     // Bumped when the plans are forgotten: the ids of the last cycle's
