@@ -150,7 +150,13 @@ FixtureInstance FixtureInstance::fromJson(const QJsonObject &object)
     fixture.definition = FixtureDefinition::fromJson(object.value(QLatin1String("definition")).toObject());
     fixture.selectedModeIndex = object.value(QLatin1String("selectedModeIndex")).toInt(0);
     fixture.userNumber = object.value(QLatin1String("userNumber")).toInt(0);
-    fixture.dmxAddress = object.value(QLatin1String("dmxAddress")).toInt(1);
+    // Not clamped to 1..512 (patch validation reports it), but a whole
+    // number beyond the int range must not read as the default 1.
+    const QJsonValue addressValue = object.value(QLatin1String("dmxAddress"));
+    const double address = addressValue.isDouble() ? addressValue.toDouble() : 1.0;
+    fixture.dmxAddress = address > double(std::numeric_limits<int>::max())       ? std::numeric_limits<int>::max()
+        : address < double(std::numeric_limits<int>::min()) ? std::numeric_limits<int>::min()
+                                                            : addressValue.toInt(1);
 
     // The range is tested on the number as written: toInt() would read a
     // whole number beyond the int range as the default.

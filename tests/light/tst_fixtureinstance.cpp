@@ -287,6 +287,29 @@ private slots:
         QVERIFY(!fixture.selectedMode());
     }
 
+    // An address beyond the int range reaches patch validation as out of
+    // range instead of reading as address 1 on top of another fixture.
+    void addressBeyondTheIntRangeIsNotReadAsOne_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("read");
+        QTest::newRow("in range") << "17" << 17;
+        QTest::newRow("above 512 kept") << "600" << 600;
+        QTest::newRow("beyond the int range") << "1e10" << std::numeric_limits<int>::max();
+        QTest::newRow("far below") << "-1e10" << std::numeric_limits<int>::min();
+    }
+    void addressBeyondTheIntRangeIsNotReadAsOne()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, read);
+        const QByteArray json = QStringLiteral(R"({"uuid": "u-1", "name": "Wash", "dmxAddress": %1, "universe": 2})")
+                                    .arg(address)
+                                    .toUtf8();
+        const FixtureInstance fixture = FixtureInstance::fromJson(object(json));
+        QCOMPARE(fixture.dmxAddress, read);
+        QCOMPARE(fixture.universe, 2);
+    }
+
     void universeIsClamped_data()
     {
         QTest::addColumn<QString>("universe"); // as written in the file
