@@ -889,6 +889,13 @@ void Mixer::setGoWithoutFade()
     m_manualCrossfadeStart = running;
     m_crossFadeMask = mask;
 
+    // A stroke reads each outgoing clip's level once, at its first fader
+    // move, and keeps it to the end.
+    for (const QPointer<Track> &track : std::as_const(s_tracks)) {
+        if (track && isTypeInCrossfadeMask(mask, track->type()))
+            track->forgetFadeOutStartLevel();
+    }
+
     auto stopFadesInMask = [mask] {
         for (const QPointer<Track> &track : std::as_const(s_tracks)) {
             if (track && isTypeInCrossfadeMask(mask, track->type()) && track->isAutomaticFadeRunning())

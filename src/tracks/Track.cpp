@@ -766,8 +766,11 @@ bool Track::play(QVariantHash clip, int row)
         m_progressOutBar->setValue(100);
         m_progressOutBar->hide();
     } else {
+        // Under the crossfade the player starts the clip from silence and
+        // the fader's level is applied once it plays (below): the player's
+        // fade-in then rises from 0, not from the level the clip started at.
         if (crossfade)
-            fadeInVal = MasterTrack::manualFadeInProgress();
+            fadeInVal = 0.0;
         else
             fadeInVal = withFadeIn ? 0.0 : 1.0;
         m_progressInBar->setValue(0);
@@ -799,6 +802,8 @@ bool Track::play(QVariantHash clip, int row)
             m_crossfadeIncomingRow = row;
             m_crossfadeIncomingGo = MasterTrack::goRequestCount();
         }
+        if (!light)
+            manualFadeIn(MasterTrack::manualFadeInProgress());
         return true;
     }
 
@@ -833,7 +838,10 @@ bool Track::play(QVariantHash clip, int row)
 
 void Track::manualFadeIn(double val)
 {
-    m_startLevelCaptured = false;
+    // While the crossfade faders drive the track, the outgoing clip's start
+    // level stays as captured: each fader position is then an absolute level.
+    if (!manualCrossfadeApplies(type()))
+        m_startLevelCaptured = false;
     const double level = FadeCurve::apply(val, m_fadeInCurve);
     fadeInVal = level;
     showBar(m_progressInBar, roundHalfAway(level * 100.0));
@@ -859,6 +867,11 @@ void Track::manualFadeOut(double val)
         emit fadeOutValueChanged(level);
     if (val <= 0 || val >= 1)
         m_startLevelCaptured = false;
+}
+
+void Track::forgetFadeOutStartLevel()
+{
+    m_startLevelCaptured = false;
 }
 
 void Track::resetFadeOutStartLevel()

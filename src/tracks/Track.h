@@ -166,6 +166,8 @@ public slots:
 
     void pause(bool pause);
     void resetFadeOutStartLevel();
+    // The next resetFadeOutStartLevel reads the outgoing clip's level again.
+    void forgetFadeOutStartLevel();
     void stopAutomatiqueFade();
     void onDelayInFinished();
     void onDelayOutFinished();
