@@ -24,13 +24,6 @@ QJsonArray triple(float x, float y, float z)
     return QJsonArray{double(x), double(y), double(z)};
 }
 
-void guardScale(VideoTransform &t)
-{
-    t.scaleX = VideoTransform::sanitizeScale(t.scaleX);
-    t.scaleY = VideoTransform::sanitizeScale(t.scaleY);
-    t.scaleZ = VideoTransform::sanitizeScale(t.scaleZ);
-}
-
 // Exactly three elements each converted by the variant itself, else the defaults.
 std::array<float, 3> readVariantVector3(const QVariantMap &map, const char *key, float defaultValue)
 {
@@ -53,7 +46,29 @@ float VideoTransform::sanitizeScale(float value)
         return kMinScale;
     if (value < 0.0f && value > -kMinScale)
         return -kMinScale;
-    return value;
+    return std::clamp(value, -maxScale, maxScale);
+}
+
+float VideoTransform::sanitizeOffset(float value, float limit)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return std::clamp(value, -limit, limit);
+}
+
+VideoTransform VideoTransform::sanitized() const
+{
+    VideoTransform t;
+    t.scaleX = sanitizeScale(scaleX);
+    t.scaleY = sanitizeScale(scaleY);
+    t.scaleZ = sanitizeScale(scaleZ);
+    t.translationX = sanitizeOffset(translationX, maxTranslation);
+    t.translationY = sanitizeOffset(translationY, maxTranslation);
+    t.translationZ = sanitizeOffset(translationZ, maxTranslation);
+    t.rotationX = sanitizeOffset(rotationX, maxRotation);
+    t.rotationY = sanitizeOffset(rotationY, maxRotation);
+    t.rotationZ = sanitizeOffset(rotationZ, maxRotation);
+    return t;
 }
 
 bool operator==(const VideoTransform &a, const VideoTransform &b)
@@ -81,7 +96,7 @@ std::array<float, 3> readVector3(const QJsonValue &value, float defaultX, float 
 
 namespace {
 
-// A transform of the three vectors, its scale guarded.
+// A transform of the three vectors, every component guarded.
 VideoTransform assembled(const std::array<float, 3> &scale, const std::array<float, 3> &translation,
                          const std::array<float, 3> &rotation)
 {
@@ -95,8 +110,7 @@ VideoTransform assembled(const std::array<float, 3> &scale, const std::array<flo
     t.rotationX = rotation[0];
     t.rotationY = rotation[1];
     t.rotationZ = rotation[2];
-    guardScale(t);
-    return t;
+    return t.sanitized();
 }
 
 } // namespace

@@ -26,10 +26,22 @@ struct VideoTransform
     // Equal to the default transform within 0.0001 per component.
     bool isIdentity() const;
 
+    // The editing limits: a stored value beyond them, or not finite, is
+    // brought back to them where it is read.
+    static constexpr float maxScale = 10.0f;
+    static constexpr float maxTranslation = 10.0f;
+    static constexpr float maxRotation = 360.0f;
+
     // A scale component that is zero, positive below 0.0001 or NaN becomes
-    // +0.0001; a negative one above -0.0001 becomes -0.0001; any other
-    // value passes, so no axis ever collapses and mirroring survives.
+    // +0.0001; a negative one above -0.0001 becomes -0.0001, so no axis
+    // ever collapses and mirroring survives; a magnitude above maxScale
+    // (infinity included) becomes maxScale with its sign.
     static float sanitizeScale(float value);
+    // NaN becomes 0; anything else is held within -limit..limit.
+    static float sanitizeOffset(float value, float limit);
+    // Every component guarded: scale by sanitizeScale, translation and
+    // rotation by sanitizeOffset with their limits.
+    VideoTransform sanitized() const;
 };
 
 // Equal when each of the nine components differs by at most 0.0001.
@@ -37,7 +49,7 @@ bool operator==(const VideoTransform &a, const VideoTransform &b);
 inline bool operator!=(const VideoTransform &a, const VideoTransform &b) { return !(a == b); }
 
 // Identity for a value with no keys; "scale", "translation" and "rotation"
-// are read with readVector3, then the scale guard runs.
+// are read with readVector3, then every component is guarded (sanitized).
 VideoTransform videoTransformFromJson(const QJsonValue &value);
 // {"scale": [x, y, z], "translation": [x, y, z], "rotation": [x, y, z]}
 QJsonObject videoTransformToJson(const VideoTransform &transform);

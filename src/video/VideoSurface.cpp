@@ -458,10 +458,7 @@ void VideoSurface::resetBackgroundColor()
 
 void VideoSurface::setSurfaceTransform(const VideoTransform &transform)
 {
-    VideoTransform guarded = transform;
-    guarded.scaleX = VideoTransform::sanitizeScale(guarded.scaleX);
-    guarded.scaleY = VideoTransform::sanitizeScale(guarded.scaleY);
-    guarded.scaleZ = VideoTransform::sanitizeScale(guarded.scaleZ);
+    const VideoTransform guarded = transform.sanitized();
     if (guarded == m_surfaceTransform)
         return;
     m_surfaceTransform = guarded;

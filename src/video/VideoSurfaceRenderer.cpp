@@ -644,6 +644,63 @@ void VideoSurfaceRenderer::paintEvent(QPaintEvent *)
         paintOverlay(painter, active);
 }
 
+namespace {
+
+// Outlines of more edges are drawn without antialiasing: antialiased, a
+// self-intersecting outline costs far more than its points, aliased it
+// stays linear. Ordinary surfaces keep their smooth edges.
+constexpr qsizetype kSmoothOutlineEdges = 64;
+
+// Runs draw with antialiasing off for an outline of many edges.
+template<typename Draw>
+void drawOutline(QPainter &painter, qsizetype edges, Draw draw)
+{
+    if (edges <= kSmoothOutlineEdges) {
+        draw();
+        return;
+    }
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    draw();
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+// Strokes each edge of an outline on its own: stroking a self-intersecting
+// outline whole resolves every crossing, which grows far faster than its
+// points. Straight edges (control points on their ends) go in one call.
+void strokeOutlineEdges(QPainter &painter, const QPainterPath &outline)
+{
+    QList<QLineF> lines;
+    QPointF current;
+    const int count = outline.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element element = outline.elementAt(i);
+        const QPointF point(element.x, element.y);
+        if (element.type == QPainterPath::MoveToElement) {
+            current = point;
+        } else if (element.type == QPainterPath::LineToElement) {
+            if (point != current)
+                lines.append(QLineF(current, point));
+            current = point;
+        } else if (element.type == QPainterPath::CurveToElement && i + 2 < count) {
+            const QPointF second(outline.elementAt(i + 1).x, outline.elementAt(i + 1).y);
+            const QPointF end(outline.elementAt(i + 2).x, outline.elementAt(i + 2).y);
+            if (point == current && second == end) {
+                lines.append(QLineF(current, end));
+            } else {
+                QPainterPath edge(current);
+                edge.cubicTo(point, second, end);
+                painter.drawPath(edge);
+            }
+            current = end;
+            i += 2;
+        }
+    }
+    painter.drawLines(lines);
+}
+
+} // namespace
+
 void VideoSurfaceRenderer::paintSurface(QPainter &painter, VideoSurface *surface)
 {
     const QPainterPath outline = surfaceGeometry(surface).outlinePath;
@@ -652,7 +709,7 @@ void VideoSurfaceRenderer::paintSurface(QPainter &painter, VideoSurface *surface
 
     const QColor background = surface->backgroundColor();
     if (!outline.isEmpty() && background.alpha() > 0)
-        painter.fillPath(outline, background);
+        drawOutline(painter, surface->mappingPoints().size(), [&] { painter.fillPath(outline, background); });
 
     const QRectF widgetRect(0, 0, width(), height());
     const QList<QPointF> sourcePoints = surface->sourceMappingPoints();
@@ -704,7 +761,7 @@ void VideoSurfaceRenderer::paintOverlay(QPainter &painter, VideoSurface *surface
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(kOverlayColor, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline);
+    drawOutline(painter, mapped.size(), [&] { strokeOutlineEdges(painter, outline); });
     painter.setBrush(kOverlayColor);
     for (const QPointF &p : mapped)
         painter.drawEllipse(p, 6, 6);

@@ -46,6 +46,10 @@ class VideoSurfaces : public OrvWidget
 public:
     // Highest surface index accepted; larger ones are ignored with a warning.
     static constexpr int maxSurfaceIndex = 255;
+    // Most mapping points a surface keeps from a show file, and most render
+    // windows read from one; the rest is dropped with one warning.
+    static constexpr int maxMappingPoints = 256;
+    static constexpr int maxRenderWindows = 16;
 
     explicit VideoSurfaces(QWidget *parent = nullptr);
     ~VideoSurfaces() override;

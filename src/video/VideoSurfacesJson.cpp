@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 QJsonObject pointToJson(const QPointF &point)
@@ -25,17 +27,28 @@ QPointF pointFromJson(const QJsonValue &value)
     return QPointF(object.value(QStringLiteral("x")).toDouble(0.0), object.value(QStringLiteral("y")).toDouble(0.0));
 }
 
-QList<MappingHandle> handlesFromJson(const QJsonValue &value)
+QList<MappingHandle> handlesFromJson(const QJsonArray &array, qsizetype limit)
 {
     QList<MappingHandle> handles;
-    const QJsonArray array = value.toArray();
-    handles.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        const QJsonObject object = element.toObject();
+    const qsizetype count = std::min(array.size(), limit);
+    handles.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonObject object = array.at(i).toObject();
         handles.append({pointFromJson(object.value(QStringLiteral("incoming"))),
                         pointFromJson(object.value(QStringLiteral("outgoing")))});
     }
     return handles;
+}
+
+// The first points of the array, at most limit of them.
+QList<QPointF> pointsFromJson(const QJsonArray &array, qsizetype limit)
+{
+    QList<QPointF> points;
+    const qsizetype count = std::min(array.size(), limit);
+    points.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points.append(pointFromJson(array.at(i)));
+    return points;
 }
 
 QJsonArray handlesToJson(const QList<MappingHandle> &handles)
@@ -65,11 +78,7 @@ QJsonArray VideoSurfaces::pointsToJson(const QList<QPointF> &points)
 
 QList<QPointF> VideoSurfaces::pointsFromJson(const QJsonArray &array)
 {
-    QList<QPointF> points;
-    points.reserve(array.size());
-    for (const QJsonValue &element : array)
-        points.append(pointFromJson(element));
-    return points;
+    return ::pointsFromJson(array, array.size());
 }
 
 QString VideoSurfaces::save(QJsonObject &object)
@@ -162,14 +171,23 @@ QString VideoSurfaces::load(const QJsonObject &object)
                 continue;
             const QJsonObject entry = surfaces.at(i).toObject();
             m_surfaceNames[i] = entry.value(QStringLiteral("name")).toString(defaultSurfaceName(i));
-            const QList<QPointF> target = pointsFromJson(entry.value(QStringLiteral("mappingPoints")).toArray());
-            const QList<QPointF> source = pointsFromJson(entry.value(QStringLiteral("sourceMappingPoints")).toArray());
-            if (source.isEmpty() || source.size() != target.size()) {
+            // Lengths are compared as stored; only the first points are read.
+            const QJsonArray targetArray = entry.value(QStringLiteral("mappingPoints")).toArray();
+            const QJsonArray sourceArray = entry.value(QStringLiteral("sourceMappingPoints")).toArray();
+            const QJsonArray handleArray = entry.value(QStringLiteral("mappingHandles")).toArray();
+            const qsizetype stored = std::max({targetArray.size(), sourceArray.size(), handleArray.size()});
+            if (stored > maxMappingPoints)
+                qWarning().nospace() << "[VideoSurfaces] load: surface " << surfaceDisplayName(i) << " has "
+                                     << stored << " mapping points, only the first " << maxMappingPoints << " kept";
+            const QList<QPointF> target = ::pointsFromJson(targetArray, maxMappingPoints);
+            if (sourceArray.isEmpty() || sourceArray.size() != targetArray.size()) {
                 if (!target.isEmpty())
                     surface->setMappingPoints(target);
-            } else {
-                surface->setMapping(source, target, handlesFromJson(entry.value(QStringLiteral("mappingHandles"))));
+            } else if (handleArray.isEmpty() || handleArray.size() == targetArray.size()) {
+                surface->setMapping(::pointsFromJson(sourceArray, maxMappingPoints), target,
+                                    handlesFromJson(handleArray, maxMappingPoints));
             }
+            // Handles of another length are refused, and the default square stays.
             surface->setSurfaceTransform(videoTransformFromJson(entry.value(QStringLiteral("surfaceTransform"))));
             surface->setBackgroundColor(
                 QColor::fromString(entry.value(QStringLiteral("backgroundColor")).toString(QStringLiteral("#000000"))));
@@ -208,7 +226,10 @@ QString VideoSurfaces::load(const QJsonObject &object)
     const QJsonValue windowsValue = object.value(QStringLiteral("renderWindows"));
     if (windowsValue.isArray()) {
         const QJsonArray windows = windowsValue.toArray();
-        for (int i = 0; i < windows.size(); ++i) {
+        if (windows.size() > maxRenderWindows)
+            qWarning().nospace() << "[VideoSurfaces] load: " << windows.size() << " render windows, only the first "
+                                 << maxRenderWindows << " kept";
+        for (int i = 0; i < windows.size() && i < maxRenderWindows; ++i) {
             VideoSurfaceWindow *window = ensureRenderWindowAt(i);
             if (!window)
                 continue;
@@ -230,11 +251,19 @@ QString VideoSurfaces::load(const QJsonObject &object)
         }
     } else if (surfacesValue.isArray()) {
         // Older shows kept one window's state in each surface.
+        bool capWarned = false;
         for (int u = 0; u < surfaces.size() && u <= maxSurfaceIndex; ++u) {
             const QJsonObject entry = surfaces.at(u).toObject();
             if (!entry.contains(QStringLiteral("visible")) && !entry.contains(QStringLiteral("screenIndex"))
                 && !entry.contains(QStringLiteral("fullscreen")))
                 continue;
+            if (m_renderWindows.size() >= maxRenderWindows) {
+                if (!capWarned)
+                    qWarning().nospace() << "[VideoSurfaces] load: more than " << maxRenderWindows
+                                         << " render windows, only the first " << maxRenderWindows << " kept";
+                capWarned = true;
+                continue;
+            }
             VideoSurfaceWindow *window = ensureRenderWindowAt(int(m_renderWindows.size()));
             if (!window)
                 continue;

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -21,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +57,9 @@ public:
         deleteButton->setFixedSize(18, 18);
         deleteButton->setCursor(Qt::PointingHandCursor);
         deleteButton->setStyleSheet(QStringLiteral("QToolButton { color: #c62828; font-weight: 700; border: none; "
-                                                   "padding: 0px; }QToolButton:hover { color: #e53935; }"));
+                                                   "padding: 0px; min-width: 18px; max-width: 18px; "
+                                                   "min-height: 18px; max-height: 18px; }"
+                                                   "QToolButton:hover { color: #e53935; }"));
         layout->addWidget(deleteButton, 0, Qt::AlignRight);
         connect(deleteButton, &QToolButton::clicked, this, [this]() {
             if (activate)
@@ -65,18 +70,59 @@ public:
         setStyleSheet(QString());
     }
 
+    // The list item gets this row's height, now and whenever its font or
+    // style (the application's style sheet) changes what the row needs.
+    // A row outlives its item by a moment (the list deletes it later), so
+    // the item is looked up again each time.
+    void fitItem()
+    {
+        if (!list || !index.isValid())
+            return;
+        QListWidgetItem *item = list->item(index.row());
+        if (!item || list->itemWidget(item) != this)
+            return;
+        ensurePolished();
+        const QSize hint = sizeHint();
+        if (hint.isValid() && item->sizeHint() != hint)
+            item->setSizeHint(hint);
+    }
+
     int row = -1;
     QLabel *label = nullptr;
     QToolButton *deleteButton = nullptr;
+    QPointer<QListWidget> list;
+    QPersistentModelIndex index;
     std::function<void(int)> activate;
     std::function<void(int)> remove;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool result = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::FontChange)
+            fitItem();
+        return result;
+    }
+
     void mousePressEvent(QMouseEvent *event) override
     {
         if (activate)
             activate(row);
         QWidget::mousePressEvent(event);
+    }
+};
+
+// Gives each row widget its whole item: a style's item padding (the
+// application's style sheet has one) would otherwise squeeze the row.
+class RowWidgetDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
     }
 };
 
@@ -139,6 +185,7 @@ void VideoSurfaces::buildPanel()
 
     m_surfaceList = new QListWidget(this);
     m_surfaceList->setObjectName(QStringLiteral("surfaceList"));
+    m_surfaceList->setItemDelegate(new RowWidgetDelegate(m_surfaceList));
     m_surfaceNameEdit = new QLineEdit(this);
     m_surfaceNameEdit->setObjectName(QStringLiteral("surfaceNameEdit"));
     m_renderTargetsList = new QListWidget(this);
@@ -176,6 +223,7 @@ void VideoSurfaces::buildPanel()
         makeButton<QPushButton>(this, QStringLiteral("addRenderWindowButton"), tr("+ Render Window"));
     m_renderWindowList = new QListWidget(this);
     m_renderWindowList->setObjectName(QStringLiteral("renderWindowList"));
+    m_renderWindowList->setItemDelegate(new RowWidgetDelegate(m_renderWindowList));
     m_renderWindowList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_showButton = makeButton<QPushButton>(this, QStringLiteral("showButton"), tr("Show"));
     m_hideButton = makeButton<QPushButton>(this, QStringLiteral("hideButton"), tr("Hide"));
@@ -281,10 +329,11 @@ void VideoSurfaces::fillRows(QListWidget *list, const QList<ListRow> &rows, cons
         widget->remove = entry.remove;
         QListWidgetItem *item = list->item(i);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        const QSize hint = widget->sizeHint();
-        if (hint.isValid())
-            item->setSizeHint(hint);
+        // Measured inside the list, where the style that draws it applies.
         list->setItemWidget(item, widget);
+        widget->list = list;
+        widget->index = QPersistentModelIndex(list->indexFromItem(item));
+        widget->fitItem();
     }
 }
 

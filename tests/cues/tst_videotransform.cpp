@@ -124,11 +124,30 @@ private slots:
                              double(translated(0.0002f).isIdentity())}
             << QList<double>{1, 0, 1, 0} << 0.0;
         const float inf = std::numeric_limits<float>::infinity();
-        QTest::newRow("scale guard passes large values")
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("scale guard holds infinity and large values at the limit")
             << QList<double>{VideoTransform::sanitizeScale(inf), VideoTransform::sanitizeScale(-inf),
-                             VideoTransform::sanitizeScale(std::numeric_limits<float>::quiet_NaN()),
-                             VideoTransform::sanitizeScale(-0.0f)}
-            << QList<double>{inf, -inf, 0.0001f, 0.0001f} << 0.0;
+                             VideoTransform::sanitizeScale(nan), VideoTransform::sanitizeScale(-0.0f),
+                             VideoTransform::sanitizeScale(25), VideoTransform::sanitizeScale(-10),
+                             VideoTransform::sanitizeScale(9.5f)}
+            << QList<double>{10, -10, 0.0001f, 0.0001f, 10, -10, 9.5} << 0.0;
+        QTest::newRow("offset guard: NaN is 0, the rest within the limit")
+            << QList<double>{VideoTransform::sanitizeOffset(nan, 10), VideoTransform::sanitizeOffset(-inf, 10),
+                             VideoTransform::sanitizeOffset(400, 360), VideoTransform::sanitizeOffset(-7.5f, 10)}
+            << QList<double>{0, -10, 360, -7.5} << 0.0;
+        // 1e300 is infinity as a float; read back it is the editing limit.
+        const QJsonObject overflowing{{"scale", QJsonArray{1e300, -1e300, 3}},
+                                      {"translation", QJsonArray{-1e300, 1e300, 0.5}},
+                                      {"rotation", QJsonArray{1e300, -1e300, 45}}};
+        const QList<double> limited{10, -10, 3, -10, 10, 0.5, 360, -360, 45};
+        QTest::newRow("json: overflowing values held at the limits")
+            << components(videoTransformFromJson(overflowing)) << limited << 0.0;
+        QTest::newRow("variant: overflowing values held at the limits")
+            << components(videoTransformFromVariant(overflowing.toVariantMap())) << limited << 0.0;
+        QTest::newRow("variant: NaN translation and rotation read as 0")
+            << components(videoTransformFromVariant(QVariantMap{{"translation", QVariantList{nan, 1, 2}},
+                                                                {"rotation", QVariantList{1, nan, 2}}}))
+            << QList<double>{1, 1, 1, 0, 1, 2, 1, 0, 2} << 0.0;
 
         QList<double> got;
         QList<double> want;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <limits>
 
 using Step = std::function<QVariant(VideoSurface &)>;
 Q_DECLARE_METATYPE(Step)
@@ -246,6 +247,16 @@ private slots:
         surface.resetSurfaceTransform();
         surface.resetSurfaceTransform();
         QCOMPARE(transform.count(), 2);
+
+        // Values that are not finite are stored within the editing limits.
+        VideoTransform wild;
+        wild.scaleY = std::numeric_limits<float>::infinity();
+        wild.translationX = -std::numeric_limits<float>::infinity();
+        wild.rotationZ = std::numeric_limits<float>::quiet_NaN();
+        surface.setSurfaceTransform(wild);
+        const VideoTransform stored = surface.surfaceTransform();
+        QCOMPARE((QList<float>{stored.scaleY, stored.translationX, stored.rotationZ}), (QList<float>{10, -10, 0}));
+        QCOMPARE(transform.count(), 3);
     }
 };
 

@@ -105,6 +105,17 @@ struct Stage
     QLineEdit *lineEdit;
 };
 
+// A star that crosses itself at nearly every edge: point i at i times the
+// golden angle on a circle.
+QList<QPointF> crossingStar(int count)
+{
+    QList<QPointF> points;
+    const double step = M_PI * (3.0 - std::sqrt(5.0));
+    for (int i = 0; i < count; ++i)
+        points.append({0.5 + 0.45 * std::cos(i * step), 0.5 + 0.45 * std::sin(i * step)});
+    return points;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Patch)
@@ -247,6 +258,57 @@ private slots:
                                         .arg(QColor(got).name(), QColor(expected).name())));
             }
         }
+    }
+
+    // A self-intersecting outline is filled and stroked in one paint, the
+    // overlay along every edge, curved edges included. Stroked whole, 256
+    // points took seconds and 20,000 minutes (the figures are in the
+    // benchmark); the 20,000 are set in memory, past the show file's cap.
+    void crossingOutlinePaints_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QList<MappingHandle>>("handles");
+        QTest::addColumn<int>("tolerance"); // antialiased edges lose a little
+        QTest::newRow("star of 256, straight edges") << crossingStar(256) << QList<MappingHandle>() << 0;
+        QTest::newRow("star of 20,000, straight edges") << crossingStar(20000) << QList<MappingHandle>() << 0;
+        QList<MappingHandle> curved = thirds(crossingStar(7));
+        curved[2].outgoing += QPointF(0.05, 0.05);
+        QTest::newRow("star of 7, one curved edge") << crossingStar(7) << curved << 60;
+    }
+
+    void crossingOutlinePaints()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QList<MappingHandle>, handles);
+        QFETCH(int, tolerance);
+        VideoSurface surface(0);
+        surface.setMapping(points, points, handles);
+        QCOMPARE(surface.mappingPoints().size(), points.size());
+        surface.setBackgroundColor(Qt::blue);
+        VideoSurfaceRenderer renderer;
+        renderer.resize(1280, 720);
+        renderer.setSurface(&surface);
+        renderer.setWarpVisible(true);
+        const QImage image = grabbed(renderer);
+
+        const QList<MappingHandle> h = handles.isEmpty() ? on(points) : handles;
+        const qsizetype n = points.size();
+        const auto px = [](const QPointF &p) { return QPointF(p.x() * 1280, p.y() * 720); };
+        for (qsizetype i : {qsizetype(0), qsizetype(2), n / 2, n - 1}) {
+            const qsizetype next = (i + 1) % n;
+            const QPointF mid = bezier(px(points.at(i)), px(h.at(i).outgoing), px(h.at(next).incoming),
+                                       px(points.at(next)), 0.37);
+            const QRgb got = image.pixel(int(mid.x()), int(mid.y()));
+            QVERIFY2(channelDistance(got, qRgb(255, 210, 0)) <= tolerance,
+                     qPrintable(QStringLiteral("edge %1 at (%2, %3): %4").arg(i).arg(mid.x()).arg(mid.y())
+                                    .arg(QColor(got).name())));
+        }
+        // The fill is there too.
+        bool filled = false;
+        for (int y = 0; y < image.height() && !filled; y += 2)
+            for (int x = 0; x < image.width() && !filled; x += 2)
+                filled = image.pixel(x, y) == qRgb(0, 0, 255);
+        QVERIFY(filled);
     }
 
     // The higher layer order paints last and takes the press.

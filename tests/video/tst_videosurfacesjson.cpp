@@ -7,10 +7,12 @@
 
 #include "core/OrvDockWidget.h"
 #include "video/VideoSurface.h"
+#include "video/VideoSurfaceRenderer.h"
 #include "video/VideoSurfaceWindow.h"
 #include "video/VideoSurfaces.h"
 #include "windows/MainWindow.h"
 
+#include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -41,6 +43,23 @@ QList<int> shown(VideoSurfaceWindow *window)
 }
 
 const QList<QPointF> kPentagon{{0.1, 0.1}, {0.5, 0.0}, {0.9, 0.1}, {0.9, 0.9}, {0.1, 0.9}};
+
+// A star that crosses itself at nearly every edge: point i at i times the
+// golden angle on a circle.
+QList<QPointF> crossingStar(int count)
+{
+    QList<QPointF> points;
+    const double step = M_PI * (3.0 - std::sqrt(5.0));
+    for (int i = 0; i < count; ++i)
+        points.append({0.5 + 0.45 * std::cos(i * step), 0.5 + 0.45 * std::sin(i * step)});
+    return points;
+}
+
+// Fails the test on any further warning of the surfaces registry.
+void noOtherWarning()
+{
+    QTest::failOnWarning(QRegularExpression("\\[VideoSurfaces\\]"));
+}
 
 } // namespace
 
@@ -264,6 +283,129 @@ private slots:
         panel.load(QJsonObject{{"surfaces", many}});
         flush();
         QCOMPARE(VideoSurfaces::surfaceCount(), 256);
+    }
+
+    // A surface stored with 20,000 mapping points (a self-intersecting star)
+    // keeps the first 256 of each list, with one warning naming it; the
+    // surfaces and the window around it come back whole.
+    void mappingPointsCapped()
+    {
+        const QList<QPointF> star = crossingStar(20000);
+        QList<MappingHandle> handles;
+        for (const QPointF &p : star)
+            handles.append({p, QPointF(1 - p.x(), p.y())});
+        QJsonArray storedHandles;
+        for (const MappingHandle &h : std::as_const(handles))
+            storedHandles.append(QJsonObject{{"incoming", VideoSurfaces::pointsToJson({h.incoming}).at(0)},
+                                             {"outgoing", VideoSurfaces::pointsToJson({h.outgoing}).at(0)}});
+        const QJsonObject section{
+            {"surfaces",
+             QJsonArray{QJsonObject{{"name", "Stage"}, {"mappingPoints", VideoSurfaces::pointsToJson(kPentagon)}},
+                        QJsonObject{{"name", "Cyclorama"},
+                                    {"mappingPoints", VideoSurfaces::pointsToJson(star)},
+                                    {"sourceMappingPoints", VideoSurfaces::pointsToJson(star)},
+                                    {"mappingHandles", storedHandles},
+                                    {"alpha", 0.5}},
+                        QJsonObject{{"name", "Gauze"}, {"layerOrder", 3}}}},
+            {"renderWindows", QJsonArray{QJsonObject{{"name", "Front"}, {"surfaceIndices", QJsonArray{1, 0, 2}},
+                                                     {"warpVisible", true}}}}};
+
+        VideoSurfaces panel;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("surface \"Cyclorama\" has 20000 mapping points, only the first "
+                                                "256 kept"));
+        noOtherWarning();
+        panel.load(section);
+        flush();
+
+        VideoSurface *cyclorama = panel.surfaceAt(1);
+        QCOMPARE(cyclorama->mappingPoints(), star.mid(0, 256));
+        QCOMPARE(cyclorama->sourceMappingPoints(), star.mid(0, 256));
+        QCOMPARE(cyclorama->mappingHandles().size(), 256);
+        QCOMPARE(cyclorama->mappingHandles().at(255).outgoing, handles.at(255).outgoing);
+        QCOMPARE(cyclorama->alpha(), 0.5);
+        QCOMPARE(VideoSurfaces::surfaceNames(), (QStringList{"Stage", "Cyclorama", "Gauze"}));
+        QCOMPARE(panel.surfaceAt(0)->mappingPoints(), kPentagon);
+        QCOMPARE(panel.surfaceAt(2)->layerOrder(), 3);
+        QCOMPARE(panel.renderWindowCount(), 1);
+        QCOMPARE(panel.renderWindowAt(0)->name(), QStringLiteral("Front"));
+        QCOMPARE(shown(panel.renderWindowAt(0)), (QList<int>{1, 0, 2}));
+
+        // Written back, the section holds what was kept.
+        QJsonObject saved;
+        panel.save(saved);
+        const QJsonObject written = saved.value("surfaces").toArray().at(1).toObject();
+        QCOMPARE(written.value("mappingPoints").toArray().size(), 256);
+        QCOMPARE(written.value("mappingHandles").toArray().size(), 256);
+    }
+
+    // 20,000 render windows: the first 16 are read, with one warning; the
+    // surfaces are untouched. Older shows that keep a window in each
+    // surface are held to the same number.
+    void renderWindowsCapped()
+    {
+        QJsonArray windows;
+        for (int i = 0; i < 20000; ++i)
+            windows.append(QJsonObject{{"name", QStringLiteral("Window %1").arg(i)},
+                                       {"surfaceIndices", QJsonArray{i % 2}}});
+        VideoSurfaces panel;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("20000 render windows, only the first 16 kept"));
+        noOtherWarning();
+        panel.load(QJsonObject{{"surfaces", QJsonArray{QJsonObject{{"name", "Stage"}}, QJsonObject{{"alpha", 0.25}}}},
+                               {"renderWindows", windows}});
+        flush();
+        QCOMPARE(panel.renderWindowCount(), 16);
+        QCOMPARE(panel.renderWindowAt(15)->name(), QStringLiteral("Window 15"));
+        QCOMPARE(shown(panel.renderWindowAt(15)), QList<int>{1});
+        QCOMPARE(VideoSurfaces::surfaceNames(), (QStringList{"Stage", "Surface 2"}));
+        QCOMPARE(panel.surfaceAt(1)->alpha(), 0.25);
+
+        QJsonArray older;
+        for (int i = 0; i < 40; ++i)
+            older.append(QJsonObject{{"name", QStringLiteral("Old %1").arg(i)}, {"screenIndex", 0}});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("more than 16 render windows, only the first 16 kept"));
+        panel.load(QJsonObject{{"surfaces", older}});
+        flush();
+        QCOMPARE(VideoSurfaces::surfaceCount(), 40);
+        QCOMPARE(panel.renderWindowCount(), 16);
+        QCOMPARE(shown(panel.renderWindowAt(15)), QList<int>{15});
+    }
+
+    // Transform values that overflow a float (1e300) or lie beyond the
+    // editing limits are brought to those limits where they are read: the
+    // surface draws, and the panel shows what the surface holds.
+    void transformValuesClamped()
+    {
+        VideoSurfaces panel;
+        panel.resize(420, 900);
+        panel.load(parse("{'surfaces': [{'name': 'Stage', 'alpha': 0.5},"
+                         "{'name': 'Wide', 'backgroundColor': '#00ff00', 'surfaceTransform': {"
+                         "'scale': [1e300, 1e300, -1e300], 'translation': [0, 0, -1e300],"
+                         "'rotation': [0, 1e300, -1e300]}},"
+                         "{'surfaceTransform': {'translation': [1e300, -1e300, 0]}}],"
+                         "'renderWindows': [{'name': 'Front', 'surfaceIndices': [1]}]}"));
+        flush();
+        const VideoTransform t = panel.surfaceAt(1)->surfaceTransform();
+        const QList<float> got{t.scaleX, t.scaleY, t.scaleZ, t.translationX, t.translationY,
+                               t.translationZ, t.rotationX, t.rotationY, t.rotationZ};
+        QCOMPARE(got, (QList<float>{10, 10, -10, 0, 0, -10, 0, 360, -360}));
+        const VideoTransform moved = panel.surfaceAt(2)->surfaceTransform();
+        QCOMPARE((QList<float>{moved.translationX, moved.translationY}), (QList<float>{10, -10}));
+        QCOMPARE(panel.surfaceAt(0)->alpha(), 0.5);
+        QCOMPARE(panel.renderWindowAt(0)->name(), QStringLiteral("Front"));
+
+        // Scaled ten times about the centre, the surface covers its window.
+        VideoSurfaceRenderer *renderer = panel.renderWindowAt(0)->renderer();
+        renderer->resize(320, 180);
+        const QImage image = renderer->grab().toImage();
+        QCOMPARE(image.pixelColor(160, 90), QColor(Qt::green));
+
+        panel.selectSurfaceById(panel.surfaceAt(1)->id(), true);
+        QList<float> shownValues;
+        for (const char *name : {"sizeXSpin", "sizeYSpin", "sizeZSpin", "translationXSpin", "translationYSpin",
+                                 "translationZSpin", "rotationXSpin", "rotationYSpin", "rotationZSpin"})
+            shownValues.append(float(panel.findChild<QDoubleSpinBox *>(name)->value()));
+        QCOMPARE(shownValues, got);
     }
 
     void pointsHelpers()

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
@@ -776,6 +777,65 @@ private slots:
         part<QPushButton>(panel, "hideButton")->click();
         QVERIFY(!panel.renderWindowAt(0)->isVisible());
         QCOMPARE(rowText(windowList(panel), 0), QStringLiteral("Render 1 - Surface 1"));
+    }
+
+    // Rows take the height of their contents under the application's style
+    // sheet (its list items have a padding, its buttons a minimum height),
+    // whether the sheet comes before the panel or after it, as the main
+    // window sets it: the name and the remove mark are not clipped.
+    void rowsFitTheirContents_data()
+    {
+        QTest::addColumn<bool>("sheetFirst");
+        QTest::newRow("sheet before the panel") << true;
+        QTest::newRow("sheet after the panel") << false;
+    }
+
+    void rowsFitTheirContents()
+    {
+        QFETCH(bool, sheetFirst);
+        QFile file(QStringLiteral(ORVALIS_SOURCE_DIR "/ressources/styles/orvalis_dark.qss"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(file.readAll());
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        if (sheetFirst)
+            qApp->setStyleSheet(sheet);
+        VideoSurfaces panel;
+        panel.resize(420, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        if (!sheetFirst)
+            qApp->setStyleSheet(sheet);
+        QCoreApplication::processEvents();
+        const QImage shot = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        for (QListWidget *list : {surfaceList(panel), windowList(panel)}) {
+            QWidget *row = rowWidget(list, 0);
+            QVERIFY(row);
+            auto *label = row->findChild<QLabel *>();
+            auto *remove = row->findChild<QToolButton *>();
+            QVERIFY(label && remove);
+            const QString where = list->objectName();
+            QCOMPARE(row->geometry(), list->visualItemRect(list->item(0)));
+            QVERIFY2(label->height() >= QFontMetrics(label->font()).height(), qPrintable(where));
+            QVERIFY2(row->rect().contains(remove->geometry()), qPrintable(where));
+            QCOMPARE(remove->size(), QSize(18, 18));
+
+            // The red mark, as drawn: its glyph whole inside the button.
+            const QRect button(remove->mapTo(&panel, QPoint(0, 0)), remove->size());
+            int top = button.bottom() + 1, bottom = button.top() - 1;
+            for (int y = button.top(); y <= button.bottom(); ++y)
+                for (int x = button.left(); x <= button.right(); ++x) {
+                    const QRgb pixel = shot.pixel(x, y);
+                    if (qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            const int glyph = QFontMetrics(remove->font()).boundingRect(QLatin1Char('x')).height();
+            QVERIFY2(bottom - top + 1 >= glyph - 2,
+                     qPrintable(QStringLiteral("%1: mark %2 px high, glyph %3")
+                                    .arg(where).arg(bottom - top + 1).arg(glyph)));
+        }
     }
 
     void screenChoice()
