@@ -6,9 +6,13 @@
 // under 16 ms with the overlay off.
 // Leaves out: the video decode, the surface update and the flush of the
 // backing store to the screen (frames are painted into an image). Run by hand.
+// The "convert" case times the conversion of one 1920x1080 YUV frame (I420
+// and NV12, BT.709) to the image the surfaces draw, beside the library's
+// own QVideoFrame::toImage. Goal: under 8 ms.
 
 #include "BenchRuns.h"
 #include "video/SurfaceWarpGeometry.h"
+#include "video/VideoFrameConverter.h"
 #include "video/VideoSurface.h"
 #include "video/VideoSurfaceRenderer.h"
 
@@ -17,6 +21,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QVideoFrame>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +99,67 @@ void run(const Case &c, const QImage &picture)
     std::printf("\n");
 }
 
+// A 1920x1080 frame with a gradient in every plane.
+QVideoFrame makeFrame(QVideoFrameFormat::PixelFormat pixelFormat)
+{
+    QVideoFrameFormat format(QSize(kWidth, kHeight), pixelFormat);
+    format.setColorSpace(QVideoFrameFormat::ColorSpace_BT709);
+    format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    QVideoFrame frame(format);
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int plane = 0; plane < frame.planeCount(); ++plane) {
+        const int rows = plane == 0 ? kHeight : kHeight / 2;
+        for (int y = 0; y < rows; ++y) {
+            uchar *line = frame.bits(plane) + qsizetype(y) * frame.bytesPerLine(plane);
+            for (int x = 0; x < frame.bytesPerLine(plane); ++x)
+                line[x] = uchar(16 + (x + y + plane * 40) % 220);
+        }
+    }
+    frame.unmap();
+    return frame;
+}
+
+void runConvert()
+{
+    for (const auto pixelFormat : {QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::Format_NV12}) {
+        const QVideoFrame frame = makeFrame(pixelFormat);
+        const char *name = pixelFormat == QVideoFrameFormat::Format_NV12 ? "NV12" : "I420";
+        QElapsedTimer timer;
+        QList<double> ours, oneThread, library;
+        for (int i = 0; i < kFrames + 5; ++i) {
+            timer.start();
+            if (i >= 5 && VideoFrameConverter::convert(frame, 1).isNull())
+                return;
+            if (i >= 5)
+                oneThread.append(timer.nsecsElapsed() / 1e6);
+            timer.start();
+            const QImage image = VideoFrameConverter::convert(frame);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (image.isNull()) {
+                std::printf("convert %s: no image\n", name);
+                return;
+            }
+            if (i >= 5)
+                ours.append(ms);
+        }
+        // toImage keeps its image in the frame: each run takes a new frame.
+        for (int i = 0; i < 20; ++i) {
+            const QVideoFrame fresh = makeFrame(pixelFormat);
+            timer.start();
+            const QImage image = fresh.toImage();
+            library.append(timer.nsecsElapsed() / 1e6);
+        }
+        const double median = BenchRuns::median(ours);
+        const double theirs = BenchRuns::median(library);
+        std::printf("convert %s %dx%d         median %7.3f ms  min %7.3f  max %7.3f   one thread median %7.3f ms"
+                    "   toImage median %7.3f ms (ratio %.2f)   (goal < 8 ms: %s)\n",
+                    name, kWidth, kHeight, median, *std::min_element(ours.begin(), ours.end()),
+                    *std::max_element(ours.begin(), ours.end()), BenchRuns::median(oneThread), theirs,
+                    median / theirs, median < 8 ? "met" : "MISSED");
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,6 +187,8 @@ int main(int argc, char *argv[])
     };
     // Arguments pick cases by a part of their name; none runs them all.
     const QStringList wanted = app.arguments().mid(1);
+    if (wanted.isEmpty() || wanted.contains(QStringLiteral("convert")))
+        runConvert();
     for (const Case &c : cases) {
         const QString name = QString::fromLatin1(c.name);
         if (wanted.isEmpty()

@@ -1,5 +1,7 @@
 #include "video/VideoSurface.h"
 
+#include "video/VideoFrameConverter.h"
+
 #include <QUuid>
 #include <QVideoFrame>
 
@@ -150,6 +152,13 @@ QImage VideoSurface::frameToImage(const QVideoFrame &frame)
 {
     if (!frame.isValid())
         return {};
+    // YUV frames are converted here, with the matrix and range the frame
+    // declares; the library's own conversion is kept for the other formats.
+    if (VideoFrameConverter::canConvert(frame.pixelFormat())) {
+        QImage converted = VideoFrameConverter::convert(frame);
+        if (!converted.isNull())
+            return converted;
+    }
     QImage image = frame.toImage();
     if (image.isNull()) {
         QVideoFrame mapped(frame);
