@@ -11,6 +11,7 @@
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
 #include "video/PlayerVideo.h"
+#include "video/VideoAudioExtraction.h"
 #include "video/VideoSurfaceWindow.h"
 #include "video/VideoSurfaces.h"
 #include "video/VideoTrack.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -196,6 +198,21 @@ private slots:
         fixed.insert(QStringLiteral("filepath"), m_good);
         cell->load(fixed);
         QVERIFY(cell->mediaProblem().isEmpty());
+    }
+
+    // Placing a clip starts the extraction of its sound, before any GO.
+    void placedClipStartsItsExtraction()
+    {
+        const QString fresh = m_dir.filePath(QStringLiteral("placed.mp4"));
+        QVERIFY(QFile::copy(m_good, fresh));
+        QSignalSpy ready(VideoAudioExtraction::notifier(), &VideoAudioExtraction::Notifier::soundReady);
+        QJsonObject object;
+        object.insert(QStringLiteral("filepath"), fresh);
+        table()->createClipAction(2, m_column, Utility::Video, object);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toString() == fresh, 10000);
+        bool pending = true;
+        QCOMPARE(VideoAudioExtraction::readyAudioSource(fresh, &pending), ready.last().at(1).toString());
+        QVERIFY(!pending);
     }
 
     // A clip that ends gives back its frame memory: no picture, no decoder.
