@@ -27,6 +27,9 @@
 
 namespace {
 
+// Longest preroll of a new media before it is started anyway.
+constexpr int kFirstFrameWaitMs = 2000;
+
 double clampUnit(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
@@ -180,8 +183,21 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
     if (!soundSource.isEmpty())
         audioClip.insert(QStringLiteral("filepath"), soundSource);
 
-    m_usingBassAudio = PlayerAudio::play(audioClip, withoutfade);
-    if (!m_usingBassAudio) {
+    if (soundPending) {
+        // The sound comes once extracted; the channels are chosen as the
+        // audio side would choose them for it now.
+        m_usingBassAudio = false;
+        qCDebug(lcPerf) << "[PlayerVideo] sound still being extracted, picture first:" << filePath;
+        chooseChannelsWithoutSound(audioClip.value(QStringLiteral("channel"), -1).toInt(), row);
+    } else {
+        m_usingBassAudio = PlayerAudio::play(audioClip, withoutfade);
+    }
+    if (soundPending) {
+        if (superseded >= 0 && superseded != newchanel) {
+            exchanel = superseded;
+            fadeChannel = superseded;
+        }
+    } else if (!m_usingBassAudio) {
         qWarning() << "[PlayerVideo] lecture audio BASS impossible pour" << filePath << "- video uniquement, sans audio";
         auto stateOf = [this](int c) { return m_channels[c].player->playbackState(); };
         if (isChannelActive(0)) {
@@ -319,8 +335,36 @@ void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
         // Refused while it loaded: nothing is decoded.
         if (ch.mediaRefused || ch.filePath.isEmpty())
             return;
+        // The media prerolls paused and runs from its first frame: on a
+        // busy machine a clock started at GO would be far ahead of the
+        // first decoded frame, and every frame until it caught up would be
+        // dropped as late.
+        ch.awaitingFirstFrame = true;
+        const int generation = ++ch.startGeneration;
+        ch.player->pause();
+        QTimer::singleShot(kFirstFrameWaitMs, this, [this, channel, generation] {
+            if (m_channels[channel].awaitingFirstFrame && m_channels[channel].startGeneration == generation)
+                startAfterFirstFrame(channel, "no first frame in time");
+        });
+        return;
     }
+    ch.awaitingFirstFrame = false;
     ch.player->play();
+    if (!m_syncTimer->isActive())
+        m_syncTimer->start();
+}
+
+void PlayerVideo::startAfterFirstFrame(int channel, const char *reason)
+{
+    VideoChannel &ch = m_channels[channel];
+    if (!ch.awaitingFirstFrame)
+        return;
+    ch.awaitingFirstFrame = false;
+    qCDebug(lcPerf) << "[PlayerVideo] media runs:" << reason << "channel=" << channel;
+    if (ch.filePath.isEmpty() || !ch.player)
+        return;
+    if (!paused && isChannelActive(channel))
+        ch.player->play();
     if (!m_syncTimer->isActive())
         m_syncTimer->start();
 }
@@ -378,6 +422,8 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
         if (ch.filePath.isEmpty())
             break;
         if (!ch.player->hasVideo())
+            startAfterFirstFrame(channel, "no picture");
+        if (!ch.player->hasVideo())
             releaseSound(channel, "no picture");
         break;
     case QMediaPlayer::EndOfMedia:
@@ -425,7 +471,7 @@ void PlayerVideo::onMediaLoaded(int channel)
     ch.startPositionMs = ch.inPointMs;
     if (ch.startPositionMs > 0)
         ch.player->setPosition(ch.startPositionMs);
-    if (!paused && isChannelActive(channel))
+    if (!paused && isChannelActive(channel) && !ch.awaitingFirstFrame)
         ch.player->play();
 }
 
@@ -530,6 +576,43 @@ void PlayerVideo::onSoundReady(const QString &videoPath, const QString &wavPath)
     }
 }
 
+void PlayerVideo::chooseChannelsWithoutSound(int hint, int row)
+{
+    int n = hint;
+    if (n != 0 && n != 1) {
+        switchChanel();
+        n = newchanel;
+    }
+    if (isChannelActive(0)) {
+        newchanel = 1;
+        exchanel = 0;
+        fadeChannel = 0;
+    } else if (isChannelActive(1)) {
+        newchanel = 0;
+        exchanel = 1;
+        fadeChannel = 1;
+    } else {
+        newchanel = n;
+        exchanel = 1 - n;
+        fadeChannel = -1;
+    }
+    const int c = newchanel;
+    // With both channels playing, the clip of the chosen one is replaced.
+    if (isChannelActive(c))
+        setChannelActive(c, false);
+    if (hasSound(c)) {
+        makeDeviceCurrent();
+        BASS_ChannelSetAttribute(mychanel[c], BASS_ATTRIB_VOL, 0.0f);
+        BASS_ChannelStop(mychanel[c]);
+        BASS_Mixer_ChannelRemove(mychanel[c]);
+    }
+    clipRows[c] = row;
+    isplaying[c] = true;
+    needStop = false;
+    paused = false;
+    emit isPlayed(row, PlayerAudio::trackColumn, true);
+}
+
 void PlayerVideo::bringSoundIn(int channel, const QString &wavPath)
 {
     VideoChannel &ch = m_channels[channel];
@@ -552,6 +635,9 @@ void PlayerVideo::bringSoundIn(int channel, const QString &wavPath)
         return;
     }
     m_usingBassAudio = true;
+    // At the level the picture has reached in its fade.
+    if (m_masterAlpha > 0.0)
+        setChannelVolume(channel, clampUnit(m_channelAlpha[channel] / m_masterAlpha));
     const qint64 positionMs = ch.player ? ch.player->position() : 0;
     setPositionLect(positionMs / 1000.0, channel);
     makeDeviceCurrent();
@@ -680,8 +766,11 @@ void PlayerVideo::onVideoFrameChanged(int channel, const QVideoFrame &frame)
     // starts once the position moves.
     if (m_soundHeld[channel] && m_channels[channel].player->position() > m_channels[channel].startPositionMs)
         releaseSound(channel, "picture runs");
-    if (!VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
+    if (!VideoSurfaces::hasVisibleTarget(m_surfaceIndices)) {
+        if (m_channels[channel].awaitingFirstFrame)
+            startAfterFirstFrame(channel, "first frame, not shown");
         return;
+    }
     countFrameForFps();
     m_pendingFrame[channel] = frame;
     if (!m_frameQueued[channel]) {
@@ -705,6 +794,17 @@ void PlayerVideo::processPendingFrame(int channel)
             m_channels[channel].lastPositionMs = m_channels[channel].player->position();
         m_lastImage[channel] = image;
         publishFrameImage(channel, image);
+        // The clock starts once the first frame is on the surfaces: its
+        // conversion and first paint, the slowest of the clip, are done
+        // before any frame can be late. Queued behind the repaints.
+        if (m_channels[channel].awaitingFirstFrame)
+            QMetaObject::invokeMethod(
+                this,
+                [this, channel, generation = m_channels[channel].startGeneration] {
+                    if (m_channels[channel].startGeneration == generation)
+                        startAfterFirstFrame(channel, "first frame shown");
+                },
+                Qt::QueuedConnection);
     }
     if (m_pendingFrame[channel].isValid() && !m_frameQueued[channel]) {
         m_frameQueued[channel] = true;
@@ -775,6 +875,7 @@ void PlayerVideo::stopVideoPlayback(int channel, bool clearImages)
     clearChannelFrame(channel);
     m_channelAlpha[channel] = 0.0;
     ch.holdingLastFrame = false;
+    ch.awaitingFirstFrame = false;
     ch.lastPositionMs = ch.durationMs = ch.pendingSeekMs = -1;
     setChannelSourceTransform(channel, VideoTransform());
     pushChannelOpacity(channel);

@@ -47,6 +47,9 @@ struct VideoChannel
     QString mediaPath; // the last file given to the media player, kept for reports
     int row = -1; // the row of the clip whose media the channel loaded last
     bool mediaRefused = false; // this load was reported as not playable
+    // A new media prerolls paused: its clock starts with its first frame.
+    bool awaitingFirstFrame = false;
+    int startGeneration = 0;
     VideoEndMode endMode = VideoEndMode::Black;
     bool holdingLastFrame = false;
 };
@@ -157,6 +160,7 @@ private:
     bool hasSound(int channel) const;
     void onMediaLoaded(int channel);
     void makeChannelMedia(int channel);
+    void startAfterFirstFrame(int channel, const char *reason);
     void replaceChannelMedia(int channel);
     bool isChannelVisible(int channel) const;
     void startChannelMedia(int channel, const QVariantHash &clip);
@@ -176,6 +180,9 @@ private:
     bool pictureTooLarge(int channel, QSize size);
     // The sound extracted after GO comes in at the picture's position.
     void bringSoundIn(int channel, const QString &wavPath);
+    // The channel choice of the audio side for a clip whose sound is not
+    // there yet; the new channel is reported playing.
+    void chooseChannelsWithoutSound(int hint, int row);
     // The sound of a new clip waits, paused at its start, until the picture
     // runs (or cannot run): both then start together.
     void holdSound(int channel);
