@@ -297,6 +297,12 @@ qint64 cacheLimitBytes()
     return (megabytes > 0 ? megabytes : 4096) * 1024 * 1024;
 }
 
+void setCacheLimitMB(int megabytes)
+{
+    QSettings().setValue(QStringLiteral("video/audioCacheLimitMB"), std::max(1, megabytes));
+    trimCache(cacheLimitBytes());
+}
+
 void trimCache(qint64 maxBytes, const QString &keep)
 {
     const QString folder = cacheFolder();

@@ -51,6 +51,8 @@ Notifier *notifier();
 // Cache size limit in bytes: the setting "video/audioCacheLimitMB"
 // (default 4096 MB); 0 or less in the setting means the default.
 qint64 cacheLimitBytes();
+// Stores the limit (megabytes, at least 1) and trims the cache to it.
+void setCacheLimitMB(int megabytes);
 // Removes the least recently used cached WAV files until the folder holds
 // at most maxBytes; `keep` (a cache file path) is never removed.
 void trimCache(qint64 maxBytes, const QString &keep = QString());
