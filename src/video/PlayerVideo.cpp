@@ -29,6 +29,8 @@ namespace {
 
 // Longest preroll of a new media before it is started anyway.
 constexpr int kFirstFrameWaitMs = 2000;
+// A media still not loaded this long after that is given up.
+constexpr int kLoadGiveUpMs = 6000;
 
 double clampUnit(double value)
 {
@@ -343,8 +345,19 @@ void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
         const int generation = ++ch.startGeneration;
         ch.player->pause();
         QTimer::singleShot(kFirstFrameWaitMs, this, [this, channel, generation] {
-            if (m_channels[channel].awaitingFirstFrame && m_channels[channel].startGeneration == generation)
-                startAfterFirstFrame(channel, "no first frame in time");
+            VideoChannel &late = m_channels[channel];
+            if (!late.awaitingFirstFrame || late.startGeneration != generation)
+                return;
+            startAfterFirstFrame(channel, "no first frame in time");
+            // A damaged file that the media player neither loads nor
+            // reports would keep its row playing: given up after a while.
+            QTimer::singleShot(kLoadGiveUpMs, this, [this, channel, generation] {
+                VideoChannel &ch = m_channels[channel];
+                const QMediaPlayer::MediaStatus status = ch.player ? ch.player->mediaStatus() : QMediaPlayer::NoMedia;
+                if (ch.startGeneration == generation && !ch.filePath.isEmpty() && m_lastImage[channel].isNull()
+                    && ch.durationMs < 0 && status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
+                    refuseMedia(channel, tr("the file did not load"), false);
+            });
         });
         return;
     }

@@ -562,7 +562,7 @@ private slots:
         Reports reports(player.get());
         QVERIFY(player->play(clip(file, 9)));
         QVERIFY(reports.has(9, true));
-        QVERIFY2(waitFor([&] { return reports.has(9, false); }, 5000), "the row stays playing");
+        QVERIFY2(waitFor([&] { return reports.has(9, false); }, 10000), "the row stays playing");
     }
 };
 
