@@ -18,7 +18,8 @@
 // to make the clip. Run by hand, one process per run; the last line
 // ("result ...") holds the figures of the run.
 //
-// bench_videoplayer [SECONDS] [--load]   clip length, 1 to 60 (default 60)
+// bench_videoplayer [SECONDS] [--load [+THREADS]]
+//   clip length, 1 to 60 (default 60); busy threads, 4 unless given as +N
 
 #include "core/AppIdentity.h"
 #include "BenchRuns.h"
@@ -134,16 +135,25 @@ int main(int argc, char *argv[])
 
     int seconds = kDefaultSeconds;
     bool load = false;
+    int loadThreads = kLoadThreads;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--load")) {
             load = true;
+            // An optional count of busy threads follows, written "+N".
+            const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+            bool counted = false;
+            const int count = next.startsWith(QLatin1Char('+')) ? next.mid(1).toInt(&counted) : 0;
+            if (counted && count >= 1 && count <= 64) {
+                loadThreads = count;
+                ++i;
+            }
             continue;
         }
         bool ok = false;
         seconds = arg.toInt(&ok);
         if (!ok || seconds < 1 || seconds > kDefaultSeconds) {
-            std::fprintf(stderr, "usage: %s [SECONDS] [--load]   (clip length, 1 to %d)\n", argv[0], kDefaultSeconds);
+            std::fprintf(stderr, "usage: %s [SECONDS] [--load [+THREADS]]   (clip length, 1 to %d)\n", argv[0], kDefaultSeconds);
             return 2;
         }
     }
@@ -266,7 +276,7 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<BusyThreads> busy;
     if (load) {
-        busy = std::make_unique<BusyThreads>(kLoadThreads);
+        busy = std::make_unique<BusyThreads>(loadThreads);
         QThread::msleep(300); // the load is on before GO
     }
     std::printf("load                   %d busy threads of the benchmark (%d cores)\n", busy ? busy->count() : 0,
@@ -388,7 +398,7 @@ int main(int argc, char *argv[])
                     std::abs(worst) < kDriftGoalMs ? "met" : "MISSED");
     }
     std::printf("result load=%d dropped_pct=%.2f worst_drift_ms=%.1f first_frame_ms=%lld first_second_frames=%d\n",
-                busy ? kLoadThreads : (load ? kLoadThreads : 0), droppedPercent, std::abs(worst), qlonglong(firstShownMs),
+                load ? loadThreads : 0, droppedPercent, std::abs(worst), qlonglong(firstShownMs),
                 publishedFirstSecond);
     return 0;
 }
