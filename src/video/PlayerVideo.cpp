@@ -14,6 +14,7 @@
 
 #include <QAudioOutput>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaMetaData>
 #include <QTimer>
@@ -35,6 +36,46 @@ constexpr int kLoadGiveUpMs = 6000;
 double clampUnit(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+
+// An MP4/MOV file (boxes, "ftyp" first) whose top-level boxes run past
+// its end before the index ("moov") is met: cut short. Only box headers
+// are read. False for any other kind of file.
+bool isoMediaTruncated(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    qint64 offset = 0;
+    for (int boxes = 0; boxes < 4096 && offset + 8 <= size; ++boxes) {
+        file.seek(offset);
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            return true;
+        const auto byte = [&header](int i) { return quint64(quint8(header.at(i))); };
+        quint64 boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        const QByteArray type = header.mid(4, 4);
+        if (boxes == 0 && type != "ftyp")
+            return false;
+        if (type == "moov")
+            return false;
+        if (boxSize == 1) {
+            if (header.size() < 16)
+                return true;
+            boxSize = 0;
+            for (int i = 8; i < 16; ++i)
+                boxSize = (boxSize << 8) | byte(i);
+        } else if (boxSize == 0) {
+            return true; // the last box, and no index before it
+        }
+        if (boxSize < 8)
+            return false; // not boxes after all: left to the media player
+        if (quint64(offset) + boxSize > quint64(size))
+            return true;
+        offset += qint64(boxSize);
+    }
+    return offset >= size && offset > 0;
 }
 
 std::function<void(const QString &)> &statusMessageHandler()
@@ -320,6 +361,11 @@ void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
     ch.mediaPath = path;
     ch.row = clipRows[channel];
     ch.mediaRefused = false;
+    if (isoMediaTruncated(path)) {
+        // Some media back ends wait on such a file without a word.
+        refuseMedia(channel, tr("the file is truncated"), false);
+        return;
+    }
     const QUrl url = QUrl::fromLocalFile(path);
     if (ch.filePath == path && ch.player->source() == url) {
         // The same media restarts; its known length keeps the out point.
