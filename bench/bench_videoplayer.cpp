@@ -9,10 +9,17 @@
 // position in the mixer, sampled every 40 ms): the worst after the first
 // second and the median. Goals: under 1 % dropped (no inserts); drift under
 // 80 ms after the first second.
+// The clip's sound is extracted before GO, as when the clip is placed or
+// the show opened; its time is printed apart.
+// With --load, four threads of the benchmark itself spin beside the player
+// for the whole run (a busy machine); the first frame shown and the frames
+// of the first second are printed too.
 // Leaves out: the flush of the backing store to a real screen. Needs ffmpeg
-// to make the clip. Run by hand.
+// to make the clip. Run by hand, one process per run; the last line
+// ("result ...") holds the figures of the run.
 //
-// bench_videoplayer [SECONDS]   clip length, 1 to 60 (default 60)
+// bench_videoplayer [SECONDS] [--load [+THREADS]]
+//   clip length, 1 to 60 (default 60); busy threads, 4 unless given as +N
 
 #include "core/AppIdentity.h"
 #include "BenchRuns.h"
@@ -23,6 +30,7 @@
 #include "video/PlayerVideo.h"
 #include "video/VideoSurface.h"
 #include "video/VideoSurfaceRenderer.h"
+#include "video/VideoAudioExtraction.h"
 #include "video/VideoSurfaces.h"
 
 #include <QApplication>
@@ -32,15 +40,21 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <QSignalSpy>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +65,34 @@ constexpr int kDefaultSeconds = 60;
 constexpr int kSampleMs = 40;
 constexpr double kDropGoalPercent = 1.0;
 constexpr double kDriftGoalMs = 80.0;
+constexpr int kLoadThreads = 4;
+
+// Threads that spin until stopped: the load of a busy machine.
+class BusyThreads
+{
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile double x = 1.0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    for (int k = 0; k < 10000; ++k)
+                        x = x * 1.0000001 + 0.5;
+            });
+    }
+    ~BusyThreads()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    int count() const { return int(m_threads.size()); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 // Counts and times its paints.
 class TimedRenderer : public VideoSurfaceRenderer
@@ -58,6 +100,8 @@ class TimedRenderer : public VideoSurfaceRenderer
 public:
     int paints = 0;
     QList<double> paintMs;
+    const QElapsedTimer *clock = nullptr;
+    QList<QPair<qint64, double>> firstPaints; // (ms after GO, paint ms)
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -67,6 +111,8 @@ protected:
         VideoSurfaceRenderer::paintEvent(event);
         paintMs.append(timer.nsecsElapsed() / 1e6);
         ++paints;
+        if (clock && clock->isValid() && firstPaints.size() < 8)
+            firstPaints.append({clock->elapsed(), paintMs.last()});
     }
 };
 
@@ -88,11 +134,26 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
     int seconds = kDefaultSeconds;
-    if (argc > 1) {
+    bool load = false;
+    int loadThreads = kLoadThreads;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--load")) {
+            load = true;
+            // An optional count of busy threads follows, written "+N".
+            const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+            bool counted = false;
+            const int count = next.startsWith(QLatin1Char('+')) ? next.mid(1).toInt(&counted) : 0;
+            if (counted && count >= 1 && count <= 64) {
+                loadThreads = count;
+                ++i;
+            }
+            continue;
+        }
         bool ok = false;
-        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        seconds = arg.toInt(&ok);
         if (!ok || seconds < 1 || seconds > kDefaultSeconds) {
-            std::fprintf(stderr, "usage: %s [SECONDS]   (clip length, 1 to %d)\n", argv[0], kDefaultSeconds);
+            std::fprintf(stderr, "usage: %s [SECONDS] [--load [+THREADS]]   (clip length, 1 to %d)\n", argv[0], kDefaultSeconds);
             return 2;
         }
     }
@@ -111,6 +172,19 @@ int main(int argc, char *argv[])
                 "%dx%d surface renderer shown offscreen, null output device\n",
                 seconds, kWidth, kHeight, kFps, expectedFrames, making.elapsed() / 1000.0, kWidth, kHeight);
     std::fflush(stdout);
+
+    // The sound is ready before GO, as for a clip placed or a show opened.
+    QElapsedTimer extracting;
+    extracting.start();
+    {
+        QSignalSpy ready(VideoAudioExtraction::notifier(), &VideoAudioExtraction::Notifier::soundReady);
+        VideoAudioExtraction::prefetch(clipPath);
+        if (VideoAudioExtraction::isExtracting(clipPath) && !ready.wait(120000)) {
+            std::fprintf(stderr, "sound extraction did not end\n");
+            return 1;
+        }
+    }
+    std::printf("sound extracted before GO in %.2f s (off the GUI thread)\n", extracting.elapsed() / 1000.0);
 
     auto engine = std::make_unique<BassEngine>();
     engine->setWarningHook([](const QString &, const QString &) {});
@@ -133,14 +207,18 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    QElapsedTimer wall; // from GO
     auto renderer = std::make_unique<TimedRenderer>();
     renderer->resize(kWidth, kHeight);
     renderer->setWarpVisible(false); // as a show output
     renderer->setSurface(surface);
+    renderer->clock = &wall;
     renderer->show();
 
     // Published frames: each new image of the player's sources on the surface.
     int published = 0;
+    qint64 firstShownMs = -1;
+    int publishedFirstSecond = 0; // frames shown in the clip's first second
     qint64 lastKey[2] = {0, 0};
     QObject::connect(surface, &VideoSurface::frameChanged, surface, [&] {
         const QHash<QString, VideoSurfaceSource> sources = surface->sources();
@@ -149,6 +227,10 @@ int main(int argc, char *argv[])
             if (!image.isNull() && image.cacheKey() != lastKey[c]) {
                 lastKey[c] = image.cacheKey();
                 ++published;
+                if (firstShownMs < 0)
+                    firstShownMs = wall.elapsed();
+                if (const VideoChannel *ch = player->channel(c); ch && ch->lastPositionMs >= 0 && ch->lastPositionMs < 1000)
+                    ++publishedFirstSecond;
             }
         }
     });
@@ -157,6 +239,7 @@ int main(int argc, char *argv[])
     // that image, so the player's own conversion of it costs nothing more.
     int decoded = 0;
     QList<int> decodedIndices;
+    QList<QPair<qint64, int>> firstArrivals; // (ms after GO, frame index)
     QList<double> convertMs;
     QString frameFormat = QStringLiteral("none");
     for (int c = 0; c < 2; ++c)
@@ -173,6 +256,8 @@ int main(int argc, char *argv[])
                 }
                 if (frame.startTime() >= 0)
                     decodedIndices.append(int(std::lround(frame.startTime() * kFps / 1e6)));
+                if (firstArrivals.size() < 12 && wall.isValid())
+                    firstArrivals.append(qMakePair(wall.elapsed(), decodedIndices.isEmpty() ? -1 : int(decodedIndices.last())));
             });
     double lastFps = 0;
     QList<double> fpsReadings;
@@ -189,7 +274,14 @@ int main(int argc, char *argv[])
             ended = true;
     });
 
-    QElapsedTimer wall;
+    std::unique_ptr<BusyThreads> busy;
+    if (load) {
+        busy = std::make_unique<BusyThreads>(loadThreads);
+        QThread::msleep(300); // the load is on before GO
+    }
+    std::printf("load                   %d busy threads of the benchmark (%d cores)\n", busy ? busy->count() : 0,
+                QThread::idealThreadCount());
+
     wall.start();
     if (!player->play({{QStringLiteral("filepath"), clipPath}, {QStringLiteral("row"), kRow}})) {
         std::fprintf(stderr, "play failed\n");
@@ -245,13 +337,25 @@ int main(int argc, char *argv[])
     const bool timedOut = !ended;
     const double endFps = player->fps();
 
+    busy.reset();
     player.reset();
 
 
     const int dropped = std::max(0, expectedFrames - published);
     const double droppedPercent = 100.0 * dropped / expectedFrames;
     const double median = BenchRuns::median(drifts);
-    std::printf("play() call            %8.1f ms (sound extraction included)\n", playCallMs);
+    std::printf("play() call            %8.1f ms\n", playCallMs);
+    std::printf("first frame shown      %8lld ms after GO; %d frames shown of the clip's first second (%d)\n",
+                qlonglong(firstShownMs), publishedFirstSecond, kFps);
+    if (qEnvironmentVariableIsSet("BENCH_START_TRACE")) {
+        QStringList arrivals, paints;
+        for (const auto &[ms, index] : std::as_const(firstArrivals))
+            arrivals.append(QStringLiteral("%1@%2").arg(index).arg(ms));
+        for (const auto &[ms, took] : std::as_const(renderer->firstPaints))
+            paints.append(QStringLiteral("%1ms@%2").arg(took, 0, 'f', 1).arg(ms));
+        std::printf("start: frames (index@ms) %s\nstart: paints (took@ms) %s\n", qPrintable(arrivals.join(' ')),
+                    qPrintable(paints.join(' ')));
+    }
     std::printf("played for             %8.1f s%s\n", wallSeconds, timedOut ? "  (TIMED OUT before the end)" : "");
     std::printf("frames decoded         %8d (handed to the player by its video sink)\n", decoded);
     std::printf("frame to image         %8.3f ms median of %lld (%s frame)\n", BenchRuns::median(convertMs),
@@ -293,5 +397,8 @@ int main(int argc, char *argv[])
                     worst, worstAt, median, BenchRuns::median(signedDrifts), overGoal, samples, kDriftGoalMs, kDriftGoalMs,
                     std::abs(worst) < kDriftGoalMs ? "met" : "MISSED");
     }
+    std::printf("result load=%d dropped_pct=%.2f worst_drift_ms=%.1f first_frame_ms=%lld first_second_frames=%d\n",
+                load ? loadThreads : 0, droppedPercent, std::abs(worst), qlonglong(firstShownMs),
+                publishedFirstSecond);
     return 0;
 }

@@ -1,11 +1,18 @@
 #include "app/ProgramServices.h"
 
 #include "app/WidgetCreators.h"
+#include "cues/ClipVideo.h"
 #include "light/LightController.h"
 #include "light/LightPlayer.h"
 #include "light/LightRenderEngine.h"
 #include "tracks/MasterTrack.h"
+#include "video/PlayerVideo.h"
+#include "video/VideoAudioExtraction.h"
 #include "windows/AudioStripServices.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 void installProgramServices()
 {
@@ -19,6 +26,16 @@ void installProgramServices()
     // Light model objects and DMX output; rendered frames reach the
     // interfaces from here on.
     Orvalis::Light::LightController::instance()->connectRenderEngine();
+    // A video's sound is extracted as soon as its clip is placed or read.
+    ClipVideo::setMediaPlacedHook([](const QString &path) { VideoAudioExtraction::prefetch(path); });
+    // Why a video clip did not play, in the main window's status bar.
+    PlayerVideo::setStatusMessageHandler([](const QString &text) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<QMainWindow *>(widget); window && window->statusBar()) {
+                window->statusBar()->showMessage(text, 15000);
+                return;
+            }
+    });
 }
 
 void shutdownProgramServices()

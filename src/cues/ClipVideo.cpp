@@ -4,7 +4,9 @@
 #include "cues/VideoRange.h"
 
 #include <QJsonValue>
+#include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,7 +23,51 @@ bool readMs(const QJsonValue &value, qint64 *out)
     return true;
 }
 
+std::function<void(const QString &)> &mediaPlacedHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 } // namespace
+
+void ClipVideo::setMediaPlacedHook(std::function<void(const QString &)> hook)
+{
+    mediaPlacedHook() = std::move(hook);
+}
+
+void ClipVideo::setMediaProblem(const QString &reason)
+{
+    if (m_mediaProblem == reason)
+        return;
+    m_mediaProblem = reason;
+    setToolTip(reason.isEmpty() ? QString() : tr("Cannot play: %1").arg(reason));
+    update();
+}
+
+bool ClipVideo::isPlayable() const
+{
+    return Clip::isPlayable() && m_mediaProblem.isEmpty();
+}
+
+void ClipVideo::paintEvent(QPaintEvent *event)
+{
+    Clip::paintEvent(event);
+    if (m_mediaProblem.isEmpty())
+        return;
+    // A red frame and a crossed corner: the media would not play.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(220, 40, 40), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    const int side = std::min({14, width() / 3, height() / 3});
+    if (side > 4) {
+        const QRectF corner(width() - side - 4, 4, side, side);
+        painter.drawLine(corner.topLeft(), corner.bottomRight());
+        painter.drawLine(corner.topRight(), corner.bottomLeft());
+    }
+}
 
 ClipVideo::ClipVideo(QWidget *parent)
     : Clip(parent)
@@ -87,6 +133,7 @@ void ClipVideo::applyVideoRange()
 QString ClipVideo::load(const QJsonObject &object)
 {
     const QString errors = Clip::load(object);
+    setMediaProblem(QString());
     // A clip that refused the object (unreadable clip, empty object) keeps
     // its video settings too.
     if (!isReadable() || object.isEmpty())
@@ -115,6 +162,8 @@ QString ClipVideo::load(const QJsonObject &object)
 
     if (m_videoInMs >= 0 || m_videoOutMs >= 0 || m_loopInMs >= 0 || m_loopOutMs >= 0)
         applyVideoRange();
+    if (const auto &hook = mediaPlacedHook(); hook && !filepath().isEmpty())
+        hook(absoluteFilepath());
     return errors;
 }
 

@@ -3,6 +3,8 @@
 #include "cues/Clip.h"
 #include "cues/VideoTransform.h"
 
+#include <functional>
+
 // Cell of a video column. Its four video points (milliseconds, -1 = not
 // set) drive the clip's start, end and loop points; it adds the source
 // transform and what the picture does at the end of the clip.
@@ -37,11 +39,28 @@ public:
     // Hands the media length and the four video points to setPointsMs.
     void applyVideoRange();
 
+    // Why the media of the clip could not play the last time (a damaged or
+    // missing file, a picture too large); empty while nothing is known
+    // against it. The cell shows the mark and the reason as its tool tip;
+    // it is never saved, and a new load of the clip clears it.
+    QString mediaProblem() const { return m_mediaProblem; }
+    void setMediaProblem(const QString &reason);
+    bool isPlayable() const override;
+
+    // Called with the clip's media file each time a clip is loaded (placed
+    // in the table, or read with the show), so that the program can prepare
+    // the media ahead of GO. The top of the program installs it.
+    static void setMediaPlacedHook(std::function<void(const QString &)> hook);
+
 public slots:
     QString load(const QJsonObject &object) override;
     QString save(QJsonObject &object) override;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QString m_mediaProblem;
     VideoTransform m_sourceTransform;
     int m_videoEndMode = Black;
     qint64 m_videoInMs = -1;

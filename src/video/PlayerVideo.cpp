@@ -2,7 +2,10 @@
 
 #include "audio/AudioPatch.h"
 #include "core/Logging.h"
+#include "cues/ClipVideo.h"
+#include "cues/DefaultTable.h"
 #include "cues/VideoRange.h"
+#include "tracks/MasterTrack.h"
 #include "tracks/Track.h"
 #include "video/VideoAudioExtraction.h"
 #include "video/VideoInsertRack.h"
@@ -11,6 +14,9 @@
 
 #include <QAudioOutput>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaMetaData>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -22,12 +28,68 @@
 
 namespace {
 
+// Longest preroll of a new media before it is started anyway.
+constexpr int kFirstFrameWaitMs = 2000;
+// A media still not loaded this long after that is given up.
+constexpr int kLoadGiveUpMs = 6000;
+
 double clampUnit(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
 }
 
+// An MP4/MOV file (boxes, "ftyp" first) whose top-level boxes run past
+// its end before the index ("moov") is met: cut short. Only box headers
+// are read. False for any other kind of file.
+bool isoMediaTruncated(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    qint64 offset = 0;
+    for (int boxes = 0; boxes < 4096 && offset + 8 <= size; ++boxes) {
+        file.seek(offset);
+        const QByteArray header = file.read(16);
+        if (header.size() < 8)
+            return true;
+        const auto byte = [&header](int i) { return quint64(quint8(header.at(i))); };
+        quint64 boxSize = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        const QByteArray type = header.mid(4, 4);
+        if (boxes == 0 && type != "ftyp")
+            return false;
+        if (type == "moov")
+            return false;
+        if (boxSize == 1) {
+            if (header.size() < 16)
+                return true;
+            boxSize = 0;
+            for (int i = 8; i < 16; ++i)
+                boxSize = (boxSize << 8) | byte(i);
+        } else if (boxSize == 0) {
+            return true; // the last box, and no index before it
+        }
+        if (boxSize < 8)
+            return false; // not boxes after all: left to the media player
+        if (quint64(offset) + boxSize > quint64(size))
+            return true;
+        offset += qint64(boxSize);
+    }
+    return offset >= size && offset > 0;
+}
+
+std::function<void(const QString &)> &statusMessageHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
 } // namespace
+
+void PlayerVideo::setStatusMessageHandler(std::function<void(const QString &)> handler)
+{
+    statusMessageHandler() = std::move(handler);
+}
 
 PlayerVideo::PlayerVideo(QObject *parent)
     : PlayerAudio(parent)
@@ -37,29 +99,8 @@ PlayerVideo::PlayerVideo(QObject *parent)
 
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     for (int c = 0; c < 2; ++c) {
-        VideoChannel &ch = m_channels[c];
-        ch.player = new QMediaPlayer(this);
-        ch.audioOutput = new QAudioOutput(this);
-        ch.sink = new QVideoSink(this);
         m_sourceNames[c] = QStringLiteral("%1:%2").arg(uuid).arg(c);
-        ch.audioOutput->setMuted(true);
-        ch.audioOutput->setVolume(0.0f);
-        ch.player->setAudioOutput(ch.audioOutput);
-        ch.player->setVideoSink(ch.sink);
-        connect(ch.sink, &QVideoSink::videoFrameChanged, this,
-                [this, c](const QVideoFrame &frame) { onVideoFrameChanged(c, frame); });
-        connect(ch.player, &QMediaPlayer::mediaStatusChanged, this,
-                [this, c](QMediaPlayer::MediaStatus status) { onMediaStatusChanged(c, status); });
-        QMediaPlayer *mediaPlayer = ch.player;
-        connect(ch.player, &QMediaPlayer::playbackStateChanged, this,
-                [c, mediaPlayer](QMediaPlayer::PlaybackState state) {
-                    qCDebug(lcPerf) << "[PlayerVideo] playbackStateChanged"
-                                    << "channel=" << c << "state=" << state << "position=" << mediaPlayer->position();
-                });
-        connect(ch.player, &QMediaPlayer::errorOccurred, this,
-                [this, c](QMediaPlayer::Error error, const QString &text) { onMediaErrorOccurred(c, error, text); });
-        connect(ch.player, &QMediaPlayer::positionChanged, this,
-                [this, c](qint64 position) { onPositionChanged(c, position); });
+        makeChannelMedia(c);
     }
 
     m_syncTimer = new QTimer(this);
@@ -68,6 +109,59 @@ PlayerVideo::PlayerVideo(QObject *parent)
 
     setSurfaceIndices({});
     setMasterAlpha(1.0);
+
+    connect(VideoAudioExtraction::notifier(), &VideoAudioExtraction::Notifier::soundReady, this,
+            &PlayerVideo::onSoundReady);
+}
+
+void PlayerVideo::makeChannelMedia(int c)
+{
+    VideoChannel &ch = m_channels[c];
+    ch.player = new QMediaPlayer(this);
+    ch.audioOutput = new QAudioOutput(this);
+    ch.sink = new QVideoSink(this);
+    ch.audioOutput->setMuted(true);
+    ch.audioOutput->setVolume(0.0f);
+    ch.player->setAudioOutput(ch.audioOutput);
+    ch.player->setVideoSink(ch.sink);
+    connect(ch.sink, &QVideoSink::videoFrameChanged, this,
+            [this, c](const QVideoFrame &frame) { onVideoFrameChanged(c, frame); });
+    connect(ch.player, &QMediaPlayer::mediaStatusChanged, this,
+            [this, c](QMediaPlayer::MediaStatus status) { onMediaStatusChanged(c, status); });
+    QMediaPlayer *mediaPlayer = ch.player;
+    connect(ch.player, &QMediaPlayer::playbackStateChanged, this,
+            [c, mediaPlayer](QMediaPlayer::PlaybackState state) {
+                qCDebug(lcPerf) << "[PlayerVideo] playbackStateChanged"
+                                << "channel=" << c << "state=" << state << "position=" << mediaPlayer->position();
+            });
+    connect(ch.player, &QMediaPlayer::errorOccurred, this,
+            [this, c](QMediaPlayer::Error error, const QString &text) { onMediaErrorOccurred(c, error, text); });
+    connect(ch.player, &QMediaPlayer::positionChanged, this,
+            [this, c](qint64 position) { onPositionChanged(c, position); });
+}
+
+void PlayerVideo::replaceChannelMedia(int c)
+{
+    VideoChannel &ch = m_channels[c];
+    QMediaPlayer *old = ch.player;
+    if (!old)
+        return;
+    // A media player whose media failed waits about a second on any later
+    // change of state (stop, a new source, even its end): the channel gets
+    // a new one at once, and the failed one is set aside, untouched, until
+    // the player goes (the oldest beyond a few goes earlier).
+    disconnect(old, nullptr, this, nullptr);
+    disconnect(ch.sink, nullptr, this, nullptr);
+    ch.sink->setParent(old);
+    ch.audioOutput->setParent(old);
+    m_failedMedia.append(old);
+    constexpr int kKeptFailedMedia = 8;
+    while (m_failedMedia.size() > kKeptFailedMedia)
+        delete m_failedMedia.takeFirst().data();
+    ch.player = nullptr;
+    ch.sink = nullptr;
+    ch.audioOutput = nullptr;
+    makeChannelMedia(c);
 }
 
 PlayerVideo::~PlayerVideo()
@@ -126,12 +220,27 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
             audioClip.insert(QStringLiteral("channel"), 1 - superseded);
         }
     }
-    const QString soundSource = audioSourceForVideo(filePath);
+    // Never waits for ffmpeg: a sound still being extracted comes in later.
+    bool soundPending = false;
+    const QString soundSource = VideoAudioExtraction::readyAudioSource(filePath, &soundPending);
     if (!soundSource.isEmpty())
         audioClip.insert(QStringLiteral("filepath"), soundSource);
 
-    m_usingBassAudio = PlayerAudio::play(audioClip, withoutfade);
-    if (!m_usingBassAudio) {
+    if (soundPending) {
+        // The sound comes once extracted; the channels are chosen as the
+        // audio side would choose them for it now.
+        m_usingBassAudio = false;
+        qCDebug(lcPerf) << "[PlayerVideo] sound still being extracted, picture first:" << filePath;
+        chooseChannelsWithoutSound(audioClip.value(QStringLiteral("channel"), -1).toInt(), row);
+    } else {
+        m_usingBassAudio = PlayerAudio::play(audioClip, withoutfade);
+    }
+    if (soundPending) {
+        if (superseded >= 0 && superseded != newchanel) {
+            exchanel = superseded;
+            fadeChannel = superseded;
+        }
+    } else if (!m_usingBassAudio) {
         qWarning() << "[PlayerVideo] lecture audio BASS impossible pour" << filePath << "- video uniquement, sans audio";
         auto stateOf = [this](int c) { return m_channels[c].player->playbackState(); };
         if (isChannelActive(0)) {
@@ -165,6 +274,11 @@ bool PlayerVideo::play(QVariantHash clip, bool withoutfade)
 
     const int current = newchanel;
     const int other = exchanel;
+    m_soundAwaited[current].clear();
+    if (!m_usingBassAudio && soundPending) {
+        m_soundAwaited[current] = filePath;
+        m_soundClip[current] = audioClip;
+    }
     if (m_usingBassAudio)
         holdSound(current);
     else
@@ -242,6 +356,16 @@ void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
     ch.inPointMs = ch.startPositionMs;
     ch.lastPositionMs = ch.pendingSeekMs = -1;
 
+    if (ch.player->error() != QMediaPlayer::NoError || ch.player->mediaStatus() == QMediaPlayer::InvalidMedia)
+        replaceChannelMedia(channel);
+    ch.mediaPath = path;
+    ch.row = clipRows[channel];
+    ch.mediaRefused = false;
+    if (isoMediaTruncated(path)) {
+        // Some media back ends wait on such a file without a word.
+        refuseMedia(channel, tr("the file is truncated"), false);
+        return;
+    }
     const QUrl url = QUrl::fromLocalFile(path);
     if (ch.filePath == path && ch.player->source() == url) {
         // The same media restarts; its known length keeps the out point.
@@ -256,8 +380,50 @@ void PlayerVideo::startChannelMedia(int channel, const QVariantHash &clip)
         const QMediaPlayer::MediaStatus status = ch.player->mediaStatus();
         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
             onMediaLoaded(channel);
+        // Refused while it loaded: nothing is decoded.
+        if (ch.mediaRefused || ch.filePath.isEmpty())
+            return;
+        // The media prerolls paused and runs from its first frame: on a
+        // busy machine a clock started at GO would be far ahead of the
+        // first decoded frame, and every frame until it caught up would be
+        // dropped as late.
+        ch.awaitingFirstFrame = true;
+        const int generation = ++ch.startGeneration;
+        ch.player->pause();
+        QTimer::singleShot(kFirstFrameWaitMs, this, [this, channel, generation] {
+            VideoChannel &late = m_channels[channel];
+            if (!late.awaitingFirstFrame || late.startGeneration != generation)
+                return;
+            startAfterFirstFrame(channel, "no first frame in time");
+            // A damaged file that the media player neither loads nor
+            // reports would keep its row playing: given up after a while.
+            QTimer::singleShot(kLoadGiveUpMs, this, [this, channel, generation] {
+                VideoChannel &ch = m_channels[channel];
+                const QMediaPlayer::MediaStatus status = ch.player ? ch.player->mediaStatus() : QMediaPlayer::NoMedia;
+                if (ch.startGeneration == generation && !ch.filePath.isEmpty() && m_lastImage[channel].isNull()
+                    && ch.durationMs < 0 && status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
+                    refuseMedia(channel, tr("the file did not load"), false);
+            });
+        });
+        return;
     }
+    ch.awaitingFirstFrame = false;
     ch.player->play();
+    if (!m_syncTimer->isActive())
+        m_syncTimer->start();
+}
+
+void PlayerVideo::startAfterFirstFrame(int channel, const char *reason)
+{
+    VideoChannel &ch = m_channels[channel];
+    if (!ch.awaitingFirstFrame)
+        return;
+    ch.awaitingFirstFrame = false;
+    qCDebug(lcPerf) << "[PlayerVideo] media runs:" << reason << "channel=" << channel;
+    if (ch.filePath.isEmpty() || !ch.player)
+        return;
+    if (!paused && isChannelActive(channel))
+        ch.player->play();
     if (!m_syncTimer->isActive())
         m_syncTimer->start();
 }
@@ -312,6 +478,10 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
         // Only a load under way: stop, pause and play report these too.
         if (ch.durationMs < 0 && !ch.filePath.isEmpty())
             onMediaLoaded(channel);
+        if (ch.filePath.isEmpty())
+            break;
+        if (!ch.player->hasVideo())
+            startAfterFirstFrame(channel, "no picture");
         if (!ch.player->hasVideo())
             releaseSound(channel, "no picture");
         break;
@@ -333,13 +503,13 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
         }
         break;
     case QMediaPlayer::InvalidMedia:
+        // An error report may have ended the channel already: the file is
+        // the one last loaded.
         qWarning() << "[PlayerVideo] media invalide:"
-                   << "channel=" << channel << "file=" << ch.filePath;
-        releaseSound(channel, "invalid media");
-        // Without sound through the audio side nothing else would end the
-        // clip: the row would stay playing for ever.
-        if (!hasSound(channel))
-            endChannelToBlack(channel);
+                   << "channel=" << channel << "file=" << ch.mediaPath;
+        refuseMedia(channel, QFileInfo::exists(ch.mediaPath) ? tr("the file is damaged or not a video")
+                                                             : tr("the file is missing"),
+                    false);
         break;
     default:
         break;
@@ -349,6 +519,10 @@ void PlayerVideo::onMediaStatusChanged(int channel, QMediaPlayer::MediaStatus st
 void PlayerVideo::onMediaLoaded(int channel)
 {
     VideoChannel &ch = m_channels[channel];
+    if (pictureTooLarge(channel, ch.player->metaData().value(QMediaMetaData::Resolution).toSize()))
+        return;
+    if (!ch.mediaRefused && validChannel(channel))
+        markClip(ch.row, QString());
     if (ch.player->duration() < 1)
         return;
     ch.durationMs = ch.player->duration();
@@ -356,7 +530,7 @@ void PlayerVideo::onMediaLoaded(int channel)
     ch.startPositionMs = ch.inPointMs;
     if (ch.startPositionMs > 0)
         ch.player->setPosition(ch.startPositionMs);
-    if (!paused && isChannelActive(channel))
+    if (!paused && isChannelActive(channel) && !ch.awaitingFirstFrame)
         ch.player->play();
 }
 
@@ -386,15 +560,149 @@ void PlayerVideo::onPositionChanged(int channel, qint64 positionMs)
 
 void PlayerVideo::onMediaErrorOccurred(int channel, QMediaPlayer::Error error, const QString &errorString)
 {
-    const QString file = validChannel(channel) ? m_channels[channel].filePath : QString();
+    const QString file = validChannel(channel) ? m_channels[channel].mediaPath : QString();
     qWarning() << "[PlayerVideo] Qt media error"
                << "channel=" << channel << "error=" << error << errorString << "file=" << file;
     if (!validChannel(channel) || error == QMediaPlayer::NoError)
         return;
-    releaseSound(channel, "media error");
-    // As for invalid media: a clip without sound would never end.
-    if (!hasSound(channel))
+    QString reason = errorString.trimmed();
+    if (!QFileInfo::exists(file))
+        reason = tr("the file is missing");
+    else if (reason.isEmpty())
+        reason = tr("the file is damaged or not a video");
+    refuseMedia(channel, reason, false);
+}
+
+void PlayerVideo::refuseMedia(int channel, const QString &reason, bool stopSound)
+{
+    if (!validChannel(channel))
+        return;
+    VideoChannel &ch = m_channels[channel];
+    const bool first = !ch.mediaRefused;
+    ch.mediaRefused = true;
+    releaseSound(channel, "media refused");
+    if (stopSound && mychanel[channel]) {
+        makeDeviceCurrent();
+        BASS_ChannelSetAttribute(mychanel[channel], BASS_ATTRIB_VOL, 0.0f);
+        BASS_ChannelStop(mychanel[channel]);
+        BASS_Mixer_ChannelRemove(mychanel[channel]);
+    }
+    m_soundAwaited[channel].clear();
+    // The operator is told first: ending a failed media can take a while.
+    if (first) {
+        const QString name = QFileInfo(ch.mediaPath).fileName();
+        qWarning().noquote() << QStringLiteral("[PlayerVideo] clip not playable: \"%1\": %2").arg(ch.mediaPath, reason);
+        markClip(ch.row, reason);
+        emit mediaRefused(ch.row, ch.mediaPath, reason);
+        if (const auto &handler = statusMessageHandler())
+            handler(tr("Video \"%1\" cannot play: %2").arg(name.isEmpty() ? ch.mediaPath : name, reason));
+    }
+    // Without sound through the audio side nothing else would end the clip:
+    // the row would stay playing for ever.
+    if (!hasSound(channel) && !ch.filePath.isEmpty())
         endChannelToBlack(channel);
+    else if (!hasSound(channel) && isChannelActive(channel))
+        setChannelActive(channel, false);
+}
+
+void PlayerVideo::markClip(int row, const QString &reason)
+{
+    auto *table = qobject_cast<DefaultTable *>(MasterTrack::cueTable());
+    if (!table || row < 0)
+        return;
+    if (auto *clip = qobject_cast<ClipVideo *>(table->clipAt(row, trackColumn()).data()))
+        clip->setMediaProblem(reason);
+}
+
+bool PlayerVideo::pictureTooLarge(int channel, QSize size)
+{
+    if (!size.isValid() || (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide))
+        return false;
+    refuseMedia(channel,
+                tr("the picture is %1x%2, larger than %3x%3").arg(size.width()).arg(size.height()).arg(kMaxPictureSide),
+                true);
+    return true;
+}
+
+void PlayerVideo::onSoundReady(const QString &videoPath, const QString &wavPath)
+{
+    for (int c = 0; c < 2; ++c) {
+        if (m_soundAwaited[c].isEmpty() || m_soundAwaited[c] != videoPath)
+            continue;
+        m_soundAwaited[c].clear();
+        if (!wavPath.isEmpty() && m_channels[c].filePath == videoPath && isChannelActive(c) && !hasSound(c))
+            bringSoundIn(c, wavPath);
+    }
+}
+
+void PlayerVideo::chooseChannelsWithoutSound(int hint, int row)
+{
+    int n = hint;
+    if (n != 0 && n != 1) {
+        switchChanel();
+        n = newchanel;
+    }
+    if (isChannelActive(0)) {
+        newchanel = 1;
+        exchanel = 0;
+        fadeChannel = 0;
+    } else if (isChannelActive(1)) {
+        newchanel = 0;
+        exchanel = 1;
+        fadeChannel = 1;
+    } else {
+        newchanel = n;
+        exchanel = 1 - n;
+        fadeChannel = -1;
+    }
+    const int c = newchanel;
+    // With both channels playing, the clip of the chosen one is replaced.
+    if (isChannelActive(c))
+        setChannelActive(c, false);
+    if (hasSound(c)) {
+        makeDeviceCurrent();
+        BASS_ChannelSetAttribute(mychanel[c], BASS_ATTRIB_VOL, 0.0f);
+        BASS_ChannelStop(mychanel[c]);
+        BASS_Mixer_ChannelRemove(mychanel[c]);
+    }
+    clipRows[c] = row;
+    isplaying[c] = true;
+    needStop = false;
+    paused = false;
+    emit isPlayed(row, PlayerAudio::trackColumn, true);
+}
+
+void PlayerVideo::bringSoundIn(int channel, const QString &wavPath)
+{
+    VideoChannel &ch = m_channels[channel];
+    QVariantHash audioClip = m_soundClip[channel];
+    audioClip.insert(QStringLiteral("filepath"), wavPath);
+    audioClip.insert(QStringLiteral("channel"), channel);
+    // The audio side starts the sound on this channel as if it were free;
+    // the roles of the channels stay as they are.
+    const int keepNew = newchanel, keepOld = exchanel, keepFade = fadeChannel;
+    const int row = clipRows[channel];
+    isplaying[channel] = false;
+    const bool ok = PlayerAudio::play(audioClip, true);
+    newchanel = keepNew;
+    exchanel = keepOld;
+    fadeChannel = keepFade;
+    if (!ok || mychanel[channel] == 0) {
+        clipRows[channel] = row;
+        isplaying[channel] = true;
+        emit isPlayed(row, PlayerAudio::trackColumn, true);
+        return;
+    }
+    m_usingBassAudio = true;
+    // At the level the picture has reached in its fade.
+    if (m_masterAlpha > 0.0)
+        setChannelVolume(channel, clampUnit(m_channelAlpha[channel] / m_masterAlpha));
+    const qint64 positionMs = ch.player ? ch.player->position() : 0;
+    setPositionLect(positionMs / 1000.0, channel);
+    makeDeviceCurrent();
+    BASS_Mixer_ChannelFlags(mychanel[channel], 0, BASS_MIXER_CHAN_PAUSE);
+    BASS_ChannelUpdate(mychanel[channel], 0);
+    qCDebug(lcPerf) << "[PlayerVideo] sound brought in" << wavPath << "channel=" << channel << "atMs=" << positionMs;
 }
 
 void PlayerVideo::setChannelActive(int channel, bool active)
@@ -511,12 +819,17 @@ void PlayerVideo::onVideoFrameChanged(int channel, const QVideoFrame &frame)
     // A stopped channel shows nothing, also a frame its media sends late.
     if (!validChannel(channel) || !frame.isValid() || m_channels[channel].filePath.isEmpty())
         return;
+    if (pictureTooLarge(channel, frame.size()))
+        return;
     // The first frame comes before the media's clock runs: the sound
     // starts once the position moves.
     if (m_soundHeld[channel] && m_channels[channel].player->position() > m_channels[channel].startPositionMs)
         releaseSound(channel, "picture runs");
-    if (!VideoSurfaces::hasVisibleTarget(m_surfaceIndices))
+    if (!VideoSurfaces::hasVisibleTarget(m_surfaceIndices)) {
+        if (m_channels[channel].awaitingFirstFrame)
+            startAfterFirstFrame(channel, "first frame, not shown");
         return;
+    }
     countFrameForFps();
     m_pendingFrame[channel] = frame;
     if (!m_frameQueued[channel]) {
@@ -540,6 +853,17 @@ void PlayerVideo::processPendingFrame(int channel)
             m_channels[channel].lastPositionMs = m_channels[channel].player->position();
         m_lastImage[channel] = image;
         publishFrameImage(channel, image);
+        // The clock starts once the first frame is on the surfaces: its
+        // conversion and first paint, the slowest of the clip, are done
+        // before any frame can be late. Queued behind the repaints.
+        if (m_channels[channel].awaitingFirstFrame)
+            QMetaObject::invokeMethod(
+                this,
+                [this, channel, generation = m_channels[channel].startGeneration] {
+                    if (m_channels[channel].startGeneration == generation)
+                        startAfterFirstFrame(channel, "first frame shown");
+                },
+                Qt::QueuedConnection);
     }
     if (m_pendingFrame[channel].isValid() && !m_frameQueued[channel]) {
         m_frameQueued[channel] = true;
@@ -610,6 +934,7 @@ void PlayerVideo::stopVideoPlayback(int channel, bool clearImages)
     clearChannelFrame(channel);
     m_channelAlpha[channel] = 0.0;
     ch.holdingLastFrame = false;
+    ch.awaitingFirstFrame = false;
     ch.lastPositionMs = ch.durationMs = ch.pendingSeekMs = -1;
     setChannelSourceTransform(channel, VideoTransform());
     pushChannelOpacity(channel);
@@ -619,8 +944,33 @@ void PlayerVideo::stopVideoPlayback(int channel, bool clearImages)
         qWarning() << "[VIDEO CUT DETECTED] PlayerVideo::stopVideoPlayback calling QMediaPlayer::stop()"
                    << "channel=" << channel << "file=" << file << "m_fadeOutActive=" << m_fadeOutActive
                    << "m_stopFadeRunning=" << m_stopFadeRunning;
-        ch.player->stop();
+        if (ch.player->error() == QMediaPlayer::NoError && ch.player->mediaStatus() != QMediaPlayer::InvalidMedia)
+            ch.player->stop();
+        else
+            // Not from inside the media player's own signal.
+            QMetaObject::invokeMethod(
+                this,
+                [this, channel, failed = QPointer<QMediaPlayer>(ch.player)] {
+                    if (failed && m_channels[channel].player == failed && m_channels[channel].filePath.isEmpty())
+                        replaceChannelMedia(channel);
+                },
+                Qt::QueuedConnection);
+        // The decoder and its frames go with the clip; done after this
+        // call, which may come from the media player's own signal.
+        QMetaObject::invokeMethod(
+            this,
+            [this, channel] {
+                VideoChannel &later = m_channels[channel];
+                if (later.filePath.isEmpty() && later.player && !later.player->source().isEmpty()
+                    && later.player->error() == QMediaPlayer::NoError) {
+                    later.player->setSource(QUrl());
+                    if (later.sink)
+                        later.sink->setVideoFrame(QVideoFrame());
+                }
+            },
+            Qt::QueuedConnection);
     }
+    m_soundAwaited[channel].clear();
     if (clearImages)
         for (int index : std::as_const(m_surfaceIndices))
             VideoSurfaces::clearSourceImage(index, m_sourceNames[channel]);

@@ -16,7 +16,10 @@
 #include <QImage>
 #include <QList>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QVideoFrame>
+
+#include <functional>
 
 class QAudioOutput;
 class QTimer;
@@ -41,6 +44,12 @@ struct VideoChannel
     qint64 loopOutMs = -1;
     qint64 pendingSeekMs = -1; // a loop restart is on its way while >= 0
     QString filePath;
+    QString mediaPath; // the last file given to the media player, kept for reports
+    int row = -1; // the row of the clip whose media the channel loaded last
+    bool mediaRefused = false; // this load was reported as not playable
+    // A new media prerolls paused: its clock starts with its first frame.
+    bool awaitingFirstFrame = false;
+    int startGeneration = 0;
     VideoEndMode endMode = VideoEndMode::Black;
     bool holdingLastFrame = false;
 };
@@ -49,6 +58,14 @@ class PlayerVideo : public PlayerAudio
 {
     Q_OBJECT
 public:
+    // Largest picture side a clip may have; larger ones are refused at load.
+    static constexpr int kMaxPictureSide = 8192;
+
+    // Where the operator reads why a clip did not play (the status bar);
+    // the top of the program installs it. Without one the reason is only
+    // logged.
+    static void setStatusMessageHandler(std::function<void(const QString &)> handler);
+
     explicit PlayerVideo(QObject *parent = nullptr);
     ~PlayerVideo() override;
 
@@ -113,6 +130,8 @@ signals:
     void fadeOutStarted(qint64 durationMs);
     void fadeOutProgress(double percent);
     void fadeOutFinished();
+    // The clip of that row could not play its media: file and reason.
+    void mediaRefused(int row, const QString &file, const QString &reason);
 
 public slots:
     void refreshParameter() override;
@@ -132,6 +151,7 @@ private slots:
     void onManualStopFadeValueChanged(const QVariant &value);
     void onManualStopFadeAnimationFinished();
     void onVideoInsertRackChanged();
+    void onSoundReady(const QString &videoPath, const QString &wavPath);
 
 private:
     static bool validChannel(int channel) { return channel == 0 || channel == 1; }
@@ -139,6 +159,9 @@ private:
     // is in a mixer (a stopped clip's stream is taken out, not freed).
     bool hasSound(int channel) const;
     void onMediaLoaded(int channel);
+    void makeChannelMedia(int channel);
+    void startAfterFirstFrame(int channel, const char *reason);
+    void replaceChannelMedia(int channel);
     bool isChannelVisible(int channel) const;
     void startChannelMedia(int channel, const QVariantHash &clip);
     void prepareChannelOutput(int channel);
@@ -150,6 +173,16 @@ private:
     void processPendingFrame(int channel);
     void publishFrameImage(int channel, const QImage &image);
     void countFrameForFps();
+    // The channel's media cannot play: logged, told to the operator, the
+    // cell marked; the picture ends, and with stopSound the sound too.
+    void refuseMedia(int channel, const QString &reason, bool stopSound);
+    void markClip(int row, const QString &reason);
+    bool pictureTooLarge(int channel, QSize size);
+    // The sound extracted after GO comes in at the picture's position.
+    void bringSoundIn(int channel, const QString &wavPath);
+    // The channel choice of the audio side for a clip whose sound is not
+    // there yet; the new channel is reported playing.
+    void chooseChannelsWithoutSound(int hint, int row);
     // The sound of a new clip waits, paused at its start, until the picture
     // runs (or cannot run): both then start together.
     void holdSound(int channel);
@@ -178,6 +211,9 @@ private:
     qint64 m_seekLeadMs[2] = {0, 0}; // how far ahead a sync seek aims
     bool m_seekMade[2] = {false, false};
     bool m_soundHeld[2] = {false, false};
+    QList<QPointer<QMediaPlayer>> m_failedMedia; // set aside, see replaceChannelMedia
+    QString m_soundAwaited[2]; // video whose sound is being extracted for the channel
+    QVariantHash m_soundClip[2]; // the payload to play that sound with
     QElapsedTimer m_soundHeldSince[2];
     QElapsedTimer m_fpsTimer;
     int m_fpsFrameCount = 0;

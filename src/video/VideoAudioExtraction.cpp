@@ -3,15 +3,22 @@
 #include "audio/BassEngine.h"
 #include "core/Logging.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +40,55 @@ QString cacheFolder()
         return {};
     QFile::setPermissions(folder, ownerOnly);
     return folder;
+}
+
+const QSet<QString> &audioSuffixes()
+{
+    static const QSet<QString> suffixes = {
+        QStringLiteral("wav"), QStringLiteral("aif"), QStringLiteral("aiff"),
+        QStringLiteral("mp3"), QStringLiteral("ogg"), QStringLiteral("flac"),
+    };
+    return suffixes;
+}
+
+// Name of the cached WAV of a file: SHA-1 of its absolute path, time and size.
+QString cacheFileName(const QFileInfo &info)
+{
+    const QByteArray key = info.absoluteFilePath().toUtf8() + '|'
+                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '|'
+                           + QByteArray::number(info.size());
+    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex())
+           + QStringLiteral(".wav");
+}
+
+// A cache file counts as used now: its access time is the last use, and
+// the trim removes the least recently used first. The contents and the
+// modification time stay.
+void touch(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileAccessTime);
+}
+
+QDateTime lastUse(const QFileInfo &info)
+{
+    return std::max(info.lastRead(), info.lastModified());
+}
+
+// Files whose extraction runs or waits, by absolute path.
+QMutex s_runningMutex;
+QSet<QString> s_running;
+
+QThreadPool *extractionPool()
+{
+    // One ffmpeg at a time: a show of many clips does not load the machine.
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
 }
 
 // More than a bare header, and a RIFF/WAVE header at the start.
@@ -74,11 +130,7 @@ QString audioSourceForVideo(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    static const QSet<QString> audioSuffixes = {
-        QStringLiteral("wav"), QStringLiteral("aif"), QStringLiteral("aiff"),
-        QStringLiteral("mp3"), QStringLiteral("ogg"), QStringLiteral("flac"),
-    };
-    if (audioSuffixes.contains(info.suffix().toLower()))
+    if (audioSuffixes().contains(info.suffix().toLower()))
         return path;
     return extractAudioFromVideo(path);
 }
@@ -93,16 +145,13 @@ QString extractAudioFromVideo(const QString &path)
 
     const QFileInfo info(path);
     const QString absolutePath = info.absoluteFilePath();
-    const QByteArray key = absolutePath.toUtf8() + '|'
-                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '|'
-                           + QByteArray::number(info.size());
-    const QString cacheName = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
-
     const QString folder = cacheFolder();
-    const QString cacheFileName = cacheName + QStringLiteral(".wav");
+    const QString cacheFileName = ::cacheFileName(info);
     const QString cachePath = folder + QLatin1Char('/') + cacheFileName;
-    if (!folder.isEmpty() && isUsableWav(cachePath))
+    if (!folder.isEmpty() && isUsableWav(cachePath)) {
+        touch(cachePath);
         return cachePath;
+    }
 
     // ffmpeg overwrites a work file of our own, created exclusively.
     QString workPath;
@@ -167,7 +216,119 @@ QString extractAudioFromVideo(const QString &path)
         QFile::remove(workPath);
         return {};
     }
+    trimCache(cacheLimitBytes(), cachePath);
     return cachePath;
+}
+
+QString cacheFolderPath()
+{
+    return cacheFolder();
+}
+
+QString readyAudioSource(const QString &path, bool *pending)
+{
+    if (pending)
+        *pending = false;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    if (audioSuffixes().contains(info.suffix().toLower()))
+        return path;
+    const QString folder = cacheFolder();
+    if (!folder.isEmpty()) {
+        const QString cachePath = folder + QLatin1Char('/') + cacheFileName(info);
+        if (isUsableWav(cachePath)) {
+            touch(cachePath);
+            return cachePath;
+        }
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        return {};
+    prefetch(path);
+    if (pending)
+        *pending = isExtracting(path);
+    return {};
+}
+
+bool isExtracting(const QString &path)
+{
+    const QMutexLocker lock(&s_runningMutex);
+    return s_running.contains(QFileInfo(path).absoluteFilePath());
+}
+
+void prefetch(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || audioSuffixes().contains(info.suffix().toLower()))
+        return;
+    const QString folder = cacheFolder();
+    if (folder.isEmpty() || isUsableWav(folder + QLatin1Char('/') + cacheFileName(info)))
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        return;
+    const QString absolute = info.absoluteFilePath();
+    {
+        const QMutexLocker lock(&s_runningMutex);
+        if (s_running.contains(absolute))
+            return;
+        s_running.insert(absolute);
+    }
+    Notifier *target = notifier();
+    extractionPool()->start([absolute, path, target] {
+        const QString wav = extractAudioFromVideo(absolute);
+        {
+            const QMutexLocker lock(&s_runningMutex);
+            s_running.remove(absolute);
+        }
+        QMetaObject::invokeMethod(target, [target, path, wav] { emit target->soundReady(path, wav); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+Notifier *notifier()
+{
+    static Notifier *instance = new Notifier(QCoreApplication::instance());
+    return instance;
+}
+
+qint64 cacheLimitBytes()
+{
+    const qint64 megabytes = QSettings().value(QStringLiteral("video/audioCacheLimitMB"), 4096).toLongLong();
+    return (megabytes > 0 ? megabytes : 4096) * 1024 * 1024;
+}
+
+void setCacheLimitMB(int megabytes)
+{
+    QSettings().setValue(QStringLiteral("video/audioCacheLimitMB"), std::max(1, megabytes));
+    trimCache(cacheLimitBytes());
+}
+
+void trimCache(qint64 maxBytes, const QString &keep)
+{
+    const QString folder = cacheFolder();
+    if (folder.isEmpty())
+        return;
+    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.wav")}, QDir::Files);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const QFileInfo &f) { return f.fileName().endsWith(QLatin1String(".part.wav")); }),
+                files.end());
+    qint64 total = 0;
+    for (const QFileInfo &f : std::as_const(files))
+        total += f.size();
+    // Least recently used first.
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return lastUse(a) < lastUse(b); });
+    const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
+    for (const QFileInfo &f : std::as_const(files)) {
+        if (total <= maxBytes)
+            break;
+        if (f.absoluteFilePath() == kept)
+            continue;
+        if (QFile::remove(f.absoluteFilePath())) {
+            total -= f.size();
+            qCDebug(lcPerf) << "[PlayerVideo] audio cache trimmed:" << f.fileName();
+        }
+    }
 }
 
 } // namespace VideoAudioExtraction

@@ -10,6 +10,7 @@
 #include "light/FadeCurveIcons.h"
 #include "light/LightController.h"
 #include "light/LightPreferencesWindow.h"
+#include "video/VideoAudioExtraction.h"
 #include "windows/Ui_PreferenceWindow.h"
 #include "windows/WindowDialogs.h"
 
@@ -229,6 +230,16 @@ void PreferenceWindow::buildAudioPage()
         m_panLawCombo->addItem(QString(), law);
     addLabelledRow(form, m_panLawCombo);
 
+    // Sound extracted from video files, kept for the next plays.
+    m_videoCacheSpin = new QSpinBox(m_engineBox);
+    m_videoCacheSpin->setObjectName(QStringLiteral("videoCacheSpin"));
+    m_videoCacheSpin->setRange(64, 1024 * 1024);
+    m_videoCacheSpin->setSingleStep(256);
+    m_videoCacheSpin->setValue(int(VideoAudioExtraction::cacheLimitBytes() / (1024 * 1024)));
+    addLabelledRow(form, m_videoCacheSpin);
+    connect(m_videoCacheSpin, &QSpinBox::valueChanged, this,
+            [](int megabytes) { VideoAudioExtraction::setCacheLimitMB(megabytes); });
+
     layout->addWidget(m_engineBox);
     m_audioNote = new QLabel(m_ui->Audio);
     m_audioNote->setWordWrap(true);
@@ -376,6 +387,7 @@ void PreferenceWindow::clearPages()
     m_sampleRateCombo = nullptr;
     m_bufferSpin = nullptr;
     m_panLawCombo = nullptr;
+    m_videoCacheSpin = nullptr;
     m_curveBox = nullptr;
     m_timesBox = nullptr;
     m_fadeNote = nullptr;
@@ -407,6 +419,8 @@ void PreferenceWindow::retranslatePages()
         for (int i = 0; i < int(std::size(kPanLawTexts)); ++i)
             m_panLawCombo->setItemText(i, tr(kPanLawTexts[i]));
         setRowLabel(m_panLawCombo, tr("Loi de pan"));
+        m_videoCacheSpin->setSuffix(tr(" Mo"));
+        setRowLabel(m_videoCacheSpin, tr("Cache du son des videos"));
         m_audioNote->setText(
             tr("Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio."));
     }

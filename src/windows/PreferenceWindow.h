@@ -90,6 +90,7 @@ private:
     QComboBox *m_driverCombo = nullptr;
     QComboBox *m_sampleRateCombo = nullptr;
     QSpinBox *m_bufferSpin = nullptr;
+    QSpinBox *m_videoCacheSpin = nullptr;
     QComboBox *m_panLawCombo = nullptr;
 
     QGroupBox *m_curveBox = nullptr;

@@ -11,7 +11,9 @@
 #include "video/VideoSurfaceRenderer.h"
 #include "video/VideoSurfaces.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
@@ -481,6 +483,57 @@ private slots:
         QVERIFY(channelDistance(centre(*player, channel), qRgb(0, 255, 255)) <= 8);
     }
 
+    // A GO before the sound is extracted: the picture starts at once, the
+    // sound comes in when ffmpeg is done, where the picture is by then.
+    void soundComesInWhenExtracted()
+    {
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString fake = bin.filePath(QStringLiteral("ffmpeg"));
+        {
+            QFile script(fake);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nsleep 1.2\nexec \"" + QFile::encodeName(real) + "\" \"$@\"\n");
+        }
+        QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", oldPath); });
+        // A copy of the clip: no cached sound yet.
+        const QString fresh = path(QStringLiteral("fresh_%1.mp4").arg(QDateTime::currentMSecsSinceEpoch()));
+        QVERIFY(QFile::copy(m_clip, fresh));
+
+        auto player = makePlayer();
+        Reports reports(player.get());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(player->play(clip(fresh, 7)));
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        const int channel = player->newChannel();
+        QVERIFY(reports.has(7, true));
+        QMediaPlayer *media = player->channel(channel)->player;
+        QVERIFY(waitFor([&] { return media->position() > 300; }, 3000));
+        QCOMPARE(player->sourceHandle(channel), HSTREAM(0));
+        QVERIFY(waitFor([&] { return player->sourceHandle(channel) != 0; }, 8000));
+        const HSTREAM stream = player->sourceHandle(channel);
+        auto soundMs = [&] {
+            return qint64(std::round(
+                BASS_ChannelBytes2Seconds(stream, BASS_Mixer_ChannelGetPosition(stream, BASS_POS_BYTE)) * 1000));
+        };
+        QVERIFY(waitFor([&] { return soundMs() > 0; }, 1000));
+        QTest::qWait(200);
+        // Where the picture is, not at the clip's start.
+        QVERIFY2(soundMs() > 900, qPrintable(QString::number(soundMs())));
+        QVERIFY2(std::abs(soundMs() - media->position()) <= 120,
+                 qPrintable(QStringLiteral("%1 %2").arg(soundMs()).arg(media->position())));
+        float levels[2] = {0, 0};
+        QVERIFY(waitFor([&] { return player->meterLevels(levels) && levels[0] > 0.05f; }, 1500));
+        // The row still plays.
+        QCOMPARE(reports.list.last(), qMakePair(7, true));
+        QVERIFY(player->isChannelActive(channel));
+    }
+
     void badFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -509,7 +562,7 @@ private slots:
         Reports reports(player.get());
         QVERIFY(player->play(clip(file, 9)));
         QVERIFY(reports.has(9, true));
-        QVERIFY2(waitFor([&] { return reports.has(9, false); }, 5000), "the row stays playing");
+        QVERIFY2(waitFor([&] { return reports.has(9, false); }, 10000), "the row stays playing");
     }
 };
 

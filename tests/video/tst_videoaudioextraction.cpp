@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -355,6 +360,103 @@ private slots:
         QTest::newRow("bare header") << header;
         QTest::newRow("not RIFF") << QByteArray(4096, 'x');
         QTest::newRow("RIFF but not WAVE") << QByteArray("RIFF\x24\0\0\0AVI ", 12) + QByteArray(4096, '\0');
+    }
+
+    // The cache stays under its limit: the least recently used files go
+    // first, the file just made or asked for stays.
+    void cacheTrimmedLeastRecentlyUsedFirst()
+    {
+        const QString folder = VideoAudioExtraction::cacheFolderPath();
+        QVERIFY(!folder.isEmpty());
+        for (const QString &name : cacheFiles())
+            QFile::remove(folder + QLatin1Char('/') + name);
+        const QDateTime now = QDateTime::currentDateTime();
+        // Written oldest first; "b" was used (read) last, after "c".
+        const QStringList names = {"a.wav", "b.wav", "c.wav"};
+        const int usedHoursAgo[] = {5, 1, 3};
+        for (int i = 0; i < 3; ++i) {
+            const QString path = folder + QLatin1Char('/') + names[i];
+            QVERIFY(writeFile(path, QByteArray(400 * 1024, 'w')));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(now.addSecs(-6 * 3600), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(now.addSecs(-usedHoursAgo[i] * 3600), QFileDevice::FileAccessTime));
+        }
+        VideoAudioExtraction::trimCache(900 * 1024);
+        QCOMPARE(cacheFiles(), (QStringList{"b.wav", "c.wav"}));
+        // The file kept is never removed, however old.
+        VideoAudioExtraction::trimCache(100 * 1024, folder + QStringLiteral("/c.wav"));
+        QCOMPARE(cacheFiles(), QStringList{"c.wav"});
+        VideoAudioExtraction::trimCache(0);
+        QCOMPARE(cacheFiles(), QStringList());
+    }
+
+    // The limit is a setting; an extraction keeps the cache under it.
+    void extractionKeepsTheCacheUnderItsLimit()
+    {
+        if (m_ffmpeg.isEmpty())
+            QSKIP("ffmpeg and ffprobe are not installed");
+        QSettings settings;
+        settings.remove(QStringLiteral("video/audioCacheLimitMB"));
+        QCOMPARE(VideoAudioExtraction::cacheLimitBytes(), qint64(4096) * 1024 * 1024);
+        settings.setValue(QStringLiteral("video/audioCacheLimitMB"), 1);
+        QCOMPARE(VideoAudioExtraction::cacheLimitBytes(), qint64(1024 * 1024));
+
+        const QString folder = VideoAudioExtraction::cacheFolderPath();
+        for (const QString &name : cacheFiles())
+            QFile::remove(folder + QLatin1Char('/') + name);
+        const QString old = folder + QStringLiteral("/old.wav");
+        QVERIFY(writeFile(old, QByteArray(800 * 1024, 'w')));
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileAccessTime));
+        }
+        QTemporaryDir dir;
+        const QString clip = freshClip(dir.path(), QStringLiteral("limit.mp4"));
+        const QString wav = VideoAudioExtraction::extractAudioFromVideo(clip);
+        settings.remove(QStringLiteral("video/audioCacheLimitMB"));
+        QVERIFY(!wav.isEmpty());
+        QVERIFY(QFileInfo::exists(wav));
+        QVERIFY(!QFileInfo::exists(old));
+    }
+
+    // The extraction in the background: the caller does not wait, the end
+    // is told once, and a second request while it runs starts nothing new.
+    void prefetchRunsOffTheCallingThread()
+    {
+        if (m_ffmpeg.isEmpty())
+            QSKIP("ffmpeg and ffprobe are not installed");
+        QTemporaryDir bin;
+        // ffmpeg that takes its time.
+        QVERIFY(writeFakeFfmpeg(bin.path(), "sleep 1\nexec \"" + QFile::encodeName(m_ffmpeg) + "\" \"$@\""));
+        EnvGuard path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+        QTemporaryDir dir;
+        const QString clip = freshClip(dir.path(), QStringLiteral("later.mp4"));
+        QSignalSpy ready(VideoAudioExtraction::notifier(), &VideoAudioExtraction::Notifier::soundReady);
+        QElapsedTimer timer;
+        timer.start();
+        bool pending = false;
+        QCOMPARE(VideoAudioExtraction::readyAudioSource(clip, &pending), QString());
+        QVERIFY(pending);
+        VideoAudioExtraction::prefetch(clip);
+        QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(VideoAudioExtraction::isExtracting(clip));
+        QVERIFY(ready.wait(10000));
+        QTest::qWait(200);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready.first().at(0).toString(), clip);
+        const QString wav = ready.first().at(1).toString();
+        verifyWav(wav, 3.0);
+        QVERIFY(!VideoAudioExtraction::isExtracting(clip));
+        QCOMPARE(VideoAudioExtraction::readyAudioSource(clip, &pending), wav);
+        QVERIFY(!pending);
+        // An audio file is used as it is, with nothing to extract.
+        const QString mp3 = dir.filePath(QStringLiteral("tone.MP3"));
+        QVERIFY(writeFile(mp3, "ID3"));
+        QCOMPARE(VideoAudioExtraction::readyAudioSource(mp3, &pending), mp3);
+        QVERIFY(!pending);
     }
 
     void badCacheFileExtractedAgain()

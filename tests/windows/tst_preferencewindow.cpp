@@ -10,6 +10,7 @@
 #include "core/Utility.h"
 #include "light/FadeCurveIcons.h"
 #include "light/LightPreferencesWindow.h"
+#include "video/VideoAudioExtraction.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_PreferenceWindow.h"
 #include "windows/WindowDialogs.h"
@@ -410,6 +411,21 @@ private slots:
         QCOMPARE(preferences.wheelFastMultiplier(), 100.0);
         QCOMPARE(setting("ui/requireCtrlForWheelEditing").toBool(), false);
         QCOMPARE(setting("ui/wheelFastMultiplier").toDouble(), 100.0);
+    }
+
+    // The size the cache of video sound may take: 4 GB unless the user
+    // sets another, read by the cache where it is trimmed.
+    void videoSoundCacheLimit()
+    {
+        PreferenceWindow window;
+        auto *spin = child<QSpinBox>(window, "videoCacheSpin");
+        QCOMPARE(spin->value(), 4096);
+        QVERIFY(!QSettings().contains("video/audioCacheLimitMB"));
+        spin->setValue(700);
+        QCOMPARE(setting("video/audioCacheLimitMB").toInt(), 700);
+        QCOMPARE(VideoAudioExtraction::cacheLimitBytes(), qint64(700) * 1024 * 1024);
+        PreferenceWindow again;
+        QCOMPARE(child<QSpinBox>(again, "videoCacheSpin")->value(), 700);
     }
 
     // A language switch renews every text in place, the controls and their
