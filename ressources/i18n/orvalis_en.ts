@@ -440,151 +440,151 @@ Check your audio devices and the configuration.</translation>
         <translation>Event</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="186"/>
-        <location filename="../../src/cues/Clip.cpp" line="331"/>
-        <location filename="../../src/cues/Clip.cpp" line="359"/>
-        <location filename="../../src/cues/Clip.cpp" line="493"/>
+        <location filename="../../src/cues/Clip.cpp" line="190"/>
+        <location filename="../../src/cues/Clip.cpp" line="335"/>
+        <location filename="../../src/cues/Clip.cpp" line="363"/>
+        <location filename="../../src/cues/Clip.cpp" line="500"/>
         <source>Play</source>
         <translation>Play</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="188"/>
-        <location filename="../../src/cues/Clip.cpp" line="337"/>
-        <location filename="../../src/cues/Clip.cpp" line="360"/>
-        <location filename="../../src/cues/Clip.cpp" line="495"/>
+        <location filename="../../src/cues/Clip.cpp" line="192"/>
+        <location filename="../../src/cues/Clip.cpp" line="341"/>
+        <location filename="../../src/cues/Clip.cpp" line="364"/>
+        <location filename="../../src/cues/Clip.cpp" line="502"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="934"/>
+        <location filename="../../src/cues/Clip.cpp" line="941"/>
         <source>Clip non lisible</source>
         <translation>Unreadable clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="936"/>
+        <location filename="../../src/cues/Clip.cpp" line="943"/>
         <source>Clip JSON is empty</source>
         <translation>Clip JSON is empty</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="941"/>
+        <location filename="../../src/cues/Clip.cpp" line="948"/>
         <source> (invalid conversion)</source>
         <translation> (invalid conversion)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="976"/>
+        <location filename="../../src/cues/Clip.cpp" line="983"/>
         <source>Unable to restore clip id</source>
         <translation>Unable to restore clip id</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="982"/>
-        <location filename="../../src/cues/Clip.cpp" line="988"/>
+        <location filename="../../src/cues/Clip.cpp" line="989"/>
+        <location filename="../../src/cues/Clip.cpp" line="995"/>
         <source>Unable to restore type</source>
         <translation>Unable to restore type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="991"/>
+        <location filename="../../src/cues/Clip.cpp" line="998"/>
         <source>Unable to restore row</source>
         <translation>Unable to restore row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="992"/>
+        <location filename="../../src/cues/Clip.cpp" line="999"/>
         <source>Unable to restore column</source>
         <translation>Unable to restore column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="999"/>
+        <location filename="../../src/cues/Clip.cpp" line="1006"/>
         <source>Unable to restore gain</source>
         <translation>Unable to restore gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1002"/>
-        <location filename="../../src/cues/Clip.cpp" line="1004"/>
+        <location filename="../../src/cues/Clip.cpp" line="1009"/>
+        <location filename="../../src/cues/Clip.cpp" line="1011"/>
         <source>Unable to restore file path</source>
         <translation>Unable to restore file path</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1017"/>
+        <location filename="../../src/cues/Clip.cpp" line="1024"/>
         <source>Unable to restore start point</source>
         <translation>Unable to restore start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1018"/>
+        <location filename="../../src/cues/Clip.cpp" line="1025"/>
         <source>Unable to restore end point</source>
         <translation>Unable to restore end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1020"/>
+        <location filename="../../src/cues/Clip.cpp" line="1027"/>
         <source>Unable to restore loop start point</source>
         <translation>Unable to restore loop start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1022"/>
+        <location filename="../../src/cues/Clip.cpp" line="1029"/>
         <source>Unable to restore loop end point</source>
         <translation>Unable to restore loop end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1038"/>
+        <location filename="../../src/cues/Clip.cpp" line="1045"/>
         <source>Unable to restore length</source>
         <translation>Unable to restore length</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1059"/>
-        <location filename="../../src/cues/Clip.cpp" line="1061"/>
+        <location filename="../../src/cues/Clip.cpp" line="1066"/>
+        <location filename="../../src/cues/Clip.cpp" line="1068"/>
         <source>Unable to restore loop</source>
         <translation>Unable to restore loop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1065"/>
+        <location filename="../../src/cues/Clip.cpp" line="1072"/>
         <source>Unable to restore loop count</source>
         <translation>Unable to restore loop count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1068"/>
-        <location filename="../../src/cues/Clip.cpp" line="1070"/>
+        <location filename="../../src/cues/Clip.cpp" line="1075"/>
+        <location filename="../../src/cues/Clip.cpp" line="1077"/>
         <source>Unable to restore name</source>
         <translation>Unable to restore name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1084"/>
+        <location filename="../../src/cues/Clip.cpp" line="1091"/>
         <source>Unable to restore fade in time</source>
         <translation>Unable to restore fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1085"/>
+        <location filename="../../src/cues/Clip.cpp" line="1092"/>
         <source>Unable to restore fade out time</source>
         <translation>Unable to restore fade out time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1088"/>
-        <location filename="../../src/cues/Clip.cpp" line="1090"/>
-        <location filename="../../src/cues/Clip.cpp" line="1092"/>
+        <location filename="../../src/cues/Clip.cpp" line="1095"/>
+        <location filename="../../src/cues/Clip.cpp" line="1097"/>
+        <location filename="../../src/cues/Clip.cpp" line="1099"/>
         <source>Unable to restore fade in delay</source>
         <translation>Unable to restore fade in delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1094"/>
-        <location filename="../../src/cues/Clip.cpp" line="1096"/>
-        <location filename="../../src/cues/Clip.cpp" line="1098"/>
+        <location filename="../../src/cues/Clip.cpp" line="1101"/>
+        <location filename="../../src/cues/Clip.cpp" line="1103"/>
+        <location filename="../../src/cues/Clip.cpp" line="1105"/>
         <source>Unable to restore fade out delay</source>
         <translation>Unable to restore fade out delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1100"/>
+        <location filename="../../src/cues/Clip.cpp" line="1107"/>
         <source>Unable to restore follow time</source>
         <translation>Unable to restore follow time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1117"/>
+        <location filename="../../src/cues/Clip.cpp" line="1124"/>
         <source>Unable to restore fade in curve</source>
         <translation>Unable to restore fade in curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1119"/>
+        <location filename="../../src/cues/Clip.cpp" line="1126"/>
         <source>Unable to restore fade out curve</source>
         <translation>Unable to restore fade out curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1124"/>
+        <location filename="../../src/cues/Clip.cpp" line="1131"/>
         <source>Unable to restore track id</source>
         <translation>Unable to restore track id</translation>
     </message>
@@ -600,6 +600,14 @@ Check your audio devices and the configuration.</translation>
         <location filename="../../src/windows/ClipInspector.cpp" line="68"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scene %1, column %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>ClipVideo</name>
+    <message>
+        <location filename="../../src/cues/ClipVideo.cpp" line="44"/>
+        <source>Cannot play: %1</source>
+        <translation>Cannot play: %1</translation>
     </message>
 </context>
 <context>
@@ -1413,7 +1421,7 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/light/LightTrack.cpp" line="212"/>
+        <location filename="../../src/light/LightTrack.cpp" line="224"/>
         <source>Light Track</source>
         <translation>Light Track</translation>
     </message>
@@ -3480,177 +3488,222 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>PlayerVideo</name>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="366"/>
+        <source>the file is truncated</source>
+        <translation>the file is truncated</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="405"/>
+        <source>the file did not load</source>
+        <translation>the file did not load</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="510"/>
+        <location filename="../../src/video/PlayerVideo.cpp" line="572"/>
+        <source>the file is damaged or not a video</source>
+        <translation>the file is damaged or not a video</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="511"/>
+        <location filename="../../src/video/PlayerVideo.cpp" line="570"/>
+        <source>the file is missing</source>
+        <translation>the file is missing</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="598"/>
+        <source>Video &quot;%1&quot; cannot play: %2</source>
+        <translation>Video &quot;%1&quot; cannot play: %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="622"/>
+        <source>the picture is %1x%2, larger than %3x%3</source>
+        <translation>the picture is %1x%2, larger than %3x%3</translation>
+    </message>
+</context>
+<context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="569"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="583"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
         <translation>Preferences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="58"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="59"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="40"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="400"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="412"/>
         <source>Moteur audio</source>
         <translation>Audio engine</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="401"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="413"/>
         <source>Driver</source>
         <translation>Driver</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="51"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="52"/>
         <source>44.1 kHz</source>
         <translation>44.1 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="52"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="53"/>
         <source>48 kHz</source>
         <translation>48 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="53"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="54"/>
         <source>96 kHz</source>
         <translation>96 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="54"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="55"/>
         <source>192 kHz</source>
         <translation>192 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="404"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="416"/>
         <source>Frequence d&apos;echantillonnage</source>
         <translation>Sample rate</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="405"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="417"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="406"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="418"/>
         <source>Taille buffer audio</source>
         <translation>Audio buffer size</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="56"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="57"/>
         <source>Lineaire</source>
         <translation>Linear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="57"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="58"/>
         <source>Puissance constante (-3 dB)</source>
         <translation>Constant power (-3 dB)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="409"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="421"/>
         <source>Loi de pan</source>
         <translation>Pan law</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="411"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="425"/>
         <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
         <translation>Changes are saved in the user preferences and applied to the audio engine.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="414"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
         <source>Courbes de fondu (Fade curves)</source>
         <translation>Fade curves</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="60"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="61"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="59"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="60"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="61"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="62"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="66"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="420"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="434"/>
         <source>Temps par defaut des clips</source>
         <translation>Default clip times</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <source>Global / default</source>
         <translation>Global / default</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
         <source>Lumiere</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="69"/>
         <source>Delay in</source>
         <translation>Delay in</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="69"/>
         <source>Delay out</source>
         <translation>Delay out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="424"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="422"/>
+        <source> Mo</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="423"/>
+        <source>Cache du son des videos</source>
+        <translation>Video sound cache</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="438"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="442"/>
         <source>Appliquer aux clips existants</source>
         <translation>Apply to existing clips</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="429"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
         <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
         <translation>Times are shown in seconds and stored in milliseconds in the preferences. They apply to new clips only, unless applied to existing clips on purpose.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="432"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
         <source>Fade</source>
         <translation>Fade</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="435"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="449"/>
         <source>Molette de la souris</source>
         <translation>Mouse wheel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="436"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="450"/>
         <source>Protéger les réglages à la molette</source>
         <translation>Protect settings from the mouse wheel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="437"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="451"/>
         <source>Molette seule : aucune modification
 Shift + molette : réglage lent et précis
 Ctrl + molette : réglage normal
@@ -3665,37 +3718,37 @@ Ctrl + Shift + wheel: fast adjustment
 Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="457"/>
         <source>Multiplicateur appliqué en mode lent (Shift)</source>
         <translation>Multiplier in slow mode (Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="444"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="458"/>
         <source>Multiplicateur lent</source>
         <translation>Slow multiplier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="445"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="459"/>
         <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
         <translation>Multiplier in fast mode (Ctrl+Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="460"/>
         <source>Multiplicateur rapide</source>
         <translation>Fast multiplier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="447"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="461"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="572"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="586"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>No cue grid is open to apply the default times to.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="591"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="605"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) updated with the current default times.</translation>
     </message>
@@ -3796,7 +3849,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/light/ClipLight.cpp" line="336"/>
+        <location filename="../../src/light/ClipLight.cpp" line="330"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>unable to restore the light clip</translation>
     </message>
@@ -4153,142 +4206,142 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1003"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1007"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1005"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1009"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1015"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1019"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1033"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1037"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1040"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1044"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1194"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1198"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1201"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1205"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1290"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1294"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1503"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1505"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1483"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1454"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1454"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1503"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1505"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1586"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1590"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1587"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>You have reached the maximum number of tracks. Columns not loaded (%1): %2</translation>
     </message>
@@ -4903,198 +4956,198 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoSurfacesEditing.cpp" line="318"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="163"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="585"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="210"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="634"/>
         <source>Background Color</source>
         <translation>Background Color</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="138"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="583"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="632"/>
         <source>+ Surface</source>
         <translation>+ Surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="166"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="586"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="635"/>
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="167"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="587"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="636"/>
         <source>Curve</source>
         <translation>Curve</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="169"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="588"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="216"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="637"/>
         <source>Reset transform</source>
         <translation>Reset transform</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="170"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="589"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="217"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="638"/>
         <source>Move up</source>
         <translation>Move up</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="171"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="590"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="218"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="639"/>
         <source>Move down</source>
         <translation>Move down</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="172"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="591"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="219"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="640"/>
         <source>Bring to front</source>
         <translation>Bring to front</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="173"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="592"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="220"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="641"/>
         <source>Send to back</source>
         <translation>Send to back</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="176"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="593"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="223"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="642"/>
         <source>+ Render Window</source>
         <translation>+ Render Window</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="180"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="594"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="228"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="643"/>
         <source>Show</source>
         <translation>Show</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="181"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="595"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="229"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="644"/>
         <source>Hide</source>
         <translation>Hide</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="182"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="596"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="230"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="645"/>
         <source>Fullscreen</source>
         <translation>Fullscreen</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="183"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="597"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="231"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="646"/>
         <source>Warp</source>
         <translation>Warp</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="598"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="232"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="647"/>
         <source>Dock</source>
         <translation>Dock</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="195"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="600"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="243"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="649"/>
         <source>Surface Name</source>
         <translation>Surface Name</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="196"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="601"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="244"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="650"/>
         <source>Render Targets</source>
         <translation>Render Targets</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="197"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="602"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="245"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="651"/>
         <source>Size X / Y / Z</source>
         <translation>Size X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="198"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="603"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="246"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="652"/>
         <source>Translation X / Y / Z</source>
         <translation>Translation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="200"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="604"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="248"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="653"/>
         <source>Rotation X / Y / Z</source>
         <translation>Rotation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="202"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="605"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="250"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="654"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="203"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="251"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="655"/>
         <source>Order / Layer</source>
         <translation>Order / Layer</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="205"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="607"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="253"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="656"/>
         <source>Background</source>
         <translation>Background</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="212"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="608"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="260"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="657"/>
         <source>Render Name</source>
         <translation>Render Name</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="609"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="261"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="658"/>
         <source>Surfaces</source>
         <translation>Surfaces</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="610"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="262"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="659"/>
         <source>Screen</source>
         <translation>Screen</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="321"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="370"/>
         <source> [active]</source>
         <translation> [active]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="330"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="379"/>
         <source>Delete surface</source>
         <translation>Delete surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="364"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="413"/>
         <source> [visible]</source>
         <translation> [visible]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="366"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="415"/>
         <source> [fullscreen]</source>
         <translation> [fullscreen]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="368"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="417"/>
         <source> [dock]</source>
         <translation> [dock]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="376"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="425"/>
         <source>Delete render window</source>
         <translation>Delete render window</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="535"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="584"/>
         <source>Primary screen</source>
         <translation>Primary screen</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="557"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
         <source>%1. %2</source>
         <translation>%1. %2</translation>
     </message>

@@ -440,151 +440,151 @@ Vérifiez vos périphériques audio et la configuration.</translation>
         <translation>Evenement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="186"/>
-        <location filename="../../src/cues/Clip.cpp" line="331"/>
-        <location filename="../../src/cues/Clip.cpp" line="359"/>
-        <location filename="../../src/cues/Clip.cpp" line="493"/>
+        <location filename="../../src/cues/Clip.cpp" line="190"/>
+        <location filename="../../src/cues/Clip.cpp" line="335"/>
+        <location filename="../../src/cues/Clip.cpp" line="363"/>
+        <location filename="../../src/cues/Clip.cpp" line="500"/>
         <source>Play</source>
         <translation>Lecture</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="188"/>
-        <location filename="../../src/cues/Clip.cpp" line="337"/>
-        <location filename="../../src/cues/Clip.cpp" line="360"/>
-        <location filename="../../src/cues/Clip.cpp" line="495"/>
+        <location filename="../../src/cues/Clip.cpp" line="192"/>
+        <location filename="../../src/cues/Clip.cpp" line="341"/>
+        <location filename="../../src/cues/Clip.cpp" line="364"/>
+        <location filename="../../src/cues/Clip.cpp" line="502"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="934"/>
+        <location filename="../../src/cues/Clip.cpp" line="941"/>
         <source>Clip non lisible</source>
         <translation>Clip non lisible</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="936"/>
+        <location filename="../../src/cues/Clip.cpp" line="943"/>
         <source>Clip JSON is empty</source>
         <translation>Le JSON du clip est vide</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="941"/>
+        <location filename="../../src/cues/Clip.cpp" line="948"/>
         <source> (invalid conversion)</source>
         <translation> (conversion invalide)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="976"/>
+        <location filename="../../src/cues/Clip.cpp" line="983"/>
         <source>Unable to restore clip id</source>
         <translation>Impossible de restaurer l&apos;identifiant du clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="982"/>
-        <location filename="../../src/cues/Clip.cpp" line="988"/>
+        <location filename="../../src/cues/Clip.cpp" line="989"/>
+        <location filename="../../src/cues/Clip.cpp" line="995"/>
         <source>Unable to restore type</source>
         <translation>Impossible de restaurer le type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="991"/>
+        <location filename="../../src/cues/Clip.cpp" line="998"/>
         <source>Unable to restore row</source>
         <translation>Impossible de restaurer la ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="992"/>
+        <location filename="../../src/cues/Clip.cpp" line="999"/>
         <source>Unable to restore column</source>
         <translation>Impossible de restaurer la colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="999"/>
+        <location filename="../../src/cues/Clip.cpp" line="1006"/>
         <source>Unable to restore gain</source>
         <translation>Impossible de restaurer le gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1002"/>
-        <location filename="../../src/cues/Clip.cpp" line="1004"/>
+        <location filename="../../src/cues/Clip.cpp" line="1009"/>
+        <location filename="../../src/cues/Clip.cpp" line="1011"/>
         <source>Unable to restore file path</source>
         <translation>Impossible de restaurer le chemin du fichier</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1017"/>
+        <location filename="../../src/cues/Clip.cpp" line="1024"/>
         <source>Unable to restore start point</source>
         <translation>Impossible de restaurer le point de départ</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1018"/>
+        <location filename="../../src/cues/Clip.cpp" line="1025"/>
         <source>Unable to restore end point</source>
         <translation>Impossible de restaurer le point de fin</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1020"/>
+        <location filename="../../src/cues/Clip.cpp" line="1027"/>
         <source>Unable to restore loop start point</source>
         <translation>Impossible de restaurer le début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1022"/>
+        <location filename="../../src/cues/Clip.cpp" line="1029"/>
         <source>Unable to restore loop end point</source>
         <translation>Impossible de restaurer la fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1038"/>
+        <location filename="../../src/cues/Clip.cpp" line="1045"/>
         <source>Unable to restore length</source>
         <translation>Impossible de restaurer la durée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1059"/>
-        <location filename="../../src/cues/Clip.cpp" line="1061"/>
+        <location filename="../../src/cues/Clip.cpp" line="1066"/>
+        <location filename="../../src/cues/Clip.cpp" line="1068"/>
         <source>Unable to restore loop</source>
         <translation>Impossible de restaurer la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1065"/>
+        <location filename="../../src/cues/Clip.cpp" line="1072"/>
         <source>Unable to restore loop count</source>
         <translation>Impossible de restaurer le nombre de boucles</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1068"/>
-        <location filename="../../src/cues/Clip.cpp" line="1070"/>
+        <location filename="../../src/cues/Clip.cpp" line="1075"/>
+        <location filename="../../src/cues/Clip.cpp" line="1077"/>
         <source>Unable to restore name</source>
         <translation>Impossible de restaurer le nom</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1084"/>
+        <location filename="../../src/cues/Clip.cpp" line="1091"/>
         <source>Unable to restore fade in time</source>
         <translation>Impossible de restaurer le temps d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1085"/>
+        <location filename="../../src/cues/Clip.cpp" line="1092"/>
         <source>Unable to restore fade out time</source>
         <translation>Impossible de restaurer le temps de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1088"/>
-        <location filename="../../src/cues/Clip.cpp" line="1090"/>
-        <location filename="../../src/cues/Clip.cpp" line="1092"/>
+        <location filename="../../src/cues/Clip.cpp" line="1095"/>
+        <location filename="../../src/cues/Clip.cpp" line="1097"/>
+        <location filename="../../src/cues/Clip.cpp" line="1099"/>
         <source>Unable to restore fade in delay</source>
         <translation>Impossible de restaurer le délai d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1094"/>
-        <location filename="../../src/cues/Clip.cpp" line="1096"/>
-        <location filename="../../src/cues/Clip.cpp" line="1098"/>
+        <location filename="../../src/cues/Clip.cpp" line="1101"/>
+        <location filename="../../src/cues/Clip.cpp" line="1103"/>
+        <location filename="../../src/cues/Clip.cpp" line="1105"/>
         <source>Unable to restore fade out delay</source>
         <translation>Impossible de restaurer le délai de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1100"/>
+        <location filename="../../src/cues/Clip.cpp" line="1107"/>
         <source>Unable to restore follow time</source>
         <translation>Impossible de restaurer le temps d&apos;enchaînement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1117"/>
+        <location filename="../../src/cues/Clip.cpp" line="1124"/>
         <source>Unable to restore fade in curve</source>
         <translation>Impossible de restaurer la courbe d&apos;entrée</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1119"/>
+        <location filename="../../src/cues/Clip.cpp" line="1126"/>
         <source>Unable to restore fade out curve</source>
         <translation>Impossible de restaurer la courbe de sortie</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1124"/>
+        <location filename="../../src/cues/Clip.cpp" line="1131"/>
         <source>Unable to restore track id</source>
         <translation>Impossible de restaurer l&apos;identifiant de piste</translation>
     </message>
@@ -600,6 +600,14 @@ Vérifiez vos périphériques audio et la configuration.</translation>
         <location filename="../../src/windows/ClipInspector.cpp" line="68"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scène %1, colonne %2 : %3</translation>
+    </message>
+</context>
+<context>
+    <name>ClipVideo</name>
+    <message>
+        <location filename="../../src/cues/ClipVideo.cpp" line="44"/>
+        <source>Cannot play: %1</source>
+        <translation>Lecture impossible : %1</translation>
     </message>
 </context>
 <context>
@@ -1413,7 +1421,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/light/LightTrack.cpp" line="212"/>
+        <location filename="../../src/light/LightTrack.cpp" line="224"/>
         <source>Light Track</source>
         <translation>Piste lumière</translation>
     </message>
@@ -3480,177 +3488,222 @@ Continuer ?</translation>
     </message>
 </context>
 <context>
+    <name>PlayerVideo</name>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="366"/>
+        <source>the file is truncated</source>
+        <translation>le fichier est tronqué</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="405"/>
+        <source>the file did not load</source>
+        <translation>le fichier ne s'est pas chargé</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="510"/>
+        <location filename="../../src/video/PlayerVideo.cpp" line="572"/>
+        <source>the file is damaged or not a video</source>
+        <translation>le fichier est endommagé ou n'est pas une vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="511"/>
+        <location filename="../../src/video/PlayerVideo.cpp" line="570"/>
+        <source>the file is missing</source>
+        <translation>le fichier est introuvable</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="598"/>
+        <source>Video &quot;%1&quot; cannot play: %2</source>
+        <translation>La vidéo &quot;%1&quot; ne peut pas être lue : %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/video/PlayerVideo.cpp" line="622"/>
+        <source>the picture is %1x%2, larger than %3x%3</source>
+        <translation>l'image fait %1x%2, plus que %3x%3</translation>
+    </message>
+</context>
+<context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="569"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="583"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
         <translation>Préférences</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="58"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="59"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="40"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="400"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="412"/>
         <source>Moteur audio</source>
         <translation>Moteur audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="401"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="413"/>
         <source>Driver</source>
         <translation>Pilote</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="51"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="52"/>
         <source>44.1 kHz</source>
         <translation>44.1 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="52"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="53"/>
         <source>48 kHz</source>
         <translation>48 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="53"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="54"/>
         <source>96 kHz</source>
         <translation>96 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="54"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="55"/>
         <source>192 kHz</source>
         <translation>192 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="404"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="416"/>
         <source>Frequence d&apos;echantillonnage</source>
         <translation>Frequence d&apos;echantillonnage</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="405"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="417"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="406"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="418"/>
         <source>Taille buffer audio</source>
         <translation>Taille buffer audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="56"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="57"/>
         <source>Lineaire</source>
         <translation>Lineaire</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="57"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="58"/>
         <source>Puissance constante (-3 dB)</source>
         <translation>Puissance constante (-3 dB)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="409"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="421"/>
         <source>Loi de pan</source>
         <translation>Loi de pan</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="411"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="425"/>
         <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
         <translation>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="414"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
         <source>Courbes de fondu (Fade curves)</source>
         <translation>Courbes de fondu (Fade curves)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="60"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="61"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="41"/>
         <source>Light</source>
         <translation>Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="59"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="60"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="42"/>
         <source>Video</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="61"/>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="62"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="66"/>
         <source>Automation</source>
         <translation>Automatisation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="420"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="434"/>
         <source>Temps par defaut des clips</source>
         <translation>Temps par defaut des clips</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="63"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
         <source>Global / default</source>
         <translation>Global / par défaut</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="64"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="65"/>
         <source>Lumiere</source>
         <translation>Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="67"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="69"/>
         <source>Delay in</source>
         <translation>Délai in</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="68"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="69"/>
         <source>Delay out</source>
         <translation>Délai out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="424"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="422"/>
+        <source> Mo</source>
+        <translation> Mo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="423"/>
+        <source>Cache du son des videos</source>
+        <translation>Cache du son des vidéos</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="438"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="442"/>
         <source>Appliquer aux clips existants</source>
         <translation>Appliquer aux clips existants</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="429"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
         <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
         <translation>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="432"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
         <source>Fade</source>
         <translation>Fondu</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="435"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="449"/>
         <source>Molette de la souris</source>
         <translation>Molette de la souris</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="436"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="450"/>
         <source>Protéger les réglages à la molette</source>
         <translation>Protéger les réglages à la molette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="437"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="451"/>
         <source>Molette seule : aucune modification
 Shift + molette : réglage lent et précis
 Ctrl + molette : réglage normal
@@ -3665,37 +3718,37 @@ Ctrl + Shift + molette : réglage accéléré
 Le défilement des listes, tableaux et zones de navigation reste possible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="457"/>
         <source>Multiplicateur appliqué en mode lent (Shift)</source>
         <translation>Multiplicateur appliqué en mode lent (Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="444"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="458"/>
         <source>Multiplicateur lent</source>
         <translation>Multiplicateur lent</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="445"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="459"/>
         <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
         <translation>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="460"/>
         <source>Multiplicateur rapide</source>
         <translation>Multiplicateur rapide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="447"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="461"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="572"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="586"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="591"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="605"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) mis a jour avec les temps par defaut courants.</translation>
     </message>
@@ -3796,7 +3849,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/light/ClipLight.cpp" line="336"/>
+        <location filename="../../src/light/ClipLight.cpp" line="330"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>impossible de restaurer le clip lumière</translation>
     </message>
@@ -4153,142 +4206,142 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1003"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1007"/>
         <source>Add Scene</source>
         <translation>Ajouter une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1005"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1009"/>
         <source>Add a Scene </source>
         <translation>Ajouter une scène </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1015"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1019"/>
         <source>Delete Scene</source>
         <translation>Supprimer la scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1033"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1037"/>
         <source>Move a Scene</source>
         <translation>Déplacer une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1040"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1044"/>
         <source>Resize a Scene</source>
         <translation>Redimensionner une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1051"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
         <source>Add a Track </source>
         <translation>Ajouter une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1126"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
         <source>Delete a Track </source>
         <translation>Supprimer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1194"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1198"/>
         <source>Move a Track </source>
         <translation>Déplacer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1201"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1205"/>
         <source>Resize a Track</source>
         <translation>Redimensionner une piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1290"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1294"/>
         <source>Track color</source>
         <translation>Couleur de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1503"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1505"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1411"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1413"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1483"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1444"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1454"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1454"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1459"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1464"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1476"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1482"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1503"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1505"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1586"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1590"/>
         <source>Warning</source>
         <translation>Attention</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1587"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>Vous avez atteint le nombre maximum de pistes. Colonnes non chargées (%1) : %2</translation>
     </message>
@@ -4903,198 +4956,198 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     </message>
     <message>
         <location filename="../../src/video/VideoSurfacesEditing.cpp" line="318"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="163"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="585"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="210"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="634"/>
         <source>Background Color</source>
         <translation>Couleur de fond</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="138"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="583"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="632"/>
         <source>+ Surface</source>
         <translation>+ Surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="166"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="586"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="635"/>
         <source>Reset</source>
         <translation>Réinitialiser</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="167"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="587"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="636"/>
         <source>Curve</source>
         <translation>Courbe</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="169"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="588"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="216"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="637"/>
         <source>Reset transform</source>
         <translation>Réinitialiser la transformation</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="170"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="589"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="217"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="638"/>
         <source>Move up</source>
         <translation>Monter</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="171"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="590"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="218"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="639"/>
         <source>Move down</source>
         <translation>Descendre</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="172"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="591"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="219"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="640"/>
         <source>Bring to front</source>
         <translation>Mettre au premier plan</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="173"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="592"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="220"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="641"/>
         <source>Send to back</source>
         <translation>Mettre à l&apos;arrière-plan</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="176"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="593"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="223"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="642"/>
         <source>+ Render Window</source>
         <translation>+ Fenêtre de rendu</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="180"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="594"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="228"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="643"/>
         <source>Show</source>
         <translation>Afficher</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="181"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="595"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="229"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="644"/>
         <source>Hide</source>
         <translation>Masquer</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="182"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="596"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="230"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="645"/>
         <source>Fullscreen</source>
         <translation>Plein écran</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="183"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="597"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="231"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="646"/>
         <source>Warp</source>
         <translation>Déformation</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="598"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="232"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="647"/>
         <source>Dock</source>
         <translation>Ancrer</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="195"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="600"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="243"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="649"/>
         <source>Surface Name</source>
         <translation>Nom de la surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="196"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="601"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="244"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="650"/>
         <source>Render Targets</source>
         <translation>Cibles de rendu</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="197"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="602"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="245"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="651"/>
         <source>Size X / Y / Z</source>
         <translation>Taille X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="198"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="603"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="246"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="652"/>
         <source>Translation X / Y / Z</source>
         <translation>Translation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="200"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="604"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="248"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="653"/>
         <source>Rotation X / Y / Z</source>
         <translation>Rotation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="202"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="605"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="250"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="654"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="203"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="251"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="655"/>
         <source>Order / Layer</source>
         <translation>Ordre / Calque</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="205"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="607"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="253"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="656"/>
         <source>Background</source>
         <translation>Fond</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="212"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="608"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="260"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="657"/>
         <source>Render Name</source>
         <translation>Nom du rendu</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="609"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="261"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="658"/>
         <source>Surfaces</source>
         <translation>Surfaces</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="610"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="262"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="659"/>
         <source>Screen</source>
         <translation>Écran</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="321"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="370"/>
         <source> [active]</source>
         <translation> [actif]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="330"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="379"/>
         <source>Delete surface</source>
         <translation>Supprimer la surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="364"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="413"/>
         <source> [visible]</source>
         <translation> [visible]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="366"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="415"/>
         <source> [fullscreen]</source>
         <translation> [plein écran]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="368"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="417"/>
         <source> [dock]</source>
         <translation> [ancré]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="376"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="425"/>
         <source>Delete render window</source>
         <translation>Supprimer la fenêtre de rendu</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="535"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="584"/>
         <source>Primary screen</source>
         <translation>Écran principal</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="557"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
         <source>%1. %2</source>
         <translation>%1. %2</translation>
     </message>
