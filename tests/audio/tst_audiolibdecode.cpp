@@ -68,6 +68,34 @@ private slots:
         m_sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
     }
 
+    // A streamed file takes its read-ahead ring and the start it plays
+    // first; the caches for later jumps take memory only once filled.
+    void streamedFileTakesOnlyTheBuffersItFills()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("minute.wav"));
+        QVERIFY(writeShorts(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
+                            makeShorts(48000 * 60, 2, [](int f, int) { return 0.2 * std::sin(f * 0.02); })));
+        constexpr int kStreams = 8;
+        // Per stream: a 2 s ring and a 0.5 s start of stereo floats, 960 KB,
+        // and up to 512 KB of file handle and bookkeeping; the two unfilled
+        // 0.5 s caches would add 384 KB.
+        constexpr long kFilledKb = 960 + 512;
+        const long before = residentKb();
+        std::vector<HSTREAM> streams;
+        for (int i = 0; i < kStreams; ++i) {
+            streams.push_back(openDecode(path, 0));
+            QVERIFY(streams.back());
+        }
+        // The decoder thread fills the rings meanwhile. (First of the
+        // cases: memory freed by later ones would be taken again unseen.)
+        QTest::qWait(300);
+        const long grown = residentKb() - before;
+        for (HSTREAM h : streams)
+            BASS_StreamFree(h);
+        QVERIFY2(grown < kStreams * kFilledKb,
+                 qPrintable(QStringLiteral("%1 streams took %2 KB").arg(kStreams).arg(grown)));
+    }
+
     // Files made by sox; every block size and an in point, decoded whole
     // (prescan) and streamed, against libsndfile's own floats.
     void samplesMatchTheFileAcrossBlocks_data()

@@ -302,7 +302,7 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
     const int64_t anchorFrames =
         bufferFrames(std::max<int64_t>(info.samplerate / 2, 16384), known, info.channels, kAnchorSamples);
     for (Anchor &a : d->m_anchors)
-        a.data.assign(size_t(anchorFrames) * size_t(info.channels), 0.0f);
+        a.data.resize(size_t(anchorFrames) * size_t(info.channels));
     // The start is ready before the stream is handed out.
     d->fillAnchor(d->m_anchors[0], 0);
     d->m_cueStamps[0] = ++d->m_cueCounter;

@@ -52,7 +52,7 @@ public:
 
     struct Anchor
     {
-        std::vector<float> data;
+        SampleBuffer data; // unset until filled
         std::atomic<int64_t> pos{-1};
         std::atomic<int64_t> len{0};
         std::atomic<bool> inUse{false};
