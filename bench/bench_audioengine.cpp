@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,9 +86,11 @@ double currentRssMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The decoded audio as the library keeps it: 16-bit sources as 16-bit
+// samples.
 double decodedMb(int seconds)
 {
-    return double(kSources) * seconds * kRate * 2 * sizeof(float) / (1024.0 * 1024.0);
+    return double(kSources) * seconds * kRate * 2 * sizeof(short) / (1024.0 * 1024.0);
 }
 
 bool hasFrames(const std::string &path, int seconds)
@@ -462,34 +465,49 @@ bool endsWith(const std::string &s, const char *tail)
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// The render goes to the file a second at a time through one buffer, as
+// a streaming program writes it: the bench's own memory stays small.
 int writeRender(const std::vector<std::string> &files, const std::string &path, int block, float volume)
 {
-    std::vector<float> full(size_t(kSeconds) * kRate * kOutputs);
+    constexpr int64_t kPiece = kRate; // frames per write
+    std::unique_ptr<float[]> piece(new float[size_t(kPiece) * kOutputs]);
     Graph g;
     if (!buildGraph(files, volume, g))
         return 1;
-    const double c0 = threadCpuSeconds();
-    const bool rendered = renderInto(g, block, int64_t(kSeconds) * kRate, full.data());
-    const double cpu = threadCpuSeconds() - c0;
+    const bool wav = endsWith(path, ".wav") || endsWith(path, ".WAV");
+    SNDFILE *sf = nullptr;
+    FILE *raw = nullptr;
+    if (wav) {
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = kOutputs;
+        info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+        sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    } else {
+        raw = std::fopen(path.c_str(), "wb");
+    }
+    if (!sf && !raw) {
+        freeGraph(g);
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    bool rendered = true, written = true;
+    double cpu = 0;
+    for (int64_t done = 0; rendered && written && done < int64_t(kSeconds) * kRate; done += kPiece) {
+        const int64_t n = std::min<int64_t>(kPiece, int64_t(kSeconds) * kRate - done);
+        const double c0 = threadCpuSeconds();
+        rendered = renderInto(g, block, n, piece.get());
+        cpu += threadCpuSeconds() - c0;
+        if (rendered)
+            written = sf ? sf_writef_float(sf, piece.get(), n) == n
+                         : std::fwrite(piece.get(), sizeof(float) * kOutputs, size_t(n), raw) == size_t(n);
+    }
+    written &= sf ? sf_close(sf) == 0 : std::fclose(raw) == 0;
     const double decode = g.decodeWall;
     freeGraph(g);
     if (!rendered) {
         std::fprintf(stderr, "the render came back short (error %d)\n", BASS_ErrorGetCode());
         return 1;
-    }
-    bool written = false;
-    if (endsWith(path, ".wav") || endsWith(path, ".WAV")) {
-        SF_INFO info{};
-        info.samplerate = kRate;
-        info.channels = kOutputs;
-        info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
-        if (SNDFILE *sf = sf_open(path.c_str(), SFM_WRITE, &info)) {
-            written = sf_writef_float(sf, full.data(), sf_count_t(kSeconds) * kRate) == sf_count_t(kSeconds) * kRate;
-            written &= sf_close(sf) == 0;
-        }
-    } else if (FILE *f = std::fopen(path.c_str(), "wb")) {
-        written = std::fwrite(full.data(), sizeof(float), full.size(), f) == full.size();
-        written &= std::fclose(f) == 0;
     }
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());

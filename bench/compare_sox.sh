@@ -97,11 +97,15 @@ run_timed() {
   cpu=$(awk '{ printf "%.3f", $1 + $2 }' "$tmp/time")
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# "median (min, max)" of the numbers on standard input.
+spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%s (min %s, max %s)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 # sox warns about the fmt chunk of the extensible float WAVs libsndfile writes;
 # anything else (clipping above all) is worth seeing.
 sox_warnings() { grep -v 'wave header missing extended part of fmt chunk' "$1" || true; }
 
 echo "sources: $src"
+load_before=$(load)
 # First run: makes the sources if needed and brings them into the page cache.
 "${engine_cmd[@]}" >"$tmp/first.out"
 sed 's/^/engine: /' "$tmp/first.out"
@@ -121,6 +125,7 @@ for ((i = 0; i < runs; i++)); do
   run_timed "${engine_cmd[@]}"
   engine_times+=("$cpu")
 done
+load_after=$(load)
 sox_cpu=$(printf '%s\n' "${sox_times[@]}" | median)
 engine_cpu=$(printf '%s\n' "${engine_times[@]}" | median)
 
@@ -154,9 +159,13 @@ echo "graph: 64 stereo 48 kHz sources -> 8 stereo tracks x 8 biquads -> 8 output
 echo "engine output: RMS $level_rms"
 echo "difference engine - sox after the first $skip frames: RMS $diff_rms, peak $diff_peak (limit RMS $limit)"
 ratio=$(awk -v e="$engine_cpu" -v s="$sox_cpu" 'BEGIN { printf "%.2f", (s > 0 ? e / s : 0) }')
-goal=$(awk -v e="$engine_cpu" -v s="$sox_cpu" 'BEGIN { print (e <= s / 2 ? "met" : "NOT met") }')
-echo "process CPU (user + sys, median of $runs): sox $sox_cpu s, engine bench $engine_cpu s;" \
-     "engine / sox = $ratio (goal <= 0.50: $goal)"
+at_most=$(awk -v e="$engine_cpu" -v s="$sox_cpu" 'BEGIN { print (e <= s ? "met" : "NOT met") }')
+half=$(awk -v e="$engine_cpu" -v s="$sox_cpu" 'BEGIN { print (e <= s / 2 ? "met" : "NOT met") }')
+echo "process CPU, user + sys, seconds, median of $runs runs (min, max), the two alternating:"
+echo "  sox    $(printf '%s\n' "${sox_times[@]}" | spread)  runs: ${sox_times[*]}"
+echo "  engine $(printf '%s\n' "${engine_times[@]}" | spread)  runs: ${engine_times[*]}"
+echo "engine / sox = $ratio (at most sox's: $at_most; at most half of sox's: $half)"
+echo "load average (1, 5, 15 min): $load_before before the runs, $load_after after"
 if awk -v d="$diff_rms" -v l="$limit" 'BEGIN { exit !(d <= l) }'; then
   echo "outputs agree"
 else

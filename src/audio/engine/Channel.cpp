@@ -581,7 +581,7 @@ int Channel::render(float *out, int frames)
             constexpr size_t kAhead = 32768;
             const size_t bytes = size_t(frames) * size_t(m_chans) * sizeof(float);
             const char *next = reinterpret_cast<const char *>(direct) + std::max(bytes, kAhead);
-            for (size_t b = 0; b < bytes; b += 64)
+            for (size_t b = 0; m_peekSequential && b < bytes; b += 64)
                 _mm_prefetch(next + b, _MM_HINT_T0);
             if (m_meterDeferred)
                 m_meterPending = true;

@@ -135,6 +135,9 @@ protected:
 
     int64_t m_pos = 0;
     bool m_atEnd = false;
+    // Whether what peek hands out lies in memory read in order, worth
+    // fetching ahead (false when peek converts into a buffer of its own).
+    bool m_peekSequential = true;
     RunState m_run = Running;
     bool m_stalled = false;
 

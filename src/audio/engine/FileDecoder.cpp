@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -96,20 +96,52 @@ int64_t bufferFrames(int64_t wanted, int64_t fileFrames, int chans, int64_t maxS
     return std::max<int64_t>(n, kChunk);
 }
 
-// Room for n samples, uninitialised. Large buffers are aligned for huge
+// Room for bytes bytes, uninitialised. Large buffers are aligned for huge
 // pages, so that filling them costs few page faults.
-float *allocateSamples(size_t n)
+void *allocateBytes(size_t bytes)
 {
     constexpr size_t kHuge = size_t(2) << 20;
-    const size_t bytes = n * sizeof(float);
     const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
     // Huge pages only where rounding up wastes little.
-    if (bytes < kHuge || rounded - bytes > bytes / 8)
-        return static_cast<float *>(std::malloc(bytes));
+    if (rounded - bytes > bytes / 8)
+        return std::malloc(bytes);
     void *p = std::aligned_alloc(kHuge, rounded);
     if (p)
         ::madvise(p, rounded, MADV_HUGEPAGE);
-    return static_cast<float *>(p);
+    return p;
+}
+
+__attribute__((target("avx2"))) size_t shortsToFloatsAvx2(const short *in, float *o, size_t count)
+{
+    const __m256 scale = _mm256_set1_ps(1.0f / 32768.0f);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        const __m256i lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
+        const __m256i hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
+        _mm256_storeu_ps(o + i, _mm256_mul_ps(_mm256_cvtepi32_ps(lo), scale));
+        _mm256_storeu_ps(o + i + 8, _mm256_mul_ps(_mm256_cvtepi32_ps(hi), scale));
+    }
+    return i;
+}
+const bool g_avx2 = __builtin_cpu_supports("avx2");
+
+// 16-bit samples to floats, s / 32768.
+void shortsToFloats(const short *in, float *o, size_t count)
+{
+    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+    size_t i = g_avx2 ? shortsToFloatsAvx2(in, o, count) : 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        // Each short into the top half of a 32-bit lane, then shifted down
+        // with its sign.
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), v), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), v), 16);
+        _mm_storeu_ps(o + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+        _mm_storeu_ps(o + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+    }
+    for (; i < count; ++i)
+        o[i] = float(in[i]) * (1.0f / 32768.0f);
 }
 
 // Reads up to frames frames at the file's position as floats. 16-bit files
@@ -121,27 +153,25 @@ int64_t readFloats(SNDFILE *sf, int format, int chans, float *out, int64_t frame
         return std::max<sf_count_t>(0, sf_readf_float(sf, out, frames));
     constexpr int64_t kBlock = 16384;
     scratch.resize(size_t(kBlock) * size_t(chans));
-    const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
     int64_t total = 0;
     while (total < frames) {
         const sf_count_t n = sf_readf_short(sf, scratch.data(), std::min(kBlock, frames - total));
         if (n <= 0)
             break;
-        float *o = out + total * chans;
-        const short *in = scratch.data();
-        const size_t count = size_t(n) * size_t(chans);
-        size_t i = 0;
-        for (; i + 8 <= count; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-            // Each short into the top half of a 32-bit lane, then shifted
-            // down with its sign.
-            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), v), 16);
-            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(_mm_setzero_si128(), v), 16);
-            _mm_storeu_ps(o + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
-            _mm_storeu_ps(o + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
-        }
-        for (; i < count; ++i)
-            o[i] = float(in[i]) * (1.0f / 32768.0f);
+        shortsToFloats(scratch.data(), out + total * chans, size_t(n) * size_t(chans));
+        total += n;
+    }
+    return total;
+}
+
+// Reads up to frames frames at the file's position as 16-bit samples.
+int64_t readShorts(SNDFILE *sf, short *out, int chans, int64_t frames)
+{
+    int64_t total = 0;
+    while (total < frames) {
+        const sf_count_t n = sf_readf_short(sf, out + total * chans, frames - total);
+        if (n <= 0)
+            break;
         total += n;
     }
     return total;
@@ -149,9 +179,26 @@ int64_t readFloats(SNDFILE *sf, int format, int chans, float *out, int64_t frame
 
 } // namespace
 
-void FileDecoder::WholeAudio::Free::operator()(float *p) const
+void FileDecoder::WholeAudio::Free::operator()(void *p) const
 {
     std::free(p);
+}
+
+void FileDecoder::readWhole(int64_t frame, float *out, int64_t frames) const
+{
+    const size_t at = size_t(frame) * size_t(m_chans), count = size_t(frames) * size_t(m_chans);
+    if (m_whole->data) {
+        std::memcpy(out, m_whole->data.get() + at, count * sizeof(float));
+        return;
+    }
+    const short *in = m_whole->shorts.get() + at;
+    shortsToFloats(in, out, count);
+    // What comes a few blocks later is fetched while this one is mixed: with
+    // many sources at once the processor's own prefetching loses track.
+    constexpr size_t kAhead = 16384;
+    const char *next = reinterpret_cast<const char *>(in + count) + kAhead;
+    for (size_t b = 0; b < count * sizeof(short); b += 64)
+        _mm_prefetch(next + b, _MM_HINT_T0);
 }
 
 std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool prescan, int *error)
@@ -215,14 +262,20 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
         }
         auto audio = std::make_shared<WholeAudio>();
         // Exactly the frames the header gives; no zero fill.
-        audio->data.reset(allocateSamples(size_t(std::max<int64_t>(frames, 1)) * size_t(info.channels)));
-        if (!audio->data) {
+        const size_t samples = size_t(std::max<int64_t>(frames, 1)) * size_t(info.channels);
+        const bool shorts = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+        if (shorts)
+            audio->shorts.reset(static_cast<int16_t *>(allocateBytes(samples * sizeof(int16_t))));
+        else
+            audio->data.reset(static_cast<float *>(allocateBytes(samples * sizeof(float))));
+        if (!audio->data && !audio->shorts) {
             sf_close(sf);
             *error = BASS_ERROR_MEM;
             return nullptr;
         }
         std::vector<short> scratch;
-        const int64_t total = readFloats(sf, info.format, info.channels, audio->data.get(), frames, scratch);
+        const int64_t total = shorts ? readShorts(sf, audio->shorts.get(), info.channels, frames)
+                                     : readFloats(sf, info.format, info.channels, audio->data.get(), frames, scratch);
         sf_close(sf);
         audio->frames = total;
         d->m_frames.store(total);
@@ -249,7 +302,7 @@ std::shared_ptr<FileDecoder> FileDecoder::open(const std::string &path, bool pre
     const int64_t anchorFrames =
         bufferFrames(std::max<int64_t>(info.samplerate / 2, 16384), known, info.channels, kAnchorSamples);
     for (Anchor &a : d->m_anchors)
-        a.data.assign(size_t(anchorFrames) * size_t(info.channels), 0.0f);
+        a.data.resize(size_t(anchorFrames) * size_t(info.channels));
     // The start is ready before the stream is handed out.
     d->fillAnchor(d->m_anchors[0], 0);
     d->m_cueStamps[0] = ++d->m_cueCounter;

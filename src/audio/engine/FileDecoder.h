@@ -39,7 +39,11 @@ public:
     int originalBits() const { return m_bits; }
     const std::string &path() const { return m_path; }
     bool whole() const { return m_whole != nullptr || (m_exact.load() && frames() == 0); }
+    // The whole audio as floats; null when it is kept as 16-bit samples.
     const float *wholeData() const { return m_whole ? m_whole->data.get() : nullptr; }
+    // Whole mode: copies frames frames from frame on as floats (16-bit
+    // samples scaled by 1/32768); the caller keeps within frames().
+    void readWhole(int64_t frame, float *out, int64_t frames) const;
 
     // Ring mode. Caller thread: make the audio at frame ready for a jump.
     void prepareCue(int64_t frame);
@@ -48,7 +52,7 @@ public:
 
     struct Anchor
     {
-        std::vector<float> data;
+        SampleBuffer data; // unset until filled
         std::atomic<int64_t> pos{-1};
         std::atomic<int64_t> len{0};
         std::atomic<bool> inUse{false};
@@ -64,14 +68,16 @@ public:
     std::atomic<int64_t> segStartIndex{0};
     std::atomic<int64_t> eofAt{INT64_MAX};
 
-    // A file decoded whole, shared by every stream of the same file.
+    // A file decoded whole, shared by every stream of the same file. A
+    // 16-bit file keeps its samples as they are (half the memory of floats).
     struct WholeAudio
     {
         struct Free
         {
-            void operator()(float *p) const;
+            void operator()(void *p) const;
         };
         std::unique_ptr<float, Free> data;
+        std::unique_ptr<int16_t, Free> shorts;
         int64_t frames = 0;
     };
 

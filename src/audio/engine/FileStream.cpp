@@ -16,6 +16,10 @@ FileStream::FileStream(std::shared_ptr<FileDecoder> decoder, DWORD flags, int de
 {
     if (!m_decoder->whole())
         DecoderThread::instance().add(m_decoder);
+    else if (!m_decoder->wholeData() && m_decoder->frames() > 0) {
+        m_converted.reset(new float[size_t(kConvertedFrames) * size_t(chans())]);
+        m_peekSequential = false; // the decoder fetches the samples ahead
+    }
 }
 
 FileStream::~FileStream()
@@ -38,7 +42,13 @@ const float *FileStream::peek(int frames)
     if (m_decoder->whole()) {
         if (m_pos + frames > m_decoder->frames())
             return nullptr;
-        return m_decoder->wholeData() + m_pos * chans();
+        if (const float *data = m_decoder->wholeData())
+            return data + m_pos * chans();
+        // 16-bit samples: converted here, readable until the next read.
+        if (!m_converted || frames > kConvertedFrames)
+            return nullptr;
+        m_decoder->readWhole(m_pos, m_converted.get(), frames);
+        return m_converted.get();
     }
     releaseHeld();
     FileDecoder &d = *m_decoder;
@@ -64,7 +74,7 @@ int FileStream::produce(float *out, int frames)
     if (m_decoder->whole()) {
         const int64_t n = std::max<int64_t>(0, std::min<int64_t>(frames, total - m_pos));
         if (n > 0)
-            std::memcpy(out, m_decoder->wholeData() + m_pos * chans(), size_t(n) * chans() * sizeof(float));
+            m_decoder->readWhole(m_pos, out, n);
         m_pos += n;
         if (m_pos >= total)
             m_atEnd = true;

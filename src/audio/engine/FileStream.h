@@ -40,6 +40,10 @@ private:
     bool checkSegment();
 
     std::shared_ptr<FileDecoder> m_decoder;
+    // A whole file kept as 16-bit samples: the block peek hands out (a
+    // mixer asks for at most kMaxBlock frames at a time).
+    static constexpr int kConvertedFrames = kMaxBlock;
+    std::unique_ptr<float[]> m_converted;
     Mode m_mode = RingMode;
     int m_anchor = -1;
     uint32_t m_wantSeq = 0;

@@ -6,8 +6,9 @@
 namespace AudioEngine {
 
 RingBuffer::RingBuffer(int channels, int64_t capacityFrames)
-    : m_chans(channels), m_cap(capacityFrames), m_data(size_t(channels * capacityFrames), 0.0f)
+    : m_chans(channels), m_cap(capacityFrames)
 {
+    m_data.resize(size_t(channels * capacityFrames));
 }
 
 float *RingBuffer::writeRegion(int64_t maxFrames, int64_t *frames)

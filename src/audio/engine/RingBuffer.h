@@ -6,9 +6,40 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace AudioEngine {
+
+// Allocator whose resize leaves new floats unset: a buffer that the decoder
+// writes before anything reads it is not cleared first, and pages it never
+// writes are never touched.
+template <typename T>
+struct UninitAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <typename U>
+    UninitAllocator(const UninitAllocator<U> &) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using SampleBuffer = std::vector<float, UninitAllocator<float>>;
 
 class RingBuffer
 {
@@ -36,7 +67,7 @@ public:
 private:
     int m_chans;
     int64_t m_cap;
-    std::vector<float> m_data;
+    SampleBuffer m_data;
     alignas(64) std::atomic<int64_t> m_write{0};
     alignas(64) std::atomic<int64_t> m_read{0};
 };
