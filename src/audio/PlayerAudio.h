@@ -88,7 +88,15 @@ public:
     bool isCurrentChannelPlaying() const;
     void setNumerTrack(int num) { numerTrack = num; }
     void Error(const QString &mes);
-    void openNewchanelFilestream(const QString &filepath);
+    // Opens the file on the new channel. With `whole`, a short file is
+    // decoded whole first; without, the sound is read ahead as it plays.
+    void openNewchanelFilestream(const QString &filepath, bool whole = true);
+    // Opens a clip's file before its GO, paused in the channel mix, so that
+    // the play that follows opens nothing. Nothing when it is already open;
+    // a file that cannot be opened is left to the play to report.
+    void prime(const QString &filepath);
+    // The file opened ahead, empty when none.
+    QString primedFile() const { return m_primedPath; }
     // The audio library's error of the last failed file opening.
     int openError() const { return m_openError; }
 
@@ -148,6 +156,12 @@ protected:
     bool refuseClip(int row, const QString &file, const QString &reason);
     void copyChannelToRecord(int c);
     void silenceAndPause(int c);
+    // Frees the stream of a channel (out of the channel mix first).
+    void releaseChannelStream(int c);
+    // Puts the stream opened ahead for filepath on the new channel; false
+    // when none fits.
+    bool adoptPrimed(const QString &filepath);
+    void freePrimed();
 
     HSTREAM mychanel[2] = {0, 0};
     int fadeChannel = -1;
@@ -195,5 +209,8 @@ protected:
     int surroundColumns = 0;
     AudioInsertRack *m_insertRack = nullptr;
     int m_openError = 0;
+    HSTREAM m_primed = 0;
+    QString m_primedPath;
+    int m_primedDevice = -1;
     QPointer<QObject> m_healthSource;
 };
