@@ -13,7 +13,7 @@
 // X server and a JACK dummy server in a private network namespace):
 //   bench_golatency --window <ready-file> [fade-in ms]   the program's side:
 //       the main window, one audio track whose rows hold a marked clip
-//       (+0.25 for its first 100 ms, -0.25 after), sound through JACK
+//       (+0.25 for its first 64 frames, -0.25 after), sound through JACK
 //   bench_golatency --probe [gos]   the measuring side, a resident process:
 //       presses Space through the X server (XTest, one connection for the
 //       whole run) and notes on one monotonic clock the first JACK period
@@ -140,7 +140,7 @@ double percentile(std::vector<double> v, double p)
 // ---- through the real window --------------------------------------------
 
 constexpr int kWindowRows = 64;
-constexpr int kMarkFrames = 4800; // 100 ms at 48 kHz
+constexpr int kMarkFrames = 64;
 
 bool writeMarkedClip(const QString &path)
 {
@@ -209,30 +209,27 @@ struct JackProbe
     std::atomic<bool> armed{false};
     std::atomic<int64_t> soundAtNs{0};
     std::atomic<float> firstValue{0.0f};
-    std::atomic<float> lowest{0.0f};
 };
 
 int jackProcess(jack_nframes_t frames, void *arg)
 {
     auto *probe = static_cast<JackProbe *>(arg);
     const int64_t now = nowNs();
-    float first = 0.0f, lowest = 0.0f;
+    float first = 0.0f;
     bool sound = false;
     for (jack_port_t *port : probe->in) {
         const auto *samples = static_cast<const float *>(jack_port_get_buffer(port, frames));
-        for (jack_nframes_t i = 0; i < frames; ++i) {
-            if (!sound && std::fabs(samples[i]) > 1e-6f) {
+        for (jack_nframes_t i = 0; i < frames && !sound; ++i) {
+            if (std::fabs(samples[i]) > 1e-6f) {
                 sound = true;
                 first = samples[i];
             }
-            lowest = std::min(lowest, samples[i]);
         }
     }
     if (sound) {
         probe->lastSoundNs = now;
         if (probe->armed.exchange(false)) {
             probe->firstValue = first;
-            probe->lowest = lowest;
             probe->soundAtNs = now;
         }
     }
@@ -366,7 +363,7 @@ int probeWindow(int gos)
             continue;
         }
         latency.push_back(double(at - pressedAt) / 1e6);
-        const bool startLost = probe.lowest.load() < 0.0f || probe.firstValue.load() <= 0.0f;
+        const bool startLost = probe.firstValue.load() <= 0.0f;
         lost += startLost ? 1 : 0;
         std::printf("GO %2d: key to first sound %6.2f ms, first sample %+.4f%s\n", go - warmUp + 1, latency.back(),
                     double(probe.firstValue.load()), startLost ? "  START LOST" : "");

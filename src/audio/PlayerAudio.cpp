@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,7 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
 {
     Q_UNUSED(withoutfade);
     QStringList bad;
+    const double startRampMs = std::exchange(m_startRampMs, 0.0);
 
     // 1. Payload.
     const QString filepath = clip.value(QStringLiteral("filepath")).toString();
@@ -326,6 +328,13 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
         isplaying[c].store(false);
         return refuseClip(row, filepath, audioErrorText(BASS_ErrorGetCode()));
     }
+
+    // The fade-in's ramp, queued with the level before the source is
+    // unpaused, so that the first block already carries it. It rises
+    // towards the gain, never to silence (a slide ending at 0 ends the clip).
+    m_startRamping[c] = startRampMs > 0 && gain > v
+                        && BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, gain,
+                                                      DWORD(std::min(startRampMs, 4294967295.0)));
 
     // 15.
     if (startPoint[c] < endPoint[c]

@@ -95,6 +95,10 @@ public:
     // the play that follows opens nothing. Nothing when it is already open;
     // a file that cannot be opened is left to the play to report.
     void prime(const QString &filepath);
+    // The next play ramps the clip's level from its start level up to its
+    // gain over ms (0: no ramp), until the first fade-in step sets the
+    // level. Only that play uses it.
+    void setStartRamp(double ms) { m_startRampMs = ms; }
     // The file opened ahead, empty when none.
     QString primedFile() const { return m_primedPath; }
     // The audio library's error of the last failed file opening.
@@ -209,6 +213,10 @@ protected:
     int surroundColumns = 0;
     AudioInsertRack *m_insertRack = nullptr;
     int m_openError = 0;
+    double m_startRampMs = 0.0;
+    // The channel's level rises on the ramp a play started, until the
+    // fade-in's first step above 0.
+    bool m_startRamping[2] = {false, false};
     HSTREAM m_primed = 0;
     QString m_primedPath;
     int m_primedDevice = -1;

@@ -802,6 +802,11 @@ bool Track::play(QVariantHash clip, int row)
         clip.insert(QStringLiteral("lightTrackIndex"), m_index);
 
     const QPointer<Player> player = m_player;
+    // A fade-in that starts with the clip begins at its first sample: the
+    // player ramps the level itself until the fade's first step here takes
+    // over, however late that step comes.
+    if (PlayerAudio *audio = audioPlayerOf(m_player))
+        audio->setStartRamp(!crossfade && withFadeIn && delayIn <= 0 && timeIn > 0 ? timeIn : 0.0);
     if (m_rec)
         player->Rec(clip);
     else

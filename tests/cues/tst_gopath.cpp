@@ -183,9 +183,10 @@ QVariant QSettings::value(QAnyStringView key) const
 namespace {
 
 constexpr int kRate = 48000;
-// The clip: its first 100 ms hold +0.25, the rest -0.5. Whatever the gains
-// and fades, a first sound that is negative is not the clip's start.
-constexpr int kStartFrames = 4800;
+// The clip: its first 64 frames hold +0.25, the rest -0.5. Whatever the
+// gains and the fade-in law, a first sound that is negative comes from past
+// the clip's start: the start was lost.
+constexpr int kStartFrames = 64;
 constexpr float kStartValue = 0.25f;
 
 bool writeClip(const QString &path)
@@ -214,7 +215,6 @@ struct Probe
     std::atomic<bool> hit{false};
     std::atomic<int> silentBlocks{0};
     std::atomic<float> firstValue{0.0f};
-    std::atomic<float> blockMin{0.0f};
 
     static void CALLBACK dsp(HDSP, DWORD, void *buffer, DWORD length, void *user)
     {
@@ -222,11 +222,9 @@ struct Probe
         const auto *data = static_cast<const float *>(buffer);
         const int samples = int(length / sizeof(float));
         int first = -1;
-        float lowest = 0.0f;
-        for (int i = 0; i < samples; ++i) {
-            if (first < 0 && data[i] != 0.0f)
+        for (int i = 0; i < samples && first < 0; ++i) {
+            if (data[i] != 0.0f)
                 first = i;
-            lowest = std::min(lowest, data[i]);
         }
         if (first < 0) {
             self->silentBlocks.fetch_add(1);
@@ -235,7 +233,6 @@ struct Probe
         self->silentBlocks.store(0);
         if (self->armed.exchange(false)) {
             self->firstValue.store(data[first]);
-            self->blockMin.store(lowest);
             self->hit.store(true);
         }
     }
@@ -357,12 +354,10 @@ class TestGoPath : public QObject
     void checkStartHeard(const char *what)
     {
         const float first = m_probe.firstValue.load();
-        const float lowest = m_probe.blockMin.load();
-        if (!(first > 0.0f && first <= kStartValue + 1e-4f && lowest >= 0.0f))
-            QFAIL(qPrintable(QStringLiteral("%1: the first sound is not the clip's start (first %2, lowest %3)")
+        if (!(first > 0.0f && first <= kStartValue + 1e-4f))
+            QFAIL(qPrintable(QStringLiteral("%1: the first sound is not the clip's start (first sample %2)")
                                  .arg(QLatin1String(what))
-                                 .arg(double(first))
-                                 .arg(double(lowest))));
+                                 .arg(double(first))));
     }
 
 private slots:
@@ -428,6 +423,8 @@ private slots:
             QCOMPARE(g_filesOpened.load(), 0);
             QTRY_VERIFY_WITH_TIMEOUT(m_probe.hit.load(), 3000);
             checkStartHeard(row == 0 ? "first GO" : "later GO");
+            if (QTest::currentTestFailed())
+                return;
             show->mixer->stopAll();
             QTest::qWait(300);
         }
@@ -441,7 +438,9 @@ private slots:
         QTest::addColumn<int>("spinners");
         QTest::newRow("no fade") << 0.0 << 0;
         QTest::newRow("no fade, four busy threads") << 0.0 << 4;
+        QTest::newRow("50 ms fade-in") << 50.0 << 0;
         QTest::newRow("50 ms fade-in, four busy threads") << 50.0 << 4;
+        QTest::newRow("1 s fade-in, four busy threads") << 1000.0 << 4;
     }
     void startIsNeverLost()
     {
@@ -458,6 +457,8 @@ private slots:
             QThread::usleep(unsigned(1000 * (i % 6)));
             QVERIFY2(goAndListen(show->table.get()), "a GO was never heard");
             checkStartHeard(qPrintable(QStringLiteral("GO %1").arg(i)));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 };
