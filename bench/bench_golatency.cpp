@@ -209,7 +209,14 @@ struct JackProbe
     std::atomic<bool> armed{false};
     std::atomic<int64_t> soundAtNs{0};
     std::atomic<float> firstValue{0.0f};
+    std::atomic<int> xruns{0};
 };
+
+int jackXrun(void *arg)
+{
+    ++static_cast<JackProbe *>(arg)->xruns;
+    return 0;
+}
 
 int jackProcess(jack_nframes_t frames, void *arg)
 {
@@ -326,6 +333,7 @@ int probeWindow(int gos)
     probe.in[0] = jack_port_register(probe.client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     probe.in[1] = jack_port_register(probe.client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(probe.client, jackProcess, &probe);
+    jack_set_xrun_callback(probe.client, jackXrun, &probe);
     jack_activate(probe.client);
     const double periodMs = 1000.0 * jack_get_buffer_size(probe.client) / jack_get_sample_rate(probe.client);
     std::printf("JACK %u Hz, %u frames a period (%.2f ms)\n", jack_get_sample_rate(probe.client),
@@ -339,7 +347,7 @@ int probeWindow(int gos)
     std::mt19937 random(11);
     std::uniform_int_distribution<int> phase(0, int(periodMs * 1000.0));
     std::vector<double> latency;
-    int missed = 0, lost = 0;
+    int missed = 0, lost = 0, lostInXrun = 0, withXrun = 0;
     const int warmUp = 2;
     for (int go = 0; go < gos + warmUp && go < kWindowRows; ++go) {
         // The previous clip (0.5 s) has ended and the output is silent.
@@ -348,12 +356,15 @@ int probeWindow(int gos)
         usleep(300000 + unsigned(phase(random)));
         probe.soundAtNs = 0;
         probe.armed = true;
+        const int xrunsBefore = probe.xruns.load();
         const int64_t pressedAt = nowNs();
         keys.press();
         const int64_t deadline = pressedAt + 1500000000LL;
         while (probe.soundAtNs.load() == 0 && nowNs() < deadline)
             usleep(200);
         probe.armed = false;
+        // A period the server dropped between the key and the sound.
+        const bool xrun = probe.xruns.load() != xrunsBefore;
         if (go < warmUp)
             continue;
         const int64_t at = probe.soundAtNs.load();
@@ -365,8 +376,10 @@ int probeWindow(int gos)
         latency.push_back(double(at - pressedAt) / 1e6);
         const bool startLost = probe.firstValue.load() <= 0.0f;
         lost += startLost ? 1 : 0;
-        std::printf("GO %2d: key to first sound %6.2f ms, first sample %+.4f%s\n", go - warmUp + 1, latency.back(),
-                    double(probe.firstValue.load()), startLost ? "  START LOST" : "");
+        lostInXrun += startLost && xrun ? 1 : 0;
+        withXrun += xrun ? 1 : 0;
+        std::printf("GO %2d: key to first sound %6.2f ms, first sample %+.4f%s%s\n", go - warmUp + 1, latency.back(),
+                    double(probe.firstValue.load()), startLost ? "  START LOST" : "", xrun ? "  (JACK xrun)" : "");
         std::fflush(stdout);
     }
     jack_client_close(probe.client);
@@ -374,7 +387,9 @@ int probeWindow(int gos)
         std::fprintf(stderr, "nothing measured\n");
         return 1;
     }
-    std::printf("\n%zu GOs measured, %d never heard, %d with the start lost\n", latency.size(), missed, lost);
+    std::printf("\n%zu GOs measured, %d never heard, %d with the start lost (%d of them across a JACK xrun);"
+                " %d GOs across an xrun\n",
+                latency.size(), missed, lost, lostInXrun, withXrun);
     std::printf("key press to first sound at the port: median %.2f ms, p90 %.2f ms, min %.2f ms, max %.2f ms\n",
                 percentile(latency, 0.5), percentile(latency, 0.9), percentile(latency, 0.0),
                 percentile(latency, 1.0));
