@@ -1,6 +1,6 @@
 // GO latency: from TableauCue::go to the first non-zero sample the device
 // mixer of the null output device (256-frame blocks, real-time pace) renders,
-// for a WAV clip on a real audio track. The file is on disk and was played
+// for a 20 s WAV clip on a real audio track. The file is on disk and was played
 // once before the measured GOs; each GO starts from silence.
 //
 // Printed: wall time from the call of go() to the start of the render of the
@@ -410,7 +410,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\ndefault.warning=false"));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    if (!dir.isValid() || !BenchTone::write(file, kRate, 1)) {
+    if (!dir.isValid() || !BenchTone::write(file, kRate, 20)) {
         std::fprintf(stderr, "cannot write the test file\n");
         return 1;
     }
@@ -462,6 +462,7 @@ int main(int argc, char **argv)
                                             {QStringLiteral("column"), 0}});
 
         std::vector<double> latencyMs, goMs, blocksLate;
+        double firstGoMs = -1, firstLatencyMs = -1;
         int misses = 0;
         std::mt19937 random(7);
         std::uniform_int_distribution<int> phase(0, 1000000 * kBlock / kRate);
@@ -471,6 +472,9 @@ int main(int argc, char **argv)
             // operator's next GO is known before it is pressed.
             CueGridState::setPresetRow(0);
             table->refreshPresetHighlight();
+            // The event loop turns at least once between the preset being
+            // set and the key that plays it.
+            QCoreApplication::processEvents();
             // Silence for a few blocks before the GO.
             if (!waitFor([&] { return probe.silentBlocks.load() >= 4; }, 2000)) {
                 std::fprintf(stderr, "the device never fell silent\n");
@@ -489,6 +493,11 @@ int main(int argc, char **argv)
                 ++misses;
                 probe.armed.store(false);
                 continue;
+            }
+            if (i == -3) {
+                // The first GO after the show opened.
+                firstGoMs = double(t1 - t0) / 1e6;
+                firstLatencyMs = double(probe.hitNs.load() - t0) / 1e6;
             }
             if (i < 0)
                 continue;
@@ -510,6 +519,8 @@ int main(int argc, char **argv)
             std::printf("  time inside go(): median %.2f ms, worst %.2f ms\n", percentile(goMs, 0.5),
                         percentile(goMs, 1.0));
             std::printf("  first non-zero frame inside its block: %d\n", probe.hitFrame.load());
+            std::printf("  first GO after the show opened: %.2f ms inside go(), %.2f ms to the block with its sound\n",
+                        firstGoMs, firstLatencyMs);
             const double within = double(std::count_if(latencyMs.begin(), latencyMs.end(),
                                                        [&](double v) { return v <= blockMs; }))
                 / double(latencyMs.size());
