@@ -116,7 +116,6 @@ void repolish(QWidget *widget)
     widget->style()->polish(widget);
 }
 
-
 // Keeps the media of the preset row's clips open on their players, so that
 // a GO opens no file: after every change of the preset row (asked for once
 // the current event is done, never inside a GO) and, for the changes made
@@ -136,8 +135,9 @@ public:
     }
     static PresetPrimer *of(TableauCue *table)
     {
-        if (auto *primer = table->findChild<PresetPrimer *>(QStringLiteral("presetPrimer"), Qt::FindDirectChildrenOnly))
-            return primer;
+        // Only this class names a child of the table so.
+        if (QObject *primer = table->findChild<QObject *>(QStringLiteral("presetPrimer"), Qt::FindDirectChildrenOnly))
+            return static_cast<PresetPrimer *>(primer);
         return new PresetPrimer(table);
     }
     void schedule()
