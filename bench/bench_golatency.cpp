@@ -1,6 +1,6 @@
 // GO latency: from TableauCue::go to the first non-zero sample the device
 // mixer of the null output device (256-frame blocks, real-time pace) renders,
-// for a WAV clip on a real audio track. The file is on disk and was played
+// for a 20 s WAV clip on a real audio track. The file is on disk and was played
 // once before the measured GOs; each GO starts from silence.
 //
 // Printed: wall time from the call of go() to the start of the render of the
@@ -8,6 +8,17 @@
 // clock, so up to one block of it is the wait for the next block), how many
 // blocks began after go() returned before that one (0 = the very next
 // block), and the time go() itself took.
+//
+// Through the real window (run by bench/go_audio_latency.sh, which starts an
+// X server and a JACK dummy server in a private network namespace):
+//   bench_golatency --window <ready-file> [fade-in ms]   the program's side:
+//       the main window, one audio track whose rows hold a marked clip
+//       (+0.25 for its first 64 frames, -0.25 after), sound through JACK
+//   bench_golatency --probe [gos]   the measuring side, a resident process:
+//       presses Space through the X server (XTest, one connection for the
+//       whole run) and notes on one monotonic clock the first JACK period
+//       with sound at the program's output. A first sound that is negative
+//       is a later part of the clip: its start was lost.
 
 #include "BenchTone.h"
 #include "TestPatchList.h"
@@ -23,10 +34,24 @@
 #include "cues/TableauCue.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"
+#include "app/ProgramServices.h"
+#include "core/AppIdentity.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowDialogs.h"
+
+#include <jack/jack.h>
+#include <sndfile.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -37,6 +62,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -111,16 +137,280 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+// ---- through the real window --------------------------------------------
+
+constexpr int kWindowRows = 64;
+constexpr int kMarkFrames = 64;
+
+bool writeMarkedClip(const QString &path)
+{
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *sf = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+    if (!sf)
+        return false;
+    const int frames = kRate / 2;
+    std::vector<float> data(size_t(frames) * 2);
+    for (int f = 0; f < frames; ++f)
+        data[size_t(2 * f)] = data[size_t(2 * f + 1)] = f < kMarkFrames ? 0.25f : -0.25f;
+    const bool ok = sf_writef_float(sf, data.data(), frames) == frames;
+    sf_close(sf);
+    return ok;
+}
+
+int window(int argc, char **argv, const QString &readyFile, double fadeInMs)
+{
+    applyApplicationIdentity();
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    WindowDialogs::setHook([](const WindowDialog &) { return QMessageBox::Discard; });
+    // JACK as the sound driver, as the preferences choose it.
+    QSettings().setValue(QStringLiteral("Audio/DriverType"), int(BassEngine::driverNames().size()) - 1);
+    installProgramServices();
+
+    auto *main = new MainWindow;
+    main->resize(1200, 800);
+    main->show();
+    main->activateWindow();
+
+    const QString clip = QDir(QFileInfo(readyFile).absolutePath()).filePath(QStringLiteral("marked.wav"));
+    if (!writeMarkedClip(clip)) {
+        std::fprintf(stderr, "the clip could not be written\n");
+        return 1;
+    }
+    TableauCue *table = main->tableauCue();
+    table->deleteAllTrack();
+    table->deleteAllScene();
+    table->addTrack(Utility::Audio, -1, -1, QJsonObject());
+    while (table->rowCount() < kWindowRows)
+        table->addSceneCmd(-1, -1, QJsonObject());
+    for (int row = 0; row < kWindowRows; ++row)
+        table->createClipAction(row, 0, Utility::Audio,
+                                QJsonObject{{QStringLiteral("filepath"), clip},
+                                            {QStringLiteral("timein"), fadeInMs},
+                                            {QStringLiteral("timeout"), 0.0}});
+    table->setPressetAt(0);
+
+    QTimer::singleShot(500, main, [readyFile] {
+        QFile ready(readyFile);
+        if (ready.open(QIODevice::WriteOnly))
+            ready.write("ready");
+    });
+    return QApplication::exec();
+}
+
+struct JackProbe
+{
+    jack_client_t *client = nullptr;
+    jack_port_t *in[2] = {nullptr, nullptr};
+    std::atomic<int64_t> lastSoundNs{0};
+    std::atomic<bool> armed{false};
+    std::atomic<int64_t> soundAtNs{0};
+    std::atomic<float> firstValue{0.0f};
+    std::atomic<int> xruns{0};
+};
+
+int jackXrun(void *arg)
+{
+    ++static_cast<JackProbe *>(arg)->xruns;
+    return 0;
+}
+
+int jackProcess(jack_nframes_t frames, void *arg)
+{
+    auto *probe = static_cast<JackProbe *>(arg);
+    const int64_t now = nowNs();
+    float first = 0.0f;
+    bool sound = false;
+    for (jack_port_t *port : probe->in) {
+        const auto *samples = static_cast<const float *>(jack_port_get_buffer(port, frames));
+        for (jack_nframes_t i = 0; i < frames && !sound; ++i) {
+            if (std::fabs(samples[i]) > 1e-6f) {
+                sound = true;
+                first = samples[i];
+            }
+        }
+    }
+    if (sound) {
+        probe->lastSoundNs = now;
+        if (probe->armed.exchange(false)) {
+            probe->firstValue = first;
+            probe->soundAtNs = now;
+        }
+    }
+    return 0;
+}
+
+// Space through the X server: one connection, kept for the whole run. The
+// X libraries are loaded at run time (their headers clash with Qt's).
+struct XDisplay;
+using Display = XDisplay;
+using KeyCode = unsigned char;
+using KeySym = unsigned long;
+using XWindow = unsigned long;
+
+class KeySender
+{
+public:
+    bool open()
+    {
+        m_x11 = dlopen("libX11.so.6", RTLD_NOW);
+        m_xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_xtst)
+            return false;
+        auto openDisplay = reinterpret_cast<Display *(*)(const char *)>(dlsym(m_x11, "XOpenDisplay"));
+        auto toKeycode = reinterpret_cast<KeyCode (*)(Display *, KeySym)>(dlsym(m_x11, "XKeysymToKeycode"));
+        m_flush = reinterpret_cast<int (*)(Display *)>(dlsym(m_x11, "XFlush"));
+        m_fake = reinterpret_cast<int (*)(Display *, unsigned, int, unsigned long)>(
+            dlsym(m_xtst, "XTestFakeKeyEvent"));
+        auto warp = reinterpret_cast<int (*)(Display *, unsigned, unsigned, int, int, unsigned, unsigned, int, int)>(
+            dlsym(m_x11, "XWarpPointer"));
+        auto root = reinterpret_cast<XWindow (*)(Display *, int)>(dlsym(m_x11, "XRootWindow"));
+        if (!openDisplay || !toKeycode || !m_flush || !m_fake || !warp || !root)
+            return false;
+        m_display = openDisplay(nullptr);
+        if (!m_display)
+            return false;
+        m_space = toKeycode(m_display, 0x20); // XK_space
+        // The pointer over the window, so that it has the keyboard.
+        warp(m_display, 0, unsigned(root(m_display, 0)), 0, 0, 0, 0, 300, 300);
+        m_flush(m_display);
+        return m_space != 0;
+    }
+    void press()
+    {
+        m_fake(m_display, m_space, 1, 0);
+        m_fake(m_display, m_space, 0, 0);
+        m_flush(m_display);
+    }
+
+private:
+    void *m_x11 = nullptr;
+    void *m_xtst = nullptr;
+    Display *m_display = nullptr;
+    KeyCode m_space = 0;
+    int (*m_flush)(Display *) = nullptr;
+    int (*m_fake)(Display *, unsigned, int, unsigned long) = nullptr;
+};
+
+bool connectToProgram(JackProbe &probe)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const char **ports = jack_get_ports(probe.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        std::vector<std::string> found;
+        for (int i = 0; ports && ports[i]; ++i) {
+            const std::string name = ports[i];
+            if (name.rfind("system:", 0) != 0 && name.rfind("golatency:", 0) != 0)
+                found.push_back(name);
+        }
+        jack_free(ports);
+        if (found.size() >= 2) {
+            std::sort(found.begin(), found.end());
+            for (int c = 0; c < 2; ++c)
+                jack_connect(probe.client, found[size_t(c)].c_str(), jack_port_name(probe.in[c]));
+            return true;
+        }
+        usleep(100000);
+    }
+    return false;
+}
+
+int probeWindow(int gos)
+{
+    KeySender keys;
+    if (!keys.open()) {
+        std::fprintf(stderr, "no X server or no XTest\n");
+        return 2;
+    }
+    JackProbe probe;
+    probe.client = jack_client_open("golatency", JackNoStartServer, nullptr);
+    if (!probe.client) {
+        std::fprintf(stderr, "no JACK server\n");
+        return 2;
+    }
+    probe.in[0] = jack_port_register(probe.client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    probe.in[1] = jack_port_register(probe.client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(probe.client, jackProcess, &probe);
+    jack_set_xrun_callback(probe.client, jackXrun, &probe);
+    jack_activate(probe.client);
+    const double periodMs = 1000.0 * jack_get_buffer_size(probe.client) / jack_get_sample_rate(probe.client);
+    std::printf("JACK %u Hz, %u frames a period (%.2f ms)\n", jack_get_sample_rate(probe.client),
+                jack_get_buffer_size(probe.client), periodMs);
+    if (!connectToProgram(probe)) {
+        std::fprintf(stderr, "the program's JACK ports never appeared\n");
+        jack_client_close(probe.client);
+        return 2;
+    }
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> phase(0, int(periodMs * 1000.0));
+    std::vector<double> latency;
+    int missed = 0, lost = 0, lostInXrun = 0, withXrun = 0;
+    const int warmUp = 2;
+    for (int go = 0; go < gos + warmUp && go < kWindowRows; ++go) {
+        // The previous clip (0.5 s) has ended and the output is silent.
+        for (int i = 0; i < 300 && nowNs() - probe.lastSoundNs.load() < 200000000LL; ++i)
+            usleep(10000);
+        usleep(300000 + unsigned(phase(random)));
+        probe.soundAtNs = 0;
+        probe.armed = true;
+        const int xrunsBefore = probe.xruns.load();
+        const int64_t pressedAt = nowNs();
+        keys.press();
+        const int64_t deadline = pressedAt + 1500000000LL;
+        while (probe.soundAtNs.load() == 0 && nowNs() < deadline)
+            usleep(200);
+        probe.armed = false;
+        // A period the server dropped between the key and the sound.
+        const bool xrun = probe.xruns.load() != xrunsBefore;
+        if (go < warmUp)
+            continue;
+        const int64_t at = probe.soundAtNs.load();
+        if (at == 0) {
+            ++missed;
+            std::printf("GO %2d: no sound\n", go - warmUp + 1);
+            continue;
+        }
+        latency.push_back(double(at - pressedAt) / 1e6);
+        const bool startLost = probe.firstValue.load() <= 0.0f;
+        lost += startLost ? 1 : 0;
+        lostInXrun += startLost && xrun ? 1 : 0;
+        withXrun += xrun ? 1 : 0;
+        std::printf("GO %2d: key to first sound %6.2f ms, first sample %+.4f%s%s\n", go - warmUp + 1, latency.back(),
+                    double(probe.firstValue.load()), startLost ? "  START LOST" : "", xrun ? "  (JACK xrun)" : "");
+        std::fflush(stdout);
+    }
+    jack_client_close(probe.client);
+    if (latency.empty()) {
+        std::fprintf(stderr, "nothing measured\n");
+        return 1;
+    }
+    std::printf("\n%zu GOs measured, %d never heard, %d with the start lost (%d of them across a JACK xrun);"
+                " %d GOs across an xrun\n",
+                latency.size(), missed, lost, lostInXrun, withXrun);
+    std::printf("key press to first sound at the port: median %.2f ms, p90 %.2f ms, min %.2f ms, max %.2f ms\n",
+                percentile(latency, 0.5), percentile(latency, 0.9), percentile(latency, 0.0),
+                percentile(latency, 1.0));
+    return missed == 0 && lost == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--window") == 0)
+        return window(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 ? std::atof(argv[3]) : 0.0);
+    if (argc >= 2 && std::strcmp(argv[1], "--probe") == 0)
+        return probeWindow(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 60);
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\ndefault.warning=false"));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    if (!dir.isValid() || !BenchTone::write(file, kRate, 1)) {
+    if (!dir.isValid() || !BenchTone::write(file, kRate, 20)) {
         std::fprintf(stderr, "cannot write the test file\n");
         return 1;
     }
@@ -172,11 +462,19 @@ int main(int argc, char **argv)
                                             {QStringLiteral("column"), 0}});
 
         std::vector<double> latencyMs, goMs, blocksLate;
+        double firstGoMs = -1, firstLatencyMs = -1;
         int misses = 0;
         std::mt19937 random(7);
         std::uniform_int_distribution<int> phase(0, 1000000 * kBlock / kRate);
         for (int i = -3; i < kGos; ++i) { // three warm-up GOs
             mixer->stopAll();
+            // The row is made the preset one before the silence, as an
+            // operator's next GO is known before it is pressed.
+            CueGridState::setPresetRow(0);
+            table->refreshPresetHighlight();
+            // The event loop turns at least once between the preset being
+            // set and the key that plays it.
+            QCoreApplication::processEvents();
             // Silence for a few blocks before the GO.
             if (!waitFor([&] { return probe.silentBlocks.load() >= 4; }, 2000)) {
                 std::fprintf(stderr, "the device never fell silent\n");
@@ -185,7 +483,6 @@ int main(int argc, char **argv)
             }
             // A GO at any point of the device's block clock.
             QThread::usleep(unsigned(phase(random)));
-            CueGridState::setPresetRow(0);
             probe.hitBlock.store(-1);
             probe.armed.store(true);
             const int64_t t0 = nowNs();
@@ -196,6 +493,11 @@ int main(int argc, char **argv)
                 ++misses;
                 probe.armed.store(false);
                 continue;
+            }
+            if (i == -3) {
+                // The first GO after the show opened.
+                firstGoMs = double(t1 - t0) / 1e6;
+                firstLatencyMs = double(probe.hitNs.load() - t0) / 1e6;
             }
             if (i < 0)
                 continue;
@@ -217,6 +519,8 @@ int main(int argc, char **argv)
             std::printf("  time inside go(): median %.2f ms, worst %.2f ms\n", percentile(goMs, 0.5),
                         percentile(goMs, 1.0));
             std::printf("  first non-zero frame inside its block: %d\n", probe.hitFrame.load());
+            std::printf("  first GO after the show opened: %.2f ms inside go(), %.2f ms to the block with its sound\n",
+                        firstGoMs, firstLatencyMs);
             const double within = double(std::count_if(latencyMs.begin(), latencyMs.end(),
                                                        [&](double v) { return v <= blockMs; }))
                 / double(latencyMs.size());

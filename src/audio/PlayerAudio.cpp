@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,7 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
 {
     Q_UNUSED(withoutfade);
     QStringList bad;
+    const double startRampMs = std::exchange(m_startRampMs, 0.0);
 
     // 1. Payload.
     const QString filepath = clip.value(QStringLiteral("filepath")).toString();
@@ -234,7 +236,10 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
     muted = mute;
     clipGains[c] = gain;
     timeOut = timeout;
-    openNewchanelFilestream(filepath);
+    // Opened ahead as a rule; otherwise opened here without decoding the
+    // whole file first, so that the sound starts at once.
+    if (!adoptPrimed(filepath))
+        openNewchanelFilestream(filepath, false);
 
     // 9.
     const HSTREAM h = mychanel[c];
@@ -324,6 +329,13 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
         return refuseClip(row, filepath, audioErrorText(BASS_ErrorGetCode()));
     }
 
+    // The fade-in's ramp, queued with the level before the source is
+    // unpaused, so that the first block already carries it. It rises
+    // towards the gain, never to silence (a slide ending at 0 ends the clip).
+    m_startRamping[c] = startRampMs > 0 && gain > v
+                        && BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, gain,
+                                                      DWORD(std::min(startRampMs, 4294967295.0)));
+
     // 15.
     if (startPoint[c] < endPoint[c]
         && !BASS_ChannelSetPosition(h, BASS_ChannelSeconds2Bytes(h, startPoint[c]), BASS_POS_BYTE))
@@ -365,7 +377,98 @@ bool PlayerAudio::play(QVariantHash clip, bool withoutfade)
     return true;
 }
 
-void PlayerAudio::openNewchanelFilestream(const QString &filepath)
+void PlayerAudio::releaseChannelStream(int c)
+{
+    BASS_CHANNELINFO info;
+    if (mychanel[c] && BASS_ChannelGetInfo(mychanel[c], &info)) {
+        if (BASS_Mixer_ChannelGetMixer(mychanel[c]) && !BASS_Mixer_ChannelRemove(mychanel[c]))
+            Error(QStringLiteral("openNewchanelFilestream: BASS_Mixer_ChannelRemove failed"));
+        if (BASS_StreamFree(mychanel[c]))
+            mychanel[c] = 0;
+        else
+            Error(QStringLiteral("can't free the stream new chanel "));
+    } else {
+        mychanel[c] = 0; // unknown to the library: nothing left to free
+    }
+    syncLoop[c].store(0);
+    syncStop[c].store(0);
+}
+
+void PlayerAudio::freePrimed()
+{
+    if (m_primed) {
+        BASS_Mixer_ChannelRemove(m_primed);
+        BASS_StreamFree(m_primed);
+    }
+    m_primed = 0;
+    m_primedPath.clear();
+    m_primedDevice = -1;
+}
+
+void PlayerAudio::prime(const QString &filepath)
+{
+    if (!m_currentPatch || filepath.isEmpty())
+        return;
+    const int device = std::max(0, m_currentPatch->deviceIndex);
+    BASS_CHANNELINFO info;
+    if (m_primed && filepath == m_primedPath && device == m_primedDevice && mixchanel
+        && BASS_ChannelGetInfo(m_primed, &info) && BASS_Mixer_ChannelGetMixer(m_primed) == mixchanel)
+        return;
+    if (!BASS_SetDevice(DWORD(device)))
+        return;
+    freePrimed();
+    if (!mixchanel) {
+        createMixers();
+        if (!mixchanel)
+            return;
+    }
+    if (!QFile::exists(filepath))
+        return;
+    const std::u16string path = filepath.toStdU16String();
+    const HSTREAM h = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
+                                            BASS_UNICODE | BASS_STREAM_DECODE | BASS_STREAM_PRESCAN
+                                                | BASS_SAMPLE_FLOAT);
+    if (!h)
+        return;
+    // Paused in the channel mix until its play has set its volume,
+    // position and syncs.
+    if (!BASS_Mixer_StreamAddChannel(mixchanel, h, kSourceLinkFlags | BASS_MIXER_CHAN_PAUSE)) {
+        BASS_StreamFree(h);
+        return;
+    }
+    m_primed = h;
+    m_primedPath = filepath;
+    m_primedDevice = device;
+    qCDebug(lcAudio) << "[PlayerAudio] opened ahead:" << filepath << "track" << numerTrack;
+}
+
+bool PlayerAudio::adoptPrimed(const QString &filepath)
+{
+    if (!m_primed || !m_currentPatch)
+        return false;
+    const int device = std::max(0, m_currentPatch->deviceIndex);
+    BASS_CHANNELINFO info;
+    if (filepath != m_primedPath || device != m_primedDevice || !mixchanel || !BASS_ChannelGetInfo(m_primed, &info)
+        || BASS_Mixer_ChannelGetMixer(m_primed) != mixchanel
+        || BASS_ChannelIsActive(m_primed) != BASS_ACTIVE_PAUSED) {
+        freePrimed();
+        return false;
+    }
+    const int c = newchanel;
+    if (!BASS_SetDevice(DWORD(device)))
+        return false;
+    releaseChannelStream(c);
+    mychanel[c] = m_primed;
+    m_primed = 0;
+    m_primedPath.clear();
+    m_primedDevice = -1;
+    m_openError = BASS_OK;
+    BASS_ChannelSetSync(mychanel[c], BASS_SYNC_SLIDE | BASS_SYNC_MIXTIME, 0, &PlayerAudio::slideSync, fileInfos[c]);
+    BASS_ChannelSetSync(mychanel[c], BASS_SYNC_END | BASS_SYNC_MIXTIME, 0, &PlayerAudio::endSync, fileInfos[c]);
+    return true;
+}
+
+void PlayerAudio::openNewchanelFilestream(const QString &filepath, bool whole)
 {
     const int c = newchanel;
     if (!m_currentPatch) {
@@ -381,22 +484,11 @@ void PlayerAudio::openNewchanelFilestream(const QString &filepath)
     }
     const DWORD device = DWORD(std::max(0, m_currentPatch->deviceIndex));
     BASS_CHANNELINFO info;
-    if (mychanel[c] && BASS_ChannelGetInfo(mychanel[c], &info)) {
-        if (!BASS_SetDevice(device)) {
-            Error(QStringLiteral("openNewchanelFilestream: BASS_SetDevice failed"));
-            return;
-        }
-        if (BASS_Mixer_ChannelGetMixer(mychanel[c]) && !BASS_Mixer_ChannelRemove(mychanel[c]))
-            Error(QStringLiteral("openNewchanelFilestream: BASS_Mixer_ChannelRemove failed"));
-        if (BASS_StreamFree(mychanel[c]))
-            mychanel[c] = 0;
-        else
-            Error(QStringLiteral("can't free the stream new chanel "));
-    } else {
-        mychanel[c] = 0; // unknown to the library: nothing left to free
+    if (mychanel[c] && BASS_ChannelGetInfo(mychanel[c], &info) && !BASS_SetDevice(device)) {
+        Error(QStringLiteral("openNewchanelFilestream: BASS_SetDevice failed"));
+        return;
     }
-    syncLoop[c].store(0);
-    syncStop[c].store(0);
+    releaseChannelStream(c);
 
     m_openError = BASS_ERROR_FILEOPEN;
     if (QFile::exists(filepath)) {
@@ -406,7 +498,7 @@ void PlayerAudio::openNewchanelFilestream(const QString &filepath)
         }
         const std::u16string path = filepath.toStdU16String();
         mychanel[c] = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
-                                            BASS_UNICODE | BASS_STREAM_DECODE | BASS_STREAM_PRESCAN
+                                            BASS_UNICODE | BASS_STREAM_DECODE | (whole ? BASS_STREAM_PRESCAN : 0)
                                                 | BASS_SAMPLE_FLOAT);
         m_openError = mychanel[c] ? BASS_OK : BASS_ErrorGetCode();
         if (mychanel[c]) {

@@ -88,7 +88,19 @@ public:
     bool isCurrentChannelPlaying() const;
     void setNumerTrack(int num) { numerTrack = num; }
     void Error(const QString &mes);
-    void openNewchanelFilestream(const QString &filepath);
+    // Opens the file on the new channel. With `whole`, a short file is
+    // decoded whole first; without, the sound is read ahead as it plays.
+    void openNewchanelFilestream(const QString &filepath, bool whole = true);
+    // Opens a clip's file before its GO, paused in the channel mix, so that
+    // the play that follows opens nothing. Nothing when it is already open;
+    // a file that cannot be opened is left to the play to report.
+    void prime(const QString &filepath);
+    // The next play ramps the clip's level from its start level up to its
+    // gain over ms (0: no ramp), until the first fade-in step sets the
+    // level. Only that play uses it.
+    void setStartRamp(double ms) { m_startRampMs = ms; }
+    // The file opened ahead, empty when none.
+    QString primedFile() const { return m_primedPath; }
     // The audio library's error of the last failed file opening.
     int openError() const { return m_openError; }
 
@@ -148,6 +160,12 @@ protected:
     bool refuseClip(int row, const QString &file, const QString &reason);
     void copyChannelToRecord(int c);
     void silenceAndPause(int c);
+    // Frees the stream of a channel (out of the channel mix first).
+    void releaseChannelStream(int c);
+    // Puts the stream opened ahead for filepath on the new channel; false
+    // when none fits.
+    bool adoptPrimed(const QString &filepath);
+    void freePrimed();
 
     HSTREAM mychanel[2] = {0, 0};
     int fadeChannel = -1;
@@ -195,5 +213,12 @@ protected:
     int surroundColumns = 0;
     AudioInsertRack *m_insertRack = nullptr;
     int m_openError = 0;
+    double m_startRampMs = 0.0;
+    // The channel's level rises on the ramp a play started, until the
+    // fade-in's first step above 0.
+    bool m_startRamping[2] = {false, false};
+    HSTREAM m_primed = 0;
+    QString m_primedPath;
+    int m_primedDevice = -1;
     QPointer<QObject> m_healthSource;
 };

@@ -50,6 +50,11 @@ void PlayerAudio::applyFadeIn(double value)
         return;
     BASS_SetDevice(device);
     const double x = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    // The fade's start (0) is already on the ramp the play started: the
+    // ramp runs until a step above it.
+    if (m_startRamping[c] && !(x > 0))
+        return;
+    m_startRamping[c] = false;
     const float b = std::clamp(fadeStartLevel[c], 0.0f, 1.0f);
     const float g = clipGains[c];
     const float volume = b + (g - b) * float(x);

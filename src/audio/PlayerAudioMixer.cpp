@@ -21,6 +21,7 @@ PlayerAudio::~PlayerAudio()
 {
     if (m_currentPatch)
         BASS_SetDevice(DWORD(std::max(0, m_currentPatch->deviceIndex)));
+    freePrimed();
     for (int c = 0; c < 2; ++c) {
         if (!mychanel[c])
             continue;

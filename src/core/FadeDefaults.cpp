@@ -4,6 +4,9 @@
 #include <QSettings>
 #include <QThread>
 
+#include <atomic>
+#include <cstring>
+
 namespace {
 
 const char kFadeInName[] = "defaultFadeInMs";
@@ -51,10 +54,29 @@ QVariant readSetting(const char *key, const QVariant &fallback)
     return shared->value(name, fallback);
 }
 
+const char *const kCurveKeys[] = {"Fade/audioCurve", "Fade/videoCurve", "Fade/lightCurve", "Fade/automationCurve"};
+
+// The curves as last read, for the play path, which never reads settings:
+// -1 until read.
+std::atomic<int> g_cachedCurves[4] = {-1, -1, -1, -1};
+
+int curveSlot(const char *key)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (std::strcmp(kCurveKeys[i], key) == 0)
+            return i;
+    }
+    return -1;
+}
+
 FadeCurve readCurveSetting(const char *key)
 {
     const QString text = readSetting(key, FadeCurve::toKey(FadeCurve::Linear)).toString();
-    return FadeCurve::fromKey(text);
+    const FadeCurve curve = FadeCurve::fromKey(text);
+    // Whoever reads the setting refreshes the copy the play path uses.
+    if (const int slot = curveSlot(key); slot >= 0)
+        g_cachedCurves[slot].store(int(curve), std::memory_order_relaxed);
+    return curve;
 }
 
 // A stored time that is not a number keeps the fallback; a negative one
@@ -104,6 +126,28 @@ FadeCurve defaultAutomationFadeCurve()
     return readCurveSetting("Fade/automationCurve");
 }
 
+void reloadDefaultFadeCurves()
+{
+    for (const char *key : kCurveKeys)
+        readCurveSetting(key);
+}
+
+FadeCurve cachedDefaultFadeCurve(FadeDomain domain)
+{
+    int slot = -1;
+    switch (domain) {
+    case FadeDomain::Audio: slot = 0; break;
+    case FadeDomain::Video: slot = 1; break;
+    case FadeDomain::Light: slot = 2; break;
+    case FadeDomain::Automation: slot = 3; break;
+    case FadeDomain::General: return FadeCurve::Linear;
+    }
+    const int curve = g_cachedCurves[slot].load(std::memory_order_relaxed);
+    if (curve >= 0)
+        return FadeCurve(curve);
+    return readCurveSetting(kCurveKeys[slot]); // never read yet
+}
+
 QString fadeSettingKey(FadeDomain domain, const QString &valueName)
 {
     return QStringLiteral("fade/%1/%2").arg(domainSettingsName(domain), valueName);
@@ -132,4 +176,6 @@ void writeFadeDefaults(FadeDomain domain, const FadeDefaults &values)
     store(kFadeOutName, values.fadeOutMs);
     store(kDelayInName, values.delayInMs);
     store(kDelayOutName, values.delayOutMs);
+    // The preferences store the curves with the times: read them again now.
+    reloadDefaultFadeCurves();
 }

@@ -32,6 +32,13 @@ FadeCurve defaultLightFadeCurve();
 FadeCurve defaultVideoFadeCurve();
 FadeCurve defaultAutomationFadeCurve();
 
+// The default curve of a domain as last read, without reading the settings:
+// for the play path. Read once on first use (or by reloadDefaultFadeCurves),
+// and again whenever a reader above runs or the fade defaults are written.
+FadeCurve cachedDefaultFadeCurve(FadeDomain domain);
+// Reads the four default curves again into the copy above.
+void reloadDefaultFadeCurves();
+
 // "fade/<domain settings name>/<valueName>"; General and unknown domains
 // use "default".
 QString fadeSettingKey(FadeDomain domain, const QString &valueName);

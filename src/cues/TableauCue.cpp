@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -114,6 +115,59 @@ void repolish(QWidget *widget)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
+
+// Keeps the media of the preset row's clips open on their players, so that
+// a GO opens no file: after every change of the preset row (asked for once
+// the current event is done, never inside a GO) and, for the changes made
+// without telling the table (a show opened, a row moved), every 250 ms.
+class PresetPrimer : public QObject
+{
+public:
+    explicit PresetPrimer(TableauCue *table) : QObject(table), m_table(table)
+    {
+        setObjectName(QStringLiteral("presetPrimer"));
+        m_soon.setSingleShot(true);
+        m_soon.setInterval(0);
+        m_poll.setInterval(250);
+        QObject::connect(&m_soon, &QTimer::timeout, this, [this] { primePresetRow(); });
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { primePresetRow(); });
+        m_poll.start();
+    }
+    static PresetPrimer *of(TableauCue *table)
+    {
+        // Only this class names a child of the table so.
+        if (QObject *primer = table->findChild<QObject *>(QStringLiteral("presetPrimer"), Qt::FindDirectChildrenOnly))
+            return static_cast<PresetPrimer *>(primer);
+        return new PresetPrimer(table);
+    }
+    void schedule()
+    {
+        if (!m_soon.isActive())
+            m_soon.start();
+    }
+
+private:
+    void primePresetRow()
+    {
+        const int row = CueGridState::presetRowIndex();
+        if (row < 0 || row >= m_table->rowCount())
+            return;
+        const int columns = m_table->columnCount();
+        for (int c = 0; c < columns; ++c) {
+            if (!m_table->hasClipAt(row, c))
+                continue;
+            const QPointer<Clip> clip = m_table->clipAt(row, c);
+            if (!clip || !(clip->type() & Utility::Audio))
+                continue;
+            if (const QPointer<Track> track = Mixer::trackAt(c))
+                track->primeClip(clip->absoluteFilepath());
+        }
+    }
+
+    TableauCue *m_table;
+    QTimer m_soon;
+    QTimer m_poll;
+};
 
 } // namespace
 
@@ -200,7 +254,7 @@ OrvWidget *TableauCue::trackAtColumn(int column) const
 void TableauCue::go(int type)
 {
     const bool manual = isManualCrossfadeRunning();
-    qInfo() << "[GO TRACE] requestId=?" << "source=TableauCue::go" << "row=" << CueGridState::presetRowIndex()
+    qCDebug(lcUi) << "[GO TRACE] requestId=?" << "source=TableauCue::go" << "row=" << CueGridState::presetRowIndex()
             << "type=" << type << "manualCrossfade=" << boolText(manual);
     if (manual) {
         qWarning() << "[GO TRACE] blocked: manual crossfade is active, use slider instead";
@@ -222,7 +276,7 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
         return;
     }
     const bool manual = isManualCrossfadeRunning();
-    qInfo() << "[GO TRACE] requestId=?" << "source=TableauCue::goRow" << "row=" << row << "mastertype=" << type
+    qCDebug(lcUi) << "[GO TRACE] requestId=?" << "source=TableauCue::goRow" << "row=" << row << "mastertype=" << type
             << "withoutfade=" << boolText(withoutfade) << "manualCrossfade=" << boolText(manual);
 
     const RowOrder order(*this);
@@ -230,7 +284,7 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
     const bool shown = sequencer.beginRow(row);
 
     if (manual && !rowHasClip(row)) {
-        qInfo() << "[ManualCrossfade] empty destination cell: NO OP" << "row=" << row << "mastertype=" << type;
+        qCDebug(lcCrossfadeManual) << "[ManualCrossfade] empty destination cell: NO OP" << "row=" << row << "mastertype=" << type;
         if (m_services)
             m_services->resetManualCrossfade();
         return;
@@ -266,9 +320,9 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
         const bool inMask = (clip->type() & type) != 0;
         if (manual) {
             if (inMask)
-                qInfo() << "[CrossfadeDispatch] manual-controlled clip" << "type=" << clip->type() << "mask=" << type;
+                qCDebug(lcCrossfadeManual) << "[CrossfadeDispatch] manual-controlled clip" << "type=" << clip->type() << "mask=" << type;
             else
-                qInfo() << "[CrossfadeDispatch] automatic fallback clip" << "type=" << clip->type() << "mask=" << type;
+                qCDebug(lcCrossfadeManual) << "[CrossfadeDispatch] automatic fallback clip" << "type=" << clip->type() << "mask=" << type;
             clip->play(inMask);
         } else {
             clip->play(inMask ? withoutfade : false);
@@ -639,6 +693,7 @@ void TableauCue::gridStructureChanged()
 
 void TableauCue::refreshPresetHighlight()
 {
+    PresetPrimer::of(this)->schedule();
     if (!m_mixer) {
         viewport()->update();
         return;
@@ -975,6 +1030,7 @@ void TableauCue::setMixer(QPointer<Mixer> mixer)
     }
     m_mixer = mixer;
     m_columnStyles.clear();
+    PresetPrimer::of(this)->schedule();
     if (!mixer)
         return;
     connect(mixer.data(), SIGNAL(trackNameChanged(QString,int)), this, SLOT(trackNameChanged(QString,int)),

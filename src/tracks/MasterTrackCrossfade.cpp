@@ -318,7 +318,7 @@ bool MasterTrack::applyCrossFade(double in, double out, int control)
         }
 
         ++s_goRequestCounter;
-        qInfo() << "[GO TRACE] requestId=" << s_goRequestCounter << "source=ManualCrossfade" << "row=" << row
+        qCDebug(lcCrossfadeManual) << "[GO TRACE] requestId=" << s_goRequestCounter << "source=ManualCrossfade" << "row=" << row
                 << "inValue=" << in << "outValue=" << out;
         m_goAlreadySent = true;
         s_decisionGuard = true;

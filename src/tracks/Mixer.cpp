@@ -783,7 +783,7 @@ void Mixer::stop(int row, int logicalindexpiste, double timeout, double delayout
 {
     const bool manual = MasterTrack::isManualCrossfadeRunning();
     const int column = logicalindexpiste;
-    qInfo() << "[STOP TRACE] row=" << row << "column=" << column << "timeOut=" << timeout
+    qCDebug(lcPerf) << "[STOP TRACE] row=" << row << "column=" << column << "timeOut=" << timeout
             << "delayOut=" << delayout << "manualCrossfade=" << (manual ? "true" : "false");
 
     if (column >= 0 && column < s_tracks.size() && s_tracks.at(column)) {
@@ -920,7 +920,7 @@ void Mixer::setGoWithoutFade()
     }
     stopFadesInMask();
     ++s_goRequestId;
-    qInfo() << "[GO TRACE] requestId=" << s_goRequestId << "source=Mixer::setGoWithoutFade"
+    qCDebug(lcPerf) << "[GO TRACE] requestId=" << s_goRequestId << "source=Mixer::setGoWithoutFade"
             << "mask=" << mask << "manualCrossfadeStart=" << (running ? "true" : "false");
     emit goWithoutFade(mask);
 }

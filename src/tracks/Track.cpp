@@ -87,6 +87,10 @@ Track::Track(QWidget *parent) : OrvContainer(parent)
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     ++s_instanceCount;
+    // The default fade curves are read here, with the first track of a
+    // show, and when the preferences store them: never by a play.
+    if (s_instanceCount == 1)
+        reloadDefaultFadeCurves();
 
     m_clock = TrackClock::system();
     m_fadeInTimeLine = new TrackTimeLine(this, m_clock);
@@ -700,15 +704,22 @@ int Track::resolveFadeCurve(const QVariantHash &clip, const QString &key, int tr
             return FadeCurve::Linear;
         }
     }
+    // The preference as last read: a play reads no settings.
     if (trackType & kAudio)
-        return defaultAudioFadeCurve();
+        return cachedDefaultFadeCurve(FadeDomain::Audio);
     if (trackType & kVideo)
-        return defaultVideoFadeCurve();
+        return cachedDefaultFadeCurve(FadeDomain::Video);
     if (trackType & kLightKinds)
-        return defaultLightFadeCurve();
+        return cachedDefaultFadeCurve(FadeDomain::Light);
     if (trackType & kAutomation)
-        return defaultAutomationFadeCurve();
+        return cachedDefaultFadeCurve(FadeDomain::Automation);
     return FadeCurve::Linear;
+}
+
+void Track::primeClip(const QString &filepath)
+{
+    if (auto *audio = qobject_cast<PlayerAudio *>(m_player.data()))
+        audio->prime(filepath);
 }
 
 bool Track::manualCrossfadeApplies(int trackType)
@@ -791,6 +802,11 @@ bool Track::play(QVariantHash clip, int row)
         clip.insert(QStringLiteral("lightTrackIndex"), m_index);
 
     const QPointer<Player> player = m_player;
+    // A fade-in that starts with the clip begins at its first sample: the
+    // player ramps the level itself until the fade's first step here takes
+    // over, however late that step comes.
+    if (PlayerAudio *audio = audioPlayerOf(m_player))
+        audio->setStartRamp(!crossfade && withFadeIn && delayIn <= 0 && timeIn > 0 ? timeIn : 0.0);
     if (m_rec)
         player->Rec(clip);
     else

@@ -57,6 +57,9 @@ public:
     // Curve of the payload's key (exact key text, trimmed), else the
     // preference curve of the track kind.
     static int resolveFadeCurve(const QVariantHash &clip, const QString &key, int trackType);
+    // Has the player open the media of the clip that the next GO plays on
+    // this track, so that the GO opens nothing. Only audio players do.
+    void primeClip(const QString &filepath);
     // The master strip's manual crossfade drives a track of this type.
     static bool manualCrossfadeApplies(int trackType);
 

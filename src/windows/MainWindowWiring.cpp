@@ -9,6 +9,7 @@
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
+#include "core/Logging.h"
 #include "core/ScrollArea.h"
 #include "cues/Masters.h"
 #include "cues/TableMaster.h"
@@ -204,8 +205,8 @@ void MainWindow::createTransportActions()
 
 void MainWindow::onTransportGo()
 {
-    qDebug() << "[TRANSPORT SHORTCUT] Go";
-    qInfo() << "[GO TRACE] requestId=?" << "source=KeyboardShortcut(Space)"
+    qCDebug(lcUi) << "[TRANSPORT SHORTCUT] Go";
+    qCDebug(lcUi) << "[GO TRACE] requestId=?" << "source=KeyboardShortcut(Space)"
             << QStringLiteral("manualCrossfade=%1")
                    .arg(MasterTrack::isManualCrossfadeRunning() ? QStringLiteral("true") : QStringLiteral("false"))
                    .toUtf8()

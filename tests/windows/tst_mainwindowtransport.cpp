@@ -95,6 +95,8 @@ private slots:
         PlayerAudio *player = audioPlayer(0);
         QVERIFY(player);
         for (int row = 0; row < 3; ++row) {
+            // The per-GO trace is a debug line of the interface category.
+            QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true\norvalis.ui.debug=true"));
             LogCapture log;
             QSignalSpy played(ui()->tableCue, &TableauCue::needPlay);
             press(Qt::Key_Space);
@@ -103,8 +105,10 @@ private slots:
             QCOMPARE(played.first().at(2).toInt(), 0);
             QTRY_VERIFY(player->isChannelActive(player->newChannel()));
             QCOMPARE(player->clipRowOfChannel(player->newChannel()), row);
-            QVERIFY(log.lines(QtInfoMsg).contains(
+            QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
+            QVERIFY(log.debugLines().contains(
                 QStringLiteral("[GO TRACE] requestId=? source=KeyboardShortcut(Space) manualCrossfade=false")));
+            QVERIFY(!log.lines(QtInfoMsg).join(QLatin1Char('\n')).contains(QLatin1String("[GO TRACE]")));
             // Heard there: the track's mix carries the sound.
             QTRY_VERIFY_WITH_TIMEOUT((BASS_Mixer_ChannelGetLevel(player->trackMixHandle()) & 0xFFFF) > 4000, 3000);
         }
