@@ -1839,46 +1839,46 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="324"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="325"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="328"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="329"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="344"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="348"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="349"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="333"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="336"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="337"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="340"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="341"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -4206,142 +4206,142 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1007"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1063"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1009"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1065"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1019"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1075"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1037"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1093"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1044"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1100"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1111"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1186"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1198"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1254"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1205"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1261"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1294"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1350"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1563"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1565"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1543"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1524"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1524"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1563"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1565"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1590"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1646"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1647"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>You have reached the maximum number of tracks. Columns not loaded (%1): %2</translation>
     </message>
@@ -4512,168 +4512,168 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>Track</name>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="241"/>
+        <location filename="../../src/tracks/Track.cpp" line="245"/>
         <source>Piste</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="246"/>
-        <location filename="../../src/tracks/Track.cpp" line="247"/>
+        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <location filename="../../src/tracks/Track.cpp" line="251"/>
         <source>Track</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="248"/>
+        <location filename="../../src/tracks/Track.cpp" line="252"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="249"/>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
         <source>Solo</source>
         <translation>Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
         <source>solo</source>
         <translation>solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
         <source>Rec</source>
         <translation>Rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
         <source>rec</source>
         <translation>rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
         <source>outPatch</source>
         <translation>outPatch</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <location filename="../../src/tracks/Track.cpp" line="260"/>
         <source>outButton</source>
         <translation>outButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <location filename="../../src/tracks/Track.cpp" line="261"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <location filename="../../src/tracks/Track.cpp" line="262"/>
         <source>insertButton</source>
         <translation>insertButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <location filename="../../src/tracks/Track.cpp" line="263"/>
         <source>volume</source>
         <translation>volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="260"/>
+        <location filename="../../src/tracks/Track.cpp" line="264"/>
         <source>name</source>
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="549"/>
+        <location filename="../../src/tracks/Track.cpp" line="553"/>
         <source>on is not defined</source>
         <translation>on is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="554"/>
+        <location filename="../../src/tracks/Track.cpp" line="558"/>
         <source>solo is not defined</source>
         <translation>solo is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="559"/>
+        <location filename="../../src/tracks/Track.cpp" line="563"/>
         <source>rec is not defined</source>
         <translation>rec is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="564"/>
+        <location filename="../../src/tracks/Track.cpp" line="568"/>
         <source>name is not defined</source>
         <translation>name is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="569"/>
+        <location filename="../../src/tracks/Track.cpp" line="573"/>
         <source>volume is not defined</source>
         <translation>volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="574"/>
+        <location filename="../../src/tracks/Track.cpp" line="578"/>
         <source>the patch is not defined</source>
         <translation>the patch is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="609"/>
+        <location filename="../../src/tracks/Track.cpp" line="613"/>
         <source>Track %1 Volume</source>
         <translation>Track %1 Volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="610"/>
+        <location filename="../../src/tracks/Track.cpp" line="614"/>
         <source>Track volume</source>
         <translation>Track volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="622"/>
+        <location filename="../../src/tracks/Track.cpp" line="626"/>
         <source>Track %1 Mute</source>
         <translation>Track %1 Mute</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="623"/>
+        <location filename="../../src/tracks/Track.cpp" line="627"/>
         <source>Track mute state</source>
         <translation>Track mute state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="633"/>
+        <location filename="../../src/tracks/Track.cpp" line="637"/>
         <source>Track %1 Solo</source>
         <translation>Track %1 Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="634"/>
+        <location filename="../../src/tracks/Track.cpp" line="638"/>
         <source>Track solo state</source>
         <translation>Track solo state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="644"/>
+        <location filename="../../src/tracks/Track.cpp" line="648"/>
         <source>Track %1 Name</source>
         <translation>Track %1 Name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="645"/>
+        <location filename="../../src/tracks/Track.cpp" line="649"/>
         <source>Track name</source>
         <translation>Track name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="649"/>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
         <source>Track %1 Type</source>
         <translation>Track %1 Type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="650"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track type</source>
         <translation>Track type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="654"/>
+        <location filename="../../src/tracks/Track.cpp" line="658"/>
         <source>Track %1 Status</source>
         <translation>Track %1 Status</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="655"/>
+        <location filename="../../src/tracks/Track.cpp" line="659"/>
         <source>Track status</source>
         <translation>Track status</translation>
     </message>

@@ -1839,46 +1839,46 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
         <source>Stop All</source>
         <translation>Tout arrêter</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="324"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="325"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="328"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="329"/>
         <source>Go Back</source>
         <translation>Go arrière</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="344"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="348"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="349"/>
         <source>Fade All</source>
         <translation>Fondu général</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="332"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="333"/>
         <source>Replay</source>
         <translation>Rejouer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="336"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="337"/>
         <source>Next</source>
         <translation>Suivant</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="340"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="341"/>
         <source>Previous</source>
         <translation>Précédent</translation>
     </message>
@@ -3497,13 +3497,13 @@ Continuer ?</translation>
     <message>
         <location filename="../../src/video/PlayerVideo.cpp" line="405"/>
         <source>the file did not load</source>
-        <translation>le fichier ne s'est pas chargé</translation>
+        <translation>le fichier ne s&apos;est pas chargé</translation>
     </message>
     <message>
         <location filename="../../src/video/PlayerVideo.cpp" line="510"/>
         <location filename="../../src/video/PlayerVideo.cpp" line="572"/>
         <source>the file is damaged or not a video</source>
-        <translation>le fichier est endommagé ou n'est pas une vidéo</translation>
+        <translation>le fichier est endommagé ou n&apos;est pas une vidéo</translation>
     </message>
     <message>
         <location filename="../../src/video/PlayerVideo.cpp" line="511"/>
@@ -3519,7 +3519,7 @@ Continuer ?</translation>
     <message>
         <location filename="../../src/video/PlayerVideo.cpp" line="622"/>
         <source>the picture is %1x%2, larger than %3x%3</source>
-        <translation>l'image fait %1x%2, plus que %3x%3</translation>
+        <translation>l&apos;image fait %1x%2, plus que %3x%3</translation>
     </message>
 </context>
 <context>
@@ -4206,142 +4206,142 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1007"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1063"/>
         <source>Add Scene</source>
         <translation>Ajouter une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1009"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1065"/>
         <source>Add a Scene </source>
         <translation>Ajouter une scène </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1019"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1075"/>
         <source>Delete Scene</source>
         <translation>Supprimer la scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1037"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1093"/>
         <source>Move a Scene</source>
         <translation>Déplacer une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1044"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1100"/>
         <source>Resize a Scene</source>
         <translation>Redimensionner une scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1055"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1111"/>
         <source>Add a Track </source>
         <translation>Ajouter une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1130"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1186"/>
         <source>Delete a Track </source>
         <translation>Supprimer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1198"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1254"/>
         <source>Move a Track </source>
         <translation>Déplacer une piste </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1205"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1261"/>
         <source>Resize a Track</source>
         <translation>Redimensionner une piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1294"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1350"/>
         <source>Track color</source>
         <translation>Couleur de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1563"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1565"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>Error to load</source>
         <translation>Erreur de chargement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>row</source>
         <translation>ligne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1415"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
         <source>No infos.</source>
         <translation>Pas d&apos;informations.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>at</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1417"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1487"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1518"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1543"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
         <source>is out of range</source>
         <translation>est hors limites</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1448"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
         <source>Error to move</source>
         <translation>Erreur de déplacement</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1524"/>
         <source>Error to create track</source>
         <translation>Erreur de création de piste</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1458"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
         <source>No type.</source>
         <translation>Pas de type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1463"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
         <source>Invalid track.</source>
         <translation>Piste invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1468"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1524"/>
         <source>No track.</source>
         <translation>Pas de piste.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1480"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1486"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
         <source>column</source>
         <translation>colonne</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1507"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1509"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1563"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1565"/>
         <source>is not defined</source>
         <translation>n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1590"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1646"/>
         <source>Warning</source>
         <translation>Attention</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1591"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1647"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>Vous avez atteint le nombre maximum de pistes. Colonnes non chargées (%1) : %2</translation>
     </message>
@@ -4512,168 +4512,168 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Track</name>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="241"/>
+        <location filename="../../src/tracks/Track.cpp" line="245"/>
         <source>Piste</source>
         <translation>Piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="246"/>
-        <location filename="../../src/tracks/Track.cpp" line="247"/>
+        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <location filename="../../src/tracks/Track.cpp" line="251"/>
         <source>Track</source>
         <translation>Piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="248"/>
+        <location filename="../../src/tracks/Track.cpp" line="252"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="249"/>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="250"/>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
         <source>Solo</source>
         <translation>Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
         <source>solo</source>
         <translation>solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
         <source>Rec</source>
         <translation>Enr.</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
         <source>rec</source>
         <translation>rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
         <source>outPatch</source>
         <translation>outPatch</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
         <source>Out</source>
         <translation>Sortie</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <location filename="../../src/tracks/Track.cpp" line="260"/>
         <source>outButton</source>
         <translation>outButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <location filename="../../src/tracks/Track.cpp" line="261"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <location filename="../../src/tracks/Track.cpp" line="262"/>
         <source>insertButton</source>
         <translation>insertButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <location filename="../../src/tracks/Track.cpp" line="263"/>
         <source>volume</source>
         <translation>volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="260"/>
+        <location filename="../../src/tracks/Track.cpp" line="264"/>
         <source>name</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="549"/>
+        <location filename="../../src/tracks/Track.cpp" line="553"/>
         <source>on is not defined</source>
         <translation>on n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="554"/>
+        <location filename="../../src/tracks/Track.cpp" line="558"/>
         <source>solo is not defined</source>
         <translation>solo n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="559"/>
+        <location filename="../../src/tracks/Track.cpp" line="563"/>
         <source>rec is not defined</source>
         <translation>rec n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="564"/>
+        <location filename="../../src/tracks/Track.cpp" line="568"/>
         <source>name is not defined</source>
         <translation>le nom n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="569"/>
+        <location filename="../../src/tracks/Track.cpp" line="573"/>
         <source>volume is not defined</source>
         <translation>le volume n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="574"/>
+        <location filename="../../src/tracks/Track.cpp" line="578"/>
         <source>the patch is not defined</source>
         <translation>le patch n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="609"/>
+        <location filename="../../src/tracks/Track.cpp" line="613"/>
         <source>Track %1 Volume</source>
         <translation>Piste %1 volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="610"/>
+        <location filename="../../src/tracks/Track.cpp" line="614"/>
         <source>Track volume</source>
         <translation>Volume de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="622"/>
+        <location filename="../../src/tracks/Track.cpp" line="626"/>
         <source>Track %1 Mute</source>
         <translation>Piste %1 muet</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="623"/>
+        <location filename="../../src/tracks/Track.cpp" line="627"/>
         <source>Track mute state</source>
         <translation>État muet de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="633"/>
+        <location filename="../../src/tracks/Track.cpp" line="637"/>
         <source>Track %1 Solo</source>
         <translation>Piste %1 solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="634"/>
+        <location filename="../../src/tracks/Track.cpp" line="638"/>
         <source>Track solo state</source>
         <translation>État solo de la piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="644"/>
+        <location filename="../../src/tracks/Track.cpp" line="648"/>
         <source>Track %1 Name</source>
         <translation>Piste %1 nom</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="645"/>
+        <location filename="../../src/tracks/Track.cpp" line="649"/>
         <source>Track name</source>
         <translation>Nom de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="649"/>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
         <source>Track %1 Type</source>
         <translation>Piste %1 type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="650"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track type</source>
         <translation>Type de piste</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="654"/>
+        <location filename="../../src/tracks/Track.cpp" line="658"/>
         <source>Track %1 Status</source>
         <translation>Piste %1 état</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="655"/>
+        <location filename="../../src/tracks/Track.cpp" line="659"/>
         <source>Track status</source>
         <translation>État de la piste</translation>
     </message>
