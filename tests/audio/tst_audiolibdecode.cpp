@@ -72,6 +72,11 @@ private slots:
     // first; the caches for later jumps take memory only once filled.
     void streamedFileTakesOnlyTheBuffersItFills()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // Resident memory is the sanitizer's own there (shadow, redzones,
+        // quarantine): the weights are measured in the normal build only.
+        QSKIP("memory weights are not measured under AddressSanitizer");
+#endif
         const QString path = m_dir.filePath(QStringLiteral("minute.wav"));
         QVERIFY(writeShorts(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
                             makeShorts(48000 * 60, 2, [](int f, int) { return 0.2 * std::sin(f * 0.02); })));
@@ -170,6 +175,11 @@ private slots:
     // not twice as much, and still plays the same through a mixer.
     void sixteenBitFileDecodedWholeKeepsItsWeight()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // Resident memory is the sanitizer's own there (shadow, redzones,
+        // quarantine): the weights are measured in the normal build only.
+        QSKIP("memory weights are not measured under AddressSanitizer");
+#endif
         const QString path = m_dir.filePath(QStringLiteral("twenty.wav"));
         // 20 s of stereo at 48 kHz: 3.7 MB of 16-bit samples, 7.3 MB as floats.
         const std::vector<short> data =
