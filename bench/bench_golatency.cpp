@@ -20,6 +20,7 @@
 //       with sound at the program's output. A first sound that is negative
 //       is a later part of the clip: its start was lost.
 
+#include "BenchJack.h"
 #include "BenchTone.h"
 #include "TestPatchList.h"
 #include "app/WidgetCreators.h"
@@ -297,24 +298,7 @@ private:
 
 bool connectToProgram(JackProbe &probe)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const char **ports = jack_get_ports(probe.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        std::vector<std::string> found;
-        for (int i = 0; ports && ports[i]; ++i) {
-            const std::string name = ports[i];
-            if (name.rfind("system:", 0) != 0 && name.rfind("golatency:", 0) != 0)
-                found.push_back(name);
-        }
-        jack_free(ports);
-        if (found.size() >= 2) {
-            std::sort(found.begin(), found.end());
-            for (int c = 0; c < 2; ++c)
-                jack_connect(probe.client, found[size_t(c)].c_str(), jack_port_name(probe.in[c]));
-            return true;
-        }
-        usleep(100000);
-    }
-    return false;
+    return connectToProgramOutputs(probe.client, probe.in, "golatency:");
 }
 
 int probeWindow(int gos)

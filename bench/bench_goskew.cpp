@@ -11,6 +11,7 @@
 //   bench_goskew --window <ready-file>   the program's side
 //   bench_goskew --probe [gos]           the measuring side; prints figures
 
+#include "BenchJack.h"
 #include "BenchTone.h"
 #include "BenchDimmer.h"
 #include "LoopbackArtNet.h"
@@ -192,25 +193,11 @@ bool runCommand(const std::vector<const char *> &arguments)
 
 bool connectToProgram(Probe &probe)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const char **ports = jack_get_ports(probe.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        std::vector<std::string> found;
-        for (int i = 0; ports && ports[i]; ++i) {
-            const std::string name = ports[i];
-            if (name.rfind("system:", 0) != 0 && name.rfind("skewprobe:", 0) != 0)
-                found.push_back(name);
-        }
-        jack_free(ports);
-        if (found.size() >= 2) {
-            std::sort(found.begin(), found.end());
-            for (int c = 0; c < 2; ++c)
-                jack_connect(probe.client, found[size_t(c)].c_str(), jack_port_name(probe.in[c]));
-            std::printf("listening to %s and %s\n", found[0].c_str(), found[1].c_str());
-            return true;
-        }
-        usleep(100000);
-    }
-    return false;
+    std::vector<std::string> connected;
+    if (!connectToProgramOutputs(probe.client, probe.in, "skewprobe:", &connected))
+        return false;
+    std::printf("listening to %s and %s\n", connected[0].c_str(), connected[1].c_str());
+    return true;
 }
 
 double percentile(std::vector<double> values, double p)
