@@ -3,8 +3,9 @@
 // with an automatic fade on every key, and a programmer of 200 entries. The
 // clips drive 5, 20 or 100 fixtures each (700, 2,800 or 14,000 keys; with
 // 100 every fixture of the rig is driven). Times render() and prints the median and the
-// 99th percentile; then times one step of one clip's fade (the clip published
-// again with its fades moved on, and the render after it). Goals: 14,000
+// 99th percentile of full cycles; then times one step of one clip's fade (the
+// clip published again with its fades moved on, and the render after it),
+// with a full cycle and with the cycle that merges only what moved. Goals: 14,000
 // values under 2 ms median and 4 ms 99th percentile, 2,960 under 0.5 ms.
 // Leaves out: the players' fade ticks and the DMX send. Run by hand.
 
@@ -130,6 +131,8 @@ void bench(LightPatch &patch, int perClip, const char *what)
         clips.append(makeClip(engine, c, stride, perClip));
         engine.publishClipState(clips.last());
     }
+    // Every cycle a full one, as after any change other than fades moving.
+    engine.setPartialCyclesEnabled(false);
     const Figures f = run([&engine](int) { engine.render(); });
     const qsizetype values = engine.renderedValues().values.size();
     std::printf("%-44s values %5lld  universes %2lld  median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f   (goals: %s)\n",
@@ -142,13 +145,21 @@ void bench(LightPatch &patch, int perClip, const char *what)
         it->progress = 0.6;
         it->currentValue = it->targetValue * 0.6;
     }
-    const Figures fading = run([&engine, &steps](int i) {
+    auto fadeStep = [&engine, &steps](int i) {
         engine.publishClipState(steps[i % 2]);
         engine.render();
-    });
+    };
+    const Figures fullStep = run(fadeStep);
     std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
+                "  one clip's fade step, full cycle", qlonglong(steps[0].autoFades.size()), fullStep.median,
+                fullStep.p99, fullStep.min, fullStep.max);
+    // Only the moved clip's values merged and written again.
+    engine.setPartialCyclesEnabled(true);
+    const quint64 partialBefore = engine.partialCycleCount();
+    const Figures fading = run(fadeStep);
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f  (%llu partial)\n",
                 "  one clip's fade step, publish and render", qlonglong(steps[0].autoFades.size()), fading.median,
-                fading.p99, fading.min, fading.max);
+                fading.p99, fading.min, fading.max, (unsigned long long)(engine.partialCycleCount() - partialBefore));
     const Figures publishing = run([&engine, &steps](int i) { engine.publishClipState(steps[i % 2]); });
     std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
                 "    of which the publication", qlonglong(steps[0].autoFades.size()), publishing.median,

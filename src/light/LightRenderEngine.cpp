@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -298,7 +299,7 @@ void LightRenderEngine::setLastRenderForTesting(const QList<RenderedLightValue> 
     m_playbackCount = playback.size();
     m_playbackReplaced.clear();
     m_finalState.values = final;
-    m_lastElements.clear();
+    forgetLastMerge();
 }
 
 // ---- Scheduling ------------------------------------------------------------
@@ -384,7 +385,8 @@ void LightRenderEngine::clearLightData()
     m_playbackReplaced.clear();
     m_universes.clear();
     m_frames.clear();
-    m_lastElements.clear();
+    forgetLastMerge();
+    ++m_plans->ltpVersion;
     emit outputChanged();
 }
 
@@ -478,6 +480,11 @@ void LightRenderEngine::render()
                                        << "clipStates=" << m_clipStates.size() << "manualFades=" << 0;
     }
 
+    // Only some clips' fades moved: only the values they touch are merged
+    // and written again.
+    if (renderChangedSlots(cycleStart, cycleDelta))
+        return;
+
     // The last lists are reused where their elements come from the same
     // sources: taken out, so that editing them copies nothing.
     QList<RenderedLightValue> lastMerged = std::exchange(m_mergedState.values, {});
@@ -497,11 +504,14 @@ void LightRenderEngine::render()
 
     m_cycleUtc = QDateTime::currentDateTimeUtc();
     m_cycleLocal = m_cycleUtc.toLocalTime();
-    CycleMerge merged;
+    auto made = std::make_unique<CycleMerge>();
+    CycleMerge &merged = *made;
     merged.elements = std::move(m_plans->spareElements);
     merged.positionOfSlot = std::move(m_plans->sparePositions);
     merged.reset(size_t(m_plans->mergeSlots.size()));
     merged.elements.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
+    m_plans->log.reset(size_t(m_plans->mergeSlots.size()));
+    ++m_plans->fullCycles;
     resolveClipValues(merged);
     // The tracks remember this cycle's clip values before they are merged:
     // a value remembered from the previous cycle would win the
@@ -509,8 +519,12 @@ void LightRenderEngine::render()
     // and hold the stage there until something renders again.
     advanceLtpTransitions();
     applyTrackLtpValues(merged);
-    if (isManualRunningUp())
+    bool logComplete = true;
+    if (isManualRunningUp()) {
+        const size_t before = merged.elements.size();
         endOutgoingClips(merged);
+        logComplete = merged.elements.size() == before;
+    }
     merged.playbackCount = qsizetype(merged.elements.size());
     if (m_programmer && !m_programmer->blindMode())
         applyProgrammer(merged);
@@ -524,12 +538,19 @@ void LightRenderEngine::render()
     m_lastMergedCount = m_mergedState.values.size();
 
     const int changed = buildOutput(previous, merged, std::move(lastFinal), reused);
-    m_plans->spareElements = std::move(m_lastElements);
-    m_plans->sparePositions = std::move(merged.positionOfSlot);
-    m_lastElements = std::move(merged.elements);
-    for (MergedElement &e : m_lastElements)
-        e.base.clipId = e.origin.clipId = nullptr; // they pointed into this cycle's lists
+    if (m_plans->lastMerge) {
+        m_plans->spareElements = std::move(m_plans->lastMerge->elements);
+        m_plans->sparePositions = std::move(m_plans->lastMerge->positionOfSlot);
+    }
+    // The merge stays with its lists: its contributions point into them.
+    m_plans->lastMerge = std::move(made);
     m_lastGeneration = m_plans->generation;
+    noteCycleInputs(logComplete);
+    finishCycle(cycleStart, cycleDelta, changed);
+}
+
+void LightRenderEngine::finishCycle(qint64 cycleStart, qint64 cycleDelta, int changed)
+{
     logAfterOutput(cycleStart, cycleDelta, changed);
 
     if (m_crossfadeState == ArmedAtZero && m_autoFades.isEmpty() && m_manualFades.isEmpty()
@@ -641,8 +662,9 @@ const QString &mergeModeText(MergedElement::Mode mode)
     return mode == MergedElement::Htp ? htp : (mode == MergedElement::Ltp ? ltp : programmer);
 }
 
-// The numbers an element of the same source may change from cycle to cycle.
-void setNumbers(RenderedLightValue &record, const MergedElement &e, const QDateTime &stamp)
+} // namespace
+
+void setRecordNumbers(RenderedLightValue &record, const MergedElement &e, const QDateTime &stamp)
 {
     record.requestedValue = record.targetValue = e.base.target;
     record.fadeLevel = e.base.fadeLevel;
@@ -657,8 +679,6 @@ void setNumbers(RenderedLightValue &record, const MergedElement &e, const QDateT
     record.dmx16Value = DmxValueMapper::toDmx16(e.base.value);
     record.ltpOrder = e.order;
 }
-
-} // namespace
 
 RenderedLightValue LightRenderEngine::recordOf(const Contribution &c, const CycleMerge &merged) const
 {
@@ -744,7 +764,7 @@ QList<RenderedLightValue> LightRenderEngine::mergedRecords(const CycleMerge &mer
 {
     const size_t count = merged.elements.size();
     reused.assign(count, 0);
-    const bool comparable = m_lastGeneration == m_plans->generation && size_t(last.size()) == m_lastElements.size();
+    const bool comparable = m_lastGeneration == m_plans->generation && size_t(last.size()) == lastElements().size();
     if (!comparable)
         last.clear();
     last.resize(qsizetype(std::min(count, size_t(last.size()))));
@@ -752,14 +772,14 @@ QList<RenderedLightValue> LightRenderEngine::mergedRecords(const CycleMerge &mer
     for (size_t i = 0; i < count; ++i) {
         const MergedElement &e = merged.elements[i];
         if (i < size_t(last.size())) {
-            const MergedElement &before = m_lastElements[i];
+            const MergedElement &before = lastElements()[i];
             if (e.sameSourceAs(before)) {
                 // 2: the record is the last one as it was.
                 if (e.sameNumbersAs(before)) {
                     reused[i] = 2;
                     continue;
                 }
-                setNumbers(last[qsizetype(i)], e, e.base.kind == Contribution::TrackLtp ? m_cycleLocal : m_cycleUtc);
+                setRecordNumbers(last[qsizetype(i)], e, e.base.kind == Contribution::TrackLtp ? m_cycleLocal : m_cycleUtc);
                 reused[i] = 1;
             } else {
                 last[qsizetype(i)] = recordOf(e, merged);
@@ -771,6 +791,76 @@ QList<RenderedLightValue> LightRenderEngine::mergedRecords(const CycleMerge &mer
     return last;
 }
 
+// The final value of the merged value at index i and its wire: its record in
+// finals (appended when finals ends before i) and its output slot. Returns
+// its universe; 0 when it has no valid one. *dimmer: the merge slot of the
+// virtual dimmer that scales it, -1 when none does.
+int LightRenderEngine::finishValue(qsizetype i, const CycleMerge &merged, QList<RenderedLightValue> &finals,
+                                   char reused, bool flagsSame, double level, int *dimmer)
+{
+    const MergedElement &e = merged.elements[size_t(i)];
+    double value = e.value; // the merged record's final value
+    *dimmer = dimmerSlotOf(e.slot, i);
+    if (*dimmer >= 0) {
+        // Absent (-1) or above 1 leaves the value as it is.
+        const double a = merged.valueAt(*dimmer);
+        if (a >= 0.0 && a <= 1.0)
+            value = a <= 0.0 ? 0.0 : value * a;
+    }
+    value = clampUnit(value * level);
+    OutputSlot &slot = m_plans->lastOutput[size_t(i)];
+    const bool known = i < finals.size();
+    // The final record as it was: nothing to touch.
+    if (known && reused == 2 && flagsSame && slot.value == value) {
+        if (slot.universe >= 1 && slot.universe <= 32768)
+            return slot.universe;
+        warnInvalidUniverse(finals.at(i));
+        return 0;
+    }
+    const RenderedLightValue &m = m_mergedState.values.at(i);
+    const bool same = known && reused;
+    if (!same) {
+        RenderedLightValue c = m;
+        c.finalValue = value;
+        const bool htp = isHtpMergeType(c.parameterType);
+        c.mergeMode = htp ? QStringLiteral("HTP") : QStringLiteral("LTP");
+        c.htp = htp;
+        c.ltp = !htp;
+        c.htpReplaced = false;
+        if (known)
+            finals[i] = std::move(c);
+        else
+            finals.append(std::move(c));
+    }
+    RenderedLightValue &c = finals[i];
+    if (same) {
+        c.requestedValue = m.requestedValue;
+        c.targetValue = m.targetValue;
+        c.fadeLevel = m.fadeLevel;
+        c.trackMaster = m.trackMaster;
+        c.trackMasterScaled = m.trackMasterScaled;
+        c.ltpOrder = m.ltpOrder;
+        c.timestamp = m.timestamp;
+        c.finalValue = value;
+    }
+    c.grandMasterScaled = level < 1.0;
+    c.blackoutActive = m_blackout;
+    c.dmx8Value = DmxValueMapper::toDmx8(value);
+    c.dmx16Value = DmxValueMapper::toDmx16(value);
+    slot.universe = c.universe;
+    slot.coarseChannel = c.coarseChannel;
+    slot.fineChannel = c.fineChannel;
+    slot.is16Bit = c.is16Bit;
+    // A virtual dimmer has no channel of its own: nothing to write.
+    slot.write = c.active && c.universe >= 1 && c.universe <= 32768
+        && !(c.coarseChannel < 1 && c.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0);
+    slot.value = value;
+    if (c.universe >= 1 && c.universe <= 32768)
+        return c.universe;
+    warnInvalidUniverse(c);
+    return 0;
+}
+
 int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged,
                                    QList<RenderedLightValue> lastFinal, const std::vector<char> &reused)
 {
@@ -778,7 +868,7 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
     const qsizetype count = m_mergedState.values.size();
     // The previous final list stands element for element for the merged
     // one when it was made from the previous merged list.
-    if (lastFinal.size() != qsizetype(m_lastElements.size()) || m_lastGeneration != m_plans->generation)
+    if (lastFinal.size() != qsizetype(lastElements().size()) || m_lastGeneration != m_plans->generation)
         lastFinal.clear();
     lastFinal.resize(std::min(lastFinal.size(), count));
     lastFinal.reserve(count);
@@ -801,68 +891,12 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
     m_plans->lastGrandMasterScaled = grandMasterScaled;
     m_plans->lastBlackout = m_blackout;
     for (qsizetype i = 0; i < count; ++i) {
-        const MergedElement &e = merged.elements[size_t(i)];
-        double value = e.value; // the merged record's final value
-        const int dimmer = dimmerSlotOf(e.slot, i);
-        if (dimmer >= 0) {
-            // Absent (-1) or above 1 leaves the value as it is.
-            const double a = merged.valueAt(dimmer);
-            if (a >= 0.0 && a <= 1.0)
-                value = a <= 0.0 ? 0.0 : value * a;
-        }
-        value = clampUnit(value * level);
-        OutputSlot &slot = output[size_t(i)];
-        const bool known = i < lastFinal.size();
-        // The final record as it was: nothing to touch.
-        if (known && reused[size_t(i)] == 2 && flagsSame && slot.value == value) {
-            if (slot.universe >= 1 && slot.universe <= 32768)
-                addUniverse(slot.universe);
-            else
-                warnInvalidUniverse(lastFinal.at(i));
-            continue;
-        }
-        const RenderedLightValue &m = m_mergedState.values.at(i);
-        const bool same = known && reused[size_t(i)];
-        if (!same) {
-            RenderedLightValue c = m;
-            c.finalValue = value;
-            const bool htp = isHtpMergeType(c.parameterType);
-            c.mergeMode = htp ? QStringLiteral("HTP") : QStringLiteral("LTP");
-            c.htp = htp;
-            c.ltp = !htp;
-            c.htpReplaced = false;
-            if (known)
-                lastFinal[i] = std::move(c);
-            else
-                lastFinal.append(std::move(c));
-        }
-        RenderedLightValue &c = lastFinal[i];
-        if (same) {
-            c.requestedValue = m.requestedValue;
-            c.targetValue = m.targetValue;
-            c.fadeLevel = m.fadeLevel;
-            c.trackMaster = m.trackMaster;
-            c.trackMasterScaled = m.trackMasterScaled;
-            c.ltpOrder = m.ltpOrder;
-            c.timestamp = m.timestamp;
-            c.finalValue = value;
-        }
-        c.grandMasterScaled = grandMasterScaled;
-        c.blackoutActive = m_blackout;
-        c.dmx8Value = DmxValueMapper::toDmx8(value);
-        c.dmx16Value = DmxValueMapper::toDmx16(value);
-        slot.universe = c.universe;
-        slot.coarseChannel = c.coarseChannel;
-        slot.fineChannel = c.fineChannel;
-        slot.is16Bit = c.is16Bit;
-        // A virtual dimmer has no channel of its own: nothing to write.
-        slot.write = c.active && c.universe >= 1 && c.universe <= 32768
-            && !(c.coarseChannel < 1 && c.parameterType.compare(QLatin1String("Virtual Dimmer"), Qt::CaseInsensitive) == 0);
-        slot.value = value;
-        if (c.universe >= 1 && c.universe <= 32768)
-            addUniverse(c.universe);
-        else
-            warnInvalidUniverse(c);
+        int dimmer = -1;
+        const int u = finishValue(i, merged, lastFinal, reused[size_t(i)], flagsSame, level, &dimmer);
+        if (u > 0)
+            addUniverse(u);
+        if (dimmer >= 0)
+            m_plans->log.dimmed.emplace_back(dimmer, i);
     }
     m_finalState.values = std::move(lastFinal);
 
@@ -903,7 +937,19 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
         indexOf.assign(32769, -1);
     for (size_t k = 0; k < built.size(); ++k)
         indexOf[size_t(toRender[qsizetype(k)])] = int(k);
-    // One pass in list order: a later value on a channel replaces an earlier one.
+    // One pass in list order: a later value on a channel replaces an earlier
+    // one. Whether two values share a channel is noted: a cycle that writes
+    // only some values again needs each channel to have one writer.
+    std::vector<std::array<quint64, DmxUniverse::ChannelCount / 64>> written(built.size());
+    bool shared = false;
+    auto take = [&shared](std::array<quint64, DmxUniverse::ChannelCount / 64> &bits, int channel) {
+        if (channel < 1 || channel > DmxUniverse::ChannelCount)
+            return;
+        const quint64 bit = quint64(1) << ((channel - 1) & 63);
+        quint64 &word = bits[size_t(channel - 1) >> 6];
+        shared = shared || (word & bit);
+        word |= bit;
+    };
     for (qsizetype i = 0; i < count; ++i) {
         const OutputSlot &v = output[size_t(i)];
         if (!v.write)
@@ -911,6 +957,9 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
         const int at = indexOf[size_t(v.universe)];
         if (at < 0)
             continue;
+        take(written[size_t(at)], v.coarseChannel);
+        if (v.is16Bit && v.fineChannel >= 1)
+            take(written[size_t(at)], v.fineChannel);
         DmxUniverse &target = built[size_t(at)];
         if (v.is16Bit && v.fineChannel >= 1) {
             DmxValueMapper::apply16Bit(target, v.coarseChannel, v.fineChannel, v.value);
@@ -921,6 +970,7 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
             DmxValueMapper::apply8Bit(target, v.coarseChannel, v.value);
         }
     }
+    m_plans->log.channelShared = shared;
     for (int u : std::as_const(toRender)) {
         indexOf[size_t(u)] = -1;
         wanted[size_t(u)] = 0;
@@ -949,6 +999,14 @@ int LightRenderEngine::buildOutput(const QHash<int, DmxUniverse> &previous, cons
         }
     }
 
+    return publishUniverses(universes, previous, overrides);
+}
+
+// Makes the universes the output, with a frame each; emits universeChanged
+// for those that differ from previous. Returns their number.
+int LightRenderEngine::publishUniverses(const QHash<int, DmxUniverse> &universes,
+                                        const QHash<int, DmxUniverse> &previous, bool overrides)
+{
     QList<int> changed;
     for (auto it = universes.cbegin(); it != universes.cend(); ++it) {
         const auto before = previous.constFind(it.key());

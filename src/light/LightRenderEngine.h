@@ -55,6 +55,9 @@ struct TrackLtpValue
     bool intensityClass = false; // fixed at creation
     quint64 playOrder = 0; // highest of the clips that wrote it
     QString ownerClipId; // empty once that clip was released
+    // The full cycle that last counted the clips writing it, and their number.
+    quint64 countedInCycle = 0;
+    int writers = 0;
 };
 
 // A light track's move from its previous LTP value to a new one.
@@ -251,6 +254,11 @@ public:
     const QHash<QString, LightAutoFade> &autoFades() const { return m_autoFades.all(); }
     const QHash<QString, LightAutoFade> &manualFades() const { return m_manualFades; }
 
+    // Cycles that merge again only what some clips' fades moved: on unless
+    // set off, when every cycle is a full one. Both give the same output.
+    void setPartialCyclesEnabled(bool enabled) { m_partialCycles = enabled; }
+    quint64 partialCycleCount() const { return m_partialCycleCount; }
+
     // Puts the engine into (or out of) a manual stroke as the crossfade
     // does: for tests of the cycle while a stroke runs.
     void setManualStrokeForTesting(bool runningUp, double inPosition, double outPosition,
@@ -314,6 +322,19 @@ private:
     void applyTrackLtpValues(CycleMerge &merged);
     void endOutgoingClips(CycleMerge &merged);
     void applyProgrammer(CycleMerge &merged);
+    // A cycle that merges and writes again only the values that clips whose
+    // fades moved touch; false, having changed nothing, when anything else
+    // changed since the last cycle.
+    bool renderChangedSlots(qint64 cycleStart, qint64 cycleDelta);
+    // Notes what the cycle just made was made from, for the next cycle.
+    void noteCycleInputs(bool logComplete);
+    void forgetLastMerge();
+    const std::vector<MergedElement> &lastElements() const;
+    void finishCycle(qint64 cycleStart, qint64 cycleDelta, int changedUniverses);
+    int finishValue(qsizetype i, const CycleMerge &merged, QList<RenderedLightValue> &finals, char reused,
+                    bool flagsSame, double level, int *dimmer);
+    int publishUniverses(const QHash<int, DmxUniverse> &universes, const QHash<int, DmxUniverse> &previous,
+                         bool overrides);
     // Returns the number of changed universes.
     int buildOutput(const QHash<int, DmxUniverse> &previous, const CycleMerge &merged,
                     QList<RenderedLightValue> lastFinal, const std::vector<char> &reused);
@@ -382,10 +403,11 @@ private:
     // Light-clock end of the GO's prompt window; 0: none.
     qint64 m_goWindowEndMs = 0;
     qsizetype m_lastMergedCount = 0;
-    // The elements of the last cycle's merge, with the plans' generation
-    // they were made in: what the records of the merged list stand for.
-    std::vector<MergedElement> m_lastElements;
+    // The plans' generation the last cycle's merge was made in: what the
+    // records of the merged list stand for.
     quint64 m_lastGeneration = 0;
+    bool m_partialCycles = true;
+    quint64 m_partialCycleCount = 0;
     QDateTime m_cycleUtc; // stamped on the values of one cycle
     QDateTime m_cycleLocal;
 };

@@ -156,6 +156,7 @@ bool LightRenderEngine::removeClipWithoutRender(const QString &clipId)
     const auto track = entry->trackIndex >= 0 && !entry->autoFades.isEmpty() ? m_plans->trackLtp.find(entry->trackIndex)
                                                                               : m_plans->trackLtp.end();
     if (track != m_plans->trackLtp.end()) {
+        ++m_plans->ltpVersion;
         // The fade table holds the newest values; the state keeps a fade as
         // it was when it completed.
         QHash<CueKey, double> last;

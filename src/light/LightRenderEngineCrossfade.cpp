@@ -318,6 +318,7 @@ void LightRenderEngine::startStroke(double x)
 void LightRenderEngine::finishStroke()
 {
     const QSet<QString> outgoing = m_outgoingClipIds;
+    ++m_plans->ltpVersion;
     // At the endpoint the outgoing fades have arrived: the tracks remember
     // their targets, not the values of the last render.
     for (const QString &id : outgoing) {

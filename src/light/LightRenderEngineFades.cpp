@@ -218,8 +218,7 @@ void LightRenderEngine::advanceLtpTransitions()
     // In play order, so that of two clips of a track driving one key the
     // later one is remembered.
     for (const LightClipState &state : clipStates()) {
-        if (!state.isPlaying || state.phase == LightClipState::NotStarted || state.phase == LightClipState::Released
-            || state.trackIndex < 0 || state.cueValues.isEmpty())
+        if (!clipRemembersValues(state))
             continue;
         LtpIdTable<TrackLtpValue> &table = m_plans->trackLtp[state.trackIndex];
         const auto transitionsOfTrack = m_plans->transitions.find(state.trackIndex);
@@ -258,6 +257,13 @@ void LightRenderEngine::advanceLtpTransitions()
                 updateTrackLtpValue(table, state.clipId, state.trackIndex, m_plans->plans[size_t(key.plan)], current,
                                     key.value, state.playOrder);
             }
+            if (TrackLtpValue *written = table.find(key.ltpId)) {
+                if (written->countedInCycle != m_plans->fullCycles) {
+                    written->countedInCycle = m_plans->fullCycles;
+                    written->writers = 0;
+                }
+                ++written->writers;
+            }
             if (p >= 0.0 && transitions) {
                 if (LtpTransition *transition = transitions->find(key.ltpId)) {
                     transition->progress = p;
@@ -292,6 +298,7 @@ void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackInde
     plan.parameter = parameter;
     plan.ltpId = m_plans->ltpIdOf(fixtureId, parameter);
     plan.intensityByName = intensityClass;
+    ++m_plans->ltpVersion;
     updateTrackLtpValue(m_plans->trackLtp[trackIndex], clipId, trackIndex, plan, currentValue, targetValue, playOrder);
 }
 
@@ -323,6 +330,7 @@ void LightRenderEngine::updateTrackLtpValue(LtpIdTable<TrackLtpValue> &table, co
 
 void LightRenderEngine::registerLtpTransition(const LtpTransition &transition)
 {
+    ++m_plans->ltpVersion;
     m_plans->transitions[transition.trackIndex].insert(
         m_plans->ltpIdOf(transition.fixtureId, transition.parameter), transition);
 }
@@ -348,6 +356,7 @@ void LightRenderEngine::registerAutoTransition(int trackIndex, const LightAutoFa
 
 void LightRenderEngine::releaseClipLtpState(const QString &clipId)
 {
+    ++m_plans->ltpVersion;
     for (auto track = m_plans->trackLtp.begin(); track != m_plans->trackLtp.end(); ++track) {
         track->removeIf([&clipId](int, TrackLtpValue &value) {
             if (value.ownerClipId != clipId)
@@ -371,6 +380,7 @@ void LightRenderEngine::releaseClipLtpState(const QString &clipId)
 
 void LightRenderEngine::releaseTrackLtpState(int trackIndex)
 {
+    ++m_plans->ltpVersion;
     m_plans->trackLtp.remove(trackIndex);
     m_plans->transitions.remove(trackIndex);
 }

@@ -84,12 +84,6 @@ void mergeLogged(CycleMerge &merged, const Contribution &value, int slot, const 
     }
 }
 
-bool takesPart(const LightClipState &state)
-{
-    return state.isPlaying && !state.paused && state.phase != LightClipState::NotStarted
-        && state.phase != LightClipState::Released;
-}
-
 // The cue key under which a clip holds a fixture parameter, whatever
 // spelling its producer gave it; the stored spelling when it holds none.
 QString heldCueKey(const LightClipState &state, const CueKey &wanted)
@@ -283,7 +277,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
     merged.clips = clipStates();
     for (qsizetype clipIndex = 0; clipIndex < merged.clips.size(); ++clipIndex) {
         const LightClipState &state = merged.clips.at(clipIndex);
-        if (!takesPart(state))
+        if (!clipTakesPart(state))
             continue;
         const bool outgoing = runningUp && m_outgoingClipIds.contains(state.clipId);
         if (outgoing) {
@@ -295,19 +289,23 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
         }
         const QHash<QString, double> values = clipValues(state);
         const double master = trackMasterLevel(state.trackIndex);
-        if (!isTrackOn(state.trackIndex) || master <= 0.0)
+        const bool on = isTrackOn(state.trackIndex);
+        m_plans->log.noteTrack(state.trackIndex, master, on);
+        if (!on || master <= 0.0)
             continue;
         const quint64 clipBits = quint64(quint32(m_plans->clipNumberOf(state.clipId))) << 28;
         const quint64 fadesVersion = m_autoFades.versionOf(state.clipId);
 
         QList<ClipKeyPlan> &keys = clipPlan(state, values);
         LightAutoFade fade; // a key's manual fade or transition, as changed here; set where hasFade is
-        for (ClipKeyPlan &key : keys) {
+        for (qsizetype keyIndex = 0; keyIndex < keys.size(); ++keyIndex) {
+            ClipKeyPlan &key = keys[keyIndex];
             if (!key.split)
                 continue;
             // The plan itself only for the rare lines that name the key.
             auto plan = [this, &key]() -> const KeyPlan & { return m_plans->plans[size_t(key.plan)]; };
             if (!key.resolved) {
+                m_plans->log.unresolved = true;
                 emit renderError(plan().resolution.error);
                 continue;
             }
@@ -346,6 +344,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                     fade.appliedProgress = 0.0;
                     fade.curve = 0;
                     hasFade = true;
+                    m_plans->log.transitionDriven = true;
                 }
             }
             if (useTransition && !hasFade && runningUp)
@@ -399,6 +398,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             value.order = qint64(state.playOrder);
             value.clipId = &state.clipId;
             const double prevMerged = merged.valueAt(key.mergeSlot);
+            const double raw = value.value;
             if (master < 1.0) {
                 value.trackMasterScaled = true;
                 if (key.intensityClass) {
@@ -422,6 +422,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                             plan().resolution.parameterName, logging);
             else
                 merged.merge(value, key.mergeSlot);
+            m_plans->log.add(key.mergeSlot, value, raw, master, key.intensityClass, int(keyIndex));
         }
     }
 }
@@ -438,7 +439,9 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
     };
     for (int trackIndex : std::as_const(tracks)) {
         const double level = trackMasterLevel(trackIndex);
-        if (!isTrackOn(trackIndex) || level <= 0.0)
+        const bool on = isTrackOn(trackIndex);
+        m_plans->log.noteTrack(trackIndex, level, on);
+        if (!on || level <= 0.0)
             continue;
         const LtpIdTable<TrackLtpValue> &table = *m_plans->trackLtp.constFind(trackIndex);
         for (size_t i = 0; i < table.items.size(); ++i) {
@@ -480,6 +483,8 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
                             resolutionOf(planId).parameterName, logging);
             else
                 merged.merge(value, plan.mergeSlot);
+            m_plans->log.add(plan.mergeSlot, value, entry.currentValue, level, plan.intensityClass,
+                             table.idOfItem[i]);
         }
     }
 }
@@ -512,6 +517,7 @@ void LightRenderEngine::applyProgrammer(CycleMerge &merged)
         value.order = plan.resolved ? 0 : std::numeric_limits<qint64>::max();
         value.clipId = plan.resolved ? &merged.programmerId : nullptr;
         merged.applyProgrammer(value, plan.mergeSlot);
+        m_plans->log.add(plan.mergeSlot, value, value.value, 1.0, false, int(i));
     }
 }
 

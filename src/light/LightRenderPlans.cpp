@@ -113,6 +113,48 @@ void CycleMerge::removeClipValues(const QString &clipId)
     elements.resize(kept);
 }
 
+void ContributionLog::reset(size_t slotCount)
+{
+    valid = false;
+    unresolved = false;
+    channelShared = false;
+    transitionDriven = false;
+    entries.clear();
+    firstOfSlot.assign(slotCount, -1);
+    lastOfSlot.assign(slotCount, -1);
+    trackLevels.clear();
+    clipInputs.clear();
+    dimmed.clear();
+}
+
+void ContributionLog::add(int slot, const Contribution &contribution, double raw, double master, bool intensityClass,
+                          int ref)
+{
+    if (slot < 0)
+        return;
+    if (size_t(slot) >= firstOfSlot.size()) {
+        firstOfSlot.resize(size_t(slot) + 1, -1);
+        lastOfSlot.resize(size_t(slot) + 1, -1);
+    }
+    const int at = int(entries.size());
+    entries.push_back({contribution, raw, master, intensityClass, ref, -1});
+    int &last = lastOfSlot[size_t(slot)];
+    if (last < 0)
+        firstOfSlot[size_t(slot)] = at;
+    else
+        entries[size_t(last)].next = at;
+    last = at;
+}
+
+void ContributionLog::noteTrack(int trackIndex, double level, bool on)
+{
+    for (const TrackLevel &known : trackLevels) {
+        if (known.trackIndex == trackIndex)
+            return;
+    }
+    trackLevels.push_back({trackIndex, level, on});
+}
+
 void RenderPlans::forgetPatch()
 {
     plans.clear();

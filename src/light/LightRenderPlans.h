@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Orvalis::Light {
@@ -272,6 +274,78 @@ struct CycleMerge
     void removeClipValues(const QString &clipId);
 };
 
+// A clip whose values are merged in a cycle.
+inline bool clipTakesPart(const LightClipState &state)
+{
+    return state.isPlaying && !state.paused && state.phase != LightClipState::NotStarted
+        && state.phase != LightClipState::Released;
+}
+
+// A clip whose values its track remembers in a cycle (paused ones too).
+inline bool clipRemembersValues(const LightClipState &state)
+{
+    return state.isPlaying && state.phase != LightClipState::NotStarted && state.phase != LightClipState::Released
+        && state.trackIndex >= 0 && !state.cueValues.isEmpty();
+}
+
+// The numbers of a merged value's record that an element of the same source
+// may change from cycle to cycle.
+void setRecordNumbers(RenderedLightValue &record, const MergedElement &element, const QDateTime &stamp);
+
+// One contribution as a full cycle merged it, chained to the next one of its
+// merge slot: a cycle that merges only some slots again replays their chains.
+struct LoggedContribution
+{
+    Contribution contribution; // as merged
+    double raw = 0.0; // the value before the track's master scaled it
+    double master = 1.0; // the track's level; below 1 it scales raw
+    bool intensityClass = false;
+    int ref = -1; // clip: index of the key in the clip's plan; track: LTP key id
+    int next = -1; // next contribution of the slot; -1: the last
+};
+
+// The inputs of the last cycle that a cycle merging only what changed must
+// find as they were, and the contributions of every merge slot.
+struct ContributionLog
+{
+    struct TrackLevel
+    {
+        int trackIndex = -1;
+        double level = 1.0;
+        bool on = true;
+    };
+    struct ClipInputs
+    {
+        quint64 fadesVersion = 0;
+        double fadeValue = 0.0;
+        double trackMaster = 1.0;
+    };
+    bool valid = false;
+    // What makes every cycle a full one while it holds.
+    bool unresolved = false; // a clip key that does not resolve reports each cycle
+    bool channelShared = false; // two values write one channel
+    bool transitionDriven = false; // a clip value came from a track's transition
+    bool overrides = false;
+    bool blackout = false;
+    double grandMaster = 1.0;
+    bool programmerLive = false;
+    const void *programmer = nullptr;
+    QList<int> routedUniverses;
+    qsizetype lightTrackCount = 0;
+    quint64 ltpVersion = 0;
+    std::vector<TrackLevel> trackLevels;
+    std::vector<ClipInputs> clipInputs; // by index of the merge's clips
+    std::vector<LoggedContribution> entries;
+    std::vector<int> firstOfSlot;
+    std::vector<int> lastOfSlot;
+    // (dimmer slot, index of the merged value it scales), sorted.
+    std::vector<std::pair<int, qsizetype>> dimmed;
+
+    void reset(size_t slotCount);
+    void add(int slot, const Contribution &contribution, double raw, double master, bool intensityClass, int ref);
+    void noteTrack(int trackIndex, double level, bool on);
+};
+
 // The render engine's caches. Plans, merge slots, clip and dimmer plans
 // hold for one patch; the ids of LTP keys live as long as the engine.
 struct RenderPlans
@@ -303,6 +377,17 @@ struct RenderPlans
     // The wire of each value of the last final list, and the output level
     // flags it was made with.
     std::vector<OutputSlot> lastOutput;
+    // The last cycle's merge: the contributions of its elements point into
+    // its lists. Null before the first cycle and once forgotten.
+    std::unique_ptr<CycleMerge> lastMerge;
+    ContributionLog log;
+    // Bumped by every change of the tracks' LTP tables outside a cycle.
+    quint64 ltpVersion = 0;
+    quint64 fullCycles = 0;
+    // Scratch of the cycles that merge only what changed.
+    CycleMerge scratchMerge;
+    std::vector<char> slotMarked;
+    std::vector<int> markedSlots;
     // The buffers of a cycle's merge, kept for the next one.
     std::vector<MergedElement> spareElements;
     std::vector<qsizetype> sparePositions;
