@@ -352,7 +352,9 @@ private slots:
         record.parameterId = QStringLiteral("/track/2/pan/0");
         record.duration = 12.0;
         record.loopEnabled = true;
-        record.points = QJsonArray{QJsonObject{{"timeSec", 0}, {"value", 0.5}}};
+        AutomationPoint point;
+        point.value = 0.5;
+        record.setCurvePoints(QStringLiteral("/track/2/pan/0"), {point});
         autom.setAutomationClip(record);
         QCOMPARE(clipChanges.size(), 1);
         QCOMPARE(autom.automationParameterId(), QStringLiteral("/track/2/pan/0"));
@@ -367,6 +369,8 @@ private slots:
         QCOMPARE(copy.automationClip().parameterId, QStringLiteral("/track/2/pan/0"));
         QVERIFY(copy.automationClip().loopEnabled);
         QCOMPARE(copy.automationClip().points, record.points);
+        QCOMPARE(copy.automationClip().curvesByOscAddress, record.curvesByOscAddress);
+        QCOMPARE(copy.automationClip(), record);
         QCOMPARE(savedOf(copy).value("automation").toObject(), automation);
 
         // An "automation" that is not an object leaves the record alone.
