@@ -1,14 +1,63 @@
 #include "audio/AutomPlayer.h"
 
+#include "core/Logging.h"
+
 #include <QDebug>
+#include <QJsonObject>
+#include <QUuid>
+#include <QWidget>
 
 namespace {
-const char kNotImplemented[] = "Fonction not implemented yet.";
+
+// "timein" / "timeout" of a payload: milliseconds to seconds, 0 unless above 0.
+double fadeSeconds(const QVariantHash &clip, const char *key)
+{
+    const double ms = clip.value(QLatin1String(key)).toDouble();
+    return ms > 0.0 ? ms / 1000.0 : 0.0;
 }
+
+int payloadColumn(const QVariantHash &clip)
+{
+    return clip.value(QStringLiteral("column"), -1).toInt();
+}
+
+QString payloadParameterId(const QVariantHash &clip)
+{
+    return clip.value(QStringLiteral("parameterId")).toString();
+}
+
+void setParameterId(AutomationPlayerClip &clip, const QString &id)
+{
+    clip.parameterId = id;
+    clip.json.insert(QStringLiteral("parameterId"), id);
+}
+
+void setParameterName(AutomationPlayerClip &clip, const QString &name)
+{
+    clip.parameterName = name;
+    clip.json.insert(QStringLiteral("parameterName"), name);
+}
+
+bool isChannel(int channel)
+{
+    return channel == 0 || channel == 1;
+}
+
+} // namespace
 
 AutomPlayer::AutomPlayer(QObject *parent)
     : Player(parent)
 {
+    services();
+}
+
+AutomationPlayerServices *AutomPlayer::services()
+{
+    // The set may be installed after this player was made.
+    AutomationPlayerServices *s = AutomationPlayerServices::instance();
+    connect(s, &AutomationPlayerServices::clipStopped, this, &AutomPlayer::onClipStopped,
+            Qt::UniqueConnection);
+    return s;
 }
 
 QString AutomPlayer::typeKey()
@@ -16,48 +65,310 @@ QString AutomPlayer::typeKey()
     return QStringLiteral("autom");
 }
 
-void AutomPlayer::refreshParameter()
+QString AutomPlayer::channelKey(int channel) const
 {
+    return isChannel(channel) ? clipKeys[channel] : QString();
+}
+
+bool AutomPlayer::isChannelPlaying(int channel) const
+{
+    return isChannel(channel) && playing[channel];
+}
+
+int AutomPlayer::channelRow(int channel) const
+{
+    return isChannel(channel) ? rows[channel] : -1;
+}
+
+int AutomPlayer::channelColumn(int channel) const
+{
+    return isChannel(channel) ? columns[channel] : -1;
+}
+
+AutomationPlayerClip AutomPlayer::channelClip(int channel) const
+{
+    return isChannel(channel) ? clips[channel] : AutomationPlayerClip();
+}
+
+QString AutomPlayer::automationChannelTag(int channel)
+{
+    return channel == 1 ? QStringLiteral("B") : QStringLiteral("A");
+}
+
+QString AutomPlayer::channelClipKey(const QString &base, int channel)
+{
+    return base + QStringLiteral("__CH") + automationChannelTag(channel);
+}
+
+QString AutomPlayer::primaryParameterId(const AutomationPlayerClip &clip)
+{
+    if (!clip.parameterId.isEmpty()) {
+        const auto own = clip.curves.constFind(clip.parameterId);
+        if (own == clip.curves.constEnd() || own.value() || clip.hasOwnPoints)
+            return clip.parameterId;
+    }
+    for (auto it = clip.curves.constBegin(); it != clip.curves.constEnd(); ++it) {
+        if (it.value())
+            return it.key();
+    }
+    return clip.parameterId;
+}
+
+AutomationPlayerClip AutomPlayer::clipFromHash(const QVariantHash &hash)
+{
+    const AutomationPlayerServices *s = AutomationPlayerServices::instance();
+    const QJsonObject top = QJsonObject::fromVariantHash(hash);
+    const QLatin1String automationKey("automation");
+    const QLatin1String idKey("parameterId");
+    const QLatin1String nameKey("parameterName");
+
+    AutomationPlayerClip clip;
+    const QJsonValue cell = top.value(QLatin1String("clip"));
+    if (cell.isObject()) {
+        const QJsonObject c = cell.toObject();
+        if (c.value(automationKey).isObject())
+            clip = s->clipFromJson(c.value(automationKey).toObject());
+        if (clip.parameterId.isEmpty())
+            setParameterId(clip, c.value(idKey).toString());
+        if (clip.parameterName.isEmpty())
+            setParameterName(clip, c.value(nameKey).toString());
+    }
+    if (clip.parameterId.isEmpty() && top.value(automationKey).isObject())
+        clip = s->clipFromJson(top.value(automationKey).toObject());
+    if (clip.parameterId.isEmpty())
+        setParameterId(clip, top.value(idKey).toString());
+    if (clip.parameterName.isEmpty())
+        setParameterName(clip, top.value(nameKey).toString());
+    return clip;
+}
+
+void AutomPlayer::switchChannel()
+{
+    currentChannel = toggle ? 1 : 0;
+    otherChannel = 1 - currentChannel;
+    toggle = !toggle;
+}
+
+void AutomPlayer::takeRowAndColumn(const QVariantHash &clip)
+{
+    bool ok = false;
+    const QVariant row = clip.value(QStringLiteral("row"));
+    if (row.isValid()) {
+        const int value = row.toInt(&ok);
+        if (ok)
+            rows[currentChannel] = value;
+    }
+    const QVariant column = clip.value(QStringLiteral("column"));
+    if (column.isValid()) {
+        const int value = column.toInt(&ok);
+        if (ok)
+            columns[currentChannel] = value;
+    }
+}
+
+void AutomPlayer::markIdle(int channel)
+{
+    playing[channel] = false;
+    clipKeys[channel].clear();
 }
 
 bool AutomPlayer::play(QVariantHash clip, bool withfade)
 {
-    Q_UNUSED(withfade);
-    noteChannel(clip);
-    qWarning() << "virtual bool AutomPlayer::play(QVariantHash, bool)" << kNotImplemented << clip;
+    AutomationPlayerServices *s = services();
+    if (s->isProjectLoading()) {
+        qWarning() << "[Automation] skip type=play track=" << payloadColumn(clip) << "param="
+                   << payloadParameterId(clip) << "reason=project-loading";
+        return false;
+    }
+    if (s->isRecording())
+        s->stopRecording();
+
+    switchChannel();
+    takeRowAndColumn(clip);
+    const int cur = currentChannel;
+    clips[cur] = clipFromHash(clip);
+    const QString key = primaryParameterId(clips[cur]);
+    if (key.isEmpty()) {
+        qWarning() << "[Automation] skip type=play track=" << columns[cur] << "param="
+                   << clips[cur].parameterId << "reason=no-automation-data";
+        return false;
+    }
+
+    const QString clipKey = channelClipKey(key, cur);
+    const double fadeInSec = withfade ? fadeSeconds(clip, "timein") : 0.0;
+    const double fadeOutSec = withfade ? fadeSeconds(clip, "timeout") : 0.0;
+
+    const int other = otherChannel;
+    if (playing[other] && !clipKeys[other].isEmpty()) {
+        const QString otherKey = clipKeys[other];
+        if (fadeOutSec > 0.0) {
+            fadingChannel = other;
+            s->stop(otherKey, fadeOutSec);
+        } else {
+            s->stop(otherKey, 0.0);
+            playing[other] = false;
+            emit isPlayed(rows[other], columns[other], false);
+            clipKeys[other].clear();
+        }
+    }
+
+    channelFlag = cur == 1;
+    clipKeys[cur] = clipKey;
+    playing[cur] = true;
+    const double startWith = startAmount();
+    s->start(clips[cur], fadeInSec, clipKey);
+    s->setClipAmount(clipKey, startWith);
+    emit isPlayed(rows[cur], columns[cur], true);
+    qCDebug(lcPerf) << "[AutomPlayer] play" << key << "on channel" << automationChannelTag(cur) << "key="
+                    << clipKey << "withfade=" << withfade << "fadeInSec=" << fadeInSec
+                    << "fadeOutSec=" << fadeOutSec << "amount=" << startWith;
     return true;
 }
 
 void AutomPlayer::Rec(QVariantHash clip)
 {
-    noteChannel(clip);
-    qWarning() << "virtual void AutomPlayer::Rec(QVariantHash)" << kNotImplemented << clip;
+    AutomationPlayerServices *s = services();
+    if (s->isProjectLoading()) {
+        qWarning() << "[Automation] skip type=record track=" << payloadColumn(clip) << "param="
+                   << payloadParameterId(clip) << "reason=project-loading";
+        return;
+    }
+    if (s->isRecording())
+        s->stopRecording();
+
+    switchChannel();
+    takeRowAndColumn(clip);
+    const int cur = currentChannel;
+    clips[cur] = clipFromHash(clip);
+    const QString key = primaryParameterId(clips[cur]);
+
+    const QUuid id = QUuid::fromString(clip.value(QStringLiteral("ID")).toString());
+    QWidget *cell = id.isNull() ? nullptr : s->automationCell(id);
+
+    const QString clipKey = channelClipKey(key.isEmpty() ? QStringLiteral("rec") : key, cur);
+    clipKeys[cur] = clipKey;
+    playing[cur] = true;
+    s->startRecording(cell, key);
+    if (!key.isEmpty()) {
+        s->start(clips[cur], fadeSeconds(clip, "timein"), clipKey);
+        s->setClipAmount(clipKey, startAmount());
+    }
+    emit isPlayed(rows[cur], columns[cur], true);
+    qCDebug(lcPerf) << "[AutomPlayer] record automation"
+                    << (key.isEmpty() ? QStringLiteral("<empty clip>") : key) << "channel="
+                    << automationChannelTag(cur) << "clipWidget=" << cell;
 }
 
 void AutomPlayer::stop(qreal timeout)
 {
-    Q_UNUSED(timeout);
-    qWarning() << "virtual void AutomPlayer::stop(qreal)" << kNotImplemented;
+    AutomationPlayerServices *s = services();
+    int ch = channelFlag ? 1 : 0;
+    if (!playing[ch])
+        ch = currentChannel;
+    if (!clipKeys[ch].isEmpty()) {
+        const QString key = clipKeys[ch];
+        if (timeout > 0) {
+            fadingChannel = ch;
+            s->stop(key, timeout / 1000.0);
+        } else {
+            s->stop(key, 0.0);
+            markIdle(ch);
+        }
+    }
+    emit isPlayed(rows[ch], columns[ch], false);
+    s->stopRecording();
+    qCDebug(lcPerf) << "[AutomPlayer] stop channel" << ch << "timeout=" << timeout;
 }
 
 void AutomPlayer::stopAll(qreal timeout)
 {
     Q_UNUSED(timeout);
-    qWarning() << "virtual void AutomPlayer::stopAll(qreal)" << kNotImplemented;
+    AutomationPlayerServices *s = services();
+    for (int ch = 0; ch < 2; ++ch) {
+        if (playing[ch])
+            emit isPlayed(rows[ch], columns[ch], false);
+        if (!clipKeys[ch].isEmpty()) {
+            const QString key = clipKeys[ch];
+            s->stop(key, 0.0);
+        }
+        markIdle(ch);
+    }
+    s->stopRecording();
+    fadingChannel = -1;
+    qCDebug(lcPerf) << "[AutomPlayer] stopAll";
 }
 
 void AutomPlayer::pause(bool pause)
 {
-    Q_UNUSED(pause);
-    qWarning() << "virtual void AutomPlayer::pause(bool)" << kNotImplemented;
+    qCDebug(lcPerf) << "[AutomPlayer] pause" << pause;
 }
 
-void AutomPlayer::setAutomationAmount(double amount)
+void AutomPlayer::refreshParameter()
 {
-    m_amount = amount > 1.0 ? 1.0 : (amount > 0.0 ? amount : 0.0);
+    qCDebug(lcPerf) << "[AutomPlayer] refreshParameter";
 }
 
-void AutomPlayer::setBypass(bool bypass)
+void AutomPlayer::onClipStopped(const QString &clipKey)
 {
-    m_bypass = bypass;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (clipKeys[ch] != clipKey || !playing[ch])
+            continue;
+        playing[ch] = false;
+        emit isPlayed(rows[ch], columns[ch], false);
+        clipKeys[ch].clear();
+        qCDebug(lcPerf) << "[AutomPlayer] clip finished naturally" << clipKey << "channel" << ch;
+        return;
+    }
+}
+
+void AutomPlayer::setAutomationAmount(double a)
+{
+    amount = a > 1.0 ? 1.0 : (a > 0.0 ? a : 0.0);
+    if (bypass)
+        return;
+    AutomationPlayerServices *s = services();
+    for (const QString &key : clipKeys) {
+        if (!key.isEmpty())
+            s->setClipAmount(key, amount);
+    }
+}
+
+void AutomPlayer::setBypass(bool b)
+{
+    bypass = b;
+    AutomationPlayerServices *s = services();
+    for (const QString &key : clipKeys) {
+        if (key.isEmpty())
+            continue;
+        s->setClipBypass(key, b);
+        if (!b)
+            s->setClipAmount(key, amount);
+    }
+}
+
+void AutomPlayer::applyFadeIn(double value)
+{
+    const QString &key = clipKeys[currentChannel];
+    if (!key.isEmpty() && !bypass)
+        services()->setClipAmount(key, amount * value);
+    emit fadeInValueChanged(value);
+}
+
+void AutomPlayer::applyFadeOut(double value)
+{
+    const bool fading = isChannel(fadingChannel);
+    if (fading && !clipKeys[fadingChannel].isEmpty() && !bypass)
+        services()->setClipAmount(clipKeys[fadingChannel], amount * value);
+    emit fadeOutValueChanged(value);
+    if (value <= 0.0 && fading) {
+        const int ch = fadingChannel;
+        if (!clipKeys[ch].isEmpty()) {
+            const QString key = clipKeys[ch];
+            services()->stop(key, 0.0);
+            playing[ch] = false;
+            emit isPlayed(rows[ch], columns[ch], false);
+            clipKeys[ch].clear();
+        }
+        fadingChannel = -1;
+    }
 }
