@@ -5,12 +5,14 @@
 
 #include "RenderRig.h"
 #include "light/LightAutoFade.h"
+#include "light/LightPlayer.h"
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
 #include "light/LightTrackSource.h"
 #include "light/ManualLightClock.h"
 
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstring>
@@ -96,20 +98,20 @@ void compareValues(const QList<RenderedLightValue> &a, const QList<RenderedLight
     }
 }
 
-void compareSides(Side &partial, Side &full, int step)
+void compareSides(LightRenderEngine &partial, LightRenderEngine &full, int step)
 {
-    compareValues(partial.engine.renderedValues().values, full.engine.renderedValues().values, "rendered", step);
-    compareValues(partial.engine.mergedValues().values, full.engine.mergedValues().values, "merged", step);
-    const QHash<int, DmxUniverse> a = partial.engine.universes();
-    const QHash<int, DmxUniverse> b = full.engine.universes();
+    compareValues(partial.renderedValues().values, full.renderedValues().values, "rendered", step);
+    compareValues(partial.mergedValues().values, full.mergedValues().values, "merged", step);
+    const QHash<int, DmxUniverse> a = partial.universes();
+    const QHash<int, DmxUniverse> b = full.universes();
     QCOMPARE(a.keys().size(), b.keys().size());
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
         QVERIFY2(b.contains(it.key()), qPrintable(QStringLiteral("universe %1 at step %2").arg(it.key()).arg(step)));
         QVERIFY2(std::memcmp(it->data(), b.value(it.key()).data(), DmxUniverse::ChannelCount) == 0,
                  qPrintable(QStringLiteral("universe %1 differs at step %2").arg(it.key()).arg(step)));
     }
-    const auto tablesA = partial.engine.trackLtpValues();
-    const auto tablesB = full.engine.trackLtpValues();
+    const auto tablesA = partial.trackLtpValues();
+    const auto tablesB = full.trackLtpValues();
     QCOMPARE(tablesA.size(), tablesB.size());
     for (auto track = tablesA.cbegin(); track != tablesA.cend(); ++track) {
         const auto other = tablesB.value(track.key());
@@ -121,11 +123,16 @@ void compareSides(Side &partial, Side &full, int step)
                      qPrintable(QStringLiteral("track %1 %2 at step %3").arg(track.key()).arg(it.key().text()).arg(step)));
         }
     }
-    QCOMPARE(partial.engine.activeTransitionCount(), full.engine.activeTransitionCount());
+    QCOMPARE(partial.activeTransitionCount(), full.activeTransitionCount());
     for (const QString &fixture : kWashes) {
         for (const QString &parameter : kWashParameters)
-            QCOMPARE(partial.engine.playbackValue(fixture, parameter), full.engine.playbackValue(fixture, parameter));
+            QCOMPARE(partial.playbackValue(fixture, parameter), full.playbackValue(fixture, parameter));
     }
+}
+
+void compareSides(Side &partial, Side &full, int step)
+{
+    compareSides(partial.engine, full.engine, step);
 }
 
 // A clip as the test plays it: its state and the fades it moves.
@@ -299,6 +306,53 @@ private slots:
         // The sequences are mostly fade steps: many cycles must be partial.
         QVERIFY2(sides[0].engine.partialCycleCount() > 20,
                  qPrintable(QString::number(sides[0].engine.partialCycleCount())));
+    }
+
+    // The light player's fade steps are partial cycles, and land where the
+    // full cycle lands.
+    void thePlayersFadeStepsArePartial()
+    {
+        LightPatch patch;
+        fillRig(patch);
+        ManualLightClock clock;
+        clock.advance(1000);
+        LightRenderEngine engines[2];
+        std::unique_ptr<LightPlayer> players[2][2];
+        for (int e = 0; e < 2; ++e) {
+            engines[e].setClock(&clock);
+            engines[e].setPatch(&patch);
+            for (int t = 0; t < 2; ++t) {
+                players[e][t] = std::make_unique<LightPlayer>();
+                players[e][t]->setRenderEngine(&engines[e]);
+                players[e][t]->setTrackIndex(t);
+            }
+        }
+        engines[1].setPartialCyclesEnabled(false);
+        auto payload = [](const QString &id, const QVariantMap &cue) {
+            return QVariantHash{{QStringLiteral("ID"), id}, {QStringLiteral("row"), 1}, {QStringLiteral("column"), 0},
+                                {QStringLiteral("lightCue"), cue}, {QStringLiteral("lightFadeInMs"), 1000}};
+        };
+        for (int e = 0; e < 2; ++e)
+            players[e][0]->play(payload(QStringLiteral("held"), {{"w2::Dimmer", 0.6}, {"w2::Pan", 0.3}}));
+        clock.advance(1500);
+        QTest::qWait(50);
+        for (int e = 0; e < 2; ++e)
+            players[e][1]->play(payload(QStringLiteral("fading"), {{"w1::Dimmer", 0.8}, {"w1::Pan", 0.9}, {"bar::Red", 1.0}}));
+        const quint64 before = engines[0].partialCycleCount();
+        for (int step = 0; step < 10; ++step) {
+            QSignalSpy published(players[0][1].get(), &LightPlayer::fadeValueChanged);
+            clock.advance(100);
+            QVERIFY(published.wait(2000));
+            QTest::qWait(5);
+            for (LightRenderEngine &engine : engines)
+                engine.render();
+            compareSides(engines[0], engines[1], step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(engines[0].renderedValues().value(QStringLiteral("w1"), QStringLiteral("Dimmer")), 0.8);
+        QVERIFY2(engines[0].partialCycleCount() - before >= 8,
+                 qPrintable(QString::number(engines[0].partialCycleCount() - before)));
     }
 
     // A fade step of one clip leaves every other value's record as it was
