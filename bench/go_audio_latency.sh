@@ -4,6 +4,9 @@
 # first period with sound at the program's JACK output (48 kHz, 256 frames
 # unless told otherwise). It also tells each GO whose first sound was not
 # the clip's start. Everything runs in a private network namespace.
+# The dummy server runs without real-time priority: on a loaded machine it
+# now and then misses a period of the listener or of the program, and a GO
+# whose first period was missed shows as a lost start.
 #
 # Usage: bench/go_audio_latency.sh [build-dir [gos [fade-in-ms [period]]]]
 #   build-dir   holds bench/bench_golatency (default: ./build)

@@ -254,9 +254,18 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(sounding(0, 0) && sounding(0, 1), 2000);
         QVERIFY(trackLevel(0) > 0.1 && trackLevel(1) > 0.1);
-        for (int r = 1; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c)
-                QVERIFY(silent(r, c));
+        // The window that holds the onset of row 0 spreads a little of its
+        // tones over the whole spectrum: the rows opened ahead of their GO
+        // are judged on the windows after it, several in a row.
+        for (int w = 0; w < 4; ++w) {
+            settle();
+            for (int r = 1; r < kRows; ++r)
+                for (int c = 0; c < kColumns; ++c)
+                    QVERIFY2(silent(r, c), qPrintable(QStringLiteral("row %1 column %2 at %3 before its GO")
+                                                          .arg(r)
+                                                          .arg(c)
+                                                          .arg(m_meter.level(r, c))));
+        }
 
         // GO 2: row 1 starts, row 0 fades out, each clip with its own time.
         const float before = m_meter.level(0, 1);
