@@ -125,8 +125,14 @@ double LightRenderEngine::ltpStartValue(const QString &fixtureId, const QString 
             return answer(clampUnit(fade.currentValue), "manualFade", false);
     }
     for (const LightAutoFade &fade : m_autoFades) {
-        if (!fade.done && fade.currentValue >= 0.0 && sameParameter(fade, wanted))
-            return answer(clampUnit(fade.currentValue), "activeFade", false);
+        if (fade.done || fade.currentValue < 0.0 || !sameParameter(fade, wanted))
+            continue;
+        // A leaving cue's fade-out is on stage only where nothing else holds
+        // the parameter; the render says what is.
+        const auto state = m_clipStates.constFind(fade.clipId);
+        if (state != m_clipStates.constEnd() && state->phase == LightClipState::Releasing)
+            continue;
+        return answer(clampUnit(fade.currentValue), "activeFade", false);
     }
     const double rendered = m_mergedState.value(fixture, canonical);
     if (rendered >= 0.0)

@@ -664,6 +664,34 @@ private slots:
         QCOMPARE(rig.rendered("w1", parameter), 0.2);
     }
 
+    // A cue that goes while an earlier one still fades out starts from what
+    // is on stage, not from the leaving cue's level: no dip.
+    void aNewCueStartsFromTheStageNotALeavingCue()
+    {
+        Rig rig;
+        auto row = [](QVariantHash p, int r) {
+            p.insert(QStringLiteral("row"), r);
+            return p;
+        };
+        // GO on rows 0, 1 and 2 of one track, as the cue table does it: the
+        // row's cue plays, the previous row's cue leaves with its fade-out.
+        rig.player->play(row(payload("dim", {{"w1::Dimmer", 0.1}}, {{"lightFadeInMs", 100}}), 0));
+        QVERIFY(rig.advance(200));
+        rig.player->play(row(payload("full", {{"w1::Dimmer", 1.0}}, {{"lightFadeInMs", 100}}), 1));
+        rig.player->stopRow(0, 4000, 0);
+        QVERIFY(rig.advance(200));
+        QVERIFY(rig.advance(300));
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+        QCOMPARE(rig.player->runtime("dim")->state.phase, int(LightClipState::Releasing));
+        rig.player->play(row(payload("full2", {{"w1::Dimmer", 1.0}, {"w2::Dimmer", 1.0}}, {{"lightFadeInMs", 4000}}), 2));
+        rig.player->stopRow(1, 1000, 0);
+        QCOMPARE(rig.fade("full2", "w1::dimmer").startValue, 1.0);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(rig.advance(300));
+            QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+        }
+    }
+
     // While a cue fades a parameter that an earlier cue of the track holds,
     // the track lists that parameter once: the fade's value, for the cue
     // that fades it.
