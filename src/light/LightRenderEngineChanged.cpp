@@ -17,6 +17,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <limits>
 
 namespace Orvalis::Light {
 
@@ -113,6 +114,7 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
         return false;
     std::vector<ClipPlan *> planOfClip(size_t(clipCount), nullptr);
     std::vector<const LightClipState *> stateOfClip(size_t(clipCount), nullptr);
+    std::vector<quint64> clipBitsOf(size_t(clipCount), 0);
     std::vector<MovedClip> moved;
     for (qsizetype i = 0; i < clipCount; ++i) {
         const LightClipState &before = merge.clips.at(i);
@@ -135,6 +137,7 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
             return false;
         planOfClip[size_t(i)] = &*plan;
         stateOfClip[size_t(i)] = &*now;
+        clipBitsOf[size_t(i)] = quint64(quint32(plans.clipNumberOf(before.clipId))) << 28;
         const ContributionLog::ClipInputs &inputs = log.clipInputs[size_t(i)];
         const quint64 version = m_autoFades.versionOf(before.clipId);
         if (plan->republished || version != inputs.fadesVersion || now->fadeValue != inputs.fadeValue
@@ -200,15 +203,19 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
     for (int slot : marked) {
         for (int e = log.firstOfSlot[size_t(slot)]; e >= 0; e = log.entries[size_t(e)].next) {
             const LoggedContribution &l = log.entries[size_t(e)];
-            const Contribution &c = l.contribution;
             bool fine = true;
-            if (c.kind == Contribution::Clip) {
-                const ClipPlan *plan = c.source >= 0 && c.source < clipCount ? planOfClip[size_t(c.source)] : nullptr;
+            if (l.kind == Contribution::Clip) {
+                const ClipPlan *plan = l.source >= 0 && l.source < clipCount ? planOfClip[size_t(l.source)] : nullptr;
                 fine = plan && l.ref >= 0 && l.ref < plan->keys.size()
-                    && !(transitions && c.trackIndex >= 0 && !plan->keys.at(l.ref).hasAutoFade);
-            } else if (c.kind == Contribution::TrackLtp) {
-                const auto table = plans.trackLtp.constFind(c.trackIndex);
-                fine = table != plans.trackLtp.constEnd() && table->find(l.ref);
+                    && !(transitions && stateOfClip[size_t(l.source)]->trackIndex >= 0
+                         && !plan->keys.at(l.ref).hasAutoFade);
+            } else if (l.kind == Contribution::TrackLtp) {
+                const auto table = plans.trackLtp.constFind(l.source);
+                fine = table != plans.trackLtp.constEnd() && table->find(l.ref) && size_t(l.ref) < plans.planOfLtpId.size()
+                    && plans.planOfLtpId[size_t(l.ref)].plan >= 0;
+            } else {
+                fine = l.source >= 0 && l.source < merge.entries.size() && l.ref >= 0
+                    && size_t(l.ref) < plans.programmerPlans.size();
             }
             if (!fine) {
                 unmark();
@@ -270,9 +277,17 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
         scratch.positionOfSlot[size_t(slot)] = -1;
         bool programmerSeen = false;
         for (int e = log.firstOfSlot[size_t(slot)]; e >= 0; e = log.entries[size_t(e)].next) {
-            LoggedContribution &l = log.entries[size_t(e)];
-            Contribution c = l.contribution;
-            if (c.kind == Contribution::Programmer) {
+            const LoggedContribution &l = log.entries[size_t(e)];
+            // The contribution as the full cycle makes it from its source.
+            Contribution c;
+            c.kind = l.kind;
+            c.source = l.source;
+            if (l.kind == Contribution::Programmer) {
+                const ProgrammerKeyPlan &plan = plans.programmerPlans[size_t(l.ref)];
+                c.plan = l.ref;
+                c.value = c.target = clampUnit(merge.entries.at(l.source).normalizedValue);
+                c.order = plan.resolved ? 0 : std::numeric_limits<qint64>::max();
+                c.clipId = plan.resolved ? &merge.programmerId : nullptr;
                 if (!programmerSeen) {
                     scratch.playbackCount = qsizetype(scratch.elements.size());
                     programmerSeen = true;
@@ -281,31 +296,41 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
                 continue;
             }
             const double prev = scratch.valueAt(slot);
-            if (c.kind == Contribution::Clip) {
-                const ClipKeyPlan &key = planOfClip[size_t(c.source)]->keys.at(l.ref);
-                const LightClipState &state = *stateOfClip[size_t(c.source)];
+            if (l.kind == Contribution::Clip) {
+                const ClipKeyPlan &key = planOfClip[size_t(l.source)]->keys.at(l.ref);
+                const LightClipState &state = *stateOfClip[size_t(l.source)];
                 const double v = clampUnit(key.value);
+                c.htpType = key.htpMerge;
                 c.hasFade = key.hasAutoFade;
+                c.plan = key.plan;
+                c.trackIndex = state.trackIndex;
+                c.id = (quint64(Contribution::Clip) << 60) | clipBitsOf[size_t(l.source)] | quint64(key.plan);
                 c.target = key.hasAutoFade ? clampUnit(key.fadeTarget) : v;
+                c.value = key.hasAutoFade ? key.fadeCurrent : v;
                 c.fadeLevel = clampUnit(state.fadeValue);
                 c.trackMaster = clampUnit(state.trackMaster);
-                l.raw = key.hasAutoFade ? key.fadeCurrent : v;
-                c.value = l.raw;
+                c.order = qint64(state.playOrder);
+                c.clipId = &merge.clips.at(l.source).clipId;
                 if (l.master < 1.0) {
+                    c.trackMasterScaled = true;
                     const double below = std::max(0.0, prev);
                     c.value = clampUnit(l.intensityClass ? c.value * l.master : (c.value - below) * l.master + below);
                 }
             } else {
-                const TrackLtpValue &entry = *plans.trackLtp.constFind(c.trackIndex)->find(l.ref);
-                l.raw = entry.currentValue;
-                double v = l.raw;
+                const LtpKeyPlan &plan = plans.planOfLtpId[size_t(l.ref)];
+                const TrackLtpValue &entry = *plans.trackLtp.constFind(l.source)->find(l.ref);
+                double v = entry.currentValue;
                 if (l.master < 1.0)
                     v = l.intensityClass || prev < 0.0 ? v * l.master : (v - prev) * l.master + prev;
+                c.htpType = plan.htpMerge;
+                c.plan = plan.plan;
+                c.trackIndex = l.source;
+                c.id = (quint64(Contribution::TrackLtp) << 60) | (quint64(quint16(l.source)) << 28) | quint64(plan.plan);
                 c.value = c.target = clampUnit(v);
+                c.trackMaster = l.master;
                 c.order = qint64(entry.playOrder);
             }
             scratch.merge(c, slot);
-            l.contribution = c;
         }
         const MergedElement &fresh = scratch.elements.front();
         MergedElement &old = merge.elements[size_t(at)];

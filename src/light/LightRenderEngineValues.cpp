@@ -398,7 +398,6 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
             value.order = qint64(state.playOrder);
             value.clipId = &state.clipId;
             const double prevMerged = merged.valueAt(key.mergeSlot);
-            const double raw = value.value;
             if (master < 1.0) {
                 value.trackMasterScaled = true;
                 if (key.intensityClass) {
@@ -422,7 +421,8 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
                             plan().resolution.parameterName, logging);
             else
                 merged.merge(value, key.mergeSlot);
-            m_plans->log.add(key.mergeSlot, value, raw, master, key.intensityClass, int(keyIndex));
+            m_plans->log.add(key.mergeSlot, Contribution::Clip, int(clipIndex), int(keyIndex), master,
+                             key.intensityClass);
         }
     }
 }
@@ -483,8 +483,8 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
                             resolutionOf(planId).parameterName, logging);
             else
                 merged.merge(value, plan.mergeSlot);
-            m_plans->log.add(plan.mergeSlot, value, entry.currentValue, level, plan.intensityClass,
-                             table.idOfItem[i]);
+            m_plans->log.add(plan.mergeSlot, Contribution::TrackLtp, trackIndex, table.idOfItem[i], level,
+                             plan.intensityClass);
         }
     }
 }
@@ -517,7 +517,7 @@ void LightRenderEngine::applyProgrammer(CycleMerge &merged)
         value.order = plan.resolved ? 0 : std::numeric_limits<qint64>::max();
         value.clipId = plan.resolved ? &merged.programmerId : nullptr;
         merged.applyProgrammer(value, plan.mergeSlot);
-        m_plans->log.add(plan.mergeSlot, value, value.value, 1.0, false, int(i));
+        m_plans->log.add(plan.mergeSlot, Contribution::Programmer, int(i), *known, 1.0, false);
     }
 }
 

@@ -127,8 +127,7 @@ void ContributionLog::reset(size_t slotCount)
     dimmed.clear();
 }
 
-void ContributionLog::add(int slot, const Contribution &contribution, double raw, double master, bool intensityClass,
-                          int ref)
+void ContributionLog::add(int slot, Contribution::Kind kind, int source, int ref, double master, bool intensityClass)
 {
     if (slot < 0)
         return;
@@ -137,7 +136,7 @@ void ContributionLog::add(int slot, const Contribution &contribution, double raw
         lastOfSlot.resize(size_t(slot) + 1, -1);
     }
     const int at = int(entries.size());
-    entries.push_back({contribution, raw, master, intensityClass, ref, -1});
+    entries.push_back({master, source, ref, -1, kind, intensityClass});
     int &last = lastOfSlot[size_t(slot)];
     if (last < 0)
         firstOfSlot[size_t(slot)] = at;

@@ -294,14 +294,16 @@ void setRecordNumbers(RenderedLightValue &record, const MergedElement &element, 
 
 // One contribution as a full cycle merged it, chained to the next one of its
 // merge slot: a cycle that merges only some slots again replays their chains.
+// Small, so that logging every contribution costs the full cycle little:
+// the contribution itself is made again from its source.
 struct LoggedContribution
 {
-    Contribution contribution; // as merged
-    double raw = 0.0; // the value before the track's master scaled it
-    double master = 1.0; // the track's level; below 1 it scales raw
-    bool intensityClass = false;
-    int ref = -1; // clip: index of the key in the clip's plan; track: LTP key id
+    double master = 1.0; // the track's level; below 1 it scales the value
+    int source = -1; // index of the clip state or programmer entry; the track index
+    int ref = -1; // clip: index of the key in the clip's plan; track: LTP key id; programmer: its plan
     int next = -1; // next contribution of the slot; -1: the last
+    Contribution::Kind kind = Contribution::Clip;
+    bool intensityClass = false;
 };
 
 // The inputs of the last cycle that a cycle merging only what changed must
@@ -342,7 +344,7 @@ struct ContributionLog
     std::vector<std::pair<int, qsizetype>> dimmed;
 
     void reset(size_t slotCount);
-    void add(int slot, const Contribution &contribution, double raw, double master, bool intensityClass, int ref);
+    void add(int slot, Contribution::Kind kind, int source, int ref, double master, bool intensityClass);
     void noteTrack(int trackIndex, double level, bool on);
 };
 
