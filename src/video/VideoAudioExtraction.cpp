@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
@@ -83,12 +84,14 @@ QSet<QString> s_running;
 QThreadPool *extractionPool()
 {
     // One ffmpeg at a time: a show of many clips does not load the machine.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return pool;
+    // The application owns the pool: its teardown waits for the running
+    // extraction and joins the thread.
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool.data();
 }
 
 // More than a bare header, and a RIFF/WAVE header at the start.

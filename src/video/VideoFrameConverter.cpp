@@ -1,5 +1,8 @@
 #include "video/VideoFrameConverter.h"
 
+#include <QCoreApplication>
+#include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QVideoFrame>
@@ -181,16 +184,25 @@ void convertStripe(const Planes &p, const Layout &l, int width, int firstRow, in
 }
 
 // Helper threads of their own, so that other work queued on the global
-// pool never holds a frame back.
-QThreadPool &stripePool()
+// pool never holds a frame back. They wait for frames without expiring and
+// belong to the application, whose teardown stops and joins them; without
+// an application (or after it) there is no pool and frames convert on the
+// calling thread.
+QThreadPool *stripePool()
 {
-    static QThreadPool *pool = [] {
+    static QBasicMutex mutex;
+    static QPointer<QThreadPool> pool;
+    const QMutexLocker lock(&mutex);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!pool && app && !QCoreApplication::closingDown()) {
         auto *p = new QThreadPool;
         p->setMaxThreadCount(kMaxStripes - 1);
         p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
+        p->moveToThread(app->thread());
+        p->setParent(app);
+        pool = p;
+    }
+    return pool.data();
 }
 
 } // namespace
@@ -309,6 +321,9 @@ QImage convert(const QVideoFrame &frame, int threads)
     int stripes = qsizetype(width) * height >= kSplitPixels ? kMaxStripes : 1;
     if (threads > 0)
         stripes = std::min({threads, kMaxStripes, height});
+    QThreadPool *pool = stripes > 1 ? stripePool() : nullptr;
+    if (!pool)
+        stripes = 1;
     if (stripes == 1) {
         convertStripe(planes, layout, width, 0, height, c, target);
     } else {
@@ -321,7 +336,7 @@ QImage convert(const QVideoFrame &frame, int threads)
             if (first >= end)
                 break;
             ++started;
-            stripePool().start([&, first, end] {
+            pool->start([&, first, end] {
                 convertStripe(planes, layout, width, first, end, c, target);
                 finished.release();
             });
