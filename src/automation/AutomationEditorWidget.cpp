@@ -25,7 +25,8 @@ void AutomationEditorWidget::reloadParameters()
     m_parameterPicker->clear();
     const QStringList keys = registry->keys();
     for (const QString &key : keys) {
-        const QString label = registry->parameter(key).label;
+        const QSharedPointer<AutomationParameter> parameter = registry->parameter(key);
+        const QString label = parameter ? parameter->name() : QString();
         m_parameterPicker->addItem(label.isEmpty() ? key : label, key);
     }
     const int index = m_parameterPicker->findData(current);

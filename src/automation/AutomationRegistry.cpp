@@ -1,11 +1,23 @@
 #include "automation/AutomationRegistry.h"
 
 #include "automation/AutomationEngine.h"
+#include "automation/AutomationRecorder.h"
 #include "control/ControllableParameterRegistry.h"
+#include "core/Logging.h"
 #include "core/Slider.h"
-#include "tracks/MasterTrack.h"
+#include "light/LightFxTrack.h"
+#include "light/LightTrack.h"
+#include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
+#include "video/VideoTrack.h"
+
+#include <QAbstractButton>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QRegularExpression>
+
+#include <cmath>
 
 AutomationRegistry *AutomationRegistry::instance()
 {
@@ -20,182 +32,228 @@ AutomationRegistry::AutomationRegistry(QObject *parent)
     ControllableParameterRegistry::instance()->setAutomationSource(this);
 }
 
-void AutomationRegistry::rebuildFromTracks(Mixer *mixer)
+void AutomationRegistry::registerParameter(const ParameterPtr &parameter,
+                                           const AutomationParameterDescriptor &descriptor)
 {
-    if (m_shutdown)
+    if (m_shutDown || !parameter || parameter->id().isEmpty())
         return;
-    dropConnections();
-    m_parameters.clear();
-    if (mixer) {
-        for (int i = 0; i < Mixer::trackCount(); ++i) {
-            const QPointer<Track> track = Mixer::trackAt(i);
-            if (!track)
-                continue;
-            const QString trackId = track->id().toString(QUuid::WithoutBraces);
-            const QString trackName = track->name();
-            const QList<Slider *> sliders = track->findChildren<Slider *>();
-            for (Slider *slider : sliders) {
-                // Without a name the key would not tell the faders apart.
-                if (slider->objectName().isEmpty())
-                    continue;
-                AutomationParameter parameter;
-                parameter.key = QStringLiteral("Track/%1/%2").arg(trackId, slider->objectName());
-                if (contains(parameter.key))
-                    continue;
-                const QString sliderName = slider->name().isEmpty() ? slider->objectName() : slider->name();
-                parameter.label = trackName + QLatin1Char(' ') + sliderName;
-                parameter.domain = QStringLiteral("Track");
-                parameter.target = trackName;
-                parameter.object = slider;
-                add(parameter);
-            }
-        }
+    const QString key = parameter->id();
+    m_parameters.insert(key, parameter);
+    m_descriptors.insert(key, descriptor);
+    if (QObject *target = parameter->target()) {
+        m_keyByTarget.insert(target, key);
+        connectManualSource(target);
+        connect(target, &QObject::destroyed, this, [this, target, key]() { onTargetDestroyed(target, key); });
     }
-    emit registryChanged();
+    if (lcPerf().isDebugEnabled())
+        qCDebug(lcPerf) << "[AutomationRegistry] register" << key << descriptor.displayPath << "owner="
+                        << parameter->ownerLabel();
 }
 
-void AutomationRegistry::registerMasterTrack(MasterTrack *track)
+AutomationRegistry::ParameterPtr AutomationRegistry::parameter(const QString &key) const
 {
-    if (m_shutdown || !track)
-        return;
-    const auto registerFader = [this](Slider *slider, const QString &name, const QString &label) {
-        if (!slider)
-            return;
-        AutomationParameter parameter;
-        parameter.key = QStringLiteral("Master/") + name;
-        parameter.label = label;
-        parameter.domain = QStringLiteral("Master");
-        parameter.target = QStringLiteral("Master");
-        parameter.object = slider;
-        add(parameter);
-    };
-    registerFader(track->audioSlider(), QStringLiteral("Audio"), tr("Master Audio"));
-    registerFader(track->lightSlider(), QStringLiteral("Light"), tr("Master Light"));
-    emit registryChanged();
+    return m_parameters.value(key);
 }
 
-void AutomationRegistry::registerGlobalButton(const QString &label, const QString &id,
-                                              std::function<void()> trigger, QObject *owner)
+AutomationRegistry::ParameterPtr AutomationRegistry::parameterForTarget(QObject *target) const
 {
-    if (m_shutdown || label.isEmpty() || id.isEmpty() || !trigger)
-        return;
-    AutomationParameter parameter;
-    parameter.key = QStringLiteral("Global/Transport/") + id;
-    parameter.label = label;
-    parameter.domain = QStringLiteral("Global");
-    parameter.target = QStringLiteral("Transport");
-    parameter.object = owner;
-    parameter.trigger = std::move(trigger);
-    add(parameter);
-    emit registryChanged();
+    if (!target)
+        return {};
+    const auto it = m_keyByTarget.constFind(target);
+    return it == m_keyByTarget.cend() ? ParameterPtr() : m_parameters.value(it.value());
+}
+
+QList<AutomationRegistry::ParameterPtr> AutomationRegistry::parameters() const
+{
+    return m_parameters.values();
 }
 
 QStringList AutomationRegistry::keys() const
 {
-    QStringList list;
-    list.reserve(m_parameters.size());
-    for (const AutomationParameter &parameter : m_parameters)
-        list << parameter.key;
-    return list;
+    return m_parameters.keys();
 }
 
-bool AutomationRegistry::contains(const QString &key) const
+QList<AutomationParameterDescriptor> AutomationRegistry::descriptors() const
 {
-    for (const AutomationParameter &parameter : m_parameters) {
-        if (parameter.key == key)
-            return true;
+    return m_descriptors.values();
+}
+
+AutomationParameterDescriptor AutomationRegistry::descriptor(const QString &key) const
+{
+    return m_descriptors.value(key);
+}
+
+void AutomationRegistry::connectManualSource(QObject *source)
+{
+    if (m_shutDown || !source || m_manualSources.contains(source))
+        return;
+    m_manualSources.insert(source);
+    // clear disconnects every source in the set: a dead one must leave it.
+    connect(source, &QObject::destroyed, this, [this, source]() { m_manualSources.remove(source); });
+    const char *kind = nullptr;
+    if (auto *slider = qobject_cast<Slider *>(source)) {
+        connect(slider, &Slider::valueChanged, this, [this, slider](qreal value) { onManualChange(slider, value); });
+        kind = "slider";
+    } else if (auto *dial = qobject_cast<QDial *>(source)) {
+        connect(dial, &QAbstractSlider::valueChanged, this, [this, dial](int value) {
+            const double minimum = dial->minimum();
+            const double top = dial->maximum() > 0 ? double(dial->maximum()) : 1.0;
+            onManualChange(dial, (value - minimum) / (top - minimum));
+        });
+        kind = "dial";
+    } else if (auto *button = qobject_cast<QAbstractButton *>(source)) {
+        connect(button, &QAbstractButton::toggled, this,
+                [this, button](bool on) { onManualChange(button, on ? 1.0 : 0.0); });
+        kind = "button";
+    } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(source)) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin](double value) { onManualChange(spin, value); });
+        kind = "doublespinbox";
     }
-    return false;
+    if (kind && lcPerf().isDebugEnabled())
+        qCDebug(lcPerf).noquote() << QStringLiteral("[AutomationRegistry] connected %1 source").arg(QLatin1String(kind))
+                                  << source;
 }
 
-AutomationParameter AutomationRegistry::parameter(const QString &key) const
+void AutomationRegistry::onManualChange(QObject *source, double value)
 {
-    for (const AutomationParameter &parameter : m_parameters) {
-        if (parameter.key == key)
-            return parameter;
-    }
-    return {};
+    // A dial whose minimum equals its maximum reports 0/0: JSON keeps no NaN.
+    if (!std::isfinite(value))
+        return;
+    AutomationRecorder::instance()->recordPoint(source, value);
+    AutomationEngine::instance()->handleManualChange(source, value);
 }
 
-bool AutomationRegistry::trigger(const QString &key)
+void AutomationRegistry::onTargetDestroyed(QObject *target, const QString &key)
 {
-    // A copy: the trigger may change the registry while it runs.
-    const std::function<void()> function = parameter(key).trigger;
-    if (!function)
-        return false;
-    function();
-    return true;
-}
-
-bool AutomationRegistry::knowsSource(QObject *obj) const
-{
-    if (!obj)
-        return false;
-    for (const AutomationParameter &parameter : m_parameters) {
-        if (parameter.object == obj)
-            return true;
-    }
-    return false;
+    m_keyByTarget.remove(target);
+    m_manualSources.remove(target);
+    m_parameters.remove(key);
+    m_descriptors.remove(key);
+    qWarning() << "[Automation] skip" << key << "reason=target-destroyed";
 }
 
 void AutomationRegistry::clear()
 {
-    dropConnections();
-    if (m_parameters.isEmpty())
-        return;
+    for (QObject *source : std::as_const(m_manualSources))
+        disconnect(source, nullptr, this, nullptr);
+    for (const QMetaObject::Connection &connection : std::as_const(m_rackConnections))
+        disconnect(connection);
+    m_rackConnections.clear();
+    m_manualSources.clear();
     m_parameters.clear();
-    emit registryChanged();
+    m_descriptors.clear();
+    m_keyByTarget.clear();
+}
+
+void AutomationRegistry::rebuildFromTracks(Mixer *mixer)
+{
+    if (m_shutDown || !mixer)
+        return;
+    clear();
+    for (int i = 0; i < Mixer::trackCount(); ++i) {
+        if (const QPointer<Track> track = Mixer::trackAt(i))
+            registerTrack(track);
+    }
 }
 
 void AutomationRegistry::shutdown()
 {
-    if (m_shutdown)
+    if (m_shutDown)
         return;
-    m_shutdown = true;
+    m_shutDown = true;
     AutomationEngine::instance()->shutdown();
     clear();
-    dropConnections();
+    disconnect(this, nullptr, this, nullptr);
 }
 
-void AutomationRegistry::add(const AutomationParameter &parameter)
+QString AutomationRegistry::sanitizeKeyPart(const QString &part)
 {
-    if (parameter.object) {
-        watch(parameter.object);
-        m_objectOfKey.insert(parameter.key, parameter.object);
-    } else {
-        m_objectOfKey.remove(parameter.key);
+    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9]+"));
+    static const QRegularExpression runs(QStringLiteral("_+"));
+    static const QRegularExpression ends(QStringLiteral("^_+|_+$"));
+    QString word = part.trimmed();
+    word.replace(outside, QStringLiteral("_"));
+    word.replace(runs, QStringLiteral("_"));
+    word.remove(ends);
+    return word.isEmpty() ? QStringLiteral("Item") : word;
+}
+
+QString AutomationRegistry::makeKey(const QStringList &parts)
+{
+    QStringList words;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            words << sanitizeKeyPart(part);
     }
-    for (AutomationParameter &existing : m_parameters) {
-        if (existing.key == parameter.key) {
-            existing = parameter;
-            return;
-        }
+    return QLatin1Char('/') + words.join(QLatin1Char('/'));
+}
+
+AutomationParameterDescriptor AutomationRegistry::makeDescriptor(
+    const QString &domainLabel, const QString &domainKey, const QString &targetLabel, const QString &targetKey,
+    const QString &parameterLabel, const QString &parameterKey, const QString &subParameterLabel,
+    const QString &subParameterKey, const QString &ownerDomain, const QString &ownerLabel, const QString &ownerType,
+    const QString &ownerName, int trackIndex)
+{
+    AutomationParameterDescriptor d;
+    d.domainLabel = domainLabel;
+    d.targetLabel = targetLabel;
+    d.parameterLabel = parameterLabel;
+    d.subParameterLabel = subParameterLabel;
+    d.domainKey = domainKey;
+    d.targetKey = targetKey;
+    d.parameterKey = parameterKey;
+    d.subParameterKey = subParameterKey;
+    d.key = makeKey({domainKey, targetKey, parameterKey, subParameterKey});
+    d.displayPath = QStringLiteral("%1 / %2 / %3 / %4").arg(domainLabel, targetLabel, parameterLabel, subParameterLabel);
+    d.ownerDomain = ownerDomain;
+    d.ownerLabel = ownerLabel;
+    d.ownerType = ownerType;
+    d.ownerName = ownerName;
+    d.trackIndex = trackIndex;
+    return d;
+}
+
+QString AutomationRegistry::domainLabelFor(const QObject *track)
+{
+    if (qobject_cast<const VideoTrack *>(track))
+        return QObject::tr("Vidéo");
+    if (qobject_cast<const LightFxTrack *>(track))
+        return QObject::tr("Lumière FX");
+    if (qobject_cast<const LightTrack *>(track))
+        return QObject::tr("Lumière");
+    if (qobject_cast<const AudioTrack *>(track))
+        return QObject::tr("Audio");
+    return QObject::tr("Global");
+}
+
+QString AutomationRegistry::domainKeyFor(const QObject *track)
+{
+    if (qobject_cast<const VideoTrack *>(track))
+        return QStringLiteral("Video");
+    if (qobject_cast<const LightFxTrack *>(track))
+        return QStringLiteral("LumiereFX");
+    if (qobject_cast<const LightTrack *>(track))
+        return QStringLiteral("Lumiere");
+    if (qobject_cast<const AudioTrack *>(track))
+        return QStringLiteral("Audio");
+    return QStringLiteral("Global");
+}
+
+QString AutomationRegistry::targetLabelFor(const QWidget *track)
+{
+    if (!track)
+        return QObject::tr("Master");
+    if (const auto *strip = qobject_cast<const Track *>(track)) {
+        const QString name = strip->name().trimmed();
+        if (!name.isEmpty())
+            return name;
     }
-    m_parameters << parameter;
+    if (!track->objectName().isEmpty())
+        return track->objectName();
+    return QObject::tr("Piste");
 }
 
-void AutomationRegistry::watch(QObject *object)
+QString AutomationRegistry::targetKeyFor(const QWidget *track)
 {
-    if (m_connections.contains(object))
-        return;
-    m_connections.insert(object, connect(object, &QObject::destroyed, this, [this, object] { forget(object); }));
-}
-
-void AutomationRegistry::forget(QObject *object)
-{
-    m_connections.remove(object);
-    const qsizetype removed = m_parameters.removeIf([&](const AutomationParameter &parameter) {
-        return m_objectOfKey.value(parameter.key) == object;
-    });
-    m_objectOfKey.removeIf([object](const auto &entry) { return entry.value() == object; });
-    if (removed > 0)
-        emit registryChanged();
-}
-
-void AutomationRegistry::dropConnections()
-{
-    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_objectOfKey.clear();
+    return sanitizeKeyPart(targetLabelFor(track));
 }

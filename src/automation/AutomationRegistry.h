@@ -1,68 +1,114 @@
 #pragma once
 
+#include "control/AutomationParameter.h"
+#include "control/AutomationParameterDescriptor.h"
 #include "control/AutomationParameterSource.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include <functional>
 
+class AudioTrack;
 class MasterTrack;
 class Mixer;
+class QWidget;
+class Track;
+class VideoTrack;
 
-// The process-wide list of automatable parameters, in registration order:
-// the faders of the tracks and of the master strip, and the global buttons.
-// A parameter whose object is destroyed leaves the registry.
+// The process-wide table of automatable parameters, filed by automation key
+// ("/Audio/Piano_1/Volume/Main"), each with its place in the domain / target
+// / parameter / sub-parameter hierarchy. Registering a parameter wires its
+// target control as a manual source (recorder first, engine second); a
+// destroyed target takes its entries with it. Keys are stored in show files.
 class AutomationRegistry : public QObject, public AutomationParameterSource
 {
     Q_OBJECT
 public:
+    using ParameterPtr = QSharedPointer<AutomationParameter>;
+
     // Created on first use, never deleted.
     static AutomationRegistry *instance();
 
-    // Empties the registry and registers every fader of every live track of
-    // the mixer's track list. Nothing once shut down.
+    // Files the parameter and its descriptor under the parameter's id,
+    // replacing an entry of the same key. Nothing once shut down, for a null
+    // parameter or an empty id.
+    void registerParameter(const ParameterPtr &parameter, const AutomationParameterDescriptor &descriptor);
+    ParameterPtr parameter(const QString &key) const override;
+    // The parameter registered last with that target.
+    ParameterPtr parameterForTarget(QObject *target) const;
+    QList<ParameterPtr> parameters() const;
+    QStringList keys() const override;
+    QList<AutomationParameterDescriptor> descriptors() const;
+    // The empty descriptor for a key that is not registered.
+    AutomationParameterDescriptor descriptor(const QString &key) const;
+    bool contains(const QString &key) const { return m_parameters.contains(key); }
+    // A registered parameter targets the object.
+    bool knowsSource(QObject *object) const { return !parameterForTarget(object).isNull(); }
+
+    // Passes the control's moves on as manual changes, once per control:
+    // the framework fader, a dial (normalised), a button (1 or 0) or a
+    // double spin box. Other objects are remembered without a connection.
+    void connectManualSource(QObject *source);
+    // Drops every entry, the manual sources' connections and the insert
+    // racks' connections.
+    void clear();
+    // clear, then registerTrack for every live track of the mixer's list.
     void rebuildFromTracks(Mixer *mixer);
-    // The master strip's audio and light faders.
-    void registerMasterTrack(MasterTrack *track);
-    // A boolean parameter under "Global/Transport/<id>" whose triggering runs
-    // the function. Nothing when shut down or label, id or trigger is empty.
+    // Once only: shuts the automation engine down and clears; nothing
+    // registers afterwards.
+    void shutdown();
+    bool isShutdown() const { return m_shutDown; }
+
+    // The catalogue: what each strip, the master strip and the transport
+    // buttons register.
+    void registerTrack(Track *track);
+    void registerAudioTrackControls(AudioTrack *track);
+    void registerAudioTrackInsertControls(AudioTrack *track);
+    // Drops the track's insert entries and registers them again.
+    void refreshInsertControls(AudioTrack *track);
+    void registerVideoTrackControls(VideoTrack *track);
+    void registerMasterTrack(MasterTrack *strip);
+    // A button under /Global/Transport/Button/<id>: a true value runs the
+    // trigger on the next event-loop pass; reading gives false.
     void registerGlobalButton(const QString &label, const QString &id, std::function<void()> trigger,
                               QObject *owner);
 
-    QStringList keys() const override;
-    bool contains(const QString &key) const;
-    // A default record for an unknown key.
-    AutomationParameter parameter(const QString &key) const override;
-    // Runs the parameter's trigger; false when it has none.
-    bool trigger(const QString &key);
-    bool knowsSource(QObject *obj) const;
-    void clear();
-
-    // Once only: shuts the automation engine down, clears the registry and
-    // drops its connections.
-    void shutdown();
-    bool isShutdown() const { return m_shutdown; }
-
-signals:
-    void registryChanged();
+    // Key words.
+    static QString sanitizeKeyPart(const QString &part);
+    static QString makeKey(const QStringList &parts);
+    static AutomationParameterDescriptor makeDescriptor(
+        const QString &domainLabel, const QString &domainKey, const QString &targetLabel, const QString &targetKey,
+        const QString &parameterLabel, const QString &parameterKey, const QString &subParameterLabel,
+        const QString &subParameterKey, const QString &ownerDomain, const QString &ownerLabel,
+        const QString &ownerType, const QString &ownerName, int trackIndex);
+    static QString domainLabelFor(const QObject *track);
+    static QString domainKeyFor(const QObject *track);
+    static QString targetLabelFor(const QWidget *track);
+    static QString targetKeyFor(const QWidget *track);
 
 private:
     explicit AutomationRegistry(QObject *parent = nullptr);
-    // Adds the parameter, or replaces the one with the same key in place.
-    void add(const AutomationParameter &parameter);
-    void watch(QObject *object);
-    void forget(QObject *object);
-    void dropConnections();
+    void onManualChange(QObject *source, double value);
+    void onTargetDestroyed(QObject *target, const QString &key);
+    // Makes and registers one entry with the descriptor's key.
+    void add(const AutomationParameterDescriptor &descriptor, int kind, double minimum, double maximum,
+             QObject *target, AutomationParameter::Getter getter, AutomationParameter::Setter setter);
+    // A track's entry with the track's owner words.
+    void addTrackEntry(Track *track, const QString &parameterLabel, const QString &parameterKey,
+                       const QString &subLabel, const QString &subKey, int kind, QObject *target,
+                       AutomationParameter::Getter getter, AutomationParameter::Setter setter);
 
-    QList<AutomationParameter> m_parameters;
-    // The destroyed connection of every registered object, and the object
-    // each key was registered with (guarded pointers read null too early to
-    // tell which parameters a dying object had).
-    QHash<QObject *, QMetaObject::Connection> m_connections;
-    QHash<QString, QObject *> m_objectOfKey;
-    bool m_shutdown = false;
+    QHash<QString, ParameterPtr> m_parameters;
+    QHash<QString, AutomationParameterDescriptor> m_descriptors;
+    QHash<QObject *, QString> m_keyByTarget;
+    QSet<QObject *> m_manualSources;
+    // One refresh connection per insert rack, dropped by clear.
+    QHash<QObject *, QMetaObject::Connection> m_rackConnections;
+    bool m_shutDown = false;
 };

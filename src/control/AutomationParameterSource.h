@@ -2,6 +2,7 @@
 
 #include "control/AutomationParameter.h"
 
+#include <QSharedPointer>
 #include <QStringList>
 
 // Where the MIDI-controllable parameters come from: the automation registry
@@ -11,7 +12,8 @@ class AutomationParameterSource
 {
 public:
     virtual QStringList keys() const = 0;
-    virtual AutomationParameter parameter(const QString &key) const = 0;
+    // Null for a key that is not registered.
+    virtual QSharedPointer<AutomationParameter> parameter(const QString &key) const = 0;
 
 protected:
     ~AutomationParameterSource() = default;

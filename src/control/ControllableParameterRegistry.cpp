@@ -15,20 +15,18 @@ ControllableParameterRegistry::ControllableParameterRegistry(QObject *parent)
 
 void ControllableParameterRegistry::registerFromAutomationRegistry()
 {
-    m_parameters.clear();
+    m_keys.clear();
     if (m_source) {
         const QStringList sourceKeys = m_source->keys();
-        for (const QString &key : sourceKeys)
-            m_parameters << m_source->parameter(key);
+        for (const QString &key : sourceKeys) {
+            if (m_source->parameter(key))
+                m_keys << key;
+        }
     }
     emit parametersChanged();
 }
 
 QStringList ControllableParameterRegistry::keys() const
 {
-    QStringList list;
-    list.reserve(m_parameters.size());
-    for (const AutomationParameter &parameter : m_parameters)
-        list << parameter.key;
-    return list;
+    return m_keys;
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "control/AutomationParameter.h"
-
-#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -19,11 +16,11 @@ public:
 
     // The automation registry, installed when it is made.
     void setAutomationSource(AutomationParameterSource *source) { m_source = source; }
-    // Replaces the list with a copy of the automation registry's parameters
+    // Replaces the list with the automation registry's parameter keys
     // (empty before the registry exists).
     void registerFromAutomationRegistry();
     QStringList keys() const;
-    int count() const { return int(m_parameters.size()); }
+    int count() const { return int(m_keys.size()); }
 
 signals:
     void parametersChanged();
@@ -32,5 +29,6 @@ private:
     explicit ControllableParameterRegistry(QObject *parent = nullptr);
 
     AutomationParameterSource *m_source = nullptr;
-    QList<AutomationParameter> m_parameters;
+    // The keys of the automation registry's parameters at the last rebuild.
+    QStringList m_keys;
 };

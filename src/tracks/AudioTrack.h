@@ -63,6 +63,8 @@ public:
     Slider *panLeftSlider() const { return m_panLeftSlider; }
     Slider *panRightSlider() const { return m_panRightSlider; }
     QWidget *insertWindow() const { return m_insertWindow.data(); }
+    // The surround panner when Surround has made one; never makes it.
+    SurroundPanSource *existingSurroundPanner() const { return m_surroundPannerObject ? m_surroundPanner : nullptr; }
     void bindAudioPlayer(PlayerAudio *player);
     void bindAudioPlayerIfAny(PlayerAudio *player);
 

@@ -89,7 +89,7 @@ MasterTrack::MasterTrack(QWidget *parent) : OrvContainer(parent)
 
     for (Slider *fader : {m_audioSlider, m_lightSlider, m_crossInSlider, m_crossOutSlider})
         connect(fader, &Slider::sliderTypeChanged, this, [this]() { applyStripLayout(); });
-    connect(m_audioSlider, &Slider::valueChanged, this, &MasterTrack::setAudioVolumeMaster);
+    connect(m_audioSlider, &Slider::valueChanged, this, [](qreal value) { s_audioVolumeMaster = value; });
     connect(m_lightSlider, &Slider::valueChanged, this, &MasterTrack::setLightVolumeMaster);
     connect(m_audioSlider, &Slider::valueChanged, this, &MasterTrack::audioMasterChanged);
     connect(m_lightSlider, &Slider::valueChanged, this, &MasterTrack::lightMasterChanged);
@@ -355,7 +355,15 @@ void MasterTrack::setCrossFadeType(int index)
 
 void MasterTrack::setAudioVolumeMaster(qreal value)
 {
-    s_audioVolumeMaster = value;
+    const double x = value > 0 ? std::min(1.0, double(value)) : 0.0;
+    MasterTrack *strip = s_instance.data();
+    if (!strip || !strip->m_audioSlider) {
+        s_audioVolumeMaster = x;
+        return;
+    }
+    // The fader's valueChanged stores the level and tells the players.
+    if (!qFuzzyCompare(strip->m_audioSlider->volume() + 1.0, x + 1.0))
+        strip->m_audioSlider->setValue(x);
 }
 
 void MasterTrack::setLightVolumeMaster(qreal value)

@@ -107,6 +107,8 @@ public:
     // Stores the blackout flag and blacks the light out while true.
     static void setLightOn(bool blackout);
     static void setCrossFadeType(int index);
+    // A normalised level (0..1, NaN gives 0): the strip's audio fader moves
+    // to it, so that the players hear it through audioMasterChanged.
     static void setAudioVolumeMaster(qreal value);
     // A value above 1 is read on 0..255; the strip's fader follows without
     // signalling and the light engine gets it as its grand master.

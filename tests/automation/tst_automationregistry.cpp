@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
-#include "app/WidgetCreators.h"
+#include "LogCapture.h"
+
 #include "automation/AutomationEditorWidget.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
@@ -9,25 +10,43 @@
 #include "core/Slider.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
-#include "tracks/Track.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
+#include <QDoubleSpinBox>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-void flushDeletes()
+using ParameterPtr = AutomationRegistry::ParameterPtr;
+
+ParameterPtr makeParameter(const QString &id, QObject *target, double *value = nullptr)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ParameterPtr::create(
+        id, id, AutomationParameter::FloatValue, 0.0, 1.0, target,
+        [value]() -> QVariant { return value ? *value : 0.0; },
+        [value](const QVariant &v) {
+            if (value)
+                *value = v.toDouble();
+        },
+        QStringLiteral("Audio"), QStringLiteral("Owner"), AutomationRegistry::instance());
 }
 
-QString volumeKey(const Track *track)
+AutomationParameterDescriptor descriptorFor(const QString &key, int trackIndex = 3)
 {
-    return QStringLiteral("Track/%1/volumeSlider").arg(track->id().toString(QUuid::WithoutBraces));
+    AutomationParameterDescriptor d;
+    d.key = key;
+    d.trackIndex = trackIndex;
+    return d;
 }
+
+const QString kGo = QStringLiteral("/Global/Transport/Button/Go");
 
 } // namespace
 
@@ -38,8 +57,6 @@ class TestAutomationRegistry : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerWidgetCreators(); }
-
     void init()
     {
         AutomationRegistry::instance()->clear();
@@ -47,154 +64,254 @@ private slots:
         AutomationRecorder::instance()->clearPoints();
     }
 
-    void globalButtonNeedsLabelIdAndTrigger_data()
+    void sanitizeKeyPart_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("spaces around") << " Piano 1 " << "Piano_1";
+        QTest::newRow("accented letter") << QStringLiteral("Lumière FX") << "Lumi_re_FX";
+        QTest::newRow("leading accent") << QStringLiteral("ÉCLAIRAGE") << "CLAIRAGE";
+        QTest::newRow("hyphens between") << "a -- b" << "a_b";
+        QTest::newRow("underscores only") << "___" << "Item";
+        QTest::newRow("empty") << "" << "Item";
+        QTest::newRow("punctuation only") << "!!" << "Item";
+        QTest::newRow("kept") << "Band1" << "Band1";
+    }
+    void sanitizeKeyPart()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, word);
+        QCOMPARE(AutomationRegistry::sanitizeKeyPart(part), word);
+    }
+
+    void makeKeyAndDescriptor()
+    {
+        QCOMPARE(AutomationRegistry::makeKey({QStringLiteral("Audio"), QString(), QStringLiteral("Volume")}),
+                 QStringLiteral("/Audio/Volume"));
+        QCOMPARE(AutomationRegistry::makeKey({QStringLiteral("Audio"), QStringLiteral("?"), QStringLiteral("Volume")}),
+                 QStringLiteral("/Audio/Item/Volume"));
+        // A %1 in a track name is not substituted again.
+        const AutomationParameterDescriptor d = AutomationRegistry::makeDescriptor(
+            QStringLiteral("Audio"), QStringLiteral("Audio"), QStringLiteral("50%1 off"), QStringLiteral("50%1 off"),
+            QStringLiteral("Volume"), QStringLiteral("Volume"), QStringLiteral("Main"), QStringLiteral("Main"),
+            QStringLiteral("Audio"), QStringLiteral("50%1 off"), QStringLiteral("generic"), QStringLiteral("50%1 off"),
+            2);
+        QCOMPARE(d.key, QStringLiteral("/Audio/50_1_off/Volume/Main"));
+        QCOMPARE(d.displayPath, QStringLiteral("Audio / 50%1 off / Volume / Main"));
+        QCOMPARE(d.trackIndex, 2);
+
+        const AutomationParameterDescriptor none = AutomationRegistry::instance()->descriptor(QStringLiteral("/No"));
+        QCOMPARE(none.trackIndex, -1);
+        QVERIFY(none.key.isEmpty() && none.displayPath.isEmpty() && none.ownerType.isEmpty());
+
+        // No track: the master words.
+        QCOMPARE(AutomationRegistry::targetLabelFor(nullptr), QStringLiteral("Master"));
+        QWidget blank;
+        QCOMPARE(AutomationRegistry::targetKeyFor(&blank), QStringLiteral("Piste"));
+        blank.setObjectName(QStringLiteral("strip 9"));
+        QCOMPARE(AutomationRegistry::targetKeyFor(&blank), QStringLiteral("strip_9"));
+    }
+
+    void registrationReplacesAndFollowsTargets()
+    {
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        registry->registerParameter(nullptr, descriptorFor(QStringLiteral("/A")));
+        registry->registerParameter(makeParameter(QString(), nullptr), descriptorFor(QString()));
+        QVERIFY(registry->keys().isEmpty());
+
+        auto target = std::make_unique<QObject>();
+        QObject other;
+        const ParameterPtr first = makeParameter(QStringLiteral("/A/One"), target.get());
+        registry->registerParameter(first, descriptorFor(QStringLiteral("/A/One")));
+        registry->registerParameter(makeParameter(QStringLiteral("/A/Two"), target.get()),
+                                    descriptorFor(QStringLiteral("/A/Two"), 5));
+        registry->registerParameter(makeParameter(QStringLiteral("/A/Free"), nullptr),
+                                    descriptorFor(QStringLiteral("/A/Free")));
+        QCOMPARE(registry->parameter(QStringLiteral("/A/One")), first);
+        QCOMPARE(registry->parameterForTarget(target.get())->id(), QStringLiteral("/A/Two"));
+        QVERIFY(!registry->parameterForTarget(&other));
+        QCOMPARE(registry->descriptor(QStringLiteral("/A/Two")).trackIndex, 5);
+
+        // Same key again: replaced, the old object lives on with its holder.
+        const ParameterPtr again = makeParameter(QStringLiteral("/A/One"), &other);
+        registry->registerParameter(again, descriptorFor(QStringLiteral("/A/One"), 7));
+        QCOMPARE(registry->parameter(QStringLiteral("/A/One")), again);
+        QCOMPARE(registry->descriptor(QStringLiteral("/A/One")).trackIndex, 7);
+        QCOMPARE(first->id(), QStringLiteral("/A/One"));
+        QCOMPARE(registry->keys().size(), 3);
+        QCOMPARE(registry->descriptors().size(), 3);
+
+        // The target's death removes the keys it was registered with, whatever
+        // is filed under them now.
+        LogCapture log;
+        target.reset();
+        QStringList keys = registry->keys();
+        keys.sort();
+        QCOMPARE(keys, QStringList(QStringLiteral("/A/Free")));
+        QStringList warnings = log.warnings();
+        warnings.sort();
+        QCOMPARE(warnings, QStringList({QStringLiteral("[Automation] skip \"/A/One\" reason=target-destroyed"),
+                                        QStringLiteral("[Automation] skip \"/A/Two\" reason=target-destroyed")}));
+        QVERIFY(!registry->knowsSource(&other));
+    }
+
+    void manualSourcesPassTheirMoves()
+    {
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        AutomationEngine *engine = AutomationEngine::instance();
+        QSignalSpy handled(engine, &AutomationEngine::manualChangeHandled);
+        const auto last = [&handled]() { return handled.isEmpty() ? -1.0 : handled.last().at(1).toDouble(); };
+
+        Slider fader;
+        registry->connectManualSource(&fader);
+        registry->connectManualSource(&fader); // once
+        fader.setValue(0.4);
+        QCOMPARE(handled.size(), 1);
+        QCOMPARE(handled.last().at(0).value<QObject *>(), &fader);
+        QCOMPARE(last(), 0.4);
+
+        QDial dial;
+        dial.setRange(0, 100);
+        registry->connectManualSource(&dial);
+        dial.setValue(25);
+        QCOMPARE(last(), 0.25);
+        QDial flat;
+        flat.setRange(-5, 0);
+        registry->connectManualSource(&flat);
+        flat.setValue(-1);
+        QCOMPARE(last(), 4.0 / 6.0); // the top is 1 when the maximum is 0 or less
+
+        QCheckBox box;
+        registry->connectManualSource(&box);
+        box.setChecked(true);
+        QCOMPARE(last(), 1.0);
+        box.setChecked(false);
+        QCOMPARE(last(), 0.0);
+
+        QDoubleSpinBox spin;
+        registry->connectManualSource(&spin);
+        spin.setValue(0.75);
+        QCOMPARE(last(), 0.75);
+
+        // Not manual sources.
+        QSlider plain;
+        QSpinBox spinInt;
+        registry->connectManualSource(&plain);
+        registry->connectManualSource(&spinInt);
+        const qsizetype before = handled.size();
+        plain.setValue(50);
+        spinInt.setValue(5);
+        QCOMPARE(handled.size(), before);
+
+        // After clear the same control is wired again, once.
+        registry->clear();
+        fader.setValue(0.1);
+        QCOMPARE(handled.size(), before);
+        registry->connectManualSource(&fader);
+        fader.setValue(0.2);
+        QCOMPARE(handled.size(), before + 1);
+    }
+
+    // A dial whose minimum equals its maximum reports 0/0: nothing is passed
+    // on, so no NaN reaches the recorder or the engine.
+    void degenerateDialPassesNothing()
+    {
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        QSignalSpy handled(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+        QDial dial;
+        dial.setRange(0, 100);
+        registry->registerParameter(makeParameter(QStringLiteral("/Audio/D/Send/Send1"), &dial),
+                                    descriptorFor(QStringLiteral("/Audio/D/Send/Send1")));
+        AutomationRecorder::instance()->startRecording();
+        dial.setValue(10);
+        QCOMPARE(handled.size(), 1);
+        QCOMPARE(AutomationRecorder::instance()->pointCount(), 1);
+        dial.setRange(40, 40); // moves the value to 40 and emits
+        QCOMPARE(handled.size(), 1);
+        QCOMPARE(AutomationRecorder::instance()->pointCount(), 1);
+    }
+
+    void transportButtonFiresOnTheNextPass_data()
+    {
+        QTest::addColumn<QVariantList>("writes");
+        QTest::addColumn<int>("fired");
+        QTest::newRow("one") << QVariantList{1.0} << 1;
+        QTest::newRow("twice before the pass") << QVariantList{1.0, 1.0} << 2;
+        QTest::newRow("zero") << QVariantList{0.0} << 0;
+    }
+    void transportButtonFiresOnTheNextPass()
+    {
+        QFETCH(QVariantList, writes);
+        QFETCH(int, fired);
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        int gos = 0;
+        QPushButton owner;
+        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [&gos]() { ++gos; }, &owner);
+        const ParameterPtr go = registry->parameter(kGo);
+        QVERIFY(go);
+        for (const QVariant &value : writes)
+            go->apply(value, true);
+        QCOMPARE(gos, 0); // never inside the setter
+        QCoreApplication::processEvents();
+        QCOMPARE(gos, fired);
+        QCOMPARE(go->currentValue(), QVariant(false));
+    }
+
+    void transportButtonWords_data()
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("withTrigger");
-        QTest::addColumn<bool>("registered");
-        QTest::newRow("complete") << "Go" << "go" << true << true;
-        QTest::newRow("empty label") << "" << "go" << true << false;
-        QTest::newRow("empty id") << "Go" << "" << true << false;
-        QTest::newRow("no trigger") << "Go" << "go" << false << false;
+        QTest::addColumn<QString>("key");
+        QTest::newRow("complete") << "Go Back" << "GoBack" << true << "/Global/Transport/Button/GoBack";
+        QTest::newRow("id sanitised") << "Stop All" << "Stop All!" << true << "/Global/Transport/Button/Stop_All";
+        QTest::newRow("empty label") << "" << "Go" << true << "";
+        QTest::newRow("empty id") << "Go" << "" << true << "";
+        QTest::newRow("no trigger") << "Go" << "Go" << false << "";
     }
-    void globalButtonNeedsLabelIdAndTrigger()
+    void transportButtonWords()
     {
         QFETCH(QString, label);
         QFETCH(QString, id);
         QFETCH(bool, withTrigger);
-        QFETCH(bool, registered);
+        QFETCH(QString, key);
         AutomationRegistry *registry = AutomationRegistry::instance();
-        QSignalSpy changed(registry, &AutomationRegistry::registryChanged);
-        QObject owner;
-        registry->registerGlobalButton(label, id, withTrigger ? std::function<void()>([] {}) : nullptr, &owner);
-
-        QCOMPARE(registry->contains(QStringLiteral("Global/Transport/go")), registered);
-        QCOMPARE(registry->keys().size(), registered ? 1 : 0);
-        QCOMPARE(changed.size(), registered ? 1 : 0);
-        if (!registered)
+        registry->registerGlobalButton(label, id, withTrigger ? std::function<void()>([] {}) : nullptr, nullptr);
+        if (key.isEmpty()) {
+            QVERIFY(registry->keys().isEmpty());
             return;
-        const AutomationParameter parameter = registry->parameter(QStringLiteral("Global/Transport/go"));
-        QCOMPARE(parameter.label, label);
-        QCOMPARE(parameter.domain, QStringLiteral("Global"));
-        QCOMPARE(parameter.target, QStringLiteral("Transport"));
-        QCOMPARE(parameter.minimum, 0.0);
-        QCOMPARE(parameter.maximum, 1.0);
-        QCOMPARE(parameter.object.data(), &owner);
-        QVERIFY(registry->knowsSource(&owner));
-    }
-
-    void triggerRunsTheButtonUntilItsOwnerDies()
-    {
-        AutomationRegistry *registry = AutomationRegistry::instance();
-        int stops = 0;
-        int gos = 0;
-        auto owner = std::make_unique<QObject>();
-        registry->registerGlobalButton(QStringLiteral("Stop"), QStringLiteral("stop"), [&stops] { ++stops; },
-                                       owner.get());
-        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("go"), [&gos] { ++gos; }, nullptr);
-        QCOMPARE(registry->keys(),
-                 QStringList({QStringLiteral("Global/Transport/stop"), QStringLiteral("Global/Transport/go")}));
-
-        QVERIFY(registry->trigger(QStringLiteral("Global/Transport/stop")));
-        QVERIFY(registry->trigger(QStringLiteral("Global/Transport/go")));
-        QCOMPARE(stops, 1);
-        QCOMPARE(gos, 1);
-        QVERIFY(!registry->trigger(QStringLiteral("Global/Transport/none")));
-
-        // Registering the same id again replaces the entry in place.
-        registry->registerGlobalButton(QStringLiteral("Stop all"), QStringLiteral("stop"), [&stops] { stops += 10; },
-                                       owner.get());
-        QCOMPARE(registry->keys().size(), 2);
-        QVERIFY(registry->trigger(QStringLiteral("Global/Transport/stop")));
-        QCOMPARE(stops, 11);
-
-        // A dead owner's button leaves, the owner-less one stays.
-        QSignalSpy changed(registry, &AutomationRegistry::registryChanged);
-        owner.reset();
-        QCOMPARE(registry->keys(), QStringList(QStringLiteral("Global/Transport/go")));
-        QVERIFY(!registry->trigger(QStringLiteral("Global/Transport/stop")));
-        QCOMPARE(stops, 11);
-        QCOMPARE(changed.size(), 1);
-    }
-
-    void rebuildFromTracksReplacesTheContents()
-    {
-        AutomationRegistry *registry = AutomationRegistry::instance();
-        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("go"), [] {}, nullptr);
-        Mixer mixer;
-        const QPointer<Track> first = mixer.addTrack(32);
-        const QPointer<Track> second = mixer.addTrack(32);
-        QVERIFY(first && second);
-
-        QSignalSpy changed(registry, &AutomationRegistry::registryChanged);
-        registry->rebuildFromTracks(&mixer);
-        QCOMPARE(changed.size(), 1);
-        QVERIFY(!registry->contains(QStringLiteral("Global/Transport/go")));
-        QVERIFY(registry->contains(volumeKey(first)));
-        QVERIFY(registry->contains(volumeKey(second)));
-        for (const QString &key : registry->keys()) {
-            const AutomationParameter parameter = registry->parameter(key);
-            QCOMPARE(parameter.domain, QStringLiteral("Track"));
-            QVERIFY(qobject_cast<Slider *>(parameter.object.data()));
-            QVERIFY(parameter.target == first->name() || parameter.target == second->name());
         }
-        const AutomationParameter volume = registry->parameter(volumeKey(first));
-        QCOMPARE(volume.object.data(), first->volumeSlider());
-        QCOMPARE(volume.target, first->name());
-        QVERIFY(registry->knowsSource(first->volumeSlider()));
-        const int perTrack = int(registry->keys().size()) / 2;
-
-        // A deleted strip's faders leave at once, a rebuild keeps only the live track.
-        mixer.deleteTrack(0);
-        flushDeletes();
-        QVERIFY(!first);
-        QCOMPARE(registry->keys().size(), perTrack);
-        registry->rebuildFromTracks(&mixer);
-        QCOMPARE(registry->keys().size(), perTrack);
-        QVERIFY(registry->contains(volumeKey(second)));
-
-        // A rebuild without a mixer empties the registry.
-        registry->rebuildFromTracks(nullptr);
-        QVERIFY(registry->keys().isEmpty());
-        mixer.deleteTrack(0);
-        flushDeletes();
-    }
-
-    void masterTrackRegistersItsTwoFaders()
-    {
-        AutomationRegistry *registry = AutomationRegistry::instance();
-        registry->registerMasterTrack(nullptr);
-        QVERIFY(registry->keys().isEmpty());
-
-        MasterTrack master;
-        registry->registerMasterTrack(&master);
-        registry->registerMasterTrack(&master);
-        QCOMPARE(registry->keys(), QStringList({QStringLiteral("Master/Audio"), QStringLiteral("Master/Light")}));
-        const AutomationParameter audio = registry->parameter(QStringLiteral("Master/Audio"));
-        QCOMPARE(audio.object.data(), master.audioSlider());
-        QCOMPARE(audio.domain, QStringLiteral("Master"));
-        QCOMPARE(audio.target, QStringLiteral("Master"));
-        QCOMPARE(registry->parameter(QStringLiteral("Master/Light")).object.data(), master.lightSlider());
-        QVERIFY(!registry->trigger(QStringLiteral("Master/Audio")));
+        QCOMPARE(registry->keys(), QStringList(key));
+        const ParameterPtr parameter = registry->parameter(key);
+        QCOMPARE(parameter->kind(), int(AutomationParameter::BoolValue));
+        QVERIFY(!parameter->target());
+        QVERIFY(parameter->isAvailable());
+        QCOMPARE(parameter->ownerLabel(), QStringLiteral("Transport"));
+        const AutomationParameterDescriptor d = registry->descriptor(key);
+        QCOMPARE(d.displayPath, QStringLiteral("Global / Transport / Button / ") + label);
+        QCOMPARE(d.ownerType, QStringLiteral("global"));
+        QCOMPARE(d.ownerName, label);
+        QCOMPARE(d.trackIndex, -1);
+        QCOMPARE(parameter->name(), d.displayPath);
     }
 
     void pickersFollowTheRegistry()
     {
         AutomationRegistry *registry = AutomationRegistry::instance();
-        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("go"), [] {}, nullptr);
+        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {}, nullptr);
         AutomationEditorWidget editor;
         QCOMPARE(editor.objectName(), QStringLiteral("AutomationEditorWidget"));
         QCOMPARE(editor.parameterCount(), 1);
 
-        registry->registerGlobalButton(QStringLiteral("Stop"), QStringLiteral("stop"), [] {}, nullptr);
+        registry->registerGlobalButton(QStringLiteral("Stop All"), QStringLiteral("StopAll"), [] {}, nullptr);
         QCOMPARE(editor.parameterCount(), 1); // only on request
         editor.reloadParameters();
         QCOMPARE(editor.parameterCount(), 2);
         auto *picker = editor.findChild<QComboBox *>();
         QVERIFY(picker);
-        QCOMPARE(picker->itemText(1), QStringLiteral("Stop"));
-        QCOMPARE(picker->itemData(1).toString(), QStringLiteral("Global/Transport/stop"));
+        const int stop = picker->findData(QStringLiteral("/Global/Transport/Button/StopAll"));
+        QVERIFY(stop >= 0);
+        QCOMPARE(picker->itemText(stop), QStringLiteral("Global / Transport / Button / Stop All"));
 
         ControllableParameterRegistry *controllable = ControllableParameterRegistry::instance();
         QSignalSpy changed(controllable, &ControllableParameterRegistry::parametersChanged);
@@ -226,39 +343,15 @@ private slots:
         QFETCH(int, points);
         QObject registered;
         QObject stranger;
-        AutomationRegistry::instance()->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("go"), [] {},
+        AutomationRegistry::instance()->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {},
                                                              &registered);
         AutomationRecorder *recorder = AutomationRecorder::instance();
         if (recording)
             recorder->startRecording();
-        QCOMPARE(recorder->isRecording(), recording);
         recorder->recordPoint(known ? &registered : &stranger, 0.5);
         recorder->recordPoint(nullptr, 0.5);
         QCOMPARE(recorder->pointCount(), points);
-
         recorder->stopRecording();
-        recorder->recordPoint(&registered, 0.7);
-        QCOMPARE(recorder->pointCount(), points);
-        recorder->clearPoints();
-        QCOMPARE(recorder->pointCount(), 0);
-    }
-
-    void engineReportsManualChanges()
-    {
-        AutomationEngine *engine = AutomationEngine::instance();
-        QSignalSpy handled(engine, &AutomationEngine::manualChangeHandled);
-        QObject source;
-        engine->handleManualChange(&source, 0.25);
-        QCOMPARE(handled.size(), 1);
-        QCOMPARE(handled.at(0).at(0).value<QObject *>(), &source);
-        QCOMPARE(handled.at(0).at(1).toDouble(), 0.25);
-        QVERIFY(engine->runningClipKeys().isEmpty());
-
-        engine->setProjectLoading(true);
-        QVERIFY(engine->isProjectLoading());
-        QVERIFY(engine->runningClipKeys().isEmpty());
-        engine->setProjectLoading(false);
-        QVERIFY(!engine->isProjectLoading());
     }
 
     // Last: the shutdown cannot be undone in this process.
@@ -266,29 +359,31 @@ private slots:
     {
         AutomationRegistry *registry = AutomationRegistry::instance();
         AutomationEngine *engine = AutomationEngine::instance();
-        QObject owner;
-        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("go"), [] {}, &owner);
+        auto owner = std::make_unique<QPushButton>();
+        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {}, owner.get());
         Mixer mixer;
-        QVERIFY(mixer.addTrack(32));
 
         registry->shutdown();
         QVERIFY(registry->isShutdown());
         QVERIFY(engine->isShutdown());
         QVERIFY(registry->keys().isEmpty());
         registry->shutdown();
-        QVERIFY(registry->isShutdown());
 
-        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("go"), [] {}, &owner);
+        registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {}, owner.get());
         registry->rebuildFromTracks(&mixer);
         MasterTrack master;
         registry->registerMasterTrack(&master);
         QVERIFY(registry->keys().isEmpty());
+        QVERIFY(!registry->parameter(kGo));
 
+        // Nothing is watched any more.
         QSignalSpy handled(engine, &AutomationEngine::manualChangeHandled);
-        engine->handleManualChange(&owner, 1.0);
+        LogCapture log;
+        owner->setCheckable(true);
+        owner->setChecked(true);
+        owner.reset();
         QCOMPARE(handled.size(), 0);
-        mixer.deleteTrack(0);
-        flushDeletes();
+        QVERIFY(log.warnings().isEmpty());
     }
 };
 

@@ -64,8 +64,12 @@ private slots:
         QVERIFY(!MainWindow::instance());
         m_window = std::make_unique<MainWindow>();
         QCOMPARE(s_earlyReports, 1);
-        QCOMPARE(AutomationRecorder::instance()->pointCount(), 0);
-        QCOMPARE(engine.size(), 0);
+        // Only the registered controls' own moves arrive while the window is
+        // built (the master faders are set after registering); the early
+        // report does not.
+        for (const QList<QVariant> &call : std::as_const(engine))
+            QVERIFY(call.at(0).value<QObject *>() != &m_source);
+        QCOMPARE(AutomationRecorder::instance()->pointCount(), int(engine.size()));
         QVERIFY(m_window->isInitDone());
     }
 

@@ -267,23 +267,29 @@ private slots:
     void registryTransportButtons()
     {
         AutomationRegistry *registry = AutomationRegistry::instance();
+        const QString prefix = QStringLiteral("/Global/Transport/Button/");
         for (const char *id : {"Go", "GoBack", "Replay", "Next", "Previous", "Pause", "StopAll", "FadeAll"})
-            QVERIFY2(registry->contains(QStringLiteral("Global/Transport/") + QLatin1String(id)), id);
-        QCOMPARE(registry->parameter(QStringLiteral("Global/Transport/Go")).object.data(),
+            QVERIFY2(registry->contains(prefix + QLatin1String(id)), id);
+        QCOMPARE(registry->parameter(prefix + QStringLiteral("Go"))->target(),
                  static_cast<QObject *>(ui()->mainKeyboard->goButton()));
-        QVERIFY(!registry->parameter(QStringLiteral("Global/Transport/Next")).object);
-        // Next plays the row after the active one, though no button owns it.
+        QVERIFY(!registry->parameter(prefix + QStringLiteral("Next"))->target());
+        // Next plays the row after the active one, though no button owns it;
+        // a button fires on the next event-loop pass.
         TableauCue *table = ui()->tableCue;
         const int active = DefaultTable::activeRow();
         QVERIFY(active + 1 < table->rowCount());
         QSignalSpy played(table, &TableauCue::needPlay);
-        QVERIFY(registry->trigger(QStringLiteral("Global/Transport/Next")));
+        registry->parameter(prefix + QStringLiteral("Next"))->apply(1.0, true);
+        QCOMPARE(played.size(), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(played.size(), 1);
         QCOMPARE(played.first().at(1).toInt(), active + 1);
         QAbstractButton *pause = ui()->mainKeyboard->pauseButton();
-        QVERIFY(registry->trigger(QStringLiteral("Global/Transport/Pause")));
+        registry->parameter(prefix + QStringLiteral("Pause"))->apply(1.0, true);
+        QCoreApplication::processEvents();
         QVERIFY(pause->isChecked());
-        QVERIFY(registry->trigger(QStringLiteral("Global/Transport/Pause")));
+        registry->parameter(prefix + QStringLiteral("Pause"))->apply(1.0, true);
+        QCoreApplication::processEvents();
         QVERIFY(!pause->isChecked());
     }
 

@@ -1,0 +1,325 @@
+#include "OrvTest.h"
+
+#include "LogCapture.h"
+#include "TestPatchList.h"
+
+#include "app/WidgetCreators.h"
+#include "audio/AudioInsert.h"
+#include "audio/AudioInsertRack.h"
+#include "audio/AudioPatch.h"
+#include "audio/PlayerAudio.h"
+#include "audio/windows/SurroundPanWindows.h"
+#include "automation/AutomationRegistry.h"
+#include "core/Potentiometer.h"
+#include "core/Slider.h"
+#include "core/Utility.h"
+#include "light/LightFxTrack.h"
+#include "light/LightTrack.h"
+#include "tracks/AudioTrack.h"
+#include "tracks/AutomTrack.h"
+#include "tracks/MasterTrack.h"
+#include "tracks/MidiTrack.h"
+#include "tracks/Mixer.h"
+#include "tracks/OscTrack.h"
+#include "video/VideoTrack.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+
+// What the registry holds for real strips, the master strip and their inserts.
+class TestAutomationCatalogue : public QObject
+{
+    Q_OBJECT
+
+    TestPatchList m_twoOutputs;
+    TestPatchList m_noOutputs;
+
+    static AutomationRegistry *registry() { return AutomationRegistry::instance(); }
+
+    static QStringList sortedKeys()
+    {
+        QStringList keys = registry()->keys();
+        keys.sort();
+        return keys;
+    }
+    static QStringList keysUnder(const QString &prefix)
+    {
+        QStringList keys;
+        for (const QString &key : sortedKeys()) {
+            if (key.startsWith(prefix))
+                keys << key;
+        }
+        return keys;
+    }
+    static QStringList prefixed(const QString &prefix, const QStringList &tails)
+    {
+        QStringList keys;
+        for (const QString &tail : tails)
+            keys << prefix + tail;
+        keys.sort();
+        return keys;
+    }
+    static void makePatch(TestPatchList &list, int outputs)
+    {
+        auto *patch = new AudioPatch(&list);
+        patch->name = QStringLiteral("Patch");
+        patch->numOutputs = outputs;
+        list.patches << patch;
+    }
+    // The register debug lines of insert entries written while the capture lived.
+    static int insertRegistrations(const LogCapture &log)
+    {
+        int count = 0;
+        for (const QString &line : log.debugLines()) {
+            if (line.startsWith(QStringLiteral("[AutomationRegistry] register")) && line.contains(QStringLiteral("/Insert/")))
+                ++count;
+        }
+        return count;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerWidgetCreators();
+        AudioTrack::setSurroundPannerCreator([](AudioTrack *strip) -> SurroundPanSource * {
+            auto *window = new SurroundPanWindows(strip);
+            window->hide();
+            return window;
+        });
+        makePatch(m_twoOutputs, 2);
+        makePatch(m_noOutputs, 0);
+    }
+
+    void init() { registry()->clear(); }
+    void cleanup() { registry()->clear(); }
+
+    void audioStripInSurround()
+    {
+        AudioTrack strip;
+        strip.setAudioPatchWindows(&m_twoOutputs);
+        strip.setName(QStringLiteral("Piano 1"));
+        QCOMPARE(strip.outputCount(), 2);
+        strip.panModeCombo()->setCurrentIndex(2);
+        auto *window = strip.findChild<SurroundPanWindows *>();
+        QVERIFY(window);
+        window->setNbEntree(2);
+
+        registry()->registerTrack(&strip);
+        QCOMPARE(sortedKeys(),
+                 prefixed(QStringLiteral("/Audio/Piano_1/"),
+                          {"Volume/Main", "Pan/Left", "Pan/Right", "Send/Send1", "Send/Send2", "HpOut/Hp1",
+                           "HpOut/Hp2", "On/Main", "Solo/Main", "Rec/Main", "Surround/Input1_X", "Surround/Input1_Y",
+                           "Surround/Input2_X", "Surround/Input2_Y"}));
+
+        const AutomationParameterDescriptor send = registry()->descriptor(QStringLiteral("/Audio/Piano_1/Send/Send2"));
+        QCOMPARE(send.displayPath, QStringLiteral("Audio / Piano 1 / Send / Send2"));
+        QCOMPARE(send.ownerType, QStringLiteral("generic"));
+        QCOMPARE(send.ownerName, QStringLiteral("Piano 1"));
+        QCOMPARE(send.trackIndex, strip.index());
+        const auto sendParameter = registry()->parameter(send.key);
+        QCOMPARE(sendParameter->target(), static_cast<QObject *>(strip.sendSlider(1)));
+        sendParameter->apply(0.5, true);
+        QVERIFY(qAbs(strip.sendLevel(1) - 0.5) < 0.01);
+
+        const auto hp = registry()->parameter(QStringLiteral("/Audio/Piano_1/HpOut/Hp2"));
+        QCOMPARE(hp->kind(), int(AutomationParameter::BoolValue));
+        hp->apply(1.0, true);
+        QVERIFY(strip.isHpOn(1));
+
+        const AutomationParameterDescriptor y = registry()->descriptor(QStringLiteral("/Audio/Piano_1/Surround/Input2_Y"));
+        QCOMPARE(y.subParameterLabel, QStringLiteral("Input2 Y"));
+        QCOMPARE(registry()->parameter(y.key)->target(),
+                 static_cast<QObject *>(window->findChild<QDoubleSpinBox *>(QStringLiteral("doublespinboxsurrY 2"))));
+    }
+
+    // Registering never makes the panner a strip has not needed.
+    void audioStripNeverInSurround()
+    {
+        AudioTrack strip;
+        strip.setAudioPatchWindows(&m_twoOutputs);
+        strip.setName(QStringLiteral("Piano 1"));
+        registry()->registerTrack(&strip);
+        QCOMPARE(registry()->keys().size(), 10);
+        QVERIFY(keysUnder(QStringLiteral("/Audio/Piano_1/Surround/")).isEmpty());
+        QVERIFY(!strip.existingSurroundPanner());
+        QVERIFY(!strip.findChild<SurroundPanWindows *>());
+
+        AudioTrack silent;
+        silent.setAudioPatchWindows(&m_noOutputs);
+        silent.setName(QStringLiteral("Silent"));
+        silent.panModeCombo()->setCurrentIndex(2);
+        registry()->registerTrack(&silent);
+        QCOMPARE(keysUnder(QStringLiteral("/Audio/Silent/")),
+                 prefixed(QStringLiteral("/Audio/Silent/"),
+                          {"Volume/Main", "Pan/Left", "Pan/Right", "On/Main", "Solo/Main", "Rec/Main"}));
+    }
+
+    void insertsRegisterTheirParameters()
+    {
+        AudioTrack strip;
+        strip.setName(QStringLiteral("Piano 1"));
+        registry()->registerTrack(&strip);
+        const int base = int(registry()->keys().size());
+        AudioInsertRack *rack = strip.audioPlayer()->insertRack();
+        AudioInsert *eq = rack->addInsert(AudioInsert::EQ8);
+        QCOMPARE(registry()->keys().size(), base + 42);
+        QCOMPARE(keysUnder(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band1/")),
+                 prefixed(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band1/"), {"Active", "Frequency", "Gain", "Q", "Type"}));
+        const AutomationParameterDescriptor gain =
+            registry()->descriptor(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band3/Gain"));
+        QCOMPARE(gain.subParameterKey, QStringLiteral("Insert_EQ8_Band3_Gain"));
+        QCOMPARE(gain.subParameterLabel, eq->name() + QStringLiteral(" Band3/Gain"));
+        const auto gainParameter = registry()->parameter(gain.key);
+        QCOMPARE(gainParameter->minimum(), -100000.0);
+        QCOMPARE(gainParameter->target(), static_cast<QObject *>(eq));
+        const auto bypass = registry()->parameter(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Bypass"));
+        bypass->apply(1.0, true);
+        QVERIFY(eq->isBypassed());
+
+        rack->addInsert(AudioInsert::Compressor);
+        QCOMPARE(registry()->keys().size(), base + 42 + 7);
+        QVERIFY(registry()->contains(QStringLiteral("/Audio/Piano_1/Insert/Compressor/MakeupGain")));
+
+        // A second EQ8 takes the keys over.
+        AudioInsert *second = rack->addInsert(AudioInsert::EQ8);
+        QCOMPARE(registry()->keys().size(), base + 42 + 7);
+        QCOMPARE(registry()->parameter(gain.key)->target(), static_cast<QObject *>(second));
+    }
+
+    // Refreshes drop the rack's connection: one rack change re-registers the
+    // inserts once however many refreshes ran, and only that strip's.
+    void rackChangeReRegistersOnce()
+    {
+        Mixer mixer;
+        const QPointer<Track> audio = mixer.addTrack(Utility::Audio);
+        const QPointer<Track> other = mixer.addTrack(Utility::Audio);
+        QVERIFY(mixer.addTrack(Utility::Light));
+        QVERIFY(mixer.addTrack(Utility::Autom));
+        auto *strip = qobject_cast<AudioTrack *>(audio.data());
+        auto *neighbour = qobject_cast<AudioTrack *>(other.data());
+        QVERIFY(strip && neighbour);
+        neighbour->setName(strip->name() + QStringLiteral(" B"));
+        neighbour->audioPlayer()->insertRack()->addInsert(AudioInsert::Compressor);
+        for (int i = 0; i < 3; ++i)
+            registry()->rebuildFromTracks(&mixer);
+        const QString neighbourKey = QStringLiteral("/Audio/%1/Insert/Compressor/Ratio")
+                                         .arg(AutomationRegistry::sanitizeKeyPart(neighbour->name()));
+        const auto neighbourRatio = registry()->parameter(neighbourKey);
+        QVERIFY(neighbourRatio);
+
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
+        LogCapture log;
+        strip->audioPlayer()->insertRack()->addInsert(AudioInsert::Compressor);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(insertRegistrations(log), 7);
+        QCOMPARE(registry()->parameter(neighbourKey), neighbourRatio);
+
+        while (mixer.trackCount() > 0)
+            mixer.deleteTrack(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void lightStrips()
+    {
+        LightTrack face;
+        face.setName(QStringLiteral("Face"));
+        registry()->registerTrack(&face);
+        QCOMPARE(registry()->keys(), QStringList(QStringLiteral("/Lumiere/Face/Intensity/Main")));
+        QCOMPARE(registry()->descriptor(QStringLiteral("/Lumiere/Face/Intensity/Main")).displayPath,
+                 QStringLiteral("Lumière / Face / Intensity / Main"));
+
+        registry()->clear();
+        LightFxTrack effect;
+        effect.setName(QStringLiteral("Face"));
+        registry()->registerTrack(&effect);
+        QCOMPARE(registry()->keys(), QStringList(QStringLiteral("/LumiereFX/Face/Intensity/Main")));
+        QCOMPARE(registry()->descriptor(QStringLiteral("/LumiereFX/Face/Intensity/Main")).ownerType,
+                 QStringLiteral("lightfx"));
+    }
+
+    void silentStrips()
+    {
+        AutomTrack autom;
+        MidiTrack midi;
+        OscTrack osc;
+        registry()->registerTrack(&autom);
+        registry()->registerTrack(&midi);
+        registry()->registerTrack(&osc);
+        registry()->registerTrack(nullptr);
+        QVERIFY(registry()->keys().isEmpty());
+    }
+
+    void videoStrip()
+    {
+        VideoTrack clip;
+        clip.setName(QStringLiteral("Clip"));
+        registry()->registerTrack(&clip);
+        const QStringList keys = sortedKeys();
+        QVERIFY(keys.contains(QStringLiteral("/Video/Clip/Volume/Main")));
+        QVERIFY(keys.contains(QStringLiteral("/Video/Clip/On/Main")));
+        QVERIFY(keys.contains(QStringLiteral("/Video/Clip/Alpha/Main")));
+        QCOMPARE(keysUnder(QStringLiteral("/Video/")), keys);
+        QCOMPARE(registry()->descriptor(QStringLiteral("/Video/Clip/Alpha/Main")).ownerType, QStringLiteral("video"));
+        const auto alpha = registry()->parameter(QStringLiteral("/Video/Clip/Alpha/Main"));
+        QCOMPARE(alpha->target(), static_cast<QObject *>(clip.alphaSlider()));
+        alpha->apply(0.25, true);
+        QCOMPARE(clip.alpha(), 0.25);
+        QCOMPARE(alpha->currentValue().toDouble(), 0.25);
+    }
+
+    void masterStrip()
+    {
+        MasterTrack strip;
+        registry()->registerMasterTrack(nullptr);
+        QVERIFY(registry()->keys().isEmpty());
+        registry()->registerMasterTrack(&strip);
+        QCOMPARE(sortedKeys(), prefixed(QStringLiteral("/Global/Master/"),
+                                        {"Volume/Audio", "Intensity/Light", "CrossFade/In", "CrossFade/Out",
+                                         "On/Audio", "On/Light", "Routing/CrossLink"}));
+        const AutomationParameterDescriptor volume = registry()->descriptor(QStringLiteral("/Global/Master/Volume/Audio"));
+        QCOMPARE(volume.ownerType, QStringLiteral("master"));
+        QCOMPARE(volume.trackIndex, -1);
+        QCOMPARE(volume.displayPath, QStringLiteral("Global / Master / Volume / Audio"));
+        for (const char *key : {"/Global/Master/Volume/Audio", "/Global/Master/Intensity/Light"}) {
+            const auto parameter = registry()->parameter(QLatin1String(key));
+            QCOMPARE(parameter->minimum(), 0.0);
+            QCOMPARE(parameter->maximum(), 1.0);
+        }
+        QCOMPARE(registry()->parameter(QStringLiteral("/Global/Master/On/Light"))->target(),
+                 static_cast<QObject *>(&strip));
+    }
+
+    // The master volume moves the audio fader, so the players hear it.
+    void masterVolumeMovesTheAudioFader_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("level");
+        QTest::newRow("half") << 0.5 << 0.5;
+        QTest::newRow("full") << 1.0 << 1.0;
+        QTest::newRow("above one") << 3.0 << 1.0;
+    }
+    void masterVolumeMovesTheAudioFader()
+    {
+        QFETCH(double, value);
+        QFETCH(double, level);
+        MasterTrack strip;
+        strip.audioSlider()->setValue(0.2);
+        registry()->registerMasterTrack(&strip);
+        QSignalSpy heard(&strip, &MasterTrack::audioMasterChanged);
+        registry()->parameter(QStringLiteral("/Global/Master/Volume/Audio"))->apply(value, true);
+        QCOMPARE(strip.audioSlider()->volume(), level);
+        QCOMPARE(MasterTrack::audioVolumeMaster(), level);
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().at(0).toDouble(), level);
+
+        // The light master reads the same normalised scale.
+        registry()->parameter(QStringLiteral("/Global/Master/Intensity/Light"))->apply(0.5, true);
+        QCOMPARE(MasterTrack::lightVolumeMaster(), 0.5);
+        QCOMPARE(strip.lightSlider()->volume(), 0.5);
+    }
+};
+
+ORV_TEST_MAIN(TestAutomationCatalogue)
+#include "tst_automationcatalogue.moc"
