@@ -57,19 +57,18 @@ private slots:
         Factory::registerCreator(QStringLiteral("AutomTrack"), new EarlyReportingAutomCreator);
         auto *registry = AutomationRegistry::instance();
         registry->registerGlobalButton(QStringLiteral("Probe"), QStringLiteral("Probe"), []() {}, &m_source);
-        AutomationRecorder::instance()->startRecording();
-        QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+        const AutomationRegistry::ParameterPtr probe = registry->parameterForTarget(&m_source);
+        QVERIFY(probe);
+        AutomationRecorder::instance()->startRecording(nullptr, QString());
 
         MainWindowRig::prepareStartup();
         QVERIFY(!MainWindow::instance());
         m_window = std::make_unique<MainWindow>();
         QCOMPARE(s_earlyReports, 1);
-        // Only the registered controls' own moves arrive while the window is
-        // built (the master faders are set after registering); the early
-        // report does not.
-        for (const QList<QVariant> &call : std::as_const(engine))
-            QVERIFY(call.at(0).value<QObject *>() != &m_source);
-        QCOMPARE(AutomationRecorder::instance()->pointCount(), int(engine.size()));
+        // The early report reaches neither the recorder nor the engine.
+        QVERIFY(AutomationRecorder::instance()->currentClip().curve(probe->id()).points.isEmpty());
+        QVERIFY(!probe->storedValue().toBool());
+        AutomationRecorder::instance()->stopRecording();
         QVERIFY(m_window->isInitDone());
     }
 
@@ -88,19 +87,22 @@ private slots:
     {
         auto *registry = AutomationRegistry::instance();
         registry->registerGlobalButton(QStringLiteral("Probe"), QStringLiteral("Probe"), []() {}, &m_source);
-        QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+        const AutomationRegistry::ParameterPtr probe = registry->parameterForTarget(&m_source);
+        QVERIFY(probe);
         AutomationRecorder *recorder = AutomationRecorder::instance();
-        recorder->clearPoints();
+        recorder->startRecording(nullptr, QString());
+        const auto points = [&]() { return recorder->currentClip().curve(probe->id()).points.size(); };
         m_window->parameterChanged(&m_source, 0.75);
-        QCOMPARE(recorder->pointCount(), 1);
-        QCOMPARE(engine.size(), 1);
-        QCOMPARE(engine.first().at(1).toDouble(), 0.75);
+        QCOMPARE(points(), 1);
+        // The engine took the value as the parameter's own.
+        QCOMPARE(probe->storedValue().toDouble(), 0.75);
         // An object gone meanwhile is ignored.
         m_window->parameterChanged(QPointer<QObject>(), 0.5);
-        QCOMPARE(engine.size(), 1);
+        QCOMPARE(points(), 1);
         // Docks and the central widget report through the same road.
         emit m_window->form()->centralwidget->needParameterChanged(&m_source, 0.5);
-        QCOMPARE(engine.size(), 2);
+        QCOMPARE(points(), 2);
+        QCOMPARE(probe->storedValue().toDouble(), 0.5);
         recorder->stopRecording();
     }
 
