@@ -189,7 +189,7 @@ private slots:
         // The registry stays shut down: nothing registers any more.
         AutomationRegistry::instance()->registerGlobalButton(QStringLiteral("Late"), QStringLiteral("Late"), []() {},
                                                              nullptr);
-        QVERIFY(!AutomationRegistry::instance()->contains(QStringLiteral("Global/Transport/Late")));
+        QVERIFY(!AutomationRegistry::instance()->contains(QStringLiteral("/Global/Transport/Button/Late")));
     }
 };
 
