@@ -18,6 +18,8 @@ AutomationServices *AutomationServices::install()
 
 AutomationServices::AutomationServices()
 {
+    // The recorder installs itself for the strips' Rec switches.
+    AutomationRecorder::instance();
     // Direct: the players hear a stop at once, also from inside stop().
     connect(AutomationEngine::instance(), &AutomationEngine::clipStopped, this, &AutomationServices::clipStopped,
             Qt::DirectConnection);

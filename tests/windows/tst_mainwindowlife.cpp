@@ -5,6 +5,9 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
+#include "audio/AutomationPlayerServices.h"
+#include "core/Slider.h"
+#include "cues/ClipAutom.h"
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
 #include "core/Utility.h"
@@ -161,6 +164,66 @@ private slots:
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->isShutdownDone());
         QCOMPARE(countLines(log, QStringLiteral("[Shutdown] begin")), 0);
+    }
+
+    // GO on an automation cell runs its clip in the engine, which moves the
+    // first audio strip's fader; the player finds the cell by its id.
+    void goRunsAnAutomationCellThroughTheEngine()
+    {
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        QString key;
+        for (const AutomationParameterDescriptor &descriptor : registry->descriptors()) {
+            if (descriptor.trackIndex == 0 && descriptor.parameterKey == QLatin1String("Volume"))
+                key = descriptor.key;
+        }
+        QVERIFY(!key.isEmpty());
+        const AutomationRegistry::ParameterPtr volume = registry->parameter(key);
+        volume->apply(0.0, false);
+
+        TableauCue *table = m_window->tableauCue();
+        const int column = 3;
+        QCOMPARE(Mixer::getColumnType(column), int(Utility::Autom));
+        table->createClip(0, column, Utility::Autom);
+        auto *cell = qobject_cast<ClipAutom *>(table->clipAt(0, column).data());
+        QVERIFY(cell);
+        QCOMPARE(AutomationPlayerServices::instance()->automationCell(cell->id()), cell);
+        QVERIFY(!AutomationPlayerServices::instance()->automationCell(QUuid::createUuid()));
+
+        AutomationClip clip;
+        clip.duration = clip.outPoint = clip.loopEnd = 2.0;
+        AutomationPoint end;
+        end.timeSec = 2.0;
+        end.value = 1.0;
+        clip.setCurvePoints(key, {AutomationPoint(), end});
+        cell->setAutomationClip(clip);
+
+        table->goRow(0, -1, true);
+        QVERIFY(AutomationEngine::instance()->runningClipKeys().contains(key + QStringLiteral("__CHA")));
+        // The engine's own 20 ms timer moves the fader along the curve.
+        QTRY_VERIFY(volume->currentValue().toDouble() > 0.05);
+        QVERIFY(!volume->isManualOverride());
+        AutomationEngine::instance()->stopAll();
+        QVERIFY(AutomationEngine::instance()->runningClipKeys().isEmpty());
+
+        // With the automation strip's Rec on, GO records hand moves into the
+        // cell; Rec off ends the recording.
+        QPointer<Track> automation = Mixer::trackAt(column);
+        QVERIFY(automation);
+        automation->setRec(true);
+        table->goRow(0, -1, true);
+        AutomationRecorder *recorder = AutomationRecorder::instance();
+        QVERIFY(recorder->isRecording());
+        QCOMPARE(recorder->boundCell(), cell);
+        auto *fader = qobject_cast<Slider *>(volume->target());
+        QVERIFY(fader);
+        fader->setValue(0.7);
+        QVERIFY(volume->isManualOverride());
+        const QList<AutomationPoint> recorded = cell->automationClip().curve(key).points;
+        QCOMPARE(recorded.size(), 3);
+        automation->setRec(false);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(cell->automationClip().curve(key).points, recorded);
+        AutomationEngine::instance()->stopAll();
     }
 
     void discardShutsDownOnceAndClosesTheOtherWindows()
