@@ -94,17 +94,19 @@ QWidget *AutomationServices::automationCell(const QUuid &id) const
     TableauCue *table = m_table.data();
     if (!table || id.isNull())
         return nullptr;
-    for (Clip *clip : table->liveClips()) {
-        if (auto *cell = qobject_cast<ClipAutom *>(clip); cell && cell->id() == id)
-            return cell;
-    }
+    // Only the cells of the grid: a clip the table let go of may live on
+    // until its deferred deletion.
     for (int row = 0; row < table->rowCount(); ++row) {
         for (int column = 0; column < table->columnCount(); ++column) {
-            if (table->clipTypeAt(row, column) != Utility::Autom || table->liveClipAt(row, column))
+            if (table->clipTypeAt(row, column) != Utility::Autom)
                 continue;
-            if (QUuid::fromString(table->waitingClipAt(row, column).value(QStringLiteral("ID")).toString()) != id)
+            if (Clip *clip = table->liveClipAt(row, column)) {
+                if (clip->id() == id)
+                    return qobject_cast<ClipAutom *>(clip);
                 continue;
-            return qobject_cast<ClipAutom *>(table->clipAt(row, column).data());
+            }
+            if (QUuid::fromString(table->waitingClipAt(row, column).value(QStringLiteral("ID")).toString()) == id)
+                return qobject_cast<ClipAutom *>(table->clipAt(row, column).data());
         }
     }
     return nullptr;

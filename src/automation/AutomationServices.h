@@ -29,7 +29,7 @@ public:
     bool isRecording() const override;
     void startRecording(QWidget *cell, const QString &parameterKey) override;
     void stopRecording() override;
-    // A made cell first; a cell still waiting in its JSON form is made.
+    // Walks the grid; a cell still waiting in its JSON form is made.
     QWidget *automationCell(const QUuid &id) const override;
 
 private:

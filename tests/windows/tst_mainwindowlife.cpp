@@ -224,6 +224,18 @@ private slots:
         QVERIFY(!recorder->isRecording());
         QCOMPARE(cell->automationClip().curve(key).points, recorded);
         AutomationEngine::instance()->stopAll();
+
+        // A loaded show keeps its cells waiting as JSON: the lookup makes the
+        // one in the grid, not the former cell that may still live on.
+        const QUuid id = cell->id();
+        QJsonObject saved;
+        table->save(saved); // reports the empty cells
+        table->load(saved);
+        QVERIFY(!table->liveClipAt(0, column));
+        QWidget *found = AutomationPlayerServices::instance()->automationCell(id);
+        QVERIFY(found);
+        QCOMPARE(found, table->liveClipAt(0, column));
+        QCOMPARE(qobject_cast<ClipAutom *>(found)->automationClip().curve(key).points, recorded);
     }
 
     void discardShutsDownOnceAndClosesTheOtherWindows()
