@@ -1,6 +1,16 @@
 #include "automation/AutomationRecorder.h"
 
+#include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
+#include "core/Logging.h"
+#include "cues/ClipAutom.h"
+#include "tracks/TrackClock.h"
+
+#include <QDebug>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
 
 AutomationRecorder *AutomationRecorder::instance()
 {
@@ -11,29 +21,125 @@ AutomationRecorder *AutomationRecorder::instance()
 AutomationRecorder::AutomationRecorder(QObject *parent)
     : QObject(parent)
 {
+    TrackAutomationRecorder::setInstance(this);
 }
 
-void AutomationRecorder::startRecording()
+void AutomationRecorder::setClock(TrackClock *clock)
 {
-    if (m_recording)
-        return;
+    m_clock = clock;
+}
+
+double AutomationRecorder::elapsedSec() const
+{
+    if (m_startMs < 0)
+        return 0.0;
+    const TrackClock *clock = m_clock ? m_clock.data() : TrackClock::system();
+    return double(clock->nowMs() - m_startMs) / 1000.0;
+}
+
+void AutomationRecorder::startRecording(ClipAutom *cell, const QString &parameterId)
+{
+    m_boundClip = cell;
+    m_clip = cell ? cell->automationClip() : AutomationClip();
+    if (!parameterId.isEmpty())
+        m_clip.parameterId = parameterId;
+    if (m_clip.parameterId.isEmpty() && !m_clip.curvesByOscAddress.isEmpty())
+        m_clip.parameterId = m_clip.curvesByOscAddress.firstKey();
+    if (!(m_clip.duration > 0.0))
+        m_clip.duration = 5.0;
+    if (m_clip.loopCount < 0)
+        m_clip.loopCount = 1;
+    if (const AutomationRegistry::ParameterPtr parameter =
+            AutomationRegistry::instance()->parameter(m_clip.parameterId)) {
+        m_clip.parameterName = parameter->name();
+        m_clip.ownerName = parameter->ownerLabel();
+    }
+    if (m_boundClip)
+        m_clip.ownerId = m_boundClip->id().toString(QUuid::WithoutBraces);
     m_recording = true;
-    m_clock.start();
+    const TrackClock *clock = m_clock ? m_clock.data() : TrackClock::system();
+    m_startMs = clock->nowMs();
+    if (lcPerf().isDebugEnabled())
+        qCDebug(lcPerf) << "[AutomationRecorder] start recording" << m_clip.parameterId;
+    emit recordingChanged(true);
 }
 
 void AutomationRecorder::stopRecording()
 {
+    if (!m_recording)
+        return;
+    const double length = std::max(elapsedSec(), 0.001);
+    m_clip.inPoint = 0.0;
+    m_clip.duration = length;
+    m_clip.outPoint = length;
+    if (m_clip.loopStart < 0.0 || m_clip.loopStart > length)
+        m_clip.loopStart = 0.0;
+    if (!(m_clip.loopEnd > 0.0) || m_clip.loopEnd > length)
+        m_clip.loopEnd = length;
+    if (m_clip.parameterId.isEmpty() && !m_clip.curvesByOscAddress.isEmpty())
+        m_clip.parameterId = m_clip.curvesByOscAddress.firstKey();
+    if (!m_clip.parameterId.isEmpty())
+        m_clip.points = m_clip.curveRef(m_clip.parameterId).points;
+    if (m_boundClip)
+        m_boundClip->setAutomationClip(m_clip);
+    if (lcPerf().isDebugEnabled())
+        qCDebug(lcPerf) << "[AutomationRecorder] stop recording" << m_clip.parameterId << "duration=" << length
+                        << "curves=" << m_clip.curvesByOscAddress.size() << "points=" << pointCount();
+    emit clipUpdated();
     m_recording = false;
+    m_boundClip = nullptr;
+    emit recordingChanged(false);
 }
 
 void AutomationRecorder::recordPoint(QObject *source, double value)
 {
-    if (!m_recording || !AutomationRegistry::instance()->knowsSource(source))
+    if (!m_recording || AutomationEngine::instance()->isApplying())
         return;
-    m_points << Point{source, value, m_clock.elapsed()};
+    // JSON keeps no NaN or infinity.
+    if (!std::isfinite(value))
+        return;
+    const AutomationRegistry::ParameterPtr parameter = AutomationRegistry::instance()->parameterForTarget(source);
+    if (!parameter || parameter->id().isEmpty()) {
+        if (lcPerf().isDebugEnabled())
+            qCDebug(lcPerf) << "[AutomationRecorder] ignored unregistered manual source" << source << value;
+        return;
+    }
+    const QString id = parameter->id();
+    const double t = elapsedSec();
+    if (m_clip.duration < t)
+        m_clip.duration = t;
+    if (m_clip.parameterId.isEmpty())
+        m_clip.parameterId = id;
+    if (m_clip.parameterName.isEmpty())
+        m_clip.parameterName = parameter->name();
+    AutomationCurve &curve = m_clip.curveRef(id);
+    AutomationPoint point;
+    point.timeSec = t;
+    point.value = value;
+    curve.points.append(point);
+    sortAutomationPoints(curve.points);
+    if (id == m_clip.parameterId)
+        m_clip.points = curve.points;
+    if (m_boundClip)
+        m_boundClip->setAutomationClip(m_clip);
+    if (lcPerf().isDebugEnabled())
+        qCDebug(lcPerf) << "[AutomationRecorder] point" << id << "t=" << t << "v=" << value;
+    emit clipUpdated();
 }
 
-void AutomationRecorder::clearPoints()
+int AutomationRecorder::pointCount() const
 {
-    m_points.clear();
+    qsizetype points = 0;
+    for (const AutomationCurve &curve : std::as_const(m_clip.curvesByOscAddress))
+        points += curve.points.size();
+    return int(points);
+}
+
+void AutomationRecorder::backToAutomation(const QString &parameterKey)
+{
+    if (!m_boundClip)
+        return;
+    if (lcPerf().isDebugEnabled())
+        qCDebug(lcPerf) << "[AutomationRecorder] back to automation" << parameterKey;
+    AutomationEngine::instance()->backToAutomation(parameterKey);
 }

@@ -1,40 +1,63 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QList>
+#include "cues/AutomationClip.h"
+#include "tracks/TrackAutomationRecorder.h"
+
 #include <QObject>
 #include <QPointer>
 
-// The process-wide automation recorder: while recording, keeps the moves of
-// registered parameters with their time.
-class AutomationRecorder : public QObject
+#include "cues/ClipAutom.h"
+class TrackClock;
+
+// The process-wide automation recorder: while recording, every hand move of
+// a registered parameter becomes a point (seconds since the start, value)
+// in that parameter's curve of one clip, written back into the bound
+// automation cell after every point and when recording stops. It installs
+// itself as the tracks' recorder, so an automation strip's Rec switched off
+// stops it.
+class AutomationRecorder : public QObject, public TrackAutomationRecorder
 {
     Q_OBJECT
 public:
     // Created on first use, never deleted.
     static AutomationRecorder *instance();
 
-    void startRecording();
-    void stopRecording();
+    // Time source of the recorded points; null puts the system clock back.
+    // Not owned.
+    void setClock(TrackClock *clock);
+
+    // The cell may be null (a default clip); a non-empty id becomes the
+    // clip's primary parameter.
+    void startRecording(ClipAutom *cell, const QString &parameterId);
+    // Into a default clip, without a cell.
+    void startRecording() { startRecording(nullptr, QString()); }
+    void stopRecording() override;
     bool isRecording() const { return m_recording; }
 
-    // Adds a point while recording for a source the automation registry
-    // knows; ignores it otherwise.
+    // One point for the source's parameter, while recording and while the
+    // engine is not writing. Non-finite values are dropped.
     void recordPoint(QObject *source, double value);
-    int pointCount() const { return int(m_points.size()); }
-    void clearPoints();
+    AutomationClip currentClip() const { return m_clip; }
+    // Points over every curve of the current clip.
+    int pointCount() const;
+    // Puts the default clip back; the recording state stays.
+    void clearPoints() { m_clip = AutomationClip(); }
+    ClipAutom *boundCell() const { return m_boundClip.data(); }
+
+    // With a bound cell: the engine's back to automation of the key.
+    void backToAutomation(const QString &parameterKey);
+
+signals:
+    void recordingChanged(bool on);
+    void clipUpdated();
 
 private:
-    struct Point
-    {
-        QPointer<QObject> source;
-        double value = 0.0;
-        qint64 timestampMs = 0;
-    };
-
     explicit AutomationRecorder(QObject *parent = nullptr);
+    double elapsedSec() const;
 
-    QList<Point> m_points;
-    QElapsedTimer m_clock;
+    QPointer<ClipAutom> m_boundClip;
+    AutomationClip m_clip;
+    qint64 m_startMs = -1;
     bool m_recording = false;
+    QPointer<TrackClock> m_clock;
 };

@@ -1,5 +1,6 @@
 #include "windows/MainWindow.h"
 
+#include "automation/AutomationServices.h"
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
 #include "audio/windows/AudioPatchWindows.h"
@@ -96,6 +97,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The cue table's neighbours: master strip, light engine, palettes, video.
     m_ui->tableCue->setServices(MainWindowServices::instance());
+    // Automation cells fired by GO run in the automation engine.
+    AutomationServices::install()->setCueTable(m_ui->tableCue);
     ClipStop::setCrossfadeCleanup(MainWindowServices::instance());
     Mixer::setWarningHook([](const QString &title, const QString &text) {
         WindowDialogs::ask(MainWindow::instance(), QMessageBox::Warning, title, text);

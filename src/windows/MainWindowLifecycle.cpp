@@ -4,6 +4,7 @@
 
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
+#include "automation/AutomationServices.h"
 #include "automation/AutomationRegistry.h"
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
@@ -150,6 +151,8 @@ void MainWindow::shutdownBeforeClose()
     if (m_ui && m_ui->tableCue)
         m_ui->tableCue->disconnectAll();
     AutomationRegistry::instance()->shutdown();
+    if (m_ui && AutomationServices::install()->cueTable() == m_ui->tableCue)
+        AutomationServices::install()->setCueTable(nullptr);
     if (LightController *controller = LightController::instance())
         controller->shutdown();
     if (LightRenderEngine *engine = LightRenderEngine::instance())

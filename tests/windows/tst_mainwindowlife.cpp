@@ -5,6 +5,9 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
+#include "audio/AutomationPlayerServices.h"
+#include "core/Slider.h"
+#include "cues/ClipAutom.h"
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
 #include "core/Utility.h"
@@ -57,19 +60,18 @@ private slots:
         Factory::registerCreator(QStringLiteral("AutomTrack"), new EarlyReportingAutomCreator);
         auto *registry = AutomationRegistry::instance();
         registry->registerGlobalButton(QStringLiteral("Probe"), QStringLiteral("Probe"), []() {}, &m_source);
-        AutomationRecorder::instance()->startRecording();
-        QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+        const AutomationRegistry::ParameterPtr probe = registry->parameterForTarget(&m_source);
+        QVERIFY(probe);
+        AutomationRecorder::instance()->startRecording(nullptr, QString());
 
         MainWindowRig::prepareStartup();
         QVERIFY(!MainWindow::instance());
         m_window = std::make_unique<MainWindow>();
         QCOMPARE(s_earlyReports, 1);
-        // Only the registered controls' own moves arrive while the window is
-        // built (the master faders are set after registering); the early
-        // report does not.
-        for (const QList<QVariant> &call : std::as_const(engine))
-            QVERIFY(call.at(0).value<QObject *>() != &m_source);
-        QCOMPARE(AutomationRecorder::instance()->pointCount(), int(engine.size()));
+        // The early report reaches neither the recorder nor the engine.
+        QVERIFY(AutomationRecorder::instance()->currentClip().curve(probe->id()).points.isEmpty());
+        QVERIFY(!probe->storedValue().toBool());
+        AutomationRecorder::instance()->stopRecording();
         QVERIFY(m_window->isInitDone());
     }
 
@@ -88,19 +90,22 @@ private slots:
     {
         auto *registry = AutomationRegistry::instance();
         registry->registerGlobalButton(QStringLiteral("Probe"), QStringLiteral("Probe"), []() {}, &m_source);
-        QSignalSpy engine(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
+        const AutomationRegistry::ParameterPtr probe = registry->parameterForTarget(&m_source);
+        QVERIFY(probe);
         AutomationRecorder *recorder = AutomationRecorder::instance();
-        recorder->clearPoints();
+        recorder->startRecording(nullptr, QString());
+        const auto points = [&]() { return recorder->currentClip().curve(probe->id()).points.size(); };
         m_window->parameterChanged(&m_source, 0.75);
-        QCOMPARE(recorder->pointCount(), 1);
-        QCOMPARE(engine.size(), 1);
-        QCOMPARE(engine.first().at(1).toDouble(), 0.75);
+        QCOMPARE(points(), 1);
+        // The engine took the value as the parameter's own.
+        QCOMPARE(probe->storedValue().toDouble(), 0.75);
         // An object gone meanwhile is ignored.
         m_window->parameterChanged(QPointer<QObject>(), 0.5);
-        QCOMPARE(engine.size(), 1);
+        QCOMPARE(points(), 1);
         // Docks and the central widget report through the same road.
         emit m_window->form()->centralwidget->needParameterChanged(&m_source, 0.5);
-        QCOMPARE(engine.size(), 2);
+        QCOMPARE(points(), 2);
+        QCOMPARE(probe->storedValue().toDouble(), 0.5);
         recorder->stopRecording();
     }
 
@@ -159,6 +164,78 @@ private slots:
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->isShutdownDone());
         QCOMPARE(countLines(log, QStringLiteral("[Shutdown] begin")), 0);
+    }
+
+    // GO on an automation cell runs its clip in the engine, which moves the
+    // first audio strip's fader; the player finds the cell by its id.
+    void goRunsAnAutomationCellThroughTheEngine()
+    {
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        QString key;
+        for (const AutomationParameterDescriptor &descriptor : registry->descriptors()) {
+            if (descriptor.trackIndex == 0 && descriptor.parameterKey == QLatin1String("Volume"))
+                key = descriptor.key;
+        }
+        QVERIFY(!key.isEmpty());
+        const AutomationRegistry::ParameterPtr volume = registry->parameter(key);
+        volume->apply(0.0, false);
+
+        TableauCue *table = m_window->tableauCue();
+        const int column = 3;
+        QCOMPARE(Mixer::getColumnType(column), int(Utility::Autom));
+        table->createClip(0, column, Utility::Autom);
+        auto *cell = qobject_cast<ClipAutom *>(table->clipAt(0, column).data());
+        QVERIFY(cell);
+        QCOMPARE(AutomationPlayerServices::instance()->automationCell(cell->id()), cell);
+        QVERIFY(!AutomationPlayerServices::instance()->automationCell(QUuid::createUuid()));
+
+        AutomationClip clip;
+        clip.duration = clip.outPoint = clip.loopEnd = 2.0;
+        AutomationPoint end;
+        end.timeSec = 2.0;
+        end.value = 1.0;
+        clip.setCurvePoints(key, {AutomationPoint(), end});
+        cell->setAutomationClip(clip);
+
+        table->goRow(0, -1, true);
+        QVERIFY(AutomationEngine::instance()->runningClipKeys().contains(key + QStringLiteral("__CHA")));
+        // The engine's own 20 ms timer moves the fader along the curve.
+        QTRY_VERIFY(volume->currentValue().toDouble() > 0.05);
+        QVERIFY(!volume->isManualOverride());
+        AutomationEngine::instance()->stopAll();
+        QVERIFY(AutomationEngine::instance()->runningClipKeys().isEmpty());
+
+        // With the automation strip's Rec on, GO records hand moves into the
+        // cell; Rec off ends the recording.
+        QPointer<Track> automation = Mixer::trackAt(column);
+        QVERIFY(automation);
+        automation->setRec(true);
+        table->goRow(0, -1, true);
+        AutomationRecorder *recorder = AutomationRecorder::instance();
+        QVERIFY(recorder->isRecording());
+        QCOMPARE(recorder->boundCell(), cell);
+        auto *fader = qobject_cast<Slider *>(volume->target());
+        QVERIFY(fader);
+        fader->setValue(0.7);
+        QVERIFY(volume->isManualOverride());
+        const QList<AutomationPoint> recorded = cell->automationClip().curve(key).points;
+        QCOMPARE(recorded.size(), 3);
+        automation->setRec(false);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(cell->automationClip().curve(key).points, recorded);
+        AutomationEngine::instance()->stopAll();
+
+        // A loaded show keeps its cells waiting as JSON: the lookup makes the
+        // one in the grid, not the former cell that may still live on.
+        const QUuid id = cell->id();
+        QJsonObject saved;
+        table->save(saved); // reports the empty cells
+        table->load(saved);
+        QVERIFY(!table->liveClipAt(0, column));
+        QWidget *found = AutomationPlayerServices::instance()->automationCell(id);
+        QVERIFY(found);
+        QCOMPARE(found, table->liveClipAt(0, column));
+        QCOMPARE(qobject_cast<ClipAutom *>(found)->automationClip().curve(key).points, recorded);
     }
 
     void discardShutsDownOnceAndClosesTheOtherWindows()

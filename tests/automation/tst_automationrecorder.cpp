@@ -1,0 +1,207 @@
+#include "OrvTest.h"
+
+#include "app/WidgetCreators.h"
+#include "automation/AutomationEngine.h"
+#include "automation/AutomationRecorder.h"
+#include "automation/AutomationRegistry.h"
+#include "core/Slider.h"
+#include "cues/ClipAutom.h"
+#include "tracks/AudioTrack.h"
+#include "tracks/AutomTrack.h"
+#include "tracks/ManualTrackClock.h"
+
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <limits>
+
+// Hand moves of a real strip's faders recorded into an automation cell on a
+// stepped clock.
+class TestAutomationRecorder : public QObject
+{
+    Q_OBJECT
+
+    ManualTrackClock m_clock;
+    std::unique_ptr<AudioTrack> m_strip;
+
+    static AutomationRecorder *recorder() { return AutomationRecorder::instance(); }
+    static AutomationRegistry *registry() { return AutomationRegistry::instance(); }
+
+    Slider *fader(const QString &word) const
+    {
+        const auto parameter = registry()->parameter(QStringLiteral("/Audio/Piano_1/%1").arg(word));
+        return parameter ? qobject_cast<Slider *>(parameter->target()) : nullptr;
+    }
+    void step(qint64 ms) { m_clock.advance(ms, 1000000); }
+
+private slots:
+    void initTestCase()
+    {
+        registerWidgetCreators();
+        recorder()->setClock(&m_clock);
+        AutomationEngine::instance()->setClock(&m_clock);
+    }
+
+    void init()
+    {
+        registry()->clear();
+        m_strip = std::make_unique<AudioTrack>();
+        m_strip->setName(QStringLiteral("Piano 1"));
+        registry()->registerTrack(m_strip.get());
+        QVERIFY(fader(QStringLiteral("Volume/Main")));
+        QVERIFY(fader(QStringLiteral("Pan/Left")));
+    }
+
+    void cleanup()
+    {
+        recorder()->stopRecording();
+        AutomationEngine::instance()->stopAll();
+        registry()->clear();
+        m_strip.reset();
+    }
+
+    void idleRecordsNothing()
+    {
+        QSignalSpy updated(recorder(), &AutomationRecorder::clipUpdated);
+        fader(QStringLiteral("Volume/Main"))->setValue(0.3);
+        QCOMPARE(updated.size(), 0);
+        QVERIFY(recorder()->currentClip().curvesByOscAddress.isEmpty());
+    }
+
+    // A point after the clip's end lengthens it; stopping fixes the range.
+    void pointsLengthenTheCellsClip()
+    {
+        ClipAutom cell;
+        AutomationClip start;
+        start.duration = 5.0;
+        start.outPoint = 5.0;
+        start.loopEnd = 10.0;
+        cell.setAutomationClip(start);
+        QSignalSpy cellChanged(&cell, &ClipAutom::automationClipChanged);
+
+        recorder()->startRecording(&cell, QString());
+        step(7000);
+        fader(QStringLiteral("Volume/Main"))->setValue(0.4);
+        QCOMPARE(cell.automationClip().duration, 7.0);
+        QCOMPARE(cellChanged.size(), 1);
+        const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const AutomationClip during = cell.automationClip();
+        QCOMPARE(during.parameterId, key);
+        QCOMPARE(during.curve(key).points.size(), 1);
+        QCOMPARE(during.curve(key).points.first().timeSec, 7.0);
+        QVERIFY(qAbs(during.curve(key).points.first().value - 0.4) < 1e-9);
+        QCOMPARE(during.points, during.curve(key).points);
+
+        step(500);
+        recorder()->stopRecording();
+        const AutomationClip done = cell.automationClip();
+        QCOMPARE(done.duration, 7.5);
+        QCOMPARE(done.outPoint, 7.5);
+        QCOMPARE(done.inPoint, 0.0);
+        QCOMPARE(done.loopEnd, 7.5);
+        QCOMPARE(done.ownerId, cell.id().toString(QUuid::WithoutBraces));
+        QCOMPARE(done, recorder()->currentClip());
+        QVERIFY(!recorder()->isRecording());
+    }
+
+    void twoFadersTwoCurvesFirstPrimary()
+    {
+        ClipAutom cell;
+        recorder()->startRecording(&cell, QString());
+        step(100);
+        fader(QStringLiteral("Pan/Left"))->setValue(0.2);
+        step(100);
+        fader(QStringLiteral("Volume/Main"))->setValue(0.6);
+        step(100);
+        fader(QStringLiteral("Pan/Left"))->setValue(0.3);
+        recorder()->stopRecording();
+
+        const AutomationClip clip = cell.automationClip();
+        const QString pan = QStringLiteral("/Audio/Piano_1/Pan/Left");
+        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        QCOMPARE(clip.curvesByOscAddress.keys(), (QStringList{pan, volume}));
+        QCOMPARE(clip.parameterId, pan);
+        QCOMPARE(clip.curve(pan).points.size(), 2);
+        QCOMPARE(clip.curve(volume).points.size(), 1);
+        QCOMPARE(clip.points, clip.curve(pan).points);
+        QCOMPARE(clip.curve(pan).oscAddress, pan);
+    }
+
+    void nonFiniteMovesRecordNothing_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("NaN") << qQNaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity();
+    }
+    void nonFiniteMovesRecordNothing()
+    {
+        QFETCH(double, value);
+        ClipAutom cell;
+        recorder()->startRecording(&cell, QString());
+        QSignalSpy updated(recorder(), &AutomationRecorder::clipUpdated);
+        step(100);
+        recorder()->recordPoint(fader(QStringLiteral("Volume/Main")), value);
+        QCOMPARE(updated.size(), 0);
+        QVERIFY(recorder()->currentClip().curvesByOscAddress.isEmpty());
+        recorder()->recordPoint(fader(QStringLiteral("Volume/Main")), 0.5);
+        QCOMPARE(updated.size(), 1);
+        recorder()->stopRecording();
+        // What the cell keeps survives a round trip through its JSON.
+        const AutomationClip clip = cell.automationClip();
+        QCOMPARE(AutomationClip::fromJson(clip.toJson()), clip);
+    }
+
+    // The engine's own writes come back through the faders' signals: never
+    // recorded.
+    void engineWritesAreNotRecorded()
+    {
+        const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        AutomationClip clip;
+        AutomationPoint a;
+        AutomationPoint b;
+        b.timeSec = 2.0;
+        b.value = 1.0;
+        clip.setCurvePoints(key, {a, b});
+        recorder()->startRecording(nullptr, QString());
+        AutomationEngine::instance()->start(clip, 0.0, QStringLiteral("k"));
+        step(500);
+        AutomationEngine::instance()->tick();
+        QVERIFY(qAbs(fader(QStringLiteral("Volume/Main"))->volume() - 0.25) < 1e-6);
+        QVERIFY(recorder()->currentClip().curvesByOscAddress.isEmpty());
+        fader(QStringLiteral("Volume/Main"))->setValue(0.9);
+        QCOMPARE(recorder()->currentClip().curve(key).points.size(), 1);
+    }
+
+    void unboundRecordingStillReports()
+    {
+        QSignalSpy updated(recorder(), &AutomationRecorder::clipUpdated);
+        QSignalSpy recording(recorder(), &AutomationRecorder::recordingChanged);
+        recorder()->startRecording(nullptr, QStringLiteral("/Audio/Piano_1/Volume/Main"));
+        QCOMPARE(recorder()->currentClip().parameterName, registry()->parameter(QStringLiteral("/Audio/Piano_1/Volume/Main"))->name());
+        recorder()->stopRecording();
+        QCOMPARE(recorder()->currentClip().duration, 0.001);
+        QCOMPARE(updated.size(), 1);
+        QCOMPARE(recording.size(), 2);
+        QCOMPARE(recording.last().first().toBool(), false);
+    }
+
+    void stripRecOffStopsRecording()
+    {
+        AutomTrack strip;
+        strip.setRec(true);
+        recorder()->startRecording(nullptr, QString());
+        QSignalSpy recording(recorder(), &AutomationRecorder::recordingChanged);
+        strip.setRec(false);
+        QVERIFY(!recorder()->isRecording());
+        QCOMPARE(recording.size(), 1);
+        // An audio strip's Rec is not the recorder's.
+        recorder()->startRecording(nullptr, QString());
+        m_strip->setRec(true);
+        m_strip->setRec(false);
+        QVERIFY(recorder()->isRecording());
+    }
+};
+
+ORV_TEST_MAIN(TestAutomationRecorder)
+#include "tst_automationrecorder.moc"
