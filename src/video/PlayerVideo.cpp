@@ -13,14 +13,10 @@
 #include "video/VideoSurfaces.h"
 
 #include <QAudioOutput>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaMetaData>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -28,7 +24,6 @@
 #include <QVideoSink>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <cmath>
 
 namespace {
@@ -119,69 +114,8 @@ PlayerVideo::PlayerVideo(QObject *parent)
             &PlayerVideo::onSoundReady);
 }
 
-namespace {
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// The media players' pipelines run their tasks on GLib's shared thread
-// pools, whose idle threads end on their own: half a second after their
-// last task a worker leaves its pool, then waits up to 15 s for another one.
-// Such a thread may end at any moment, even while the process exits. So no
-// idle thread is kept out of a pool, and at application teardown the
-// pools' threads are waited for until they have ended.
-using SetMaxUnused = void (*)(int);
-using UnusedCount = unsigned (*)();
-
-SetMaxUnused setMaxUnusedThreads()
-{
-    return reinterpret_cast<SetMaxUnused>(dlsym(RTLD_DEFAULT, "g_thread_pool_set_max_unused_threads"));
-}
-
-void stopIdleMediaThreads()
-{
-    const SetMaxUnused setMaxUnused = setMaxUnusedThreads();
-    const auto unusedCount =
-        reinterpret_cast<UnusedCount>(dlsym(RTLD_DEFAULT, "g_thread_pool_get_num_unused_threads"));
-    if (!setMaxUnused || !unusedCount)
-        return;
-    setMaxUnused(0);
-    // Done once no thread waits out of a pool and the count of threads has
-    // stayed the same for longer than a worker waits for a task.
-    constexpr int kSteadyMs = 700;
-    const QDeadlineTimer deadline(2500);
-    int count = threadCount();
-    QDeadlineTimer steady(kSteadyMs);
-    while (!deadline.hasExpired()) {
-        QThread::msleep(10);
-        const int now = threadCount();
-        if (now != count || unusedCount() > 0) {
-            count = now;
-            steady.setRemainingTime(kSteadyMs);
-        } else if (steady.hasExpired()) {
-            break;
-        }
-    }
-}
-
-void stopIdleMediaThreadsAtTeardown()
-{
-    static const bool registered = [] {
-        if (const SetMaxUnused setMaxUnused = setMaxUnusedThreads())
-            setMaxUnused(0);
-        qAddPostRoutine(stopIdleMediaThreads);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
-} // namespace
-
 void PlayerVideo::makeChannelMedia(int c)
 {
-    stopIdleMediaThreadsAtTeardown();
     VideoChannel &ch = m_channels[c];
     ch.player = new QMediaPlayer(this);
     ch.audioOutput = new QAudioOutput(this);
