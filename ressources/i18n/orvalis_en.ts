@@ -385,19 +385,6 @@ Use the right mouse button to open a context menu.</translation>
     </message>
 </context>
 <context>
-    <name>AutomationRegistry</name>
-    <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="72"/>
-        <source>Master Audio</source>
-        <translation>Master Audio</translation>
-    </message>
-    <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="73"/>
-        <source>Master Light</source>
-        <translation>Master Light</translation>
-    </message>
-</context>
-<context>
     <name>BassEngine</name>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="331"/>
@@ -1492,61 +1479,61 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="809"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="812"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="845"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="848"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="851"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="854"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="859"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="866"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="876"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="879"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="422"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="425"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2926,7 +2913,7 @@ Continue?</translation>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
         <location filename="../../src/tracks/MasterTrack.cpp" line="81"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="446"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="454"/>
         <source>L</source>
         <translation>L</translation>
     </message>
@@ -3000,31 +2987,31 @@ Continue?</translation>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="82"/>
         <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="447"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="455"/>
         <source>Link</source>
         <translation>Link</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="207"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="440"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="448"/>
         <source>Frame</source>
         <translation>Frame</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="208"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="441"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
         <source>MasterTrack</source>
         <translation>MasterTrack</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="209"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="450"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="210"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="443"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="451"/>
         <source>Master Audio On</source>
         <translation>Master Audio On</translation>
     </message>
@@ -3040,13 +3027,13 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="444"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="452"/>
         <source>B.O</source>
         <translation>B.O</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="445"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
         <source>Master Black Out</source>
         <translation>Master Black Out</translation>
     </message>
@@ -3086,28 +3073,28 @@ Continue?</translation>
         <translation>Crossfade routing</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="389"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="397"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="422"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
         <source>master audio volume is not defined</source>
         <translation>master audio volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="426"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
         <source>master light value is not defined</source>
         <translation>master light value is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="438"/>
         <source>master link is not defined</source>
         <translation>master link is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
         <source>master link type is not defined</source>
         <translation>master link type is not defined</translation>
     </message>
@@ -3784,15 +3771,153 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Stop</translation>
     </message>
     <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
+        <source>Intensity</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <source>Main</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="124"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="127"/>
+        <source>Pan</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="124"/>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="127"/>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="137"/>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="150"/>
+        <source>HpOut</source>
+        <translation>HpOut</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
+        <source>Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
+        <source>Rec</source>
+        <translation>Rec</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="182"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="189"/>
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="238"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="247"/>
+        <source>Bypass</source>
+        <translation>Bypass</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="254"/>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="313"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="372"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="226"/>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="225"/>
         <location filename="../../src/core/Utility.cpp" line="123"/>
         <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
         <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Light</source>
         <translation>Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <source>CrossFade</source>
+        <translation>CrossFade</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
+        <source>In</source>
+        <translation>In</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <source>Out</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <source>Routing</source>
+        <translation>Routing</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <source>CrossLink</source>
+        <translation>CrossLink</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
+        <source>Transport</source>
+        <translation>Transport</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="375"/>
+        <source>Button</source>
+        <translation>Button</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="125"/>
@@ -3801,6 +3926,8 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Midi</translation>
     </message>
     <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="245"/>
         <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Master</source>
         <translation>Master</translation>
@@ -3938,6 +4065,26 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/windows/PartialImport.cpp" line="49"/>
         <source>routing / matrices</source>
         <translation>routing / matrices</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="219"/>
+        <source>Vidéo</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="221"/>
+        <source>Lumière FX</source>
+        <translation>Light FX</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="223"/>
+        <source>Lumière</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="253"/>
+        <source>Piste</source>
+        <translation>Track</translation>
     </message>
 </context>
 <context>

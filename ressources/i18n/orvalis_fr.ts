@@ -385,19 +385,6 @@ Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
 </context>
 <context>
-    <name>AutomationRegistry</name>
-    <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="72"/>
-        <source>Master Audio</source>
-        <translation>Master audio</translation>
-    </message>
-    <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="73"/>
-        <source>Master Light</source>
-        <translation>Master lumière</translation>
-    </message>
-</context>
-<context>
     <name>BassEngine</name>
     <message>
         <location filename="../../src/audio/BassEngine.cpp" line="331"/>
@@ -1492,61 +1479,61 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="809"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="812"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="845"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="848"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="851"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="854"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="852"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="859"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="866"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="867"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="876"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="879"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="422"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="425"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2926,7 +2913,7 @@ Continuer ?</translation>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
         <location filename="../../src/tracks/MasterTrack.cpp" line="81"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="446"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="454"/>
         <source>L</source>
         <translation>L</translation>
     </message>
@@ -3000,31 +2987,31 @@ Continuer ?</translation>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="82"/>
         <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="447"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="455"/>
         <source>Link</source>
         <translation>Lien</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="207"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="440"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="448"/>
         <source>Frame</source>
         <translation>Cadre</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="208"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="441"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
         <source>MasterTrack</source>
         <translation>MasterTrack</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="209"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="450"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="210"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="443"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="451"/>
         <source>Master Audio On</source>
         <translation>Master audio actif</translation>
     </message>
@@ -3040,13 +3027,13 @@ Continuer ?</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="444"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="452"/>
         <source>B.O</source>
         <translation>B.O</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="445"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
         <source>Master Black Out</source>
         <translation>Black-out général</translation>
     </message>
@@ -3086,28 +3073,28 @@ Continuer ?</translation>
         <translation>Routage du fondu enchaîné</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="389"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="397"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="422"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
         <source>master audio volume is not defined</source>
         <translation>le volume audio master n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="426"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
         <source>master light value is not defined</source>
         <translation>la valeur lumière master n&apos;est pas définie</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="438"/>
         <source>master link is not defined</source>
         <translation>le lien master n&apos;est pas défini</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
         <source>master link type is not defined</source>
         <translation>le type de lien master n&apos;est pas défini</translation>
     </message>
@@ -3784,15 +3771,153 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Stop</translation>
     </message>
     <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
+        <source>Intensity</source>
+        <translation>Intensité</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <source>Main</source>
+        <translation>Principal</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="124"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="127"/>
+        <source>Pan</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="124"/>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="127"/>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="137"/>
+        <source>Send</source>
+        <translation>Envoi</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="150"/>
+        <source>HpOut</source>
+        <translation>Sortie casque</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
+        <source>Solo</source>
+        <translation>Solo</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
+        <source>Rec</source>
+        <translation>Enr.</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="182"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="189"/>
+        <source>Surround</source>
+        <translation>Surround</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="238"/>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="247"/>
+        <source>Bypass</source>
+        <translation>Bypass</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="254"/>
+        <source>Active</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="313"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="372"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="226"/>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="225"/>
         <location filename="../../src/core/Utility.cpp" line="123"/>
         <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
         <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Light</source>
         <translation>Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <source>CrossFade</source>
+        <translation>Fondu enchaîné</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
+        <source>In</source>
+        <translation>In</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <source>Out</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <source>Routing</source>
+        <translation>Routage</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <source>CrossLink</source>
+        <translation>CrossLink</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
+        <source>Transport</source>
+        <translation>Transport</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="375"/>
+        <source>Button</source>
+        <translation>Bouton</translation>
     </message>
     <message>
         <location filename="../../src/core/Utility.cpp" line="125"/>
@@ -3801,6 +3926,8 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Midi</translation>
     </message>
     <message>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="245"/>
         <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Master</source>
         <translation>Master</translation>
@@ -3938,6 +4065,26 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/windows/PartialImport.cpp" line="49"/>
         <source>routing / matrices</source>
         <translation>routage / matrices</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="219"/>
+        <source>Vidéo</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="221"/>
+        <source>Lumière FX</source>
+        <translation>Lumière FX</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="223"/>
+        <source>Lumière</source>
+        <translation>Lumière</translation>
+    </message>
+    <message>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="253"/>
+        <source>Piste</source>
+        <translation>Piste</translation>
     </message>
 </context>
 <context>
