@@ -85,6 +85,10 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
         || m_lastGeneration != plans.generation)
         return false;
     CycleMerge &merge = *plans.lastMerge;
+    const qsizetype count = qsizetype(merge.elements.size());
+    if (m_mergedState.values.size() != count || m_finalState.values.size() != count
+        || plans.lastOutput.size() != merge.elements.size())
+        return false;
     if (isManualRunningUp() || !m_manualFades.isEmpty() || !m_outgoingClipIds.isEmpty())
         return false;
     if (m_blackout || log.blackout || m_grandMaster != log.grandMaster || log.overrides
