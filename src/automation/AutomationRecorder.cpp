@@ -82,9 +82,13 @@ void AutomationRecorder::stopRecording()
         m_clip.points = m_clip.curveRef(m_clip.parameterId).points;
     if (m_boundClip)
         m_boundClip->setAutomationClip(m_clip);
-    if (lcPerf().isDebugEnabled())
+    if (lcPerf().isDebugEnabled()) {
+        qsizetype points = 0;
+        for (const AutomationCurve &curve : std::as_const(m_clip.curvesByOscAddress))
+            points += curve.points.size();
         qCDebug(lcPerf) << "[AutomationRecorder] stop recording" << m_clip.parameterId << "duration=" << length
-                        << "curves=" << m_clip.curvesByOscAddress.size() << "points=" << pointCount();
+                        << "curves=" << m_clip.curvesByOscAddress.size() << "points=" << points;
+    }
     emit clipUpdated();
     m_recording = false;
     m_boundClip = nullptr;
@@ -125,14 +129,6 @@ void AutomationRecorder::recordPoint(QObject *source, double value)
     if (lcPerf().isDebugEnabled())
         qCDebug(lcPerf) << "[AutomationRecorder] point" << id << "t=" << t << "v=" << value;
     emit clipUpdated();
-}
-
-int AutomationRecorder::pointCount() const
-{
-    qsizetype points = 0;
-    for (const AutomationCurve &curve : std::as_const(m_clip.curvesByOscAddress))
-        points += curve.points.size();
-    return int(points);
 }
 
 void AutomationRecorder::backToAutomation(const QString &parameterKey)
