@@ -12,6 +12,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The order of sortAutomationPoints: by time, a time that is not a number last.
+bool earlier(const AutomationPoint &a, const AutomationPoint &b)
+{
+    if (std::isnan(a.timeSec) || std::isnan(b.timeSec))
+        return !std::isnan(a.timeSec) && std::isnan(b.timeSec);
+    return a.timeSec < b.timeSec;
+}
+
+// A sorted curve takes the point in place, after those of equal time; a
+// curve that came in unsorted is sorted whole.
+void insertSorted(QList<AutomationPoint> &points, const AutomationPoint &point)
+{
+    if (std::is_sorted(points.cbegin(), points.cend(), earlier)) {
+        points.insert(std::upper_bound(points.cbegin(), points.cend(), point, earlier) - points.cbegin(), point);
+        return;
+    }
+    points.append(point);
+    sortAutomationPoints(points);
+}
+
+} // namespace
+
 AutomationRecorder *AutomationRecorder::instance()
 {
     static AutomationRecorder *recorder = new AutomationRecorder;
@@ -120,8 +144,7 @@ void AutomationRecorder::recordPoint(QObject *source, double value)
     AutomationPoint point;
     point.timeSec = t;
     point.value = value;
-    curve.points.append(point);
-    sortAutomationPoints(curve.points);
+    insertSorted(curve.points, point);
     if (id == m_clip.parameterId)
         m_clip.points = curve.points;
     if (m_boundClip)
