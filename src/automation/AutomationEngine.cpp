@@ -523,7 +523,6 @@ void AutomationEngine::handleManualChange(QObject *source, double value)
 {
     if (m_shutDown || m_applying)
         return;
-    emit manualChangeHandled(source, value);
     const AutomationRegistry::ParameterPtr parameter = AutomationRegistry::instance()->parameterForTarget(source);
     if (!parameter)
         return;

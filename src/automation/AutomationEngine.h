@@ -79,9 +79,6 @@ signals:
     void manualOverrideStateChanged(bool hasOverride);
     void playbackPositionChanged(const QString &clipKey, const QString &oscAddress, double playbackTimeSec,
                                  double elapsedTimeSec, double durationSec);
-    // A hand move handleManualChange took in (not while the engine writes,
-    // not after shut-down), registered or not.
-    void manualChangeHandled(QObject *source, double value);
 
 private:
     struct RunningClip

@@ -12,6 +12,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The order of sortAutomationPoints: by time, a time that is not a number last.
+bool earlier(const AutomationPoint &a, const AutomationPoint &b)
+{
+    if (std::isnan(a.timeSec) || std::isnan(b.timeSec))
+        return !std::isnan(a.timeSec) && std::isnan(b.timeSec);
+    return a.timeSec < b.timeSec;
+}
+
+// A sorted curve takes the point in place, after those of equal time; a
+// curve that came in unsorted is sorted whole.
+void insertSorted(QList<AutomationPoint> &points, const AutomationPoint &point)
+{
+    if (std::is_sorted(points.cbegin(), points.cend(), earlier)) {
+        points.insert(std::upper_bound(points.cbegin(), points.cend(), point, earlier) - points.cbegin(), point);
+        return;
+    }
+    points.append(point);
+    sortAutomationPoints(points);
+}
+
+} // namespace
+
 AutomationRecorder *AutomationRecorder::instance()
 {
     static AutomationRecorder *recorder = new AutomationRecorder;
@@ -82,9 +106,13 @@ void AutomationRecorder::stopRecording()
         m_clip.points = m_clip.curveRef(m_clip.parameterId).points;
     if (m_boundClip)
         m_boundClip->setAutomationClip(m_clip);
-    if (lcPerf().isDebugEnabled())
+    if (lcPerf().isDebugEnabled()) {
+        qsizetype points = 0;
+        for (const AutomationCurve &curve : std::as_const(m_clip.curvesByOscAddress))
+            points += curve.points.size();
         qCDebug(lcPerf) << "[AutomationRecorder] stop recording" << m_clip.parameterId << "duration=" << length
-                        << "curves=" << m_clip.curvesByOscAddress.size() << "points=" << pointCount();
+                        << "curves=" << m_clip.curvesByOscAddress.size() << "points=" << points;
+    }
     emit clipUpdated();
     m_recording = false;
     m_boundClip = nullptr;
@@ -116,8 +144,7 @@ void AutomationRecorder::recordPoint(QObject *source, double value)
     AutomationPoint point;
     point.timeSec = t;
     point.value = value;
-    curve.points.append(point);
-    sortAutomationPoints(curve.points);
+    insertSorted(curve.points, point);
     if (id == m_clip.parameterId)
         m_clip.points = curve.points;
     if (m_boundClip)
@@ -125,14 +152,6 @@ void AutomationRecorder::recordPoint(QObject *source, double value)
     if (lcPerf().isDebugEnabled())
         qCDebug(lcPerf) << "[AutomationRecorder] point" << id << "t=" << t << "v=" << value;
     emit clipUpdated();
-}
-
-int AutomationRecorder::pointCount() const
-{
-    qsizetype points = 0;
-    for (const AutomationCurve &curve : std::as_const(m_clip.curvesByOscAddress))
-        points += curve.points.size();
-    return int(points);
 }
 
 void AutomationRecorder::backToAutomation(const QString &parameterKey)

@@ -29,8 +29,6 @@ public:
     // The cell may be null (a default clip); a non-empty id becomes the
     // clip's primary parameter.
     void startRecording(ClipAutom *cell, const QString &parameterId);
-    // Into a default clip, without a cell.
-    void startRecording() { startRecording(nullptr, QString()); }
     void stopRecording() override;
     bool isRecording() const { return m_recording; }
 
@@ -38,10 +36,6 @@ public:
     // engine is not writing. Non-finite values are dropped.
     void recordPoint(QObject *source, double value);
     AutomationClip currentClip() const { return m_clip; }
-    // Points over every curve of the current clip.
-    int pointCount() const;
-    // Puts the default clip back; the recording state stays.
-    void clearPoints() { m_clip = AutomationClip(); }
     ClipAutom *boundCell() const { return m_boundClip.data(); }
 
     // With a bound cell: the engine's back to automation of the key.

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QUuid>
 
+#include <cmath>
 #include <limits>
 
 // Hand moves of a real strip's faders recorded into an automation cell on a
@@ -102,6 +103,50 @@ private slots:
         QCOMPARE(done.ownerId, cell.id().toString(QUuid::WithoutBraces));
         QCOMPARE(done, recorder()->currentClip());
         QVERIFY(!recorder()->isRecording());
+    }
+
+    // A move recorded over a cell's curve takes its place by time, after a
+    // point of the same time; a curve that came in unsorted ends sorted.
+    void pointsFallInPlaceAmongTheCellsPoints_data()
+    {
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<qint64>("atMs");
+        QTest::addColumn<QList<double>>("values");
+        const QList<double> sorted{1.0, 2.0, 3.0};
+        QTest::newRow("between two") << sorted << qint64(1500) << QList<double>{0.1, 0.5, 0.2, 0.3};
+        QTest::newRow("same time as one") << sorted << qint64(2000) << QList<double>{0.1, 0.2, 0.5, 0.3};
+        QTest::newRow("before the first") << sorted << qint64(500) << QList<double>{0.5, 0.1, 0.2, 0.3};
+        QTest::newRow("after the last") << sorted << qint64(4000) << QList<double>{0.1, 0.2, 0.3, 0.5};
+        QTest::newRow("unsorted cell") << QList<double>{3.0, 1.0, 2.0} << qint64(1500)
+                                       << QList<double>{0.1, 0.5, 0.2, 0.3};
+    }
+    void pointsFallInPlaceAmongTheCellsPoints()
+    {
+        QFETCH(QList<double>, times);
+        QFETCH(qint64, atMs);
+        QFETCH(QList<double>, values);
+        const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        AutomationClip start;
+        start.parameterId = key;
+        start.duration = start.outPoint = start.loopEnd = 5.0;
+        for (double t : std::as_const(times)) {
+            AutomationPoint point;
+            point.timeSec = t;
+            point.value = t / 10.0;
+            start.curveRef(key).points.append(point); // kept as given
+        }
+        ClipAutom cell;
+        cell.setAutomationClip(start);
+
+        recorder()->startRecording(&cell, QString());
+        step(atMs);
+        fader(QStringLiteral("Volume/Main"))->setValue(0.5);
+        const AutomationClip during = cell.automationClip();
+        QList<double> got;
+        for (const AutomationPoint &point : during.curve(key).points)
+            got.append(std::round(point.value * 100) / 100);
+        QCOMPARE(got, values);
+        QCOMPARE(during.points, during.curve(key).points);
     }
 
     void twoFadersTwoCurvesFirstPrimary()

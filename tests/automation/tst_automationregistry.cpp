@@ -8,8 +8,10 @@
 #include "automation/AutomationRegistry.h"
 #include "control/ControllableParameterRegistry.h"
 #include "core/Slider.h"
+#include "cues/ClipAutom.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
+#include "tracks/ManualTrackClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,30 @@ AutomationParameterDescriptor descriptorFor(const QString &key, int trackIndex =
 
 const QString kGo = QStringLiteral("/Global/Transport/Button/Go");
 
+// Registers a parameter on the control, which makes it a manual source.
+ParameterPtr registerOn(QObject *control, const QString &key)
+{
+    const ParameterPtr parameter = makeParameter(key, control);
+    AutomationRegistry::instance()->registerParameter(parameter, descriptorFor(key));
+    return parameter;
+}
+
+// Points the recorder wrote into the cell, over every curve.
+int pointsIn(const ClipAutom &cell)
+{
+    qsizetype points = 0;
+    for (const AutomationCurve &curve : cell.automationClip().curvesByOscAddress)
+        points += curve.points.size();
+    return int(points);
+}
+
+// The value of the last point recorded for the key; -1 without one.
+double lastPoint(const ClipAutom &cell, const QString &key)
+{
+    const QList<AutomationPoint> points = cell.automationClip().curve(key).points;
+    return points.isEmpty() ? -1.0 : points.last().value;
+}
+
 } // namespace
 
 // The registry, engine and recorder are process-wide: every test starts from
@@ -56,13 +82,19 @@ class TestAutomationRegistry : public QObject
 {
     Q_OBJECT
 
+    // The recorder's time: stepped between two points of one curve.
+    ManualTrackClock m_clock;
+    void later() { m_clock.advance(10, 10); }
+
 private slots:
+    void initTestCase() { AutomationRecorder::instance()->setClock(&m_clock); }
+
     void init()
     {
         AutomationRegistry::instance()->clear();
         AutomationRecorder::instance()->stopRecording();
-        AutomationRecorder::instance()->clearPoints();
     }
+    void cleanup() { AutomationRecorder::instance()->stopRecording(); }
 
     void sanitizeKeyPart_data()
     {
@@ -155,80 +187,87 @@ private slots:
         QVERIFY(!registry->knowsSource(&other));
     }
 
+    // Each kind of control passes its moves on once, normalised: the
+    // recorder, bound to a cell, makes a point of each, and the engine keeps
+    // the value as the parameter's own.
     void manualSourcesPassTheirMoves()
     {
         AutomationRegistry *registry = AutomationRegistry::instance();
-        AutomationEngine *engine = AutomationEngine::instance();
-        QSignalSpy handled(engine, &AutomationEngine::manualChangeHandled);
-        const auto last = [&handled]() { return handled.isEmpty() ? -1.0 : handled.last().at(1).toDouble(); };
+        AutomationRecorder *recorder = AutomationRecorder::instance();
+        ClipAutom cell;
+        recorder->startRecording(&cell, QString());
 
         Slider fader;
-        registry->connectManualSource(&fader);
+        const ParameterPtr faderParameter = registerOn(&fader, QStringLiteral("/T/Fader"));
         registry->connectManualSource(&fader); // once
         fader.setValue(0.4);
-        QCOMPARE(handled.size(), 1);
-        QCOMPARE(handled.last().at(0).value<QObject *>(), &fader);
-        QCOMPARE(last(), 0.4);
+        QCOMPARE(pointsIn(cell), 1);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Fader")), 0.4);
+        QCOMPARE(faderParameter->storedValue(), QVariant(0.4));
 
         QDial dial;
         dial.setRange(0, 100);
-        registry->connectManualSource(&dial);
+        registerOn(&dial, QStringLiteral("/T/Dial"));
         dial.setValue(25);
-        QCOMPARE(last(), 0.25);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Dial")), 0.25);
         QDial flat;
         flat.setRange(-5, 0);
-        registry->connectManualSource(&flat);
+        registerOn(&flat, QStringLiteral("/T/Flat"));
         flat.setValue(-1);
-        QCOMPARE(last(), 4.0 / 6.0); // the top is 1 when the maximum is 0 or less
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Flat")), 4.0 / 6.0); // the top is 1 when the maximum is 0 or less
 
         QCheckBox box;
-        registry->connectManualSource(&box);
+        const ParameterPtr boxParameter = registerOn(&box, QStringLiteral("/T/Box"));
         box.setChecked(true);
-        QCOMPARE(last(), 1.0);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Box")), 1.0);
+        later();
         box.setChecked(false);
-        QCOMPARE(last(), 0.0);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Box")), 0.0);
+        QCOMPARE(boxParameter->storedValue(), QVariant(0.0));
 
         QDoubleSpinBox spin;
-        registry->connectManualSource(&spin);
+        registerOn(&spin, QStringLiteral("/T/Spin"));
         spin.setValue(0.75);
-        QCOMPARE(last(), 0.75);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Spin")), 0.75);
+        QCOMPARE(pointsIn(cell), 6);
 
         // Not manual sources.
         QSlider plain;
         QSpinBox spinInt;
-        registry->connectManualSource(&plain);
-        registry->connectManualSource(&spinInt);
-        const qsizetype before = handled.size();
+        const ParameterPtr plainParameter = registerOn(&plain, QStringLiteral("/T/Plain"));
+        registerOn(&spinInt, QStringLiteral("/T/SpinInt"));
         plain.setValue(50);
         spinInt.setValue(5);
-        QCOMPARE(handled.size(), before);
+        QCOMPARE(pointsIn(cell), 6);
+        QCOMPARE(plainParameter->storedValue(), QVariant(0.0));
 
         // After clear the same control is wired again, once.
         registry->clear();
         fader.setValue(0.1);
-        QCOMPARE(handled.size(), before);
+        QCOMPARE(pointsIn(cell), 6);
+        registerOn(&fader, QStringLiteral("/T/Fader"));
         registry->connectManualSource(&fader);
+        later();
         fader.setValue(0.2);
-        QCOMPARE(handled.size(), before + 1);
+        QCOMPARE(pointsIn(cell), 7);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Fader")), 0.2);
     }
 
     // A dial whose minimum equals its maximum reports 0/0: nothing is passed
     // on, so no NaN reaches the recorder or the engine.
     void degenerateDialPassesNothing()
     {
-        AutomationRegistry *registry = AutomationRegistry::instance();
-        QSignalSpy handled(AutomationEngine::instance(), &AutomationEngine::manualChangeHandled);
         QDial dial;
         dial.setRange(0, 100);
-        registry->registerParameter(makeParameter(QStringLiteral("/Audio/D/Send/Send1"), &dial),
-                                    descriptorFor(QStringLiteral("/Audio/D/Send/Send1")));
-        AutomationRecorder::instance()->startRecording();
+        const ParameterPtr send = registerOn(&dial, QStringLiteral("/Audio/D/Send/Send1"));
+        ClipAutom cell;
+        AutomationRecorder::instance()->startRecording(&cell, QString());
         dial.setValue(10);
-        QCOMPARE(handled.size(), 1);
-        QCOMPARE(AutomationRecorder::instance()->pointCount(), 1);
+        QCOMPARE(pointsIn(cell), 1);
+        QCOMPARE(send->storedValue(), QVariant(0.1));
         dial.setRange(40, 40); // moves the value to 40 and emits
-        QCOMPARE(handled.size(), 1);
-        QCOMPARE(AutomationRecorder::instance()->pointCount(), 1);
+        QCOMPARE(pointsIn(cell), 1);
+        QCOMPARE(send->storedValue(), QVariant(0.1));
     }
 
     void transportButtonFiresOnTheNextPass_data()
@@ -346,12 +385,19 @@ private slots:
         AutomationRegistry::instance()->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {},
                                                              &registered);
         AutomationRecorder *recorder = AutomationRecorder::instance();
+        ClipAutom cell;
         if (recording)
-            recorder->startRecording();
+            recorder->startRecording(&cell, QString());
+        const AutomationClip before = recorder->currentClip();
         recorder->recordPoint(known ? &registered : &stranger, 0.5);
         recorder->recordPoint(nullptr, 0.5);
-        QCOMPARE(recorder->pointCount(), points);
+        QCOMPARE(pointsIn(cell), points);
+        if (points == 0)
+            QCOMPARE(recorder->currentClip(), before);
         recorder->stopRecording();
+        QCOMPARE(pointsIn(cell), points);
+        if (points)
+            QCOMPARE(lastPoint(cell, kGo), 0.5);
     }
 
     // Last: the shutdown cannot be undone in this process.
@@ -360,7 +406,18 @@ private slots:
         AutomationRegistry *registry = AutomationRegistry::instance();
         AutomationEngine *engine = AutomationEngine::instance();
         auto owner = std::make_unique<QPushButton>();
+        owner->setCheckable(true);
         registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {}, owner.get());
+        const ParameterPtr go = registry->parameter(kGo);
+        QVERIFY(go);
+        ClipAutom cell;
+        AutomationRecorder::instance()->startRecording(&cell, QString());
+        owner->setChecked(true); // watched until now
+        QCOMPARE(pointsIn(cell), 1);
+        QCOMPARE(go->storedValue(), QVariant(1.0));
+        later();
+        owner->setChecked(false);
+        QCOMPARE(pointsIn(cell), 2);
         Mixer mixer;
 
         registry->shutdown();
@@ -376,13 +433,12 @@ private slots:
         QVERIFY(registry->keys().isEmpty());
         QVERIFY(!registry->parameter(kGo));
 
-        // Nothing is watched any more.
-        QSignalSpy handled(engine, &AutomationEngine::manualChangeHandled);
+        // Nothing is watched any more: no point, no value kept, no trace.
         LogCapture log;
-        owner->setCheckable(true);
         owner->setChecked(true);
+        QCOMPARE(pointsIn(cell), 2);
+        QCOMPARE(go->storedValue(), QVariant(0.0));
         owner.reset();
-        QCOMPARE(handled.size(), 0);
         QVERIFY(log.warnings().isEmpty());
     }
 };
