@@ -1,10 +1,14 @@
 #include "windows/MainKeyBoard.h"
 
+#include "automation/AutomationEngine.h"
+#include "automation/AutomationRegistry.h"
+#include "control/AutomationParameter.h"
 #include "core/MainBouton.h"
 #include "cues/TableauCue.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStyle>
 
 MainKeyBoard::MainKeyBoard(QWidget *parent)
     : OrvContainer(parent)
@@ -25,6 +29,8 @@ MainKeyBoard::MainKeyBoard(QWidget *parent)
     m_stopAll = makeButton("StopAllButton", "stop", 1, 2);
     m_midi = makeButton("MidiButton", "autom", 1, 3);
     m_cueEdit = makeButton("CueEditButton", "utility", 1, 4);
+    m_automBack = makeButton("AutomBackButton", "autom", 0, 6);
+    m_automBack->setAccessibleName(QStringLiteral("BackToAutom"));
 
     m_pause->setCheckable(true);
     m_midi->setCheckable(true);
@@ -54,7 +60,18 @@ MainKeyBoard::MainKeyBoard(QWidget *parent)
         emit cueEditShowToggled(checked);
     });
 
+    connect(m_automBack, &QAbstractButton::clicked, this, &MainKeyBoard::onAutomBackClicked);
+    // The parameters registered by now, and the engine's overall state.
+    for (const AutomationRegistry::ParameterPtr &parameter : AutomationRegistry::instance()->parameters()) {
+        if (parameter)
+            connect(parameter.data(), &AutomationParameter::manualOverrideChanged, this,
+                    &MainKeyBoard::updateBackToAutomButton);
+    }
+    connect(AutomationEngine::instance(), &AutomationEngine::manualOverrideStateChanged, this,
+            &MainKeyBoard::updateBackToAutomButton);
+
     retranslateUi();
+    updateBackToAutomButton();
 }
 
 MainKeyBoard::~MainKeyBoard() = default;
@@ -77,6 +94,23 @@ QAbstractButton *MainKeyBoard::stopAllButton() const { return m_stopAll; }
 QAbstractButton *MainKeyBoard::fadeAllButton() const { return m_fadeAll; }
 QAbstractButton *MainKeyBoard::cueEditButton() const { return m_cueEdit; }
 QAbstractButton *MainKeyBoard::midiButton() const { return m_midi; }
+QAbstractButton *MainKeyBoard::automBackButton() const { return m_automBack; }
+
+void MainKeyBoard::updateBackToAutomButton()
+{
+    if (!m_automBack)
+        return;
+    m_automBack->setProperty("manualOverrideActive", AutomationEngine::instance()->hasManualOverride());
+    m_automBack->style()->unpolish(m_automBack);
+    m_automBack->style()->polish(m_automBack);
+    m_automBack->update();
+}
+
+void MainKeyBoard::onAutomBackClicked()
+{
+    AutomationEngine::instance()->backToAutomationAll();
+    updateBackToAutomButton();
+}
 
 TableauCue *MainKeyBoard::boundTableauCue() const
 {
@@ -151,5 +185,6 @@ void MainKeyBoard::retranslateUi()
     setText(m_jumpPlus, tr("+"));
     setText(m_jumpMoins, tr("-"));
     setText(m_midi, tr("MIDI"));
+    setText(m_automBack, tr("Back To Autom"));
     updateCueEditText();
 }

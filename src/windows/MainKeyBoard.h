@@ -10,9 +10,11 @@ class QLabel;
 class TableauCue;
 
 // The transport keypad: GO, GO BACK, REPLAY, PAUSE, STOP, FADE ALL, jump keys,
-// the cue-mode and MIDI learn buttons, and two lines that repeat the light
-// command line and the light selection. It runs nothing itself: the main
-// window connects its signals and buttons.
+// the cue-mode and MIDI learn buttons, the back-to-automation button, and two
+// lines that repeat the light command line and the light selection. Apart
+// from back to automation (marked while the automation engine reports a hand
+// override), it runs nothing itself: the main window connects its signals
+// and buttons.
 class MainKeyBoard : public OrvContainer
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     QAbstractButton *fadeAllButton() const;
     QAbstractButton *cueEditButton() const;
     QAbstractButton *midiButton() const;
+    QAbstractButton *automBackButton() const;
 
     TableauCue *boundTableauCue() const;
     QString lightCommandDisplay() const;
@@ -53,6 +56,11 @@ public slots:
     void setLightFixtureSelectionDisplay(const QString &text);
     void retranslateUi() override;
 
+private slots:
+    // Marks the back-to-automation button while a hand override is active.
+    void updateBackToAutomButton();
+    void onAutomBackClicked();
+
 private:
     MainBouton *makeButton(const char *objectName, const char *role, int row, int column);
     void updateCueEditText();
@@ -67,6 +75,7 @@ private:
     QPointer<MainBouton> m_jumpMoins;
     QPointer<MainBouton> m_cueEdit;
     QPointer<MainBouton> m_midi;
+    QPointer<MainBouton> m_automBack;
     QPointer<QLabel> m_lightCommand;
     QPointer<QLabel> m_lightSelection;
     QPointer<TableauCue> m_tableauCue;

@@ -1,0 +1,311 @@
+#include "OrvTest.h"
+
+#include "../audio/AudioTestFiles.h"
+#include "MainWindowRig.h"
+
+#include "automation/AutomationEngine.h"
+#include "automation/AutomationRecorder.h"
+#include "automation/AutomationRegistry.h"
+#include "control/AutomationParameter.h"
+#include "core/Slider.h"
+#include "core/Utility.h"
+#include "cues/ClipAutom.h"
+#include "cues/TableauCue.h"
+#include "tracks/ManualTrackClock.h"
+#include "tracks/Mixer.h"
+#include "tracks/Track.h"
+#include "windows/MainKeyBoard.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+
+#include "audio/engine/AudioLibrary.h"
+
+#include <cmath>
+
+// The road of an automation cell in the window as the program builds it, on
+// the null output device: GO moves the first audio strip's fader along the
+// curve and the tone at the device with it, a mouse drag of the fader takes
+// over until "back to automation", and Rec turns a drag into a curve that
+// the show keeps and the next GO replays.
+class TestAutomationEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int AudioColumn = 0;
+    static constexpr int AutomColumn = 3;
+
+    MainWindowRig::Dialogs m_dialogs;
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+    ManualTrackClock m_clock;
+    QString m_showFile;
+
+    TableauCue *table() const { return m_window->tableauCue(); }
+    MainKeyBoard *keys() const { return m_window->form()->mainKeyboard; }
+
+    // The key of the first audio strip's volume, empty when not registered.
+    static QString volumeKey()
+    {
+        for (const AutomationParameterDescriptor &d : AutomationRegistry::instance()->descriptors()) {
+            if (d.trackIndex == AudioColumn && d.parameterKey == QLatin1String("Volume"))
+                return d.key;
+        }
+        return {};
+    }
+    static Slider *fader(const QString &key)
+    {
+        const AutomationRegistry::ParameterPtr parameter = AutomationRegistry::instance()->parameter(key);
+        return parameter ? qobject_cast<Slider *>(parameter->target()) : nullptr;
+    }
+    // The visible control of the fader, the one the operator drags.
+    static QSlider *handleOf(Slider *slider)
+    {
+        for (QSlider *control : slider->findChildren<QSlider *>()) {
+            if (control->isVisible())
+                return control;
+        }
+        return nullptr;
+    }
+    static QPoint handleCentre(QSlider *control)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(control);
+        option.subControls = QStyle::SC_All;
+        option.orientation = control->orientation();
+        option.minimum = control->minimum();
+        option.maximum = control->maximum();
+        option.sliderPosition = control->sliderPosition();
+        option.sliderValue = control->value();
+        option.singleStep = control->singleStep();
+        option.pageStep = control->pageStep();
+        option.upsideDown = control->orientation() == Qt::Horizontal
+                                ? control->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                                : !control->invertedAppearance();
+        return control->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, control)
+            .center();
+    }
+    // The level of the mix at the null device, 0..32768.
+    DWORD deviceLevel() const
+    {
+        const DWORD mixer = m_window->bassEngine()->deviceMixer(MainWindowRig::nullDevice(m_window.get()));
+        const DWORD level = mixer ? BASS_ChannelGetLevel(mixer) : DWORD(-1);
+        return level == DWORD(-1) ? 0 : std::max(level & 0xFFFF, level >> 16);
+    }
+    void go()
+    {
+        table()->setPressetAt(0);
+        keys()->goButton()->click();
+    }
+    // One engine tick at the clock's time.
+    void tick(qint64 ms)
+    {
+        m_clock.advance(ms);
+        AutomationEngine::instance()->tick();
+    }
+    // The automation strip's player lets go of its clips (the window's Stop
+    // All reaches only the audio and video strips).
+    static void stopAutomation()
+    {
+        if (QPointer<Track> automation = Mixer::trackAt(AutomColumn))
+            automation->stopAll(0, 0);
+    }
+    // A clip of the player runs for the key, on either channel.
+    static bool drives(const QString &key)
+    {
+        for (const QString &clipKey : AutomationEngine::instance()->runningClipKeys()) {
+            if (clipKey.startsWith(key + QStringLiteral("__CH")))
+                return true;
+        }
+        return false;
+    }
+    // The fader sits on the curve's value; the message says where it is.
+    static bool onCurve(const Slider *slider, double expected, const char *when, QByteArray *message)
+    {
+        *message = QStringLiteral("%1: fader at %2, curve at %3")
+                       .arg(QLatin1String(when))
+                       .arg(slider->volume())
+                       .arg(expected)
+                       .toUtf8();
+        return qAbs(slider->volume() - expected) < 1e-9;
+    }
+    bool overrideShown() const { return keys()->automBackButton()->property("manualOverrideActive").toBool(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY2(MainWindowRig::routeToNullDevice(m_window.get()), "no null output device to play on");
+        AutomationEngine::instance()->setClock(&m_clock);
+        AutomationRecorder::instance()->setClock(&m_clock);
+        QCOMPARE(Mixer::getColumnType(AudioColumn), int(Utility::Audio));
+        QCOMPARE(Mixer::getColumnType(AutomColumn), int(Utility::Autom));
+
+        // Row 0: a long tone on the first audio strip and an automation cell
+        // driving its volume from 0 to 1 over 2 s.
+        const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
+        const auto data = AudioTestFiles::makeShorts(48000 * 30, 2, [](int frame, int) {
+            return 0.5 * std::sin(2.0 * M_PI * 440.0 * frame / 48000.0);
+        });
+        QVERIFY(AudioTestFiles::writeShorts(tone, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, data));
+        if (table()->rowCount() < 1)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        QJsonObject audio;
+        audio.insert(QStringLiteral("filepath"), tone);
+        table()->createClipAction(0, AudioColumn, Utility::Audio, audio);
+        QVERIFY(table()->clipAt(0, AudioColumn));
+        table()->createClip(0, AutomColumn, Utility::Autom);
+        auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data());
+        QVERIFY(cell);
+        const QString key = volumeKey();
+        QVERIFY2(!key.isEmpty(), "the first audio strip's volume is not registered");
+        AutomationClip clip;
+        clip.duration = clip.outPoint = clip.loopEnd = 2.0;
+        AutomationPoint end;
+        end.timeSec = 2.0;
+        end.value = 1.0;
+        clip.setCurvePoints(key, {AutomationPoint(), end});
+        cell->setAutomationClip(clip);
+        // No fade: the fader starts on the curve.
+        cell->setIntime(0.0);
+        cell->setOuttime(0.0);
+
+        m_showFile = m_dir.filePath(QStringLiteral("automation.orv"));
+        Utility::setFileDialogHook([this](bool, int, const QString &, const QString &) { return m_showFile; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        Utility::setFileDialogHook(nullptr);
+        if (m_window) {
+            stopAutomation();
+            m_window->onTransportStopAll();
+        }
+        AutomationEngine::instance()->setClock(nullptr);
+        AutomationRecorder::instance()->setClock(nullptr);
+        m_window.reset();
+    }
+
+    // The whole road, in the order a show meets it.
+    void goDragBackRecordSaveReplay()
+    {
+        AutomationEngine *engine = AutomationEngine::instance();
+        const QString key = volumeKey();
+        Slider *volume = fader(key);
+        QVERIFY2(volume, "the volume parameter has no fader");
+        volume->setValue(1.0);
+
+        // GO: the fader starts at the curve's 0 and follows it tick by tick.
+        go();
+        QVERIFY2(drives(key), "GO did not start the cell");
+        QCOMPARE(volume->volume(), 0.0);
+        QTRY_VERIFY2_WITH_TIMEOUT(deviceLevel() < 300, "a tone at the device with the fader at 0", 3000);
+        QByteArray message;
+        tick(1000);
+        QVERIFY2(onCurve(volume, 0.5, "one tick at 1.0 s", &message), message.constData());
+        tick(500);
+        QVERIFY2(onCurve(volume, 0.75, "one tick at 1.5 s", &message), message.constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(deviceLevel() > 2000, "the level at the device did not rise with the fader",
+                                  3000);
+        QVERIFY(!overrideShown());
+
+        // A mouse drag of the fader takes it over: the curve no longer moves it.
+        QSlider *control = handleOf(volume);
+        QVERIFY2(control, "the fader shows no control to drag");
+        QSignalSpy overrides(engine, &AutomationEngine::manualOverrideStateChanged);
+        const QPoint from = handleCentre(control);
+        const QPoint direction = control->orientation() == Qt::Vertical ? QPoint(0, 3) : QPoint(-3, 0);
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(control, from + direction * step);
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, from + direction * 8);
+        const double dragged = volume->volume();
+        QVERIFY2(dragged < 0.75, "the drag did not move the fader down");
+        QVERIFY2(!overrides.isEmpty() && overrides.first().at(0).toBool(), "no manualOverrideStateChanged(true)");
+        QVERIFY2(overrideShown(), "the keypad's back-to-automation button does not show the override");
+        tick(200);
+        QVERIFY2(volume->volume() == dragged, "the engine still moves a fader taken over by hand");
+
+        // Back to automation from the keypad: the curve's value at once.
+        keys()->automBackButton()->click();
+        QVERIFY2(onCurve(volume, 0.85, "back to automation at 1.7 s", &message), message.constData());
+        QVERIFY2(!overrideShown(), "the keypad still shows an override");
+        QVERIFY(!overrides.last().at(0).toBool());
+        tick(100);
+        QVERIFY2(onCurve(volume, 0.9, "the next tick at 1.8 s", &message), message.constData());
+        stopAutomation();
+        QVERIFY(engine->runningClipKeys().isEmpty());
+
+        // Rec on: GO, then a one-second drag becomes the cell's curve.
+        QPointer<Track> automation = Mixer::trackAt(AutomColumn);
+        QVERIFY(automation);
+        automation->setRec(true);
+        go();
+        QVERIFY2(AutomationRecorder::instance()->isRecording(), "GO with Rec on does not record");
+        QCOMPARE(volume->volume(), 0.0);
+        QList<std::pair<double, double>> drawn; // (seconds since GO, fader value)
+        const QPoint start = handleCentre(control);
+        const QPoint up = -direction;
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 10; ++step) {
+            m_clock.advance(100);
+            QTest::mouseMove(control, start + up * (step <= 5 ? 2 * step : 21 - 2 * step));
+            drawn.append({step / 10.0, volume->volume()});
+        }
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, start + up);
+        automation->setRec(false);
+        QVERIFY(!AutomationRecorder::instance()->isRecording());
+        stopAutomation();
+        auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data());
+        QVERIFY(cell);
+        const AutomationClip recorded = cell->automationClip();
+        QVERIFY2(qAbs(recorded.duration - 1.0) < 1e-9,
+                 qPrintable(QStringLiteral("recorded clip lasts %1 s, not the drag's 1 s").arg(recorded.duration)));
+        for (const auto &[t, v] : drawn) {
+            QVERIFY2(v > 0.0, "the drag did not move the fader up");
+            QVERIFY2(qAbs(recorded.valueAt(key, t) - v) < 1e-9,
+                     qPrintable(QStringLiteral("recorded %1 at %2 s, dragged %3").arg(recorded.valueAt(key, t)).arg(t).arg(v)));
+        }
+
+        // Saved with the show and opened again.
+        m_window->saveAs(m_showFile);
+        // The open show forgets the curve: only the file can bring it back.
+        cell->setAutomationClip(AutomationClip());
+        m_window->load();
+        QCOMPARE(Utility::projectPath(), m_showFile);
+        QVERIFY2(volumeKey() == key, "the reloaded strip's volume has another key");
+        volume = fader(key);
+        QVERIFY(volume);
+        automation = Mixer::trackAt(AutomColumn);
+        QVERIFY(automation && !automation->isRec());
+
+        // GO with Rec off replays the drag.
+        go();
+        QVERIFY2(drives(key), "GO did not start the reloaded cell");
+        QVERIFY(!AutomationRecorder::instance()->isRecording());
+        double previous = 0.0;
+        for (const auto &[t, v] : drawn) {
+            tick(qint64(std::lround((t - previous) * 1000.0)));
+            previous = t;
+            if (t >= 1.0)
+                break; // the clip ends there
+            QVERIFY2(qAbs(volume->volume() - v) < 1e-9,
+                     qPrintable(QStringLiteral("fader %1 at %2 s, recorded %3").arg(volume->volume()).arg(t).arg(v)));
+        }
+        QVERIFY2(!drives(key), "the replayed clip did not end at its recorded length");
+    }
+};
+
+ORV_TEST_MAIN(TestAutomationEndToEnd)
+#include "tst_automationendtoend.moc"
