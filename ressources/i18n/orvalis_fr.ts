@@ -1416,59 +1416,64 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MainKeyBoard</name>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="135"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="169"/>
         <source>EDIT</source>
         <translation>ÉDITION</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="135"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="169"/>
         <source>SHOW</source>
         <translation>SPECTACLE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="145"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="179"/>
         <source>GO</source>
         <translation>GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="146"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="180"/>
         <source>GO BACK</source>
         <translation>GO ARRIÈRE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="147"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="181"/>
         <source>REPLAY</source>
         <translation>REJOUER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="148"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="182"/>
         <source>PAUSE</source>
         <translation>PAUSE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="149"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="183"/>
         <source>STOP</source>
         <translation>STOP</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="150"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="184"/>
         <source>FADE ALL</source>
         <translation>FONDU GÉNÉRAL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="185"/>
         <source>+</source>
         <translation>+</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="152"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="186"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="153"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="187"/>
         <source>MIDI</source>
         <translation>MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="188"/>
+        <source>Back To Autom</source>
+        <translation>Retour autom.</translation>
     </message>
 </context>
 <context>
