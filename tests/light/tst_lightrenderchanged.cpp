@@ -335,15 +335,18 @@ private slots:
         for (int e = 0; e < 2; ++e)
             players[e][0]->play(payload(QStringLiteral("held"), {{"w2::Dimmer", 0.6}, {"w2::Pan", 0.3}}));
         clock.advance(1500);
-        QTest::qWait(50);
+        for (LightRenderEngine &engine : engines)
+            QTRY_COMPARE_WITH_TIMEOUT(engine.renderedValues().value(QStringLiteral("w2"), QStringLiteral("Dimmer")), 0.6,
+                                      5000);
         for (int e = 0; e < 2; ++e)
             players[e][1]->play(payload(QStringLiteral("fading"), {{"w1::Dimmer", 0.8}, {"w1::Pan", 0.9}, {"bar::Red", 1.0}}));
         const quint64 before = engines[0].partialCycleCount();
         for (int step = 0; step < 10; ++step) {
-            QSignalSpy published(players[0][1].get(), &LightPlayer::fadeValueChanged);
+            // Both fading players publish their step before the cycles.
+            QSignalSpy partialStep(players[0][1].get(), &LightPlayer::fadeValueChanged);
+            QSignalSpy fullStep(players[1][1].get(), &LightPlayer::fadeValueChanged);
             clock.advance(100);
-            QVERIFY(published.wait(2000));
-            QTest::qWait(5);
+            QTRY_VERIFY_WITH_TIMEOUT(partialStep.count() > 0 && fullStep.count() > 0, 5000);
             for (LightRenderEngine &engine : engines)
                 engine.render();
             compareSides(engines[0], engines[1], step);
