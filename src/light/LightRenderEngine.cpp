@@ -510,7 +510,7 @@ void LightRenderEngine::render()
     merged.positionOfSlot = std::move(m_plans->sparePositions);
     merged.reset(size_t(m_plans->mergeSlots.size()));
     merged.elements.reserve(size_t(std::max(m_lastMergedCount, qsizetype(16))));
-    m_plans->log.reset(size_t(m_plans->mergeSlots.size()));
+    m_plans->log.reset();
     ++m_plans->fullCycles;
     resolveClipValues(merged);
     // The tracks remember this cycle's clip values before they are merged:

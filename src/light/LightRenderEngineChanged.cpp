@@ -174,6 +174,8 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
 
     // The slots to merge again: those of the moved keys and of the track
     // values they move.
+    if (!log.linked)
+        log.link(size_t(plans.mergeSlots.size()));
     if (plans.slotMarked.size() < log.firstOfSlot.size())
         plans.slotMarked.resize(log.firstOfSlot.size(), 0);
     std::vector<int> &marked = plans.markedSlots;

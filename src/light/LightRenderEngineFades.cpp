@@ -252,18 +252,20 @@ void LightRenderEngine::advanceLtpTransitions()
                 current = key.value;
                 p = -1.0;
             }
-            if (TrackLtpValue *known = table.find(key.ltpId)) {
-                known->currentValue = current;
-                known->targetValue = key.value;
-                known->active = true;
-                if (!known->ownerClipId.isSharedWith(state.clipId) && known->ownerClipId != state.clipId)
-                    known->ownerClipId = state.clipId;
-                known->playOrder = std::max(known->playOrder, state.playOrder);
+            TrackLtpValue *written = table.find(key.ltpId);
+            if (written) {
+                written->currentValue = current;
+                written->targetValue = key.value;
+                written->active = true;
+                if (!written->ownerClipId.isSharedWith(state.clipId) && written->ownerClipId != state.clipId)
+                    written->ownerClipId = state.clipId;
+                written->playOrder = std::max(written->playOrder, state.playOrder);
             } else {
                 updateTrackLtpValue(table, state.clipId, state.trackIndex, m_plans->plans[size_t(key.plan)], current,
                                     key.value, state.playOrder);
+                written = table.find(key.ltpId);
             }
-            if (TrackLtpValue *written = table.find(key.ltpId)) {
+            if (written) {
                 if (written->countedInCycle != m_plans->fullCycles) {
                     written->countedInCycle = m_plans->fullCycles;
                     written->writers = 0;

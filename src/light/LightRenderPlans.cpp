@@ -113,15 +113,14 @@ void CycleMerge::removeClipValues(const QString &clipId)
     elements.resize(kept);
 }
 
-void ContributionLog::reset(size_t slotCount)
+void ContributionLog::reset()
 {
     valid = false;
     unresolved = false;
     channelShared = false;
     transitionDriven = false;
     entries.clear();
-    firstOfSlot.assign(slotCount, -1);
-    lastOfSlot.assign(slotCount, -1);
+    linked = false;
     trackLevels.clear();
     clipInputs.clear();
     dimmed.clear();
@@ -129,20 +128,30 @@ void ContributionLog::reset(size_t slotCount)
 
 void ContributionLog::add(int slot, Contribution::Kind kind, int source, int ref, double master, bool intensityClass)
 {
-    if (slot < 0)
-        return;
-    if (size_t(slot) >= firstOfSlot.size()) {
-        firstOfSlot.resize(size_t(slot) + 1, -1);
-        lastOfSlot.resize(size_t(slot) + 1, -1);
+    if (slot >= 0)
+        entries.push_back({master, source, ref, slot, -1, kind, intensityClass});
+}
+
+void ContributionLog::link(size_t slotCount)
+{
+    firstOfSlot.assign(slotCount, -1);
+    lastOfSlot.assign(slotCount, -1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        LoggedContribution &entry = entries[i];
+        entry.next = -1;
+        if (size_t(entry.slot) >= slotCount) {
+            firstOfSlot.resize(size_t(entry.slot) + 1, -1);
+            lastOfSlot.resize(size_t(entry.slot) + 1, -1);
+            slotCount = firstOfSlot.size();
+        }
+        int &last = lastOfSlot[size_t(entry.slot)];
+        if (last < 0)
+            firstOfSlot[size_t(entry.slot)] = int(i);
+        else
+            entries[size_t(last)].next = int(i);
+        last = int(i);
     }
-    const int at = int(entries.size());
-    entries.push_back({master, source, ref, -1, kind, intensityClass});
-    int &last = lastOfSlot[size_t(slot)];
-    if (last < 0)
-        firstOfSlot[size_t(slot)] = at;
-    else
-        entries[size_t(last)].next = at;
-    last = at;
+    linked = true;
 }
 
 void ContributionLog::noteTrack(int trackIndex, double level, bool on)

@@ -301,7 +301,8 @@ struct LoggedContribution
     double master = 1.0; // the track's level; below 1 it scales the value
     int source = -1; // index of the clip state or programmer entry; the track index
     int ref = -1; // clip: index of the key in the clip's plan; track: LTP key id; programmer: its plan
-    int next = -1; // next contribution of the slot; -1: the last
+    int slot = -1;
+    int next = -1; // next contribution of the slot, once linked; -1: the last
     Contribution::Kind kind = Contribution::Clip;
     bool intensityClass = false;
 };
@@ -337,13 +338,18 @@ struct ContributionLog
     quint64 ltpVersion = 0;
     std::vector<TrackLevel> trackLevels;
     std::vector<ClipInputs> clipInputs; // by index of the merge's clips
+    // In merge order; chained by slot only when a partial cycle needs it, so
+    // that the full cycle only appends.
     std::vector<LoggedContribution> entries;
+    bool linked = false;
     std::vector<int> firstOfSlot;
     std::vector<int> lastOfSlot;
     // (dimmer slot, index of the merged value it scales), sorted.
     std::vector<std::pair<int, qsizetype>> dimmed;
 
-    void reset(size_t slotCount);
+    void reset();
+    // Chains the entries of each slot, in merge order.
+    void link(size_t slotCount);
     void add(int slot, Contribution::Kind kind, int source, int ref, double master, bool intensityClass);
     void noteTrack(int trackIndex, double level, bool on);
 };
