@@ -15,6 +15,7 @@ PACKAGES=(
   openssl  # self-signed certificates for the update-check tests
   ffmpeg sox jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux
   tshark  # an independent Art-Net dissector for the DMX output tests
+  liblo-tools  # oscsend and oscdump, an independent OSC peer for the OSC tests
 )
 
 missing=()
