@@ -1,20 +1,40 @@
 #include "windows/LightKeyBoard.h"
 
+#include "light/LightCommandExecutor.h"
+#include "light/LightCommandParser.h"
+#include "light/LightCommandResolver.h"
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
 #include "light/LightSelectionManager.h"
-#include "windows/LightCommandParser.h"
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Orvalis::Light;
 
 namespace {
+
+// "1-3, 5" for the numbers {5, 1, 2, 3}; duplicates count once.
+QString rangesText(QList<int> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList parts;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers.at(j + 1) == numbers.at(j) + 1)
+            ++j;
+        parts << (j == i ? QString::number(numbers.at(i))
+                         : QStringLiteral("%1-%2").arg(numbers.at(i)).arg(numbers.at(j)));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 struct KeyText
 {
@@ -54,8 +74,6 @@ const KeyText keyTexts[] = {
     {"zoomButton", QT_TRANSLATE_NOOP("LightKeyBoard", "ZOOM")},
     {"focusButton", QT_TRANSLATE_NOOP("LightKeyBoard", "FOCUS")},
 };
-
-const QString dimmerParameter = QStringLiteral("Dimmer");
 
 } // namespace
 
@@ -179,12 +197,12 @@ QString LightKeyBoard::fixtureSelectionDisplay() const
 
 void LightKeyBoard::appendToken(const QString &token)
 {
-    m_message = nullptr;
+    m_message.clear();
     m_tokens << token;
     showCommand();
 }
 
-void LightKeyBoard::setMessage(const char *message)
+void LightKeyBoard::setMessage(const QString &message)
 {
     m_tokens.clear();
     m_message = message;
@@ -194,7 +212,7 @@ void LightKeyBoard::setMessage(const char *message)
 void LightKeyBoard::showCommand()
 {
     const QString line = m_tokens.join(QString()).simplified();
-    const QString shown = !line.isEmpty() ? line : m_message ? tr(m_message) : QString();
+    const QString shown = !line.isEmpty() ? line : m_message;
     m_commandLabel->setText(shown);
     if (shown == m_shownCommand)
         return;
@@ -204,20 +222,15 @@ void LightKeyBoard::showCommand()
 
 void LightKeyBoard::refreshSelectionDisplay()
 {
-    QList<int> positions;
+    QList<int> numbers;
     if (m_patch && m_selectionManager) {
-        QHash<QString, int> positionOf;
-        const QList<FixtureInstance> fixtures = m_patch->fixtures();
-        for (int i = 0; i < fixtures.size(); ++i)
-            positionOf.insert(fixtures.at(i).uuid, i + 1);
         const QStringList selected = m_selectionManager->selectedFixtureUuids();
         for (const QString &uuid : selected) {
-            if (const int position = positionOf.value(uuid); position > 0)
-                positions << position;
+            if (const int number = m_patch->userNumberOf(uuid); number > 0)
+                numbers << number;
         }
     }
-    const QString text = positions.isEmpty() ? tr("No selection")
-                                             : tr("Fixtures %1").arg(LightCommandParser::rangesText(positions));
+    const QString text = numbers.isEmpty() ? tr("No selection") : tr("Fixtures %1").arg(rangesText(numbers));
     if (text == m_selectionText)
         return;
     m_selectionText = text;
@@ -265,7 +278,7 @@ void LightKeyBoard::triggerFocus() { appendToken(QStringLiteral(" FOCUS ")); }
 
 void LightKeyBoard::triggerBackspace()
 {
-    m_message = nullptr;
+    m_message.clear();
     if (!m_tokens.isEmpty())
         m_tokens.removeLast();
     showCommand();
@@ -273,39 +286,20 @@ void LightKeyBoard::triggerBackspace()
 
 void LightKeyBoard::triggerClear()
 {
-    setMessage(nullptr);
+    setMessage(QString());
 }
 
 void LightKeyBoard::triggerPlease()
 {
     const QString line = m_tokens.join(QString()).simplified();
     if (line.isEmpty()) {
-        setMessage(nullptr);
+        setMessage(QString());
         return;
     }
-    const LightCommandParser::Command command = LightCommandParser::parse(line);
-    if (!command.valid) {
-        setMessage(QT_TR_NOOP("Invalid command"));
-        return;
-    }
-    QStringList uuids;
-    if (m_patch) {
-        const QList<FixtureInstance> fixtures = m_patch->fixtures();
-        const int last = int(qMin<qsizetype>(command.last, fixtures.size()));
-        for (int position = command.first; position <= last; ++position)
-            uuids << fixtures.at(position - 1).uuid;
-    }
-    if (uuids.isEmpty()) {
-        setMessage(QT_TR_NOOP("No such fixture"));
-        return;
-    }
-    if (m_selectionManager)
-        m_selectionManager->setSelection(uuids);
-    if (command.hasLevel && m_programmer) {
-        for (const QString &uuid : std::as_const(uuids)) {
-            if (m_patch->hasParameter(uuid, dimmerParameter))
-                m_programmer->setParameter(uuid, dimmerParameter, command.level, QStringLiteral("Keypad"));
-        }
-    }
-    setMessage(nullptr);
+    const LightCommand parsed = LightCommandParser::parse(LightCommandParser::tokenize(line + QStringLiteral(" PLEASE")));
+    FixtureGroupManager *groups = m_patch ? m_patch->groupManager() : nullptr;
+    const LightCommand resolved = LightCommandResolver::resolve(parsed, m_patch, groups, m_selectionManager);
+    const LightCommandResult result =
+        LightCommandExecutor::execute(resolved, m_patch, groups, m_selectionManager, m_programmer);
+    setMessage(result.success ? result.message : result.error);
 }

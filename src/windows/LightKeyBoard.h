@@ -15,8 +15,8 @@ class LightSelectionManager;
 } // namespace Orvalis::Light
 
 // The light command-line keypad. Keys append tokens to the command line;
-// PLEASE runs it through LightCommandParser: it selects the fixtures and,
-// with a level, sets their dimmer in the programmer.
+// PLEASE parses, resolves and executes it on the light model and shows the
+// outcome in place of the empty line.
 class LightKeyBoard : public QWidget
 {
     Q_OBJECT
@@ -74,8 +74,8 @@ private:
     QPushButton *addKey(const char *objectName, int row, int column, void (LightKeyBoard::*slot)());
     void retranslateUi();
     void appendToken(const QString &token);
-    // Untranslated text (QT_TR_NOOP), or null for none.
-    void setMessage(const char *message);
+    // Clears the line and shows the text until the next key.
+    void setMessage(const QString &message);
     void showCommand();
     void refreshSelectionDisplay();
 
@@ -86,9 +86,8 @@ private:
     QPointer<Orvalis::Light::LightProgrammer> m_programmer;
     QPointer<Orvalis::Light::LightSelectionManager> m_selectionManager;
     QStringList m_tokens;
-    // Shown in place of the empty line until the next key; translated again
-    // on a language change.
-    const char *m_message = nullptr;
+    // Shown in place of the empty line until the next key.
+    QString m_message;
     QString m_shownCommand;
     QString m_selectionText;
 };

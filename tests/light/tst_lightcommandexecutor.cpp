@@ -1,14 +1,22 @@
 #include "OrvTest.h"
 
+#include "LoopbackArtNet.h"
 #include "RelaxedJson.h"
+#include "RenderRig.h"
 #include "light/FixtureGroupManager.h"
 #include "light/LightCommandExecutor.h"
+#include "light/LightCommandParser.h"
+#include "light/LightCommandResolver.h"
+#include "light/LightController.h"
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
+#include "light/LightRenderEngine.h"
 #include "light/LightSelectionManager.h"
 #include "light/ProgrammerEntry.h"
 
+#include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QUdpSocket>
 
 using namespace Orvalis::Light;
 
@@ -43,6 +51,17 @@ FixtureInstance fixture(const QString &uuid, int userNumber, bool withDimmer = t
     f.universe = 1;
     f.dmxAddress = 1 + 10 * (userNumber - 1);
     return f;
+}
+
+// A typed line through the three stages on the controller's objects.
+LightCommandResult runLine(LightController &controller, const QString &line)
+{
+    LightPatch *patch = controller.patch();
+    const LightCommand resolved =
+        LightCommandResolver::resolve(LightCommandParser::parse(LightCommandParser::tokenize(line)), patch,
+                                      patch->groupManager(), controller.selectionManager());
+    return LightCommandExecutor::execute(resolved, patch, patch->groupManager(), controller.selectionManager(),
+                                         controller.programmer());
 }
 
 // Fixtures A, B, C (and D without a dimmer), a group of B and C.
@@ -268,6 +287,38 @@ private slots:
         result = LightCommandExecutor::execute(command(LightCommandType::SetDimmer, {}, {rig.group}), nullptr,
                                                nullptr, &rig.selection, &rig.programmer);
         QCOMPARE(result.error, QStringLiteral("Aucune fixture ciblee pour le niveau"));
+    }
+
+    // Typed lines reach the wire: two washes at 1 and 11 of universe 1, sent
+    // over Art-Net to a receiver on loopback.
+    void typedLinesReachArtNet()
+    {
+        QUdpSocket receiver;
+        QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+        LightRenderEngine engine;
+        LightController controller;
+        controller.patch()->insertFixture(rigFixture(QStringLiteral("w1"), washDefinition(), 1, 1, 1));
+        controller.patch()->insertFixture(rigFixture(QStringLiteral("w2"), washDefinition(), 2, 1, 11));
+        addLoopbackArtNet(controller.dmxInterfaceManager(), receiver.localPort());
+        controller.setRenderEngine(&engine);
+        controller.connectRenderEngine();
+
+        QByteArray last;
+        const auto dimmers = [&] {
+            while (receiver.hasPendingDatagrams()) {
+                const QByteArray packet = receiver.receiveDatagram().data();
+                if (packet.size() == 18 + 512)
+                    last = packet;
+            }
+            return last.isEmpty() ? QList<int>{} : QList<int>{quint8(last.at(18)), quint8(last.at(28))};
+        };
+
+        QCOMPARE(runLine(controller, QStringLiteral("1 THRU 2 AT 100 PLEASE")).message,
+                 QStringLiteral("Dimmer 100% sur 2 fixtures"));
+        QTRY_COMPARE_WITH_TIMEOUT(dimmers(), (QList<int>{255, 255}), 3000);
+        QCOMPARE(runLine(controller, QStringLiteral("CLEAR PROGRAMMER PLEASE")).message, QStringLiteral("Programmer vide"));
+        QTRY_COMPARE_WITH_TIMEOUT(dimmers(), (QList<int>{0, 0}), 3000);
+        controller.shutdown();
     }
 };
 

@@ -5,7 +5,6 @@
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
 #include "light/LightSelectionManager.h"
-#include "windows/LightCommandParser.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/ShiftDigitShortcutFilter.h"
@@ -107,11 +106,9 @@ private slots:
     void mainKeyBoardButtons();
     void mainKeyBoardSettersDoNotEmit();
     void mainKeyBoardAccessorsFollowDeletion();
-    void parser_data();
-    void parser();
-    void rangesText();
     void lightKeyBoardRunsCommands();
     void lightKeyBoardRejectsBadLines();
+    void lightKeyBoardTakesUserNumbers();
     void shiftDigitFilter_data();
     void shiftDigitFilter();
     void shiftDigitFilterFollowsWindow();
@@ -230,67 +227,6 @@ void TestKeyboards::mainKeyBoardAccessorsFollowDeletion()
     QVERIFY(!keys.boundTableauCue());
 }
 
-void TestKeyboards::parser_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<bool>("valid");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("last");
-    QTest::addColumn<double>("level"); // -1: no level
-
-    QTest::newRow("one fixture") << "3" << true << 3 << 3 << -1.0;
-    QTest::newRow("range") << "1 THRU 12" << true << 1 << 12 << -1.0;
-    QTest::newRow("reversed range") << "5 THRU 2" << true << 2 << 5 << -1.0;
-    QTest::newRow("level") << "2 @ 50" << true << 2 << 2 << 0.5;
-    QTest::newRow("range at full") << "1 THRU 3 @ FULL" << true << 1 << 3 << 1.0;
-    QTest::newRow("at zero word") << "4 @ ZERO" << true << 4 << 4 << 0.0;
-    QTest::newRow("at 0") << "4 @ 0" << true << 4 << 4 << 0.0;
-    QTest::newRow("at 100, lower case, spaces") << "  7 thru 8  @   100 " << true << 7 << 8 << 1.0;
-
-    QTest::newRow("empty") << "" << false << 0 << 0 << -1.0;
-    QTest::newRow("blank") << "   " << false << 0 << 0 << -1.0;
-    QTest::newRow("fixture 0") << "0 @ 50" << false << 0 << 0 << -1.0;
-    QTest::newRow("range to 0") << "1 THRU 0" << false << 0 << 0 << -1.0;
-    QTest::newRow("thru without end") << "1 THRU" << false << 0 << 0 << -1.0;
-    QTest::newRow("thru first") << "THRU 3" << false << 0 << 0 << -1.0;
-    QTest::newRow("at without value") << "1 @" << false << 0 << 0 << -1.0;
-    QTest::newRow("over 100") << "1 @ 101" << false << 0 << 0 << -1.0;
-    QTest::newRow("negative") << "1 @ -5" << false << 0 << 0 << -1.0;
-    QTest::newRow("decimal") << "1 @ 50.5" << false << 0 << 0 << -1.0;
-    QTest::newRow("two levels") << "1 @ 50 @ 20" << false << 0 << 0 << -1.0;
-    QTest::newRow("trailing word") << "1 @ 50 RED" << false << 0 << 0 << -1.0;
-    QTest::newRow("attribute") << "1 RED @ 50" << false << 0 << 0 << -1.0;
-    QTest::newRow("two numbers") << "1 2" << false << 0 << 0 << -1.0;
-    QTest::newRow("huge number") << "99999999999999999999 @ 50" << false << 0 << 0 << -1.0;
-    QTest::newRow("full as fixture") << "FULL" << false << 0 << 0 << -1.0;
-}
-
-void TestKeyboards::parser()
-{
-    QFETCH(QString, line);
-    QFETCH(bool, valid);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    QFETCH(double, level);
-
-    const LightCommandParser::Command command = LightCommandParser::parse(line);
-    QCOMPARE(command.valid, valid);
-    if (!valid)
-        return;
-    QCOMPARE(command.first, first);
-    QCOMPARE(command.last, last);
-    QCOMPARE(command.hasLevel, level >= 0.0);
-    if (command.hasLevel)
-        QCOMPARE(command.level, level);
-}
-
-void TestKeyboards::rangesText()
-{
-    QCOMPARE(LightCommandParser::rangesText({}), QString());
-    QCOMPARE(LightCommandParser::rangesText({4}), QStringLiteral("4"));
-    QCOMPARE(LightCommandParser::rangesText({5, 1, 3, 2, 3, 9, 8}), QStringLiteral("1-3, 5, 8-9"));
-}
-
 void TestKeyboards::lightKeyBoardRunsCommands()
 {
     LightRig rig;
@@ -308,14 +244,14 @@ void TestKeyboards::lightKeyBoardRunsCommands()
     QCOMPARE(command.last().at(0).toString(), QStringLiteral("1 THRU 4 @ FULL"));
 
     keys.triggerPlease();
-    QCOMPARE(keys.commandDisplay(), QString());
-    QCOMPARE(command.last().at(0).toString(), QString());
+    // The fixture without dimmer is selected but gets no entry.
+    QCOMPARE(keys.commandDisplay(), QStringLiteral("Dimmer 100% sur 3 fixtures (1 ignorees)"));
+    QCOMPARE(command.last().at(0).toString(), keys.commandDisplay());
     QCOMPARE(rig.selection.selectedFixtureUuids(), rig.uuids);
     QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-4"));
     QCOMPARE(caption.last().at(0).toString(), QStringLiteral("Fixtures 1-4"));
     QCOMPARE(rig.dimmer(1), 1.0);
     QCOMPARE(rig.dimmer(4), 1.0);
-    // The fixture without dimmer is selected but gets no entry.
     QVERIFY(!rig.programmer.hasEntry(rig.uuids.at(2), QStringLiteral("Dimmer")));
     QCOMPARE(rig.programmer.entries().size(), 3);
 
@@ -333,6 +269,7 @@ void TestKeyboards::lightKeyBoardRunsCommands()
     // patch takes the fixtures there are.
     type(keys, QStringLiteral("3 THRU 40"));
     keys.triggerPlease();
+    QCOMPARE(keys.commandDisplay(), QStringLiteral("2 fixtures selectionnees"));
     QCOMPARE(rig.selection.selectedFixtureUuids(), rig.uuids.mid(2));
     QCOMPARE(rig.dimmer(1), 1.0);
     QCOMPARE(rig.dimmer(2), 0.35);
@@ -341,7 +278,7 @@ void TestKeyboards::lightKeyBoardRunsCommands()
     rig.selection.setSelection({rig.uuids.at(0), rig.uuids.at(3), rig.uuids.at(1)});
     QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-2, 4"));
     rig.patch.removeFixture(rig.uuids.at(0));
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1, 3"));
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 2, 4"));
     rig.selection.clearSelection();
     QCOMPARE(caption.last().at(0).toString(), QStringLiteral("No selection"));
 }
@@ -355,15 +292,17 @@ void TestKeyboards::lightKeyBoardRejectsBadLines()
     keys.triggerPlease();
     QSignalSpy command(&keys, &LightKeyBoard::commandDisplayChanged);
 
-    for (const QString &line : {QStringLiteral("1 THRU @ 50"), QStringLiteral("1 RED @ 50")}) {
+    const QList<QPair<QString, QString>> refused = {
+        {QStringLiteral("1 THRU @ 50"), QStringLiteral("THRU requires a number after it")},
+        {QStringLiteral("1 RED @ 50"), QStringLiteral("Valeur manquante pour Red")},
+        {QStringLiteral("9 @ 50"), QStringLiteral("Fixture 9 introuvable")},
+    };
+    for (const auto &[line, error] : refused) {
         type(keys, line);
         keys.triggerPlease();
-        QCOMPARE(keys.commandDisplay(), QStringLiteral("Invalid command"));
-        QCOMPARE(command.last().at(0).toString(), QStringLiteral("Invalid command"));
+        QCOMPARE(keys.commandDisplay(), error);
+        QCOMPARE(command.last().at(0).toString(), error);
     }
-    type(keys, QStringLiteral("9 @ 50"));
-    keys.triggerPlease();
-    QCOMPARE(keys.commandDisplay(), QStringLiteral("No such fixture"));
     // Nothing changed.
     QVERIFY(rig.programmer.isEmpty());
     QCOMPARE(rig.selection.selectedFixtureUuids(), QStringList{rig.uuids.at(1)});
@@ -380,8 +319,27 @@ void TestKeyboards::lightKeyBoardRejectsBadLines()
     LightKeyBoard bare(nullptr);
     type(bare, QStringLiteral("1 @ 50"));
     bare.triggerPlease();
-    QCOMPARE(bare.commandDisplay(), QStringLiteral("No such fixture"));
+    QCOMPARE(bare.commandDisplay(), QStringLiteral("Aucune fixture correspondante trouvee"));
     QCOMPARE(bare.fixtureSelectionDisplay(), QStringLiteral("No selection"));
+}
+
+void TestKeyboards::lightKeyBoardTakesUserNumbers()
+{
+    LightRig rig;
+    LightKeyBoard keys(nullptr);
+    rig.attach(keys);
+    // Patch order 3, 1, 2, 4: numbers are user numbers, not places in the list.
+    const int numbers[] = {30, 10, 20, 40};
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(rig.patch.setUserNumber(rig.uuids.at(i), numbers[i]));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(rig.patch.setUserNumber(rig.uuids.at(i), numbers[i] / 10));
+    type(keys, QStringLiteral("1 THRU 2 @ 50"));
+    keys.triggerPlease();
+    QCOMPARE(rig.selection.selectedFixtureUuids(), (QStringList{rig.uuids.at(1), rig.uuids.at(2)}));
+    QCOMPARE(rig.dimmer(2), 0.5);
+    QVERIFY(!rig.programmer.hasEntry(rig.uuids.at(0), QStringLiteral("Dimmer")));
+    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-2"));
 }
 
 void TestKeyboards::shiftDigitFilter_data()
