@@ -22,6 +22,15 @@ LightCommandResult failure(const QString &error)
     return result;
 }
 
+LightCommandResult succeeded(const QString &message, qsizetype fixtureCount = 0)
+{
+    LightCommandResult result;
+    result.success = true;
+    result.message = message;
+    result.fixtureCount = qint32(fixtureCount);
+    return result;
+}
+
 QString percentText(double value)
 {
     return QString::number(value * 100.0, 'f', 0);
@@ -98,12 +107,8 @@ LightCommandResult LightCommandExecutor::execute(const LightCommand &command, Li
         return executeSetDimmer(command, patch, selectionManager, programmer);
     case LightCommandType::SetParameters:
         return executeSetParameters(command, patch, selectionManager, programmer);
-    case LightCommandType::ClearCommandLine: {
-        LightCommandResult result;
-        result.success = true;
-        result.message = QStringLiteral("Ligne de commande videe");
-        return result;
-    }
+    case LightCommandType::ClearCommandLine:
+        return succeeded(QStringLiteral("Ligne de commande videe"));
     case LightCommandType::ClearSelection:
         return executeClearSelection(selectionManager);
     case LightCommandType::ClearProgrammer:
@@ -205,12 +210,9 @@ LightCommandResult LightCommandExecutor::executeSelectFixtures(const LightComman
     if (!selectionManager || command.fixtureUuids.isEmpty())
         return failure(QStringLiteral("Selection manager indisponible ou aucune fixture"));
     selectionManager->setSelection(command.fixtureUuids);
-    LightCommandResult result;
-    result.success = true;
-    result.fixtureCount = qint32(command.fixtureUuids.size());
-    result.message = QStringLiteral("%1 fixtures selectionnees").arg(result.fixtureCount);
-    qCDebug(lcUi) << "LightCommandExecutor: selection updated -" << result.fixtureCount << "fixtures";
-    return result;
+    const qsizetype count = command.fixtureUuids.size();
+    qCDebug(lcUi) << "LightCommandExecutor: selection updated -" << count << "fixtures";
+    return succeeded(QStringLiteral("%1 fixtures selectionnees").arg(count), count);
 }
 
 LightCommandResult LightCommandExecutor::executeSelectGroups(const LightCommand &command, LightPatch *patch,
@@ -222,12 +224,8 @@ LightCommandResult LightCommandExecutor::executeSelectGroups(const LightCommand 
     if (fixtures.isEmpty())
         return failure(QStringLiteral("Les groupes selectionnes ne contiennent aucune fixture"));
     selectionManager->setSelection(fixtures);
-    LightCommandResult result;
-    result.success = true;
-    result.fixtureCount = qint32(fixtures.size());
-    result.message = QStringLiteral("Groupe selectionne - %1 fixtures").arg(result.fixtureCount);
-    qCDebug(lcUi) << "LightCommandExecutor: group selection updated -" << result.fixtureCount << "fixtures";
-    return result;
+    qCDebug(lcUi) << "LightCommandExecutor: group selection updated -" << fixtures.size() << "fixtures";
+    return succeeded(QStringLiteral("Groupe selectionne - %1 fixtures").arg(fixtures.size()), fixtures.size());
 }
 
 LightCommandResult LightCommandExecutor::executeClearSelection(LightSelectionManager *selectionManager)
@@ -235,11 +233,8 @@ LightCommandResult LightCommandExecutor::executeClearSelection(LightSelectionMan
     if (!selectionManager)
         return failure(QStringLiteral("Selection manager indisponible"));
     selectionManager->clearSelection();
-    LightCommandResult result;
-    result.success = true;
-    result.message = QStringLiteral("Selection videe");
     qCDebug(lcUi) << "LightCommandExecutor: selection cleared";
-    return result;
+    return succeeded(QStringLiteral("Selection videe"));
 }
 
 LightCommandResult LightCommandExecutor::executeClearProgrammer(LightProgrammer *programmer)
@@ -247,11 +242,8 @@ LightCommandResult LightCommandExecutor::executeClearProgrammer(LightProgrammer 
     if (!programmer)
         return failure(QStringLiteral("Programmer indisponible"));
     programmer->clearAll();
-    LightCommandResult result;
-    result.success = true;
-    result.message = QStringLiteral("Programmer vide");
     qCDebug(lcUi) << "LightCommandExecutor: programmer cleared";
-    return result;
+    return succeeded(QStringLiteral("Programmer vide"));
 }
 
 } // namespace Orvalis::Light

@@ -274,12 +274,9 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
             i += 2;
             break;
         case Type::At:
-            if (!parseAtStep(tokens, i, command))
-                return command;
-            break;
         case Type::Parameter:
-            if (!parseAssignments(tokens, i, command))
-                return invalid(command, command.error);
+            if (!parseValueStep(tokens, i, command))
+                return command;
             break;
         default:
             return invalid(command, QStringLiteral("Token inattendu: %1").arg(token.text));
@@ -323,12 +320,9 @@ LightCommand LightCommandParser::parseGroupCommand(const QList<LightCommandToken
             ++i;
             break;
         case Type::At:
-            if (!parseAtStep(tokens, i, command))
-                return command;
-            break;
         case Type::Parameter:
-            if (!parseAssignments(tokens, i, command))
-                return invalid(command, command.error);
+            if (!parseValueStep(tokens, i, command))
+                return command;
             break;
         default:
             return invalid(command, QStringLiteral("Token inattendu dans GROUP: %1").arg(token.text));
@@ -353,15 +347,10 @@ LightCommand LightCommandParser::parseSelectionAction(const QList<LightCommandTo
         const LightCommandToken &token = tokens.at(i);
         if (token.type == Type::Please)
             break;
-        if (token.type == Type::At) {
-            if (!parseAtStep(tokens, i, command))
-                return command;
-        } else if (token.type == Type::Parameter) {
-            if (!parseAssignments(tokens, i, command))
-                return invalid(command, command.error);
-        } else {
+        if (token.type != Type::At && token.type != Type::Parameter)
             return invalid(command, QStringLiteral("Token inattendu: %1").arg(token.text));
-        }
+        if (!parseValueStep(tokens, i, command))
+            return command;
     }
     if (command.type == LightCommandType::Invalid) {
         if (command.hasValue)
@@ -373,6 +362,17 @@ LightCommand LightCommandParser::parseSelectionAction(const QList<LightCommandTo
     qCDebug(lcLight) << "LightCommandParser: action on selection parsed - parameter:" << command.parameter
                      << "value:" << command.value * 100 << "%";
     return command;
+}
+
+bool LightCommandParser::parseValueStep(const QList<LightCommandToken> &tokens, qsizetype &position,
+                                        LightCommand &command)
+{
+    if (tokens.at(position).type == Type::At)
+        return parseAtStep(tokens, position, command);
+    if (parseAssignments(tokens, position, command))
+        return true;
+    command = invalid(command, command.error);
+    return false;
 }
 
 bool LightCommandParser::parseAtStep(const QList<LightCommandToken> &tokens, qsizetype &position,

@@ -38,6 +38,10 @@ private:
                                  LightCommand &command);
     static double parseValue(const QString &word, QString *error = nullptr);
     static void applyFirstAssignment(LightCommand &command);
+    // An AT level or parameter words at position; false with the command
+    // made Invalid.
+    static bool parseValueStep(const QList<LightCommandToken> &tokens, qsizetype &position,
+                               LightCommand &command);
     // The level after AT at position (the AT token); false with the error set.
     static bool parseAtStep(const QList<LightCommandToken> &tokens, qsizetype &position,
                             LightCommand &command);
