@@ -89,6 +89,24 @@ QString ignoredSuffix(qsizetype targets, qsizetype written)
     return targets > written ? QStringLiteral(" (%1 ignorees)").arg(targets - written) : QString();
 }
 
+// Makes the planned writes, then selects the whole target list. The result
+// counts the writes and the fixtures that took one; its message is the caller's.
+LightCommandResult applyWrites(const QList<PlannedWrite> &writes, const QStringList &targets, qsizetype written,
+                               LightSelectionManager *selectionManager, LightProgrammer *programmer, bool traceEach)
+{
+    LightCommandResult result = succeeded(QString(), written);
+    for (const PlannedWrite &write : writes) {
+        if (traceEach)
+            qCDebug(lcUi) << "[LightCommandExecutor] calling programmer->setParameter" << write.fixture
+                          << write.parameter << write.value;
+        programmer->setParameter(write.fixture, write.parameter, write.value, kOrigin);
+        ++result.writeCount;
+    }
+    if (selectionManager)
+        selectionManager->setSelection(targets);
+    return result;
+}
+
 } // namespace
 
 LightCommandResult LightCommandExecutor::execute(const LightCommand &command, LightPatch *patch,
@@ -141,18 +159,8 @@ LightCommandResult LightCommandExecutor::executeSetDimmer(const LightCommand &co
 
     qCDebug(lcUi) << "[LightCommandExecutor] Keyboard writing to Programmer:" << written.size()
                   << "fixtures, Dimmer =" << command.value;
-    LightCommandResult result;
-    for (const PlannedWrite &write : writes) {
-        qCDebug(lcUi) << "[LightCommandExecutor] calling programmer->setParameter" << write.fixture << write.parameter
-                      << write.value;
-        programmer->setParameter(write.fixture, write.parameter, write.value, kOrigin);
-        ++result.writeCount;
-    }
-    if (selectionManager)
-        selectionManager->setSelection(targets);
-
-    result.success = true;
-    result.fixtureCount = qint32(written.size());
+    LightCommandResult result =
+        applyWrites(writes, targets, written.size(), selectionManager, programmer, /*traceEach=*/true);
     result.message = QStringLiteral("Dimmer %1% sur %2 fixtures").arg(percentText(command.value)).arg(result.fixtureCount)
         + ignoredSuffix(targets.size(), written.size());
     qCDebug(lcUi) << "[LightCommandExecutor] executeSetDimmer OK - Dimmer" << command.value * 100.0 << "%"
@@ -180,16 +188,8 @@ LightCommandResult LightCommandExecutor::executeSetParameters(const LightCommand
 
     qCDebug(lcUi) << "[LightCommandExecutor] Keyboard writing to Programmer:" << written.size()
                   << "fixtures, assignments=" << assignments.size();
-    LightCommandResult result;
-    for (const PlannedWrite &write : writes) {
-        programmer->setParameter(write.fixture, write.parameter, write.value, kOrigin);
-        ++result.writeCount;
-    }
-    if (selectionManager)
-        selectionManager->setSelection(targets);
-
-    result.success = true;
-    result.fixtureCount = qint32(written.size());
+    LightCommandResult result =
+        applyWrites(writes, targets, written.size(), selectionManager, programmer, /*traceEach=*/false);
     if (assignments.size() == 1) {
         result.message = QStringLiteral("%1 %2% sur %3 fixtures")
                              .arg(assignments.first().name, percentText(assignments.first().value))
