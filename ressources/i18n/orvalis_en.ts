@@ -1284,109 +1284,238 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="37"/>
-        <source>THRU</source>
-        <translation>THRU</translation>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="399"/>
+        <source>Empty command</source>
+        <translation>Empty command</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="39"/>
-        <source>FULL</source>
-        <translation>FULL</translation>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="515"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="521"/>
+        <source>Fixtures --</source>
+        <translation>Fixtures --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="40"/>
-        <source>ZERO</source>
-        <translation>ZERO</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="41"/>
-        <source>PLEASE</source>
-        <translation>PLEASE</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="43"/>
-        <source>CLEAR</source>
-        <translation>CLEAR</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="44"/>
-        <source>RED</source>
-        <translation>RED</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="45"/>
-        <source>GREEN</source>
-        <translation>GREEN</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="46"/>
-        <source>BLUE</source>
-        <translation>BLUE</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="47"/>
-        <source>WHITE</source>
-        <translation>WHITE</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="48"/>
-        <source>UV</source>
-        <translation>UV</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="49"/>
-        <source>AMBER</source>
-        <translation>AMBER</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="50"/>
-        <source>PAN</source>
-        <translation>PAN</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="51"/>
-        <source>TILT</source>
-        <translation>TILT</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="52"/>
-        <source>DIMMER</source>
-        <translation>DIMMER</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="53"/>
-        <source>STROBE</source>
-        <translation>STROBE</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="54"/>
-        <source>ZOOM</source>
-        <translation>ZOOM</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="55"/>
-        <source>FOCUS</source>
-        <translation>FOCUS</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="219"/>
-        <source>No selection</source>
-        <translation>No selection</translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="220"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="521"/>
         <source>Fixtures %1</source>
         <translation>Fixtures %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="288"/>
-        <source>Invalid command</source>
-        <translation>Invalid command</translation>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="535"/>
+        <source>ON</source>
+        <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="299"/>
-        <source>No such fixture</source>
-        <translation>No such fixture</translation>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="536"/>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="537"/>
+        <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
+        <translation>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</translation>
+    </message>
+</context>
+<context>
+    <name>LightKeyboard</name>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="15"/>
+        <source>FIXTURE</source>
+        <translation>FIXTURE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="16"/>
+        <source>GROUP</source>
+        <translation>GROUP</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="17"/>
+        <source>THRU</source>
+        <translation>THRU</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="18"/>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="19"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="20"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="21"/>
+        <source>FULL</source>
+        <translation>FULL</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="22"/>
+        <source>ZERO</source>
+        <translation>ZERO</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="23"/>
+        <source>DIMMER</source>
+        <translation>DIMMER</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="24"/>
+        <source>RED</source>
+        <translation>RED</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="25"/>
+        <source>GREEN</source>
+        <translation>GREEN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="26"/>
+        <source>BLUE</source>
+        <translation>BLUE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="27"/>
+        <source>WHITE</source>
+        <translation>WHITE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="28"/>
+        <source>PAN</source>
+        <translation>PAN</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="29"/>
+        <source>TILT</source>
+        <translation>TILT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="30"/>
+        <source>STROBE</source>
+        <translation>STROBE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="31"/>
+        <source>ZOOM</source>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="32"/>
+        <source>FOCUS</source>
+        <translation>FOCUS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="33"/>
+        <source>SEL</source>
+        <translation>SEL</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="34"/>
+        <source>PROG</source>
+        <translation>PROG</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="35"/>
+        <source>HIGHLIGHT</source>
+        <translation>HIGHLIGHT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="36"/>
+        <source>PREVIOUS</source>
+        <translation>PREVIOUS</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="37"/>
+        <source>NEXT</source>
+        <translation>NEXT</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="38"/>
+        <source>Fn</source>
+        <translation>Fn</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="39"/>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="40"/>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="41"/>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="42"/>
+        <source>&lt;-</source>
+        <translation>&lt;-</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="43"/>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="44"/>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="45"/>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="46"/>
+        <source>CLEAR</source>
+        <translation>CLEAR</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="47"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="48"/>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="49"/>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="50"/>
+        <source>PLEASE</source>
+        <translation>PLEASE</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="51"/>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="52"/>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="108"/>
+        <source>Light Keyboard</source>
+        <translation>Light Keyboard</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="109"/>
+        <source>Enter command...</source>
+        <translation>Enter command...</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,5 @@
 #include "OrvTest.h"
 
-#include "../light/RelaxedJson.h"
-#include "light/FixtureDefinition.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/ShiftDigitShortcutFilter.h"
 
@@ -19,83 +13,6 @@
 
 #include <memory>
 
-using namespace Orvalis::Light;
-
-namespace {
-
-FixtureDefinition dimmerPar()
-{
-    return FixtureDefinition::fromJson(parse(R"({
-      'id': 'acme::par', 'manufacturer': 'Acme', 'model': 'Par',
-      'modes': [{'name': 'One', 'footprint': 1,
-                 'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]}]})"));
-}
-
-// No dimmer: a command with a level selects it and sets nothing.
-FixtureDefinition yoke()
-{
-    return FixtureDefinition::fromJson(parse(R"({
-      'id': 'acme::yoke', 'manufacturer': 'Acme', 'model': 'Yoke',
-      'modes': [{'name': 'One', 'footprint': 1,
-                 'parameters': [{'type': 'Pan', 'name': 'Pan', 'coarseChannel': 1}]}]})"));
-}
-
-// Four fixtures in patch order: pars at 1, 2 and 4, the yoke third.
-struct LightRig
-{
-    LightPatch patch;
-    LightProgrammer programmer;
-    LightSelectionManager selection;
-    QStringList uuids;
-
-    LightRig()
-    {
-        for (int i = 0; i < 4; ++i) {
-            const QString uuid = patch.addFixture(i == 2 ? yoke() : dimmerPar(), 0, 1, 10 * i + 1,
-                                                  QStringLiteral("F%1").arg(i + 1));
-            if (uuid.isEmpty())
-                qFatal("test patch refused a fixture");
-            uuids << uuid;
-        }
-        programmer.setPatch(&patch);
-        selection.setPatch(&patch);
-    }
-
-    void attach(LightKeyBoard &keys)
-    {
-        keys.setPatch(&patch);
-        keys.setProgrammer(&programmer);
-        keys.setSelectionManager(&selection);
-    }
-
-    double dimmer(int position) const
-    {
-        return programmer.parameterValue(uuids.at(position - 1), QStringLiteral("Dimmer"));
-    }
-};
-
-// Presses the keypad keys named by the line's words: digits one by one.
-void type(LightKeyBoard &keys, const QString &line)
-{
-    for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word == QLatin1String("THRU"))
-            keys.triggerThru();
-        else if (word == QLatin1String("@"))
-            keys.triggerAt();
-        else if (word == QLatin1String("FULL"))
-            keys.triggerAtFull();
-        else if (word == QLatin1String("ZERO"))
-            keys.triggerAtZero();
-        else if (word == QLatin1String("RED"))
-            keys.triggerRed();
-        else {
-            for (const QChar c : word)
-                QMetaObject::invokeMethod(&keys, qPrintable(QStringLiteral("triggerDigit%1").arg(c)));
-        }
-    }
-}
-
-} // namespace
 
 class TestKeyboards : public QObject
 {
@@ -106,9 +23,6 @@ private slots:
     void mainKeyBoardButtons();
     void mainKeyBoardSettersDoNotEmit();
     void mainKeyBoardAccessorsFollowDeletion();
-    void lightKeyBoardRunsCommands();
-    void lightKeyBoardRejectsBadLines();
-    void lightKeyBoardTakesUserNumbers();
     void shiftDigitFilter_data();
     void shiftDigitFilter();
     void shiftDigitFilterFollowsWindow();
@@ -225,121 +139,6 @@ void TestKeyboards::mainKeyBoardAccessorsFollowDeletion()
     QCOMPARE(keys.findChild<QLabel *>(QStringLiteral("lightSelectionLabel"))->text(),
              QStringLiteral("Fixtures 1-3"));
     QVERIFY(!keys.boundTableauCue());
-}
-
-void TestKeyboards::lightKeyBoardRunsCommands()
-{
-    LightRig rig;
-    LightKeyBoard keys(nullptr);
-    QSignalSpy command(&keys, &LightKeyBoard::commandDisplayChanged);
-    QSignalSpy caption(&keys, &LightKeyBoard::fixtureSelectionDisplayChanged);
-    rig.attach(keys);
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("No selection"));
-
-    type(keys, QStringLiteral("12"));
-    keys.triggerBackspace();
-    type(keys, QStringLiteral("THRU 4 FULL"));
-    QCOMPARE(keys.commandDisplay(), QStringLiteral("1 THRU 4 @ FULL"));
-    QCOMPARE(command.count(), 6);
-    QCOMPARE(command.last().at(0).toString(), QStringLiteral("1 THRU 4 @ FULL"));
-
-    keys.triggerPlease();
-    // The fixture without dimmer is selected but gets no entry.
-    QCOMPARE(keys.commandDisplay(), QStringLiteral("Dimmer 100% sur 3 fixtures (1 ignorees)"));
-    QCOMPARE(command.last().at(0).toString(), keys.commandDisplay());
-    QCOMPARE(rig.selection.selectedFixtureUuids(), rig.uuids);
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-4"));
-    QCOMPARE(caption.last().at(0).toString(), QStringLiteral("Fixtures 1-4"));
-    QCOMPARE(rig.dimmer(1), 1.0);
-    QCOMPARE(rig.dimmer(4), 1.0);
-    QVERIFY(!rig.programmer.hasEntry(rig.uuids.at(2), QStringLiteral("Dimmer")));
-    QCOMPARE(rig.programmer.entries().size(), 3);
-
-    // "@" then the level key, and the ZERO key alone.
-    type(keys, QStringLiteral("2 @ 35"));
-    keys.triggerPlease();
-    QCOMPARE(rig.dimmer(2), 0.35);
-    type(keys, QStringLiteral("4 ZERO"));
-    QCOMPARE(keys.commandDisplay(), QStringLiteral("4 @ 0"));
-    keys.triggerPlease();
-    QCOMPARE(rig.dimmer(4), 0.0);
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 4"));
-
-    // A selection alone leaves the programmer as it was; a range past the
-    // patch takes the fixtures there are.
-    type(keys, QStringLiteral("3 THRU 40"));
-    keys.triggerPlease();
-    QCOMPARE(keys.commandDisplay(), QStringLiteral("2 fixtures selectionnees"));
-    QCOMPARE(rig.selection.selectedFixtureUuids(), rig.uuids.mid(2));
-    QCOMPARE(rig.dimmer(1), 1.0);
-    QCOMPARE(rig.dimmer(2), 0.35);
-
-    // The caption follows the selection however it changes.
-    rig.selection.setSelection({rig.uuids.at(0), rig.uuids.at(3), rig.uuids.at(1)});
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-2, 4"));
-    rig.patch.removeFixture(rig.uuids.at(0));
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 2, 4"));
-    rig.selection.clearSelection();
-    QCOMPARE(caption.last().at(0).toString(), QStringLiteral("No selection"));
-}
-
-void TestKeyboards::lightKeyBoardRejectsBadLines()
-{
-    LightRig rig;
-    LightKeyBoard keys(nullptr);
-    rig.attach(keys);
-    type(keys, QStringLiteral("2"));
-    keys.triggerPlease();
-    QSignalSpy command(&keys, &LightKeyBoard::commandDisplayChanged);
-
-    const QList<QPair<QString, QString>> refused = {
-        {QStringLiteral("1 THRU @ 50"), QStringLiteral("THRU requires a number after it")},
-        {QStringLiteral("1 RED @ 50"), QStringLiteral("Valeur manquante pour Red")},
-        {QStringLiteral("9 @ 50"), QStringLiteral("Fixture 9 introuvable")},
-    };
-    for (const auto &[line, error] : refused) {
-        type(keys, line);
-        keys.triggerPlease();
-        QCOMPARE(keys.commandDisplay(), error);
-        QCOMPARE(command.last().at(0).toString(), error);
-    }
-    // Nothing changed.
-    QVERIFY(rig.programmer.isEmpty());
-    QCOMPARE(rig.selection.selectedFixtureUuids(), QStringList{rig.uuids.at(1)});
-
-    // The next key starts a fresh line; CLEAR empties it.
-    keys.triggerDigit3();
-    QCOMPARE(keys.commandDisplay(), QStringLiteral("3"));
-    keys.triggerClear();
-    QCOMPARE(keys.commandDisplay(), QString());
-    keys.triggerPlease();
-    QCOMPARE(keys.commandDisplay(), QString());
-
-    // Without light objects nothing is selected or set.
-    LightKeyBoard bare(nullptr);
-    type(bare, QStringLiteral("1 @ 50"));
-    bare.triggerPlease();
-    QCOMPARE(bare.commandDisplay(), QStringLiteral("Aucune fixture correspondante trouvee"));
-    QCOMPARE(bare.fixtureSelectionDisplay(), QStringLiteral("No selection"));
-}
-
-void TestKeyboards::lightKeyBoardTakesUserNumbers()
-{
-    LightRig rig;
-    LightKeyBoard keys(nullptr);
-    rig.attach(keys);
-    // Patch order 3, 1, 2, 4: numbers are user numbers, not places in the list.
-    const int numbers[] = {30, 10, 20, 40};
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(rig.patch.setUserNumber(rig.uuids.at(i), numbers[i]));
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(rig.patch.setUserNumber(rig.uuids.at(i), numbers[i] / 10));
-    type(keys, QStringLiteral("1 THRU 2 @ 50"));
-    keys.triggerPlease();
-    QCOMPARE(rig.selection.selectedFixtureUuids(), (QStringList{rig.uuids.at(1), rig.uuids.at(2)}));
-    QCOMPARE(rig.dimmer(2), 0.5);
-    QVERIFY(!rig.programmer.hasEntry(rig.uuids.at(0), QStringLiteral("Dimmer")));
-    QCOMPARE(keys.fixtureSelectionDisplay(), QStringLiteral("Fixtures 1-2"));
 }
 
 void TestKeyboards::shiftDigitFilter_data()

@@ -30,13 +30,12 @@ namespace {
 using Texts = QMap<QString, QString>;
 
 // Words the operator reads alike in English and in French; the light
-// keypad's command words stay as the command line shows them, and so do the
-// light command line's own answers.
+// keypad's command words stay as the command line shows them.
 const QSet<QString> sameInBoth = {
     "GO", "STOP", "PAUSE", "MIDI", "+", "-", "@", "<-", "UV", "PAN", "TILT", "ZOOM", "STROBE", "FOCUS",
-    "THRU", "FULL", "PLEASE", "DIMMER",
+    "THRU", "FULL", "PLEASE", "DIMMER", "FIXTURE", "GROUP", "ZERO", "RED", "GREEN", "BLUE", "WHITE", "SEL", "PROG",
+    "HIGHLIGHT", "PREVIOUS", "NEXT", "CLEAR", "Fn", ".",
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Token inconnu: THRU",
 };
 
 // The texts of every button and label among the widget's descendants,
@@ -290,7 +289,7 @@ class TestLanguages : public QObject
         QVERIFY(workspace);
         manager->moveDockToWorkspace(firstManagedDock(), workspace, Qt::LeftDockWidgetArea);
 
-        // A refused command leaves its message on both command lines.
+        // A refused line stays on both command lines.
         m_window->lightKeyBoard()->triggerThru();
         m_window->lightKeyBoard()->triggerPlease();
     }
@@ -347,11 +346,8 @@ private slots:
         QTest::newRow("move to main window") << "panel/2/0" << "Main window" << "Fenetre principale";
         QTest::newRow("move to workspace") << "panel/2/1" << "Workspace 1" << "Espace 1";
         QTest::newRow("move to new window") << "panel/2/3" << "New dock window" << "Nouvelle fenetre de docks";
-        // The command line's answer is data: the same text in both languages.
-        QTest::newRow("refused command") << "LightKeyBoard/commandLine" << "Token inconnu: THRU"
-                                         << "Token inconnu: THRU";
-        QTest::newRow("its mirror") << "MainKeyBoard/lightCommandLabel" << "Token inconnu: THRU"
-                                    << "Token inconnu: THRU";
+        // A refused line stays on the command line, keyed words as they are.
+        QTest::newRow("refused line mirrored") << "MainKeyBoard/lightCommandLabel" << "THRU" << "THRU";
         QTest::newRow("transport key") << "MainKeyBoard/FadeAllButton" << "FADE ALL" << "FONDU GÉNÉRAL";
     }
     void expectedTexts()

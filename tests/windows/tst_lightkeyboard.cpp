@@ -1,0 +1,478 @@
+#include "OrvTest.h"
+
+#include "LogCapture.h"
+#include "../light/RelaxedJson.h"
+#include "light/DmxOutputOverride.h"
+#include "light/FixtureGroupManager.h"
+#include "light/LightController.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightSelectionManager.h"
+#include "windows/LightKeyBoard.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+// One mode: the given channels JSON and a dimmer parameter at place `dimmerAt`.
+FixtureDefinition definition(const char *id, const QString &channels, int dimmerAt, int fine = -1)
+{
+    const QString json = QStringLiteral(R"({'id': 'acme::%1', 'manufacturer': 'Acme', 'model': '%1',
+      'modes': [{'name': 'm', 'footprint': %2, 'channels': [%3],
+                 'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': %4, 'fineChannel': %5},
+                                {'type': 'Red', 'name': 'Red', 'coarseChannel': %2}]}]})")
+                             .arg(QLatin1String(id))
+                             .arg(qMax(dimmerAt, fine) + 1)
+                             .arg(channels)
+                             .arg(dimmerAt)
+                             .arg(fine);
+    return FixtureDefinition::fromJson(parse(json.toUtf8().constData()));
+}
+
+FixtureDefinition plainDimmer()
+{
+    return definition("plain", QStringLiteral("{'channelIndex': 1}, {'channelIndex': 2}"), 1);
+}
+
+FixtureInstance fixture(const QString &uuid, int userNumber, int address, const FixtureDefinition &def = plainDimmer())
+{
+    FixtureInstance f;
+    f.uuid = uuid;
+    f.name = uuid;
+    f.definition = def;
+    f.fixtureDefinitionId = def.id;
+    f.userNumber = userNumber;
+    f.universe = 1;
+    f.dmxAddress = address;
+    return f;
+}
+
+// Adds fixtures as a loaded show file would, past the patch's own checks
+// (overlaps, channels beyond 512).
+void loadLoose(LightPatch &patch, const QList<FixtureInstance> &extra)
+{
+    QJsonObject json = patch.toJson();
+    QJsonArray fixtures = json.value(QLatin1String("fixtures")).toArray();
+    for (const FixtureInstance &f : extra)
+        fixtures.append(f.toJson());
+    json.insert(QStringLiteral("fixtures"), fixtures);
+    QVERIFY(patch.fromJson(json));
+}
+
+// Fixtures numbered 1, 2 and 4 (uuids f1, f2, f4 at 1, 11, 21) and a keypad on them.
+struct Rig
+{
+    LightPatch patch;
+    LightProgrammer programmer;
+    LightSelectionManager selection;
+    std::unique_ptr<LightKeyBoard> keys;
+
+    Rig()
+    {
+        patch.insertFixture(fixture(QStringLiteral("f1"), 1, 1));
+        patch.insertFixture(fixture(QStringLiteral("f2"), 2, 11));
+        patch.insertFixture(fixture(QStringLiteral("f4"), 4, 21));
+        programmer.setPatch(&patch);
+        selection.setPatch(&patch);
+        keys = std::make_unique<LightKeyBoard>();
+        keys->setPatch(&patch);
+        keys->setProgrammer(&programmer);
+        keys->setSelectionManager(&selection);
+    }
+    ~Rig() { keys.reset(); }
+
+    QPushButton *key(const char *name) const { return keys->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    void click(const char *name) const { QTest::mouseClick(key(name), Qt::LeftButton); }
+    // Clicks the keys of a line: digits one by one, words by their key.
+    void type(const QString &line) const
+    {
+        static const QHash<QString, const char *> words = {
+            {"THRU", "thruButton"}, {"@", "atButton"},     {"+", "plusButton"},   {"-", "minusButton"},
+            {"RED", "redButton"},   {"FULL", "fullButton"}, {"GROUP", "groupButton"}, {".", "pointButton"},
+        };
+        static const char *digits[] = {"zeroButton", "oneButton", "twoButton",   "threeButton", "fourButton",
+                                       "fiveButton", "sixButton", "sevenButton", "heightButton", "nineButton"};
+        for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (words.contains(word)) {
+                click(words.value(word));
+                continue;
+            }
+            for (const QChar c : word)
+                click(digits[c.digitValue()]);
+        }
+    }
+    QString outcome() const { return keys->findChild<QLabel *>(QStringLiteral("errorLabel"))->text(); }
+    QString outcomeStyle() const { return keys->findChild<QLabel *>(QStringLiteral("errorLabel"))->styleSheet(); }
+    QString commandLine() const { return keys->findChild<QLineEdit *>(QStringLiteral("commandLine"))->text(); }
+    QString statusLine() const { return keys->findChild<QLabel *>(QStringLiteral("lightSelectionInfoLabel"))->text(); }
+};
+
+uint8_t highlightAt(int channel)
+{
+    const double value = DmxOutputOverride::instance()->sourceValue(1, channel, LightKeyBoard::highlightSource());
+    return value < 0 ? 0 : uint8_t(value);
+}
+
+bool anyHighlight()
+{
+    DmxOutputOverride *store = DmxOutputOverride::instance();
+    for (int channel = 1; channel <= 512; ++channel) {
+        if (store->hasSourceOverride(1, channel, LightKeyBoard::highlightSource()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestLightKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QSettings().remove(QStringLiteral("Light/highlightDefaultDimmer"));
+        DmxOutputOverride::instance()->clearAll();
+    }
+
+    void formHasTheKeysInTheirCells()
+    {
+        static const char *names[] = {
+            "fixtureButton", "groupButton",     "thruButton",     "atButton",          "plusButton",
+            "minusButton",   "fullButton",      "keywordZeroButton", "dimmerButton",   "redButton",
+            "greenButton",   "blueButton",      "whiteButton",    "panButton",         "tiltButton",
+            "strobeButton",  "zoomButton",      "focusButton",    "selectionButton",   "programmerButton",
+            "highlightButton", "previousButton", "nextButton",    "FonctionButton",    "sevenButton",
+            "heightButton",  "nineButton",      "backspaceButton", "fourButton",       "fiveButton",
+            "sixButton",     "clearButton",     "oneButton",      "twoButton",         "threeButton",
+            "PleaseButton",  "zeroButton",      "pointButton"};
+        static const char *texts[] = {"FIXTURE", "GROUP", "THRU", "@",   "+",    "-",   "FULL",     "ZERO",
+                                      "DIMMER",  "RED",   "GREEN", "BLUE", "WHITE", "PAN", "TILT",   "STROBE",
+                                      "ZOOM",    "FOCUS", "SEL",  "PROG", "HIGHLIGHT", "PREVIOUS", "NEXT", "Fn",
+                                      "7",       "8",     "9",    "<-",  "4",    "5",   "6",        "CLEAR",
+                                      "1",       "2",     "3",    "PLEASE", "0",  "."};
+        Rig rig;
+        auto *grid = rig.keys->findChild<QGridLayout *>(QStringLiteral("buttonGrid"));
+        QVERIFY(grid);
+        QCOMPARE(rig.keys->findChildren<QPushButton *>().size(), 38);
+        for (int index = 0; index < 38; ++index) {
+            QPushButton *key = rig.key(names[index]);
+            QVERIFY2(key, names[index]);
+            QCOMPARE(key->text(), QString::fromLatin1(texts[index]));
+            int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(key), &row, &column, &rowSpan, &columnSpan);
+            QCOMPARE(QPoint(column, row), QPoint(index % 4, index / 4));
+            QCOMPARE(key->minimumSize(), QSize(64, 22));
+            QCOMPARE(key->maximumSize(), QSize(64, 22));
+            QCOMPARE(key->font().pointSize(), 8);
+            QCOMPARE(key->isCheckable(), index == 20);
+        }
+        QCOMPARE(rig.key("PleaseButton")->styleSheet(),
+                 QStringLiteral("background-color: #2a7d2a; color: white; font-weight: bold;"));
+        QCOMPARE(rig.keys->windowTitle(), QStringLiteral("Light Keyboard"));
+        auto *line = rig.keys->findChild<QLineEdit *>(QStringLiteral("commandLine"));
+        QVERIFY(line && line->isReadOnly());
+
+        // Fn does nothing.
+        QSignalSpy display(rig.keys.get(), &LightKeyBoard::commandDisplayChanged);
+        rig.click("FonctionButton");
+        QCOMPARE(display.size(), 0);
+        QVERIFY(rig.commandLine().isEmpty());
+    }
+
+    void keysBuildTokens()
+    {
+        Rig rig;
+        rig.type(QStringLiteral("1 2 3 THRU 8"));
+        QCOMPARE(rig.commandLine(), QStringLiteral("123 THRU 8"));
+        rig.click("backspaceButton");
+        rig.type(QStringLiteral("4"));
+        QCOMPARE(rig.keys->commandDisplay(), QStringLiteral("123 THRU 4"));
+
+        rig.keys->clearBuffer();
+        QSignalSpy display(rig.keys.get(), &LightKeyBoard::commandDisplayChanged);
+        rig.keys->appendToken(QStringLiteral("thru"));
+        rig.keys->appendToken(QStringLiteral("@"));
+        rig.keys->appendToken(QStringLiteral("5"));
+        rig.keys->appendToken(QStringLiteral("7"));
+        rig.keys->appendToken(QStringLiteral("red"));
+        rig.keys->addToken(QStringLiteral(" 0042 "));
+        rig.click("pointButton");
+        rig.type(QStringLiteral("3"));
+        QCOMPARE(rig.keys->commandDisplay(), QStringLiteral("THRU @ 57 RED 0042 . 3"));
+        QCOMPARE(display.last().at(0).toString(), QStringLiteral("THRU @ 57 RED 0042 . 3"));
+    }
+
+    void pleaseRunsTheStages()
+    {
+        Rig rig;
+        QSignalSpy executed(rig.keys.get(), &LightKeyBoard::commandExecuted);
+        QSignalSpy errors(rig.keys.get(), &LightKeyBoard::commandError);
+
+        rig.type(QStringLiteral("1 THRU 2 @ 5 0"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Dimmer 50% sur 2 fixtures"));
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: green;"));
+        QCOMPARE(executed.size(), 1);
+        QCOMPARE(executed.last().at(0).toString(), rig.outcome());
+        QVERIFY(rig.commandLine().isEmpty());
+        QCOMPARE(rig.programmer.entries().size(), 2);
+
+        // A missing fixture: the line goes.
+        rig.type(QStringLiteral("1 + 3"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Fixture 3 introuvable"));
+        QVERIFY(rig.commandLine().isEmpty());
+
+        // A parse error keeps the keyed tokens, not the PLEASE: the
+        // corrections keyed next are read.
+        rig.type(QStringLiteral("1 RED @ 5 0"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Valeur manquante pour RED"));
+        QCOMPARE(rig.commandLine(), QStringLiteral("1 RED @ 50"));
+        rig.click("backspaceButton");
+        rig.click("backspaceButton");
+        rig.type(QStringLiteral("5 0"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("RED 50% sur 1 fixtures"));
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("f1"), QStringLiteral("Red")), 0.5);
+
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Empty command"));
+        QCOMPARE(errors.last().at(0).toString(), QStringLiteral("Empty command"));
+        QCOMPARE(errors.size(), 3);
+
+        // A PLEASE already keyed is not doubled; an execution failure keeps the line.
+        rig.keys->addToken(QStringLiteral("9"));
+        rig.keys->addToken(QStringLiteral("THRU"));
+        rig.keys->addToken(QStringLiteral("9"));
+        rig.keys->addToken(QStringLiteral("PLEASE"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Aucun fixture patche dans la plage 9 a 9"));
+        rig.selection.setSelection({QStringLiteral("f1")});
+        rig.keys->setProgrammer(nullptr);
+        rig.type(QStringLiteral("@ 5 0"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Programmer indisponible"));
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
+        QCOMPARE(rig.commandLine(), QStringLiteral("@ 50 PLEASE"));
+    }
+
+    void clearCountsClicks()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.ui.debug=true"));
+        Rig rig;
+        const auto prepare = [&rig] {
+            rig.keys->triggerClear();
+            rig.type(QStringLiteral("1 THRU 4 @ 5 0"));
+            rig.click("PleaseButton");
+            for (const char *uuid : {"f1", "f2"})
+                rig.programmer.setParameter(QString::fromLatin1(uuid), QStringLiteral("Red"), 1.0,
+                                            QStringLiteral("Test"));
+            rig.type(QStringLiteral("2"));
+            QCOMPARE(rig.programmer.activeEntryCount(), 5);
+        };
+
+        prepare();
+        rig.click("clearButton");
+        QCOMPARE(rig.commandLine(), QStringLiteral("2")); // not before 350 ms
+        QTRY_VERIFY(rig.commandLine().isEmpty());
+        QCOMPARE(rig.selection.selection().size(), 3);
+        QCOMPARE(rig.programmer.activeEntryCount(), 5);
+
+        prepare();
+        rig.click("clearButton");
+        rig.click("clearButton");
+        QTRY_VERIFY(!rig.selection.hasSelection());
+        QVERIFY(rig.commandLine().isEmpty());
+        QCOMPARE(rig.programmer.activeEntryCount(), 5);
+
+        prepare();
+        {
+            LogCapture log;
+            for (int i = 0; i < 3; ++i)
+                rig.click("clearButton");
+            QTRY_VERIFY(rig.programmer.isEmpty());
+            QVERIFY(!rig.selection.hasSelection());
+            QVERIFY(log.debugLines().contains(QStringLiteral("[LightProgrammer] clearAll entries before= 5 after= 0")));
+        }
+
+        // Two clicks 400 ms apart are two single clears.
+        prepare();
+        rig.click("clearButton");
+        QTest::qWait(400);
+        rig.click("clearButton");
+        QTest::qWait(400);
+        QCOMPARE(rig.selection.selection().size(), 3);
+
+        // The shortcut clears everything at once.
+        prepare();
+        rig.keys->triggerClear();
+        QVERIFY(rig.commandLine().isEmpty());
+        QVERIFY(!rig.selection.hasSelection());
+        QVERIFY(rig.programmer.isEmpty());
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+    void statusLineAndCaption()
+    {
+        Rig rig;
+        QSignalSpy caption(rig.keys.get(), &LightKeyBoard::fixtureSelectionDisplayChanged);
+        rig.selection.setSelection({QStringLiteral("f4"), QStringLiteral("f1")});
+        for (const char *parameter : {"Dimmer", "Red"}) {
+            rig.programmer.setParameter(QStringLiteral("f1"), QString::fromLatin1(parameter), 0.5, QStringLiteral("T"));
+            rig.programmer.setParameter(QStringLiteral("f4"), QString::fromLatin1(parameter), 0.5, QStringLiteral("T"));
+        }
+        rig.programmer.setParameter(QStringLiteral("f2"), QStringLiteral("Dimmer"), 0.5, QStringLiteral("T"));
+        QCOMPARE(rig.statusLine(), QStringLiteral("Fixtures: 2 | Groups: 0 | Highlight: <span style=\"color:#cfcfcf;\">"
+                                                  "OFF</span> | Programmer: 5 params"));
+        QCOMPARE(rig.keys->fixtureSelectionDisplay(), QStringLiteral("Fixtures 4 1"));
+        QCOMPARE(caption.last().at(0).toString(), QStringLiteral("Fixtures 4 1"));
+
+        // NEXT from 2 selects 4, then wraps to 1.
+        rig.selection.setSelection({QStringLiteral("f2")});
+        rig.click("nextButton");
+        QCOMPARE(rig.selection.selection(), QStringList{QStringLiteral("f4")});
+        rig.click("nextButton");
+        QCOMPARE(rig.selection.selection(), QStringList{QStringLiteral("f1")});
+        rig.click("previousButton");
+        QCOMPARE(rig.selection.selection(), QStringList{QStringLiteral("f4")});
+
+        // Fixtures without a number show none.
+        rig.selection.setPatch(nullptr);
+        rig.selection.setSelection({QStringLiteral("z")});
+        QCOMPARE(rig.keys->fixtureSelectionDisplay(), QStringLiteral("Fixtures --"));
+        rig.selection.setPatch(&rig.patch);
+
+        rig.key("highlightButton")->click();
+        QVERIFY(rig.statusLine().contains(QStringLiteral("font-weight:600;\">ON</span>")));
+        // Without a selection manager the caption has nothing to show.
+        rig.keys->setSelectionManager(nullptr);
+        QCOMPARE(rig.keys->fixtureSelectionDisplay(), QStringLiteral("Fixtures --"));
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 0 | Groups: 0")));
+    }
+
+    void highlightLevels_data()
+    {
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<int>("dimmerAt");
+        QTest::addColumn<int>("fine");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QVariant>("storedDefault"); // invalid: none stored
+        QTest::addColumn<int>("coarse");             // expected at address + dimmerAt - 1
+        QTest::addColumn<int>("fineValue");          // expected on the fine channel, -1: none
+        QTest::addColumn<QString>("warning");        // a warning that must appear, or ""
+        QTest::addColumn<bool>("fallbackWarned");
+
+        const QString plain = QStringLiteral("{'channelIndex': 1}, {'channelIndex': 2}");
+        QTest::newRow("default 70") << plain << 1 << -1 << 101 << QVariant() << 179 << -1 << "" << true;
+        QTest::newRow("stored 150 acts as 100") << plain << 1 << -1 << 101 << QVariant(150) << 255 << -1 << "" << true;
+        QTest::newRow("definition value")
+            << QStringLiteral("{'channelIndex': 1, 'highlightValue': 200}, {'channelIndex': 2}") << 1 << -1 << 101
+            << QVariant() << 200 << -1 << "" << false;
+        QTest::newRow("16-bit dimmer") << QStringLiteral("{'channelIndex': 1}, {'channelIndex': 2}, {'channelIndex': 3}")
+                                       << 1 << 2 << 101 << QVariant() << 179 << 51 << "" << true;
+        QTest::newRow("dimmer past 512")
+            << QStringLiteral("{'channelIndex': 1}, {'channelIndex': 2}, {'channelIndex': 3}, {'channelIndex': 4}")
+            << 3 << -1 << 511 << QVariant() << -1 << -1 << "[Highlight] invalid dimmer channel fixture=" << false;
+    }
+
+    void highlightLevels()
+    {
+        QFETCH(QString, channels);
+        QFETCH(int, dimmerAt);
+        QFETCH(int, fine);
+        QFETCH(int, address);
+        QFETCH(QVariant, storedDefault);
+        QFETCH(int, coarse);
+        QFETCH(int, fineValue);
+        QFETCH(QString, warning);
+        QFETCH(bool, fallbackWarned);
+
+        if (storedDefault.isValid())
+            QSettings().setValue(QStringLiteral("Light/highlightDefaultDimmer"), storedDefault);
+        Rig rig;
+        loadLoose(rig.patch, {fixture(QStringLiteral("x"), 9, address, definition("x", channels, dimmerAt, fine))});
+        rig.selection.setSelection({QStringLiteral("x")});
+        LogCapture log;
+        rig.keys->setHighlightEnabled(true);
+        const int channel = address + dimmerAt - 1;
+        if (coarse >= 0)
+            QCOMPARE(int(highlightAt(channel)), coarse);
+        else
+            QVERIFY(!anyHighlight());
+        if (fineValue >= 0)
+            QCOMPARE(int(highlightAt(address + fine - 1)), fineValue);
+        if (!warning.isEmpty())
+            QVERIFY2(!log.warnings().filter(warning).isEmpty(), qPrintable(log.warnings().join('\n')));
+        QCOMPARE(!log.warnings().filter(QStringLiteral("no highlight level in patch, fallback")).isEmpty(),
+                 fallbackWarned);
+    }
+
+    void highlightFollowsSelection()
+    {
+        Rig rig;
+        QSignalSpy changes(DmxOutputOverride::instance(), &DmxOutputOverride::overrideChanged);
+        LogCapture log;
+        // No selection: nothing, no warning.
+        rig.key("highlightButton")->click();
+        QVERIFY(!anyHighlight());
+        QVERIFY(log.warnings().isEmpty());
+
+        // A stray uuid goes, with a warning; the others light. f2 and the
+        // stray share nothing; two passes warn about the fallback once.
+        changes.clear();
+        rig.selection.setSelection({QStringLiteral("f1"), QStringLiteral("f2")});
+        QCOMPARE(int(highlightAt(1)), 179);
+        QCOMPARE(int(highlightAt(11)), 179);
+        QVERIFY(changes.size() <= 2);
+        rig.patch.insertFixture(fixture(QStringLiteral("f5"), 5, 31));
+        QCOMPARE(log.warnings().filter(QStringLiteral("fallback")).size(), 1);
+
+        // A channel shared by two selected fixtures takes the first one's value.
+        loadLoose(rig.patch,
+                  {fixture(QStringLiteral("hi"), 6, 41,
+                           definition("hi", QStringLiteral("{'channelIndex': 1, 'highlightValue': 90}, {'channelIndex': 2}"), 1)),
+                   fixture(QStringLiteral("lo"), 7, 41,
+                           definition("lo", QStringLiteral("{'channelIndex': 1, 'highlightValue': 30}, {'channelIndex': 2}"), 1))});
+        rig.selection.setSelection({QStringLiteral("lo"), QStringLiteral("hi")});
+        QCOMPARE(int(highlightAt(41)), 30);
+        QVERIFY(!DmxOutputOverride::instance()->hasSourceOverride(1, 1, LightKeyBoard::highlightSource()));
+
+        // A uuid the keypad's patch does not hold (the selection manager
+        // follows another patch) is dropped from the selection.
+        LightPatch other;
+        other.insertFixture(fixture(QStringLiteral("stray"), 1, 101));
+        other.insertFixture(fixture(QStringLiteral("f4"), 4, 21));
+        rig.selection.setPatch(&other);
+        log.clear();
+        rig.selection.setSelection({QStringLiteral("stray"), QStringLiteral("f4")});
+        QVERIFY(!log.warnings().filter(QStringLiteral("[Highlight] ignored invalid fixture")).isEmpty());
+        QCOMPARE(rig.selection.selectedFixtureUuids(), QStringList{QStringLiteral("f4")});
+        QCOMPARE(int(highlightAt(21)), 179);
+
+        rig.selection.setPatch(&rig.patch);
+
+        // Off: every highlight value goes.
+        rig.key("highlightButton")->click();
+        QVERIFY(!anyHighlight());
+        rig.keys->setHighlightEnabled(true);
+        QVERIFY(anyHighlight());
+        rig.keys.reset();
+        QVERIFY(!anyHighlight());
+    }
+};
+
+ORV_TEST_MAIN(TestLightKeyboard)
+#include "tst_lightkeyboard.moc"
