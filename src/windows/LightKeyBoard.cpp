@@ -65,8 +65,11 @@ LightKeyBoard::LightKeyBoard(QWidget *parent)
         setPatch(controller->patch());
         setProgrammer(controller->programmer());
         setSelectionManager(controller->selectionManager());
-        connect(controller, &LightController::highlightPreferencesChanged, this, &LightKeyBoard::refreshStatusLine,
-                Qt::UniqueConnection);
+        connect(controller, &LightController::highlightPreferencesChanged, this,
+                [this] {
+                    m_highlightColour.clear();
+                    refreshStatusLine();
+                });
     }
     qCDebug(lcUi) << "[LightKeyboard] constructor"
                   << "programmer=" << m_programmer.data() << "patch=" << m_patch.data()
@@ -188,12 +191,14 @@ void LightKeyBoard::setPatch(LightPatch *patch)
     if (m_patch && m_patch != patch)
         disconnect(m_patch, nullptr, this, nullptr);
     m_patch = patch;
+    invalidateSelectionSummary();
     if (!patch) {
         applyHighlight();
         refreshStatusLine();
         return;
     }
     m_groupManager = patch->groupManager();
+    connect(patch, &LightPatch::patchChanged, this, &LightKeyBoard::invalidateSelectionSummary, Qt::UniqueConnection);
     connect(patch, &LightPatch::patchChanged, this, &LightKeyBoard::applyHighlight, Qt::UniqueConnection);
     connect(patch, &LightPatch::patchChanged, this, &LightKeyBoard::refreshStatusLine, Qt::UniqueConnection);
     applyHighlight();
@@ -205,7 +210,10 @@ void LightKeyBoard::setSelectionManager(LightSelectionManager *manager)
     if (m_selectionManager && m_selectionManager != manager)
         disconnect(m_selectionManager, nullptr, this, nullptr);
     m_selectionManager = manager;
+    invalidateSelectionSummary();
     if (manager) {
+        connect(manager, &LightSelectionManager::selectionChanged, this,
+                &LightKeyBoard::invalidateSelectionSummary, Qt::UniqueConnection);
         connect(manager, &LightSelectionManager::selectionChanged, this, &LightKeyBoard::applyHighlight,
                 Qt::UniqueConnection);
         connect(manager, &LightSelectionManager::selectionChanged, this, &LightKeyBoard::refreshStatusLine,
@@ -525,21 +533,29 @@ void LightKeyBoard::refreshStatusLine()
 {
     if (!m_selectionInfoLabel)
         return;
-    const int fixtures = m_selectionManager ? int(m_selectionManager->selection().size()) : 0;
+    if (!m_selectionSummaryValid) {
+        m_selectionCount = m_selectionManager ? int(m_selectionManager->selection().size()) : 0;
+        m_selectionCaption = fixtureSelectionDisplay();
+        m_selectionSummaryValid = true;
+    }
+    const int fixtures = m_selectionCount;
     const int groups = m_selectionManager ? int(m_selectionManager->selectedGroupUuids().size()) : 0;
     const int parameters = m_programmer ? m_programmer->activeEntryCount() : 0;
-    QColor colour(QStringLiteral("#FFD54A"));
-    if (LightController *controller = LightController::instance())
-        colour = controller->highlightColor();
+    if (m_highlightColour.isEmpty()) {
+        QColor colour(QStringLiteral("#FFD54A"));
+        if (LightController *controller = LightController::instance())
+            colour = controller->highlightColor();
+        m_highlightColour = colour.name();
+    }
     const QString highlight = m_highlightEnabled
-        ? QStringLiteral("<span style=\"color:%1; font-weight:600;\">%2</span>").arg(colour.name(), tr("ON"))
+        ? QStringLiteral("<span style=\"color:%1; font-weight:600;\">%2</span>").arg(m_highlightColour, tr("ON"))
         : QStringLiteral("<span style=\"color:#cfcfcf;\">%1</span>").arg(tr("OFF"));
     m_selectionInfoLabel->setText(tr("Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params")
                                       .arg(fixtures)
                                       .arg(groups)
                                       .arg(highlight)
                                       .arg(parameters));
-    emit fixtureSelectionDisplayChanged(fixtureSelectionDisplay());
+    emit fixtureSelectionDisplayChanged(m_selectionCaption);
 }
 
 void LightKeyBoard::selectNextFixture()
@@ -558,6 +574,7 @@ void LightKeyBoard::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
+        invalidateSelectionSummary();
         m_ui->retranslateUi(this);
         refreshCommandLine();
         refreshStatusLine();

@@ -130,6 +130,9 @@ private:
     void resolveClearClicks();
     void refreshCommandLine();
     void refreshStatusLine();
+    // The selection's count and caption change only with the selection or
+    // the patch: the status line redrawn for a programmer write reuses them.
+    void invalidateSelectionSummary() { m_selectionSummaryValid = false; }
     // Shows the text under the command line; a non-null style replaces the
     // label's colour.
     void showOutcome(const QString &text, const char *styleSheet = nullptr);
@@ -150,4 +153,8 @@ private:
     bool m_highlightFallbackWarned = false;
     bool m_applyingHighlight = false;
     QLabel *m_selectionInfoLabel = nullptr;
+    bool m_selectionSummaryValid = false;
+    QString m_highlightColour; // read from the settings on preference changes only
+    int m_selectionCount = 0;
+    QString m_selectionCaption;
 };
