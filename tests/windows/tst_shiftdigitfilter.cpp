@@ -163,7 +163,7 @@ void TestShiftDigitFilter::shiftFive_data()
     // Actions added to the window as application shortcuts, as the main
     // window has them; else only the filter can fire them.
     QTest::addColumn<bool>("shortcuts");
-    QTest::addColumn<QString>("other"); // another Shift+5 action: "enabled", "disabled" or "hidden"
+    QTest::addColumn<QString>("other"); // another Shift+5 action: "enabled" or "disabled"
     QTest::addColumn<int>("fired"); // triggers of the Shift+5 digit action
     QTest::addColumn<bool>("reaches"); // the key press gets to the widget
     QTest::addColumn<QString>("typed"); // null: not checked
@@ -195,7 +195,8 @@ void TestShiftDigitFilter::shiftFive_data()
     QTest::addRow("spinBox US percent")
         << QStringLiteral("spinBox") << int(Qt::Key_Percent) << shift << true << QString() << 0 << true << QString();
     QTest::addRow("lineEdit two actions")
-        << QStringLiteral("lineEdit") << int(Qt::Key_5) << shift << true << QStringLiteral("enabled") << 0 << true << QStringLiteral("5");
+        << QStringLiteral("lineEdit") << int(Qt::Key_5) << shift << true << QStringLiteral("enabled") << 0 << true
+        << QStringLiteral("5");
 
     // Elsewhere the key fires the action and goes no further.
     for (const char *target : {"table", "button", "combo"}) {
@@ -210,18 +211,18 @@ void TestShiftDigitFilter::shiftFive_data()
 
     // Two enabled, visible Shift+5 actions: neither fires.
     QTest::addRow("two actions US percent")
-        << QStringLiteral("table") << int(Qt::Key_Percent) << shift << true << QStringLiteral("enabled") << 0 << true << QString();
+        << QStringLiteral("table") << int(Qt::Key_Percent) << shift << true << QStringLiteral("enabled") << 0 << true
+        << QString();
     for (const auto &form : forms) {
         QTest::addRow("two actions %s filter only", form.name)
-            << QStringLiteral("table") << form.key << shift << false << QStringLiteral("enabled") << 0 << true << QString();
+            << QStringLiteral("table") << form.key << shift << false << QStringLiteral("enabled") << 0 << true
+            << QString();
     }
 
     // A disabled action is no candidate.
-    for (const char *state : {"disabled"}) {
-        QTest::addRow("%s other action filter only", state)
-            << QStringLiteral("table") << int(Qt::Key_Percent) << shift << false << QString::fromLatin1(state) << 1
-            << false << QString();
-    }
+    QTest::addRow("disabled other action filter only")
+        << QStringLiteral("table") << int(Qt::Key_Percent) << shift << false << QStringLiteral("disabled") << 1 << false
+        << QString();
     // A read-only text edit does not claim the key itself: the filter keeps
     // it from the window's other Shift+5 shortcut.
     QTest::addRow("readOnlyTextEdit two actions")
@@ -237,8 +238,8 @@ void TestShiftDigitFilter::shiftFive_data()
     for (const auto &other : others) {
         for (const auto &form : forms) {
             QTest::addRow("%s shift %s filter only", other.name, form.name)
-                << QStringLiteral("table") << form.key << int(shift | other.modifiers) << false << QString() << 0 << true
-                << QString();
+                << QStringLiteral("table") << form.key << int(shift | other.modifiers) << false << QString() << 0
+                << true << QString();
         }
     }
     QTest::addRow("ctrl shift 5") << QStringLiteral("table") << int(Qt::Key_5) << int(shift | Qt::ControlModifier)
@@ -262,16 +263,12 @@ void TestShiftDigitFilter::shiftFive()
     if (!other.isEmpty()) {
         QAction *action = rig.addAction(QStringLiteral("Shift+5"));
         action->setEnabled(other != QLatin1String("disabled"));
-        action->setVisible(other != QLatin1String("hidden"));
     }
     QWidget *widget = rig.window.findChild<QWidget *>(target);
     QVERIFY(widget);
     QVERIFY(rig.showAndFocus(widget));
-    const bool textEntry = QStringList{QStringLiteral("lineEdit"), QStringLiteral("readOnlyLineEdit"),
-                                       QStringLiteral("textEdit"), QStringLiteral("readOnlyTextEdit"), QStringLiteral("plainTextEdit"),
-                                       QStringLiteral("spinBox"), QStringLiteral("dateTimeEdit"),
-                                       QStringLiteral("editableCombo")}
-                               .contains(target);
+    const bool textEntry = !QStringList{QStringLiteral("table"), QStringLiteral("button"), QStringLiteral("combo")}
+                                .contains(target);
     for (QAction *digit : std::as_const(rig.digits))
         QCOMPARE(digit->isEnabled(), !textEntry);
 
@@ -368,5 +365,7 @@ void TestShiftDigitFilter::keyLogFollowsVariable()
     }
 }
 
-ORV_TEST_MAIN_WITH(TestShiftDigitFilter, if (argc > 1 && qstrcmp(argv[1], ChildMode) == 0) return runKeyLogChild(argc, argv);)
+// The child mode runs before the test application is made.
+ORV_TEST_MAIN_WITH(TestShiftDigitFilter,
+                   if (argc > 1 && qstrcmp(argv[1], ChildMode) == 0) return runKeyLogChild(argc, argv);)
 #include "tst_shiftdigitfilter.moc"
