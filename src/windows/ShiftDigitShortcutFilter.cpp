@@ -4,8 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -14,8 +17,31 @@ namespace {
 
 constexpr int DigitCount = 10;
 
-// Where Shift+digit is ordinary typing.
-bool isTextEntry(const QObject *object)
+// Read once: later changes of the environment do not switch the log.
+bool keyLogEnabled()
+{
+    static const bool enabled = qEnvironmentVariableIntValue("ORVALIS_KEYBOARD_DEBUG") > 0;
+    return enabled;
+}
+
+void logKeyEvent(const QKeyEvent *event)
+{
+    const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+    const QByteArray modifiers =
+        QMetaEnum::fromType<Qt::KeyboardModifiers>().valueToKeys(int(event->modifiers()));
+    qDebug().noquote() << "[KEYBOARD DEBUG]" << QStringLiteral("type=%1").arg(QLatin1String(type))
+                       << QStringLiteral("key=%1").arg(event->key())
+                       << QStringLiteral("text=%1").arg(event->text())
+                       << QStringLiteral("modifiers=%1").arg(QString::fromLatin1(modifiers))
+                       << QStringLiteral("nativeScanCode=%1").arg(event->nativeScanCode())
+                       << QStringLiteral("nativeVirtualKey=%1").arg(event->nativeVirtualKey())
+                       << QStringLiteral("autoRepeat=%1")
+                              .arg(event->isAutoRepeat() ? QLatin1String("true") : QLatin1String("false"));
+}
+
+} // namespace
+
+bool isTextEntryWidget(const QObject *object)
 {
     for (; object; object = object->parent()) {
         if (qobject_cast<const QLineEdit *>(object) || qobject_cast<const QTextEdit *>(object)
@@ -27,44 +53,62 @@ bool isTextEntry(const QObject *object)
     return false;
 }
 
-} // namespace
-
 ShiftDigitShortcutFilter::ShiftDigitShortcutFilter(QObject *parent, QWidget *window)
     : QObject(parent)
-    , m_window(window)
+    , m_root(window)
 {
-    if (window) {
-        connect(window, &QObject::destroyed, this, [this] {
-            m_window = nullptr;
-            updateEnabled();
-        });
-    }
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &ShiftDigitShortcutFilter::updateLightDigitShortcutsEnabled);
+    // Without its root nothing can reach the digit actions any more.
+    if (window)
+        connect(window, &QObject::destroyed, this, &ShiftDigitShortcutFilter::updateLightDigitShortcutsEnabled);
 }
 
 ShiftDigitShortcutFilter::~ShiftDigitShortcutFilter() = default;
 
 void ShiftDigitShortcutFilter::setDigitActions(QList<QAction *> actions)
 {
-    m_actions.clear();
+    m_digitActions.clear();
     for (qsizetype i = 0; i < actions.size() && i < DigitCount; ++i)
-        m_actions << actions.at(i);
-    updateEnabled();
+        m_digitActions << actions.at(i);
+    updateLightDigitShortcutsEnabled();
 }
 
 QList<QAction *> ShiftDigitShortcutFilter::digitActions() const
 {
     QList<QAction *> actions;
-    for (const QPointer<QAction> &action : m_actions)
+    for (const QPointer<QAction> &action : m_digitActions)
         actions << action.data();
     return actions;
 }
 
-void ShiftDigitShortcutFilter::updateEnabled()
+void ShiftDigitShortcutFilter::updateLightDigitShortcutsEnabled()
 {
-    for (const QPointer<QAction> &action : std::as_const(m_actions)) {
+    const bool enabled = !m_root.isNull() && !isTextEntryWidget(QApplication::focusWidget());
+    for (const QPointer<QAction> &action : std::as_const(m_digitActions)) {
         if (action)
-            action->setEnabled(!m_window.isNull());
+            action->setEnabled(enabled);
     }
+}
+
+bool ShiftDigitShortcutFilter::triggerDigitAction(int digit)
+{
+    if (!m_root || digit < 0 || digit >= DigitCount)
+        return false;
+    const QKeySequence wanted(QKeyCombination(Qt::ShiftModifier, Qt::Key(Qt::Key_0 + digit)));
+    QAction *found = nullptr;
+    const QList<QAction *> actions = m_root->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (!action->isEnabled() || !action->isVisible() || action->shortcut() != wanted)
+            continue;
+        if (found)
+            return false;
+        found = action;
+    }
+    if (!found)
+        return false;
+    found->activate(QAction::Trigger);
+    return true;
 }
 
 int ShiftDigitShortcutFilter::shiftedDigit(const QKeyEvent *event)
@@ -95,42 +139,35 @@ int ShiftDigitShortcutFilter::shiftedDigit(const QKeyEvent *event)
     return -1;
 }
 
-bool ShiftDigitShortcutFilter::windowHasKeyboard() const
-{
-    if (!m_window)
-        return false;
-    if (QApplication::activeWindow() == m_window->window())
-        return true;
-    QWidget *focus = QApplication::focusWidget();
-    return focus && (focus == m_window || m_window->isAncestorOf(focus));
-}
-
 bool ShiftDigitShortcutFilter::keepsBacktab(const QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Backtab && !(event->key() == Qt::Key_Tab && event->modifiers() == Qt::ShiftModifier))
         return false;
-    return isTextEntry(QApplication::focusWidget()) || QApplication::activeModalWidget();
+    return isTextEntryWidget(QApplication::focusWidget()) || QApplication::activeModalWidget();
 }
 
 bool ShiftDigitShortcutFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    // Shift+Tab is the keypad's THRU, but it moves the focus back in text
-    // fields and dialogs: the widget keeps the key there.
-    if (event->type() == QEvent::ShortcutOverride && keepsBacktab(static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    const int digit = shiftedDigit(key);
-    if (digit < 0 || digit >= m_actions.size() || !windowHasKeyboard() || isTextEntry(QApplication::focusWidget()))
+    if (keyLogEnabled())
+        logKeyEvent(key);
+
+    if (type == QEvent::ShortcutOverride) {
+        // Shift+Tab is the keypad's THRU, but it moves the focus back in text
+        // fields and dialogs; Shift+digit is typing in text fields.
+        if (keepsBacktab(key) || (isTextEntryWidget(watched) && shiftedDigit(key) >= 0)) {
+            event->accept();
+            return true;
+        }
         return QObject::eventFilter(watched, event);
-    QAction *action = m_actions.at(digit);
-    if (!action || !action->isEnabled())
-        return QObject::eventFilter(watched, event);
-    // A held key fires once; its repeats are swallowed.
-    if (!key->isAutoRepeat())
-        action->trigger();
-    return true;
+    }
+    if (type == QEvent::KeyPress && !isTextEntryWidget(watched)) {
+        const int digit = shiftedDigit(key);
+        if (digit >= 0 && triggerDigitAction(digit))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

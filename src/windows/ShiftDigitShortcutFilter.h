@@ -8,10 +8,15 @@ class QAction;
 class QKeyEvent;
 class QWidget;
 
-// Application-wide event filter for the light keypad's Shift+digit keys:
-// while the window (or a widget inside it) has the keyboard, a Shift+digit
-// press triggers the matching digit action and goes no further. Text entry
-// widgets keep their typing.
+// Where Shift with a digit is ordinary typing: the object or one of its
+// parents is a line edit (read-only too), a text edit, a plain text edit,
+// a spin box or date/time editor, or an editable combo box.
+bool isTextEntryWidget(const QObject *object);
+
+// Application-wide event filter for the light keypad's Shift+digit keys.
+// While a text entry widget has the focus, Shift+digit stays typing and the
+// digit actions are disabled; elsewhere a Shift+digit key press fires the
+// one enabled, visible action under the root whose shortcut is that key.
 class ShiftDigitShortcutFilter : public QObject
 {
     Q_OBJECT
@@ -23,6 +28,10 @@ public:
     void setDigitActions(QList<QAction *> actions);
     QList<QAction *> digitActions() const;
 
+    // Fires the single enabled, visible action under the root whose shortcut
+    // is Shift with the digit; false when there is none or more than one.
+    bool triggerDigitAction(int digit);
+
     // The digit of a Shift-only digit key press (the shifted US symbols
     // included), else -1.
     static int shiftedDigit(const QKeyEvent *event);
@@ -31,10 +40,11 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
-    void updateEnabled();
-    bool windowHasKeyboard() const;
+public slots:
+    // The digit actions are enabled unless a text entry widget has the focus.
+    void updateLightDigitShortcutsEnabled();
 
-    QPointer<QWidget> m_window;
-    QList<QPointer<QAction>> m_actions;
+private:
+    QPointer<QWidget> m_root;
+    QList<QPointer<QAction>> m_digitActions;
 };
