@@ -113,6 +113,16 @@ OscApiServer::OscApiServer(QObject *parent)
 
 OscApiServer::~OscApiServer() = default;
 
+OscParameterRegistry *OscApiServer::registry() const
+{
+    return m_registry.data();
+}
+
+QWidget *OscApiServer::mainWindow() const
+{
+    return m_mainWindow.data();
+}
+
 void OscApiServer::reportError(const QString &text)
 {
     m_lastError = text;

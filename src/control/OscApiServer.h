@@ -44,8 +44,8 @@ public:
     bool isRunning() const;
     QString lastError() const { return m_lastError; }
 
-    OscParameterRegistry *registry() const { return m_registry.data(); }
-    QWidget *mainWindow() const { return m_mainWindow.data(); }
+    OscParameterRegistry *registry() const;
+    QWidget *mainWindow() const;
     // Keeps the window and rebuilds the registry.
     void setMainWindow(QWidget *window);
     // Fills the registry on every rebuild.
