@@ -1,54 +1,109 @@
 #pragma once
 
 #include "control/OscApiSettings.h"
+#include "control/OscMessage.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 #include <functional>
-#include <memory>
 
+class IOscTransport;
 class OscParameterRegistry;
 class QWidget;
 
-// The OSC API server: its settings and the OSC address tree, rebuilt by a
-// provider. This build never listens.
+// The OSC control API: answers queries, sets and triggers the registry's
+// parameters and pushes changed values to subscribers every 100 ms. Only
+// this machine and the allowed peers are served.
 class OscApiServer : public QObject
 {
     Q_OBJECT
 public:
     using RegistryProvider = std::function<void(OscParameterRegistry *)>;
 
-    // Loads the "oscApi" settings; does not listen.
+    static constexpr int kMaxSubscriptionsPerPeer = 256;
+    static constexpr int kMaxSubscribedPeers = 64;
+
+    // Loads the "oscApi" settings; does not start.
     explicit OscApiServer(QObject *parent = nullptr);
     ~OscApiServer() override;
 
     OscApiSettings settings() const { return m_settings; }
+    // Stores and saves; neither starts nor stops the server.
+    void setSettings(const OscApiSettings &settings);
+    void loadSettings();
+    void saveSettings();
+
+    // Binds the transport (127.0.0.1 unless LAN access is allowed) and
+    // starts the poll. Does not look at `enabled`.
+    bool startServer();
+    void stopServer();
+    bool isRunning() const;
+    QString lastError() const { return m_lastError; }
+
+    OscParameterRegistry *registry() const;
+    QWidget *mainWindow() const;
     // Keeps the window and rebuilds the registry.
     void setMainWindow(QWidget *window);
+    // Fills the registry on every rebuild.
     void setRegistryProvider(RegistryProvider provider);
-    OscParameterRegistry *registry() const { return m_registry.get(); }
     int rebuildCount() const { return m_rebuildCount; }
 
-    // Reports through serverError and returns false: listening is not
-    // available in this build.
-    bool startServer();
-    bool isListening() const { return false; }
+    // The registry's API description as indented JSON.
+    QByteArray apiJson() const;
 
 signals:
+    void settingsChanged();
+    void serverStateChanged(bool running);
+    void errorOccurred(const QString &message);
     void registryRebuilt();
-    void serverError(const QString &message);
 
 public slots:
-    // Clears the registry and runs the provider.
     void rebuildRegistry();
+    // One rebuild in the next event-loop pass however many requests come.
+    void requestRegistryRebuild();
+    void onMessageReceived(const OscMessage &message, const OscEndpoint &sender);
+    void pollParameterChanges();
 
 private:
-    void loadSettings();
+    struct Subnet
+    {
+        QHostAddress address;
+        int prefix = -1;
+    };
 
-    std::unique_ptr<OscParameterRegistry> m_registry;
-    RegistryProvider m_provider;
+    void reportError(const QString &text);
+    bool peerAllowed(const QHostAddress &address);
+    void refreshAllowedPeers();
+    OscEndpoint replyEndpoint(const OscEndpoint &sender) const;
+    void sendValue(const QString &address, const QVariant &value, const OscEndpoint &endpoint);
+    void subscribe(const QString &address, const OscEndpoint &sender);
+    void unsubscribe(const QString &address, const OscEndpoint &sender);
+
     QPointer<QWidget> m_mainWindow;
+    QPointer<IOscTransport> m_transport;
+    QPointer<OscParameterRegistry> m_registry;
+    QTimer m_pollTimer;
     OscApiSettings m_settings;
+    QString m_lastError;
+    RegistryProvider m_provider;
+
+    QHash<QString, QList<OscEndpoint>> m_subscriptions;
+    // Subscriptions held by each peer (address and port).
+    QHash<QString, int> m_subscriptionCounts;
+    // The last value the poll saw of each subscribed address.
+    QHash<QString, QVariant> m_lastValues;
+    bool m_polledSinceRebuild = false;
+
+    // This machine's addresses, taken when the server starts, and the
+    // parsed allowed peers.
+    QList<QHostAddress> m_localAddresses;
+    QList<Subnet> m_allowedSubnets;
+    QSet<QString> m_warnedPeers;
+
+    bool m_rebuildPending = false;
     int m_rebuildCount = 0;
 };

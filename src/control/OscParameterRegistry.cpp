@@ -1,15 +1,86 @@
 #include "control/OscParameterRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QMap>
+
 #include <algorithm>
+
+namespace {
+
+bool byAddress(const OscParameterDescriptor &a, const OscParameterDescriptor &b)
+{
+    return a.address < b.address;
+}
+
+QVariant currentValue(const OscParameterDescriptor &p)
+{
+    return p.getter ? p.getter() : p.value;
+}
+
+QJsonObject parameterObject(const OscParameterDescriptor &p)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("address"), p.address);
+    o.insert(QStringLiteral("name"), p.name);
+    o.insert(QStringLiteral("category"), p.category);
+    o.insert(QStringLiteral("type"), p.type);
+    o.insert(QStringLiteral("access"), p.access);
+    o.insert(QStringLiteral("min"), QJsonValue::fromVariant(p.min));
+    o.insert(QStringLiteral("max"), QJsonValue::fromVariant(p.max));
+    o.insert(QStringLiteral("value"), QJsonValue::fromVariant(currentValue(p)));
+    o.insert(QStringLiteral("description"), p.description);
+    o.insert(QStringLiteral("tags"), QJsonArray::fromStringList(p.tags));
+    return o;
+}
+
+} // namespace
+
+OscParameterRegistry::OscParameterRegistry(QObject *parent)
+    : QObject(parent)
+{
+}
+
+OscParameterRegistry::~OscParameterRegistry() = default;
 
 QString OscParameterRegistry::normalizeAddress(const QString &address)
 {
-    if (address.isEmpty())
+    QString normalized = address.trimmed();
+    if (normalized.isEmpty())
         return {};
-    QString normalized = address.startsWith(QLatin1Char('/')) ? address : QLatin1Char('/') + address;
+    if (!normalized.startsWith(QLatin1Char('/')))
+        normalized.prepend(QLatin1Char('/'));
     while (normalized.contains(QLatin1String("//")))
         normalized.replace(QLatin1String("//"), QLatin1String("/"));
     return normalized;
+}
+
+QStringList OscParameterRegistry::knownCategories()
+{
+    return KnownOscCategories;
+}
+
+void OscParameterRegistry::setProvider(Provider provider)
+{
+    m_provider = std::move(provider);
+}
+
+void OscParameterRegistry::reset()
+{
+    // Moved out first: a released callable may reach back into the registry.
+    QHash<QString, OscParameterDescriptor> parameters;
+    QList<OscParameterFamily> families;
+    parameters.swap(m_parameters);
+    families.swap(m_families);
+}
+
+void OscParameterRegistry::rebuild()
+{
+    reset();
+    // A copy: the provider may replace itself while it runs.
+    if (const Provider provider = m_provider)
+        provider();
+    emit registryChanged();
 }
 
 void OscParameterRegistry::registerParameter(const OscParameterDescriptor &descriptor)
@@ -25,7 +96,7 @@ void OscParameterRegistry::registerParameter(OscParameterDescriptor &&descriptor
     descriptor.address = address;
     if (descriptor.getter)
         descriptor.value = descriptor.getter();
-    m_parameters[address] = std::move(descriptor);
+    m_parameters.insert(address, std::move(descriptor));
 }
 
 void OscParameterRegistry::registerFamily(OscParameterFamily family)
@@ -36,10 +107,16 @@ void OscParameterRegistry::registerFamily(OscParameterFamily family)
     m_families.append(std::move(family));
 }
 
+void OscParameterRegistry::unregisterParameter(const QString &address)
+{
+    m_parameters.remove(normalizeAddress(address));
+    emit registryChanged();
+}
+
 void OscParameterRegistry::clear()
 {
-    m_parameters.clear();
-    m_families.clear();
+    reset();
+    emit registryChanged();
 }
 
 int OscParameterRegistry::count() const
@@ -55,8 +132,8 @@ int OscParameterRegistry::count() const
 }
 
 // A single entry first, then the family whose prefix the address has; a
-// family's entry carries its getter's answer.
-std::optional<OscParameterDescriptor> OscParameterRegistry::find(const QString &key) const
+// family's entry carries its getter's answer when withValue is set.
+std::optional<OscParameterDescriptor> OscParameterRegistry::find(const QString &key, bool withValue) const
 {
     const auto it = m_parameters.constFind(key);
     if (it != m_parameters.constEnd())
@@ -68,7 +145,7 @@ std::optional<OscParameterDescriptor> OscParameterRegistry::find(const QString &
         if (!made)
             continue;
         made->address = key;
-        if (made->getter)
+        if (withValue && made->getter)
             made->value = made->getter();
         return made;
     }
@@ -77,7 +154,8 @@ std::optional<OscParameterDescriptor> OscParameterRegistry::find(const QString &
 
 bool OscParameterRegistry::contains(const QString &address) const
 {
-    return find(normalizeAddress(address)).has_value();
+    const QString key = normalizeAddress(address);
+    return m_parameters.contains(key) || find(key, false).has_value();
 }
 
 OscParameterDescriptor OscParameterRegistry::descriptor(const QString &address) const
@@ -88,8 +166,6 @@ OscParameterDescriptor OscParameterRegistry::descriptor(const QString &address) 
 QStringList OscParameterRegistry::addresses() const
 {
     QStringList all = m_parameters.keys();
-    if (m_families.isEmpty())
-        return all;
     for (const OscParameterFamily &family : m_families) {
         if (family.addresses)
             all += family.addresses();
@@ -99,12 +175,39 @@ QStringList OscParameterRegistry::addresses() const
     return all;
 }
 
+QList<OscParameterDescriptor> OscParameterRegistry::parameters() const
+{
+    QList<OscParameterDescriptor> all;
+    all.reserve(m_parameters.size());
+    for (const OscParameterDescriptor &p : m_parameters)
+        all.append(p);
+    for (const OscParameterFamily &family : m_families) {
+        if (!family.addresses)
+            continue;
+        for (const QString &address : family.addresses()) {
+            const QString key = normalizeAddress(address);
+            if (m_parameters.contains(key))
+                continue;
+            if (std::optional<OscParameterDescriptor> made = find(key, false))
+                all.append(std::move(*made));
+        }
+    }
+    std::sort(all.begin(), all.end(), byAddress);
+    // Two families listing the same address: the first one answers.
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](const OscParameterDescriptor &a, const OscParameterDescriptor &b) {
+                              return a.address == b.address;
+                          }),
+              all.end());
+    return all;
+}
+
 QVariant OscParameterRegistry::value(const QString &address) const
 {
     const QString key = normalizeAddress(address);
     const auto it = m_parameters.constFind(key);
     if (it != m_parameters.constEnd())
-        return it->getter ? it->getter() : it->value;
+        return currentValue(*it);
     const std::optional<OscParameterDescriptor> made = find(key);
     return made ? made->value : QVariant();
 }
@@ -112,7 +215,7 @@ QVariant OscParameterRegistry::value(const QString &address) const
 bool OscParameterRegistry::setValue(const QString &address, const QVariant &value)
 {
     const QString key = normalizeAddress(address);
-    const std::optional<OscParameterDescriptor> entry = find(key);
+    const std::optional<OscParameterDescriptor> entry = find(key, false);
     if (!entry)
         return false;
     const QString access = entry->access.trimmed().toLower();
@@ -126,10 +229,46 @@ bool OscParameterRegistry::setValue(const QString &address, const QVariant &valu
     const std::function<bool(const QVariant &)> setter = entry->setter;
     if (!setter(argument))
         return false;
-    // The entry as it is now (a rebuild may have replaced it) keeps its
-    // getter's answer; without getter its stored value stays.
+    // The entry as it is now (a rebuild may have replaced or removed it)
+    // keeps its getter's answer; without getter its stored value stays.
+    QVariant stored;
     const auto after = m_parameters.find(key);
-    if (after != m_parameters.end() && after->getter)
-        after->value = after->getter();
+    if (after != m_parameters.end()) {
+        if (after->getter)
+            after->value = after->getter();
+        stored = after->value;
+    } else if (const std::optional<OscParameterDescriptor> made = find(key)) {
+        stored = made->value;
+    } else {
+        return true;
+    }
+    emit parameterValueChanged(key, stored);
     return true;
+}
+
+QJsonObject OscParameterRegistry::apiDescription() const
+{
+    QJsonArray parameters;
+    QMap<QString, QJsonArray> categories;
+    for (const QString &known : KnownOscCategories)
+        categories.insert(known, QJsonArray());
+    for (const OscParameterDescriptor &p : this->parameters()) {
+        const QJsonObject object = parameterObject(p);
+        parameters.append(object);
+        const QString trimmed = p.category.trimmed();
+        categories[trimmed.isEmpty() ? QStringLiteral("uncategorized") : trimmed].append(object);
+    }
+    QJsonObject byCategory;
+    for (auto it = categories.constBegin(); it != categories.constEnd(); ++it)
+        byCategory.insert(it.key(), it.value());
+
+    QJsonObject document;
+    document.insert(QStringLiteral("app"), QStringLiteral("Orvalis"));
+    document.insert(QStringLiteral("api"), QStringLiteral("osc"));
+    document.insert(QStringLiteral("version"), QStringLiteral("1.0"));
+    document.insert(QStringLiteral("parameters"), parameters);
+    document.insert(QStringLiteral("categories"), byCategory);
+    // QMap keys are already in code-unit order.
+    document.insert(QStringLiteral("categoryNames"), QJsonArray::fromStringList(categories.keys()));
+    return document;
 }

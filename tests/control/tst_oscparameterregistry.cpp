@@ -2,6 +2,10 @@
 
 #include "control/OscParameterRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
 namespace {
 
 OscParameterDescriptor entry(const QString &address, const QString &access = QStringLiteral("rw"))
@@ -32,6 +36,10 @@ private slots:
         QTest::newRow("runs of slashes") << "///a////b//" << "/a/b/";
         QTest::newRow("only slashes") << "//" << "/";
         QTest::newRow("empty ignored") << "" << "";
+        QTest::newRow("blank ignored") << " \t\n " << "";
+        QTest::newRow("blanks, no slash, runs") << " Orvalis//transport///play" << "/Orvalis/transport/play";
+        QTest::newRow("blanks both ends") << "\t/Orvalis/light/ \n" << "/Orvalis/light/";
+        QTest::newRow("case kept") << "/Orvalis/Light" << "/Orvalis/Light";
     }
     void addressIsNormalised()
     {
@@ -186,6 +194,227 @@ private slots:
         registry.clear();
         QCOMPARE(registry.count(), 0);
         QVERIFY(!registry.contains("/Orvalis/cells/1/level"));
+    }
+    // The access word decides whether the setter runs; a trigger without a
+    // value fires with true, a given value is passed unchanged.
+    void setValueByAccess_data()
+    {
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QVariant>("given");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QVariant>("passed"); // what the setter received
+
+        QTest::newRow("rw") << "rw" << QVariant(0.5) << true << QVariant(0.5);
+        QTest::newRow("wo") << "wo" << QVariant(2) << true << QVariant(2);
+        QTest::newRow("upper case with blanks") << " RW " << QVariant(1) << true << QVariant(1);
+        QTest::newRow("bare trigger gets true") << "trigger" << QVariant() << true << QVariant(true);
+        QTest::newRow("trigger keeps its value") << "trigger" << QVariant(0.0) << true << QVariant(0.0);
+        QTest::newRow("ro refuses") << "ro" << QVariant(1) << false << QVariant();
+        QTest::newRow("empty word refuses") << "" << QVariant(1) << false << QVariant();
+        QTest::newRow("other word refuses") << "write" << QVariant(1) << false << QVariant();
+    }
+    void setValueByAccess()
+    {
+        QFETCH(QString, access);
+        QFETCH(QVariant, given);
+        QFETCH(bool, accepted);
+        QFETCH(QVariant, passed);
+        QVariant received;
+        int calls = 0;
+        OscParameterDescriptor p = entry("/Orvalis/x", access);
+        p.value = QStringLiteral("kept");
+        p.setter = [&](const QVariant &v) {
+            ++calls;
+            received = v;
+            return true;
+        };
+        OscParameterRegistry registry;
+        registry.registerParameter(p);
+        QSignalSpy changed(&registry, &OscParameterRegistry::parameterValueChanged);
+
+        QCOMPARE(registry.setValue("Orvalis/x", given), accepted);
+        QCOMPARE(calls, accepted ? 1 : 0);
+        QCOMPARE(received, passed);
+        QCOMPARE(received.typeId(), passed.typeId());
+        // Without getter the stored value never takes the written one.
+        QCOMPARE(registry.descriptor("/Orvalis/x").value, QVariant(QStringLiteral("kept")));
+        QCOMPARE(changed.size(), accepted ? 1 : 0);
+        if (accepted)
+            QCOMPARE(changed.at(0), (QVariantList{QStringLiteral("/Orvalis/x"), QStringLiteral("kept")}));
+    }
+
+    // value() asks the getter every time, parameters() never; the list is
+    // sorted by code units (upper case first).
+    void readsAndListing()
+    {
+        int reads = 0;
+        OscParameterRegistry registry;
+        for (const char *address : {"/b", "/a", "/B"}) {
+            OscParameterDescriptor p = entry(address);
+            p.getter = [&reads] { return QVariant(++reads); };
+            registry.registerParameter(p);
+        }
+        QCOMPARE(reads, 3);
+        QCOMPARE(registry.value("/a"), QVariant(4));
+        QCOMPARE(registry.value("/a"), QVariant(5));
+        const QList<OscParameterDescriptor> listed = registry.parameters();
+        QCOMPARE(reads, 5);
+        QStringList order;
+        for (const OscParameterDescriptor &p : listed)
+            order << p.address;
+        QCOMPARE(order, (QStringList{"/B", "/a", "/b"}));
+        QCOMPARE(listed.at(1).value, QVariant(2)); // stored at registration
+    }
+
+    // Signals of the set as a whole: rebuild emits once after the provider
+    // ran, clear and unregister (even of an unknown address) emit.
+    void registryChangedSignals()
+    {
+        OscParameterRegistry registry;
+        QSignalSpy changed(&registry, &OscParameterRegistry::registryChanged);
+        int countSeenByProvider = -1;
+        registry.setProvider([&] {
+            countSeenByProvider = changed.size();
+            registry.registerParameter(entry("/Orvalis/a"));
+            registry.registerParameter(entry("/Orvalis/b"));
+        });
+        QCOMPARE(changed.size(), 0); // setting it does not run it
+        registry.registerParameter(entry("/Orvalis/stale"));
+        registry.rebuild();
+        QCOMPARE(countSeenByProvider, 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(registry.addresses(), (QStringList{"/Orvalis/a", "/Orvalis/b"}));
+
+        registry.unregisterParameter(" Orvalis//a ");
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(registry.addresses(), QStringList{"/Orvalis/b"});
+        registry.unregisterParameter("/Orvalis/never");
+        QCOMPARE(changed.size(), 3);
+        registry.clear();
+        QCOMPARE(changed.size(), 4);
+        QCOMPARE(registry.count(), 0);
+    }
+
+    // A setter that rebuilds the tree: the fresh entry stays as the provider
+    // made it (no stale copy written back over it), and an address the
+    // rebuild dropped is not announced.
+    void setterThatRebuildsLeavesNoStaleEntry_data()
+    {
+        QTest::addColumn<bool>("keepAddress");
+        QTest::newRow("address registered again") << true;
+        QTest::newRow("address dropped") << false;
+    }
+    void setterThatRebuildsLeavesNoStaleEntry()
+    {
+        QFETCH(bool, keepAddress);
+        OscParameterRegistry registry;
+        int generation = 0;
+        registry.setProvider([&] {
+            ++generation;
+            registry.registerParameter(entry("/Orvalis/other"));
+            if (generation > 1 && !keepAddress)
+                return;
+            OscParameterDescriptor p = entry("/Orvalis/light/x");
+            p.name = QStringLiteral("generation %1").arg(generation);
+            const int mine = generation;
+            p.getter = [mine] { return QVariant(mine * 10); };
+            p.setter = [&registry](const QVariant &) {
+                registry.rebuild();
+                return true;
+            };
+            registry.registerParameter(p);
+        });
+        registry.rebuild();
+        QSignalSpy changed(&registry, &OscParameterRegistry::parameterValueChanged);
+
+        QVERIFY(registry.setValue("/Orvalis/light/x", 1));
+        QCOMPARE(generation, 2);
+        if (keepAddress) {
+            const OscParameterDescriptor now = registry.descriptor("/Orvalis/light/x");
+            QCOMPARE(now.name, QStringLiteral("generation 2"));
+            QCOMPARE(now.value, QVariant(20));
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(changed.at(0).at(1), QVariant(20));
+        } else {
+            QVERIFY(!registry.contains("/Orvalis/light/x"));
+            QCOMPARE(registry.addresses(), QStringList{"/Orvalis/other"});
+            QCOMPARE(changed.size(), 0);
+        }
+    }
+
+    void emptyApiDocument()
+    {
+        OscParameterRegistry registry;
+        const QJsonObject doc = registry.apiDescription();
+        QCOMPARE(doc.value("app").toString(), QStringLiteral("Orvalis"));
+        QCOMPARE(doc.value("api").toString(), QStringLiteral("osc"));
+        QCOMPARE(doc.value("version").toString(), QStringLiteral("1.0"));
+        QCOMPARE(doc.value("parameters").toArray(), QJsonArray());
+        const QStringList names{"audio", "automation", "clips",  "light", "meters", "status",
+                                "surfaces", "table", "tracks", "transport", "video"};
+        QCOMPARE(doc.value("categoryNames").toArray(), QJsonArray::fromStringList(names));
+        const QJsonObject categories = doc.value("categories").toObject();
+        QCOMPARE(categories.keys(), names);
+        for (const QString &name : names)
+            QCOMPARE(categories.value(name).toArray(), QJsonArray());
+        QCOMPARE(OscParameterRegistry::knownCategories(),
+                 (QStringList{"transport", "table", "clips", "tracks", "audio", "video", "surfaces", "light",
+                              "automation", "meters", "status"}));
+    }
+
+    // Where a parameter is grouped, where its key sorts, and its members.
+    void apiDocumentCategories_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("groupedUnder");
+        QTest::addColumn<int>("position"); // in "categoryNames"
+
+        QTest::newRow("known") << "light" << "light" << 3;
+        QTest::newRow("blanks around") << " light " << "light" << 3;
+        QTest::newRow("empty") << "" << "uncategorized" << 10; // between transport and video
+        QTest::newRow("blank") << "  " << "uncategorized" << 10;
+        QTest::newRow("upper case first") << "Zed" << "Zed" << 0;
+    }
+    void apiDocumentCategories()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, groupedUnder);
+        QFETCH(int, position);
+        OscParameterRegistry registry;
+        OscParameterDescriptor p = entry("/Orvalis/go", "trigger");
+        p.category = category;
+        p.tags = QStringList{"x"};
+        registry.registerParameter(p);
+        OscParameterDescriptor level = entry("/Orvalis/a/level");
+        level.category = QStringLiteral("audio");
+        level.min = 0.0;
+        level.max = 1.0;
+        level.getter = [] { return QVariant(0.5); };
+        registry.registerParameter(level);
+
+        const QJsonObject doc = registry.apiDescription();
+        const QJsonArray names = doc.value("categoryNames").toArray();
+        QCOMPARE(names.at(position).toString(), groupedUnder);
+        QCOMPARE(names.size(), groupedUnder == "light" ? 11 : 12);
+        const QJsonArray group = doc.value("categories").toObject().value(groupedUnder).toArray();
+        QCOMPARE(group.size(), 1);
+        const QJsonObject go = group.at(0).toObject();
+        QCOMPARE(go.value("address").toString(), QStringLiteral("/Orvalis/go"));
+        QCOMPARE(go.value("category").toString(), category); // as registered
+        QCOMPARE(go.value("access").toString(), QStringLiteral("trigger"));
+        QVERIFY(go.value("min").isNull());
+        QVERIFY(go.value("max").isNull());
+        QVERIFY(go.value("value").isNull());
+        QCOMPARE(go.value("tags").toArray(), QJsonArray{"x"});
+
+        const QJsonArray all = doc.value("parameters").toArray();
+        QCOMPARE(all.size(), 2);
+        const QJsonObject first = all.at(0).toObject();
+        QCOMPARE(first.value("address").toString(), QStringLiteral("/Orvalis/a/level"));
+        QCOMPARE(first.value("min").toDouble(), 0.0);
+        QCOMPARE(first.value("max").toDouble(), 1.0);
+        QCOMPARE(first.value("value").toDouble(), 0.5);
+        QCOMPARE(first.value("tags").toArray(), QJsonArray());
     }
 };
 
