@@ -185,6 +185,7 @@ protected:
     int numberLoop[2] = {0, 0};
     std::atomic<HSYNC> syncLoop[2] = {0, 0};
     std::atomic<HSYNC> syncStop[2] = {0, 0};
+    QWORD syncLoopAt[2] = {0, 0}; // where each loop sync sits (GUI thread)
     float leftPanGains[2] = {0.0f, 0.0f};
     float rightPanGains[2] = {0.0f, 0.0f};
     FileInfo *fileInfos[2] = {nullptr, nullptr};

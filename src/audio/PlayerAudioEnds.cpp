@@ -190,10 +190,8 @@ void PlayerAudio::setLoop(bool on, int chanelnum)
     isLoop[c] = on;
     copyChannelToRecord(c);
     const HSTREAM h = mychanel[c];
-    if (h)
-        removeSyncIn(h, &syncLoop[c]);
     record->setSyncLoop(&syncLoop[c]);
-    const bool remain = loopsRemain(record);
+    bool remain = loopsRemain(record);
     if (h && remain && loopStartPoint[c] < loopEndPoint[c]) {
         // The loop start of a streamed file is read ahead now: no jump back
         // ever waits for the disk.
@@ -201,13 +199,27 @@ void PlayerAudio::setLoop(bool on, int chanelnum)
         if (back != QWORD(-1))
             BASS_ChannelPreload(h, back, BASS_POS_BYTE);
         const QWORD at = BASS_ChannelSeconds2Bytes(h, loopEndPoint[c]);
-        const HSYNC s = at == QWORD(-1)
-                            ? 0
-                            : BASS_ChannelSetSync(h, BASS_SYNC_POS | BASS_SYNC_MIXTIME, at, &PlayerAudio::loopSync,
-                                                  record);
-        if (const HSYNC displaced = syncLoop[c].exchange(s))
-            BASS_ChannelRemoveSync(h, displaced);
-        record->setSyncLoop(&syncLoop[c]);
+        // A loop end that stays where it is keeps its sync: the playhead may
+        // stand on that very frame, where a new sync would never fire.
+        if (syncLoop[c].load() == 0 || syncLoopAt[c] != at) {
+            const HSYNC s = at == QWORD(-1) ? 0
+                                            : BASS_ChannelSetSync(h, BASS_SYNC_POS | BASS_SYNC_MIXTIME, at,
+                                                                  &PlayerAudio::loopSync, record);
+            syncLoopAt[c] = at;
+            // The old loop end goes once the new one is set: the mixing
+            // thread takes its syncs at the start of a block, and one taken
+            // with neither would play on past the loop.
+            if (const HSYNC old = syncLoop[c].exchange(s))
+                BASS_ChannelRemoveSync(h, old);
+        }
+        // The old one may have played the last loop meanwhile.
+        remain = loopsRemain(record);
+        if (!remain)
+            removeSyncIn(h, &syncLoop[c]);
+    } else {
+        if (h)
+            removeSyncIn(h, &syncLoop[c]);
+        remain = loopsRemain(record);
     }
     if (remain) {
         if (h)

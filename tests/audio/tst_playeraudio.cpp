@@ -8,6 +8,7 @@
 #include "audio/PlayerAudio.h"
 #include "audio/engine/AudioLibrary.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -390,6 +391,33 @@ private slots:
         p.setClipMarkers(0.5, 0.56, 0.5, 0.56, true, 1, c);
         QTRY_VERIFY_WITH_TIMEOUT(!p.isChannelPlaying(c), 3000);
         QCOMPARE(p.clipRecord(c)->loopCount(), 1);
+    }
+
+    // A marker drag moves the loop end many times a second. Each move puts
+    // a new loop sync in place of the old one; the playhead must never find
+    // a moment with neither and run on past the loop.
+    void realTimeLoopEndDraggedKeepsTheLoop()
+    {
+        auto rig = makeRig(2, false);
+        PlayerAudio &p = *rig->player;
+        QVERIFY(p.play(clip(m_tonePath, 1, {{"startpoint", 0.5}, {"endpoint", 0.52}, {"isloop", true}, {"nbloop", 0}})));
+        const int c = p.newChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(p.clipRecord(c)->loopCount() >= 2, 3000);
+        // The end moves later by 20 ms per second of drag, always ahead of
+        // the playhead; a clip that got out is far past it within 100 ms.
+        double end = 0.52;
+        QElapsedTimer drag;
+        drag.start();
+        while (drag.elapsed() < 1000) {
+            end = 0.52 + 0.02 * double(drag.nsecsElapsed()) / 1e9;
+            p.setClipMarkers(0.5, end, 0.5, end, true, 0, c);
+            const double at = p.channelPositionSeconds(c);
+            QVERIFY2(at <= end + 0.001, qPrintable(QStringLiteral("playhead at %1 s, loop end %2 s").arg(at).arg(end)));
+        }
+        QTest::qWait(100);
+        QVERIFY(p.isChannelPlaying(c));
+        const double at = p.channelPositionSeconds(c);
+        QVERIFY2(at >= 0.5 && at <= end + 0.001, qPrintable(QStringLiteral("playhead at %1 s").arg(at)));
     }
 
     void panLaws_data()

@@ -2,6 +2,7 @@
 
 #include "AudioTestFiles.h"
 #include "JackTestServer.h"
+#include "Spinners.h"
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
@@ -76,31 +77,6 @@ struct Ear
         const int64_t from = blocks.load();
         QTRY_VERIFY_WITH_TIMEOUT(blocks.load() >= from + n, 5000);
     }
-};
-
-// Threads that keep every core they get busy, as other programs beside the show.
-class Spinners
-{
-public:
-    explicit Spinners(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned x = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    x = x + 1;
-            });
-    }
-    ~Spinners()
-    {
-        m_stop.store(true);
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // settings read, no file opened) and what reaches the output first (the
 // clip's own start, never a later part of it), also beside busy threads.
 
+#include "Spinners.h"
 #include "TestPatchList.h"
 #include "app/WidgetCreators.h"
 #include "audio/AudioPatch.h"
@@ -236,31 +237,6 @@ struct Probe
             self->hit.store(true);
         }
     }
-};
-
-// Threads that keep every core busy while they live.
-class Spinners
-{
-public:
-    explicit Spinners(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned x = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    x = x + 1;
-            });
-    }
-    ~Spinners()
-    {
-        m_stop.store(true);
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // fade steps, GOs, stops, programmer and master moves, one with partial
 // cycles and one without, and every output is compared after every cycle.
 
+#include "FakeLightTrack.h"
 #include "RenderRig.h"
 #include "light/LightAutoFade.h"
 #include "light/LightPlayer.h"
@@ -21,43 +22,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-class FakeTrack : public QObject, public LightTrackSource
-{
-    Q_OBJECT
-public:
-    explicit FakeTrack(int index) : m_index(index) {}
-
-    QObject *sourceObject() override { return this; }
-    int sourceIndex() const override { return m_index; }
-    QString sourceId() const override { return QStringLiteral("fake-%1").arg(m_index); }
-    double sourceMaster() const override { return master; }
-    bool sourceOn() const override { return on; }
-    bool sourceLtp() const override { return false; }
-    void watchSource(QObject *context, const std::function<void()> &changed) override
-    {
-        connect(this, &FakeTrack::changed, context, [changed] { changed(); });
-    }
-    void crossfadeIn(double) override {}
-    void crossfadeOut(double) override {}
-    void freezeForCrossfade() override {}
-
-    void set(double newMaster, bool newOn)
-    {
-        master = newMaster;
-        on = newOn;
-        emit changed();
-    }
-
-    double master = 1.0;
-    bool on = true;
-
-signals:
-    void changed();
-
-private:
-    int m_index;
-};
 
 const QStringList kWashes = {QStringLiteral("w1"), QStringLiteral("w2"), QStringLiteral("w3"), QStringLiteral("w4"),
                              QStringLiteral("w5"), QStringLiteral("w6")};
@@ -171,9 +135,9 @@ private slots:
             patch.insertFixture(rigFixture(QStringLiteral("bar"), ledBarDefinition(), 9, 4, 1));
         ManualLightClock clock;
         clock.advance(1000);
-        std::vector<std::unique_ptr<FakeTrack>> tracks;
+        std::vector<std::unique_ptr<FakeLightTrack>> tracks;
         for (int t = 0; t < 3; ++t)
-            tracks.push_back(std::make_unique<FakeTrack>(t));
+            tracks.push_back(std::make_unique<FakeLightTrack>(t));
         Side sides[2];
         for (Side &side : sides) {
             side.engine.setClock(&clock);
@@ -276,7 +240,7 @@ private slots:
                         side.programmer.setParameterImmediate(fixture, parameter, value, QStringLiteral("test"));
                 });
             } else if (op < 89) {
-                FakeTrack &track = *tracks[random.bounded(3)];
+                FakeLightTrack &track = *tracks[random.bounded(3)];
                 track.set(random.bounded(2) == 0 ? 1.0 : random.bounded(101) / 100.0, random.bounded(8) != 0);
             } else if (op < 93) {
                 // The clip's own level moves: the same values, published again.

@@ -1,5 +1,6 @@
 // Runs under a QCoreApplication: a widget made on the way would abort the run.
 
+#include "FakeLightTrack.h"
 #include "RenderRig.h"
 #include "core/AppIdentity.h"
 #include "light/LightPatch.h"
@@ -14,46 +15,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-// A light track as the engine sees it, with no widget behind it.
-class FakeTrack : public QObject, public LightTrackSource
-{
-    Q_OBJECT
-public:
-    explicit FakeTrack(int index) : m_index(index) {}
-
-    QObject *sourceObject() override { return this; }
-    int sourceIndex() const override { return m_index; }
-    QString sourceId() const override { return QStringLiteral("fake-%1").arg(m_index); }
-    double sourceMaster() const override { return master; }
-    bool sourceOn() const override { return on; }
-    bool sourceLtp() const override { return ltp; }
-    void watchSource(QObject *context, const std::function<void()> &changed) override
-    {
-        connect(this, &FakeTrack::changed, context, [changed] { changed(); });
-    }
-    void crossfadeIn(double) override {}
-    void crossfadeOut(double) override {}
-    void freezeForCrossfade() override {}
-
-    void set(double newMaster, bool newOn, bool newLtp)
-    {
-        master = newMaster;
-        on = newOn;
-        ltp = newLtp;
-        emit changed();
-    }
-
-    double master = 1.0;
-    bool on = true;
-    bool ltp = false;
-
-signals:
-    void changed();
-
-private:
-    int m_index;
-};
 
 const QString W1 = QStringLiteral("w1");
 
@@ -93,9 +54,9 @@ private slots:
         fillRig(patch);
         LightRenderEngine engine;
         engine.setPatch(&patch);
-        FakeTrack track(0);
+        FakeLightTrack track(0);
         track.set(master, on, ltp);
-        FakeTrack other(3);
+        FakeLightTrack other(3);
         other.set(0.25, false, !ltp);
         engine.setLightTracks({&other, &track});
 
@@ -125,8 +86,8 @@ private slots:
         fillRig(patch);
         LightRenderEngine engine;
         engine.setPatch(&patch);
-        auto *track = new FakeTrack(4);
-        FakeTrack kept(5);
+        auto *track = new FakeLightTrack(4);
+        FakeLightTrack kept(5);
         engine.setLightTrack(track);
         engine.setLightTrack(track);
         engine.setLightTracks({track, &kept, track});

@@ -593,6 +593,9 @@ int Channel::render(float *out, int frames)
     }
     int done = 0, produced = 0, idle = 0;
     while (done < frames && m_run == Running) {
+        // A sync removed meanwhile no longer ends the step: one set in its
+        // place (a moved loop end) is taken before the next step.
+        refreshSyncs();
         int n = frames - done;
         int64_t next = INT64_MAX;
         for (int k = 0; k < m_posSyncCount; ++k) {
