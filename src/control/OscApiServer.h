@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class OscParameterRegistry;
 class QWidget;
@@ -42,6 +43,12 @@ signals:
 public slots:
     // Clears the registry and runs the provider.
     void rebuildRegistry();
+    // One rebuild at the next event-loop pass, however many requests came.
+    void requestRegistryRebuild()
+    {
+        if (!std::exchange(m_rebuildQueued, true))
+            QMetaObject::invokeMethod(this, [this] { m_rebuildQueued = false; rebuildRegistry(); }, Qt::QueuedConnection);
+    }
 
 private:
     void loadSettings();
@@ -51,4 +58,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     OscApiSettings m_settings;
     int m_rebuildCount = 0;
+    bool m_rebuildQueued = false;
 };
