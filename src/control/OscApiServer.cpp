@@ -3,6 +3,7 @@
 #include "control/OscParameterRegistry.h"
 
 #include <QDebug>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QWidget>
 
@@ -58,5 +59,13 @@ bool OscApiServer::startServer()
     const QString message = QStringLiteral("[OSC] server not started: listening is not available in this build");
     qWarning().noquote() << message;
     emit serverError(message);
+    m_lastError = message;
+    emit errorOccurred(message);
+    emit serverStateChanged(false);
     return false;
+}
+
+QByteArray OscApiServer::apiJson() const
+{
+    return QJsonDocument(m_registry->apiDescription()).toJson(QJsonDocument::Indented);
 }

@@ -25,6 +25,12 @@ public:
     ~OscApiServer() override;
 
     OscApiSettings settings() const { return m_settings; }
+    // Keeps the settings and emits settingsChanged.
+    void setSettings(const OscApiSettings &settings)
+    {
+        m_settings = settings;
+        emit settingsChanged();
+    }
     // Keeps the window and rebuilds the registry.
     void setMainWindow(QWidget *window);
     void setRegistryProvider(RegistryProvider provider);
@@ -35,10 +41,18 @@ public:
     // available in this build.
     bool startServer();
     bool isListening() const { return false; }
+    bool isRunning() const { return false; }
+    void stopServer() { emit serverStateChanged(false); }
+    QString lastError() const { return m_lastError; }
+    // The registry's API document as indented JSON.
+    QByteArray apiJson() const;
 
 signals:
     void registryRebuilt();
     void serverError(const QString &message);
+    void settingsChanged();
+    void serverStateChanged(bool running);
+    void errorOccurred(const QString &message);
 
 public slots:
     // Clears the registry and runs the provider.
@@ -59,4 +73,5 @@ private:
     OscApiSettings m_settings;
     int m_rebuildCount = 0;
     bool m_rebuildQueued = false;
+    QString m_lastError;
 };
