@@ -130,6 +130,13 @@ void OscNetworkWindow::changeEvent(QEvent *event)
     OrvWidget::changeEvent(event);
 }
 
+void OscNetworkWindow::showEvent(QShowEvent *event)
+{
+    OrvWidget::showEvent(event);
+    if (m_tableStale)
+        refreshTable();
+}
+
 void OscNetworkWindow::retranslateUi()
 {
     if (!m_table)
@@ -222,6 +229,11 @@ void OscNetworkWindow::applySettingsFromUi()
 void OscNetworkWindow::refreshTable()
 {
     if (!m_server || !m_table)
+        return;
+    // A large show's tree has tens of thousands of rows: a hidden window
+    // refills when it is shown, not on every rebuild.
+    m_tableStale = !isVisible();
+    if (m_tableStale)
         return;
     OscParameterRegistry *registry = m_server->registry();
     const QList<OscParameterDescriptor> parameters = registry ? registry->parameters() : QList<OscParameterDescriptor>();

@@ -39,11 +39,14 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // A table left stale while hidden is refilled when shown.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupUi();
 
     QPointer<OscApiServer> m_server;
+    bool m_tableStale = false;
     const QStringList m_knownCategories;
 
     QCheckBox *m_enableCheck = nullptr;

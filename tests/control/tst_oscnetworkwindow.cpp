@@ -132,6 +132,7 @@ private slots:
         OscApiServer server;
         server.setRegistryProvider([&level](OscParameterRegistry *registry) { fillTree(registry, &level); });
         OscNetworkWindow window;
+        window.show();
         window.setServer(&server);
         server.rebuildRegistry();
 
@@ -161,6 +162,7 @@ private slots:
         server.setRegistryProvider([&level](OscParameterRegistry *registry) { fillTree(registry, &level); });
         server.rebuildRegistry();
         OscNetworkWindow window;
+        window.show();
         window.setServer(&server);
         auto *combo = child<QComboBox>(&window, "categoryComboBox");
         auto *table = child<QTableWidget>(&window, "parameterTable");
@@ -188,6 +190,7 @@ private slots:
             registry->registerParameter(parameter("/Orvalis/only", "Only", "status"));
         });
         OscNetworkWindow window;
+        window.show();
         auto *table = child<QTableWidget>(&window, "parameterTable");
         window.setServer(&first);
         first.rebuildRegistry();
@@ -202,6 +205,23 @@ private slots:
         QCOMPARE(shownAddresses(table), QStringList{"/Orvalis/only"});
     }
 
+    // Hidden, the window leaves its table for later; shown, it fills it.
+    void hiddenWindowFillsWhenShown()
+    {
+        double level = 0.25;
+        OscApiServer server;
+        server.setRegistryProvider([&level](OscParameterRegistry *registry) { fillTree(registry, &level); });
+        OscNetworkWindow window;
+        window.setServer(&server);
+        server.rebuildRegistry();
+        auto *table = child<QTableWidget>(&window, "parameterTable");
+        QCOMPARE(table->rowCount(), 0);
+        level = 0.75;
+        window.show();
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(table->item(1, 4)->text(), QStringLiteral("0.75"));
+    }
+
     void clipboardCopies()
     {
         double level = 0.25;
@@ -209,6 +229,7 @@ private slots:
         server.setRegistryProvider([&level](OscParameterRegistry *registry) { fillTree(registry, &level); });
         server.rebuildRegistry();
         OscNetworkWindow window;
+        window.show();
         window.setServer(&server);
         auto *table = child<QTableWidget>(&window, "parameterTable");
         QClipboard *clipboard = QGuiApplication::clipboard();
