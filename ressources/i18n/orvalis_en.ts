@@ -3427,121 +3427,122 @@ Continue?</translation>
 <context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="137"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
         <source>OSC Network</source>
         <translation>OSC Network</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="138"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
         <source>Enable OSC</source>
         <translation>Enable OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="139"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
         <source>Allow LAN</source>
         <translation>Allow LAN</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="140"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
         <source>Listen IP</source>
         <translation>Listen IP</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="141"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
         <source>Listen Port</source>
         <translation>Listen Port</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="142"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
         <source>Response IP</source>
         <translation>Response IP</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="143"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
         <source>Response Port</source>
         <translation>Response Port</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
         <source>Allowed peers</source>
         <translation>Allowed peers</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
         <source>Addresses or networks (CIDR) allowed besides this machine, separated by commas</source>
         <translation>Addresses or networks (CIDR) allowed besides this machine, separated by commas</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
         <source>Apply</source>
         <translation>Apply</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
         <source>Expose API</source>
         <translation>Expose API</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
         <source>Copy OSC Address</source>
         <translation>Copy OSC Address</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Category</source>
         <translation>Category</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
         <source>OSC Search</source>
         <translation>OSC Search</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Address</source>
         <translation>Address</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Access</source>
         <translation>Access</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Value</source>
         <translation>Value</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Description</source>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="185"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="196"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="195"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
         <source>Server inactive</source>
         <translation>Server inactive</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="160"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="240"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="170"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="255"/>
         <source>All</source>
         <translation>All</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="178"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="188"/>
         <source>Error: %1</source>
         <translation>Error: %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="196"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
         <source>Server active</source>
         <translation>Server active</translation>
     </message>

@@ -3427,121 +3427,122 @@ Continuer ?</translation>
 <context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="137"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
         <source>OSC Network</source>
         <translation>Réseau OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="138"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
         <source>Enable OSC</source>
         <translation>Activer OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="139"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
         <source>Allow LAN</source>
         <translation>Autoriser le LAN</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="140"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
         <source>Listen IP</source>
         <translation>IP d&apos;écoute</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="141"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
         <source>Listen Port</source>
         <translation>Port d&apos;écoute</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="142"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
         <source>Response IP</source>
         <translation>IP de réponse</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="143"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
         <source>Response Port</source>
         <translation>Port de réponse</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
         <source>Allowed peers</source>
         <translation>Pairs autorisés</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
         <source>Addresses or networks (CIDR) allowed besides this machine, separated by commas</source>
         <translation>Adresses ou réseaux (CIDR) autorisés en plus de cette machine, séparés par des virgules</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
         <source>Apply</source>
         <translation>Appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
         <source>Expose API</source>
         <translation>Exposer l&apos;API</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
         <source>Copy OSC Address</source>
         <translation>Copier l&apos;adresse OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Category</source>
         <translation>Catégorie</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
         <source>OSC Search</source>
         <translation>Recherche OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Address</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Access</source>
         <translation>Accès</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Value</source>
         <translation>Valeur</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Description</source>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="185"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="196"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="195"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
         <source>Server inactive</source>
         <translation>Serveur inactif</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="160"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="240"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="170"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="255"/>
         <source>All</source>
         <translation>Tout</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="178"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="188"/>
         <source>Error: %1</source>
         <translation>Erreur : %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="196"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
         <source>Server active</source>
         <translation>Serveur actif</translation>
     </message>

@@ -157,6 +157,9 @@ void OscNetworkWindow::retranslateUi()
     m_searchEdit->setPlaceholderText(tr("OSC Search"));
     m_table->setHorizontalHeaderLabels(
         {tr("Address"), tr("Category"), tr("Type"), tr("Access"), tr("Value"), tr("Description")});
+    // "All" is the first item, also while a hidden table waits.
+    if (m_categoryCombo->count() > 0)
+        m_categoryCombo->setItemText(0, tr("All"));
     if (m_server) {
         refreshFromServer();
         return;
