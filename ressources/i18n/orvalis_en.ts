@@ -1284,33 +1284,33 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="399"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="407"/>
         <source>Empty command</source>
         <translation>Empty command</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="515"/>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="521"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="523"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="529"/>
         <source>Fixtures --</source>
         <translation>Fixtures --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="521"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="529"/>
         <source>Fixtures %1</source>
         <translation>Fixtures %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="535"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="551"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="536"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="552"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="537"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="553"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</translation>
     </message>
@@ -1613,61 +1613,61 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="812"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="813"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="848"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="854"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="859"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="879"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="425"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="426"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2806,217 +2806,217 @@ Continue?</translation>
         <translation>Import completed with warnings: %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="223"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="266"/>
         <source>Transport Play</source>
         <translation>Transport Play</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="224"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="267"/>
         <source>Trigger GO</source>
         <translation>Trigger GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="228"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="271"/>
         <source>Transport Stop</source>
         <translation>Transport Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="229"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="272"/>
         <source>Stop transport</source>
         <translation>Stop transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="233"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="276"/>
         <source>Transport Pause</source>
         <translation>Transport Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="234"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="277"/>
         <source>Pause transport</source>
         <translation>Pause transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="239"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="282"/>
         <source>Transport Fade All</source>
         <translation>Transport Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="240"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
         <source>Fade all media</source>
         <translation>Fade all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="244"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
         <source>Transport Stop All</source>
         <translation>Transport Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="245"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="288"/>
         <source>Stop all media</source>
         <translation>Stop all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="249"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
         <source>Transport State</source>
         <translation>Transport State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="250"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="293"/>
         <source>Global transport state</source>
         <translation>Global transport state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="254"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
         <source>Track Count</source>
         <translation>Track Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="255"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="298"/>
         <source>Number of non-master tracks</source>
         <translation>Number of non-master tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="261"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="304"/>
         <source>Master Volume</source>
         <translation>Master Volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="262"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="305"/>
         <source>Master audio volume</source>
         <translation>Master audio volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="326"/>
         <source>Master Mute</source>
         <translation>Master Mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="284"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="327"/>
         <source>Master audio mute</source>
         <translation>Master audio mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="335"/>
         <source>Master Solo</source>
         <translation>Master Solo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="293"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="336"/>
         <source>Master solo is not applicable</source>
         <translation>Master solo is not applicable</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="340"/>
         <source>Master Name</source>
         <translation>Master Name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="298"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="341"/>
         <source>Master track name</source>
         <translation>Master track name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="302"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="345"/>
         <source>Master Status</source>
         <translation>Master Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="303"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="346"/>
         <source>Master track status</source>
         <translation>Master track status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="321"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="364"/>
         <source>Light Master</source>
         <translation>Light Master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="322"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="365"/>
         <source>Light grand master</source>
         <translation>Light grand master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="329"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="372"/>
         <source>Light Blackout</source>
         <translation>Light Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="330"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="373"/>
         <source>Light blackout</source>
         <translation>Light blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="343"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="386"/>
         <source>Programmer Clear</source>
         <translation>Programmer Clear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="344"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="387"/>
         <source>Clear programmer</source>
         <translation>Clear programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="362"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
         <source>Fixture %1 %2</source>
         <translation>Fixture %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="363"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
         <source>Fixture artistic parameter</source>
         <translation>Fixture artistic parameter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="370"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="413"/>
         <source>Programmer %1 %2</source>
         <translation>Programmer %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="378"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="421"/>
         <source>Group %1</source>
         <translation>Group %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="422"/>
         <source>Select group</source>
         <translation>Select group</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="390"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="433"/>
         <source>Palette %1</source>
         <translation>Palette %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="391"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="434"/>
         <source>Apply palette</source>
         <translation>Apply palette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="401"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="444"/>
         <source>Automation Parameter Count</source>
         <translation>Automation Parameter Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="403"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="446"/>
         <source>Registered automation parameters</source>
         <translation>Registered automation parameters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="407"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="450"/>
         <source>Automation State</source>
         <translation>Automation State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="408"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="451"/>
         <source>Global automation state</source>
         <translation>Global automation state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="412"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="455"/>
         <source>DMX Status</source>
         <translation>DMX Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="413"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="456"/>
         <source>DMX patch summary</source>
         <translation>DMX patch summary</translation>
     </message>
@@ -3554,16 +3554,134 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>OscApiServer</name>
+    <message>
+        <location filename="../../src/control/OscApiServer.cpp" line="226"/>
+        <source>Listen address &quot;%1&quot; is not a host address</source>
+        <translation>Listen address "%1" is not a host address</translation>
+    </message>
+</context>
+<context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="31"/>
-        <source>OSC</source>
-        <translation>OSC</translation>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
+        <source>OSC Network</source>
+        <translation>OSC Network</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="48"/>
-        <source>Registered parameters: %1</source>
-        <translation>Registered parameters: %1</translation>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
+        <source>Enable OSC</source>
+        <translation>Enable OSC</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
+        <source>Allow LAN</source>
+        <translation>Allow LAN</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
+        <source>Listen IP</source>
+        <translation>Listen IP</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
+        <source>Listen Port</source>
+        <translation>Listen Port</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
+        <source>Response IP</source>
+        <translation>Response IP</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
+        <source>Response Port</source>
+        <translation>Response Port</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
+        <source>Allowed peers</source>
+        <translation>Allowed peers</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <source>Addresses or networks (CIDR) allowed besides this machine, separated by commas</source>
+        <translation>Addresses or networks (CIDR) allowed besides this machine, separated by commas</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
+        <source>Expose API</source>
+        <translation>Expose API</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
+        <source>Copy OSC Address</source>
+        <translation>Copy OSC Address</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <source>Category</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
+        <source>OSC Search</source>
+        <translation>OSC Search</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <source>Access</source>
+        <translation>Access</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <source>Value</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="195"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
+        <source>Server inactive</source>
+        <translation>Server inactive</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="170"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="255"/>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="188"/>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
+        <source>Server active</source>
+        <translation>Server active</translation>
     </message>
 </context>
 <context>
@@ -3572,6 +3690,19 @@ Continue?</translation>
         <location filename="../../src/tracks/OscTrack.cpp" line="25"/>
         <source>OSC Track</source>
         <translation>OSC Track</translation>
+    </message>
+</context>
+<context>
+    <name>OscWindow</name>
+    <message>
+        <location filename="../../src/control/OscWindow.cpp" line="24"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/OscWindow.cpp" line="25"/>
+        <source>osc</source>
+        <translation>osc</translation>
     </message>
 </context>
 <context>

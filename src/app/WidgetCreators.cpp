@@ -1,5 +1,7 @@
 #include "app/WidgetCreators.h"
 
+#include "control/OscNetworkWindow.h"
+#include "control/OscWindow.h"
 #include "core/AnalogClock.h"
 #include "core/CheckBox.h"
 #include "core/Clocks.h"
@@ -114,6 +116,8 @@ void registerWidgetCreators()
     Factory::registerClass<VideoInsertParametersWidget>(QStringLiteral("VideoInsertParametersWidget"));
     Factory::registerClass<VideoGLWidget>(QStringLiteral("VideoGLWidget"));
     Factory::registerClass<VideoTrack>(QStringLiteral("VideoTrack"));
+    Factory::registerClass<OscNetworkWindow>(QStringLiteral("OscNetworkWindow"));
+    Factory::registerClass<OscWindow>(QStringLiteral("OscWindow"));
 
     // The cue table takes palettes dragged from the light windows.
     TableauCue::setPaletteDragReader(QString::fromLatin1(Orvalis::Light::PaletteDragPayload::mimeType),

@@ -228,6 +228,7 @@ MainWindow::MainWindow(QWidget *parent)
     init();
     loadTemplate(QString());
     refreshAutomationRegistry();
+    connectOscRebuildSignals();
     connectConduiteDeclarationRecorder();
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
         connect(stack.data(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });

@@ -171,7 +171,10 @@ public:
     // What the OSC entries run. Setters answer true when the value was applied.
     bool oscTransportPlay(const QVariant &value);
     bool oscTransportStop(const QVariant &value);
+    // Sets the keypad's PAUSE without its own signal; the mixer is told once.
     bool oscTransportPause(const QVariant &value);
+    // The keypad's PAUSE; false without keypad.
+    QVariant oscTransportPauseGet() const;
     // A fade time in ms: none 5000, not above 0 gives 0.
     bool oscTransportFadeAll(const QVariant &value);
     bool oscTransportStopAll(const QVariant &value);
@@ -299,6 +302,9 @@ private:
     void storePaletteFromProgrammer();
     void seekInspectedClip(double timeSec);
     void rebuildOscRegistry();
+    // Structural signals of the cue table, video surfaces and light model
+    // ask the server for one rebuild per event-loop pass.
+    void connectOscRebuildSignals();
     // The selected cue's payload on the clipboard; logs ignoredLine and
     // answers false when no cell with a clip is selected.
     bool copySelectedCue(const char *ignoredLine, int *row, int *column);

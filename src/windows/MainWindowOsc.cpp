@@ -24,7 +24,11 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "video/VideoSurfaces.h"
+#include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
+
+#include <QAbstractButton>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -74,8 +78,47 @@ bool MainWindow::oscTransportStop(const QVariant &)
 
 bool MainWindow::oscTransportPause(const QVariant &value)
 {
-    onTransportPause(value.toBool());
+    const bool paused = value.toBool();
+    if (QAbstractButton *button = m_ui && m_ui->mainKeyboard ? m_ui->mainKeyboard->pauseButton() : nullptr) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(paused);
+    }
+    onTransportPause(paused);
     return true;
+}
+
+QVariant MainWindow::oscTransportPauseGet() const
+{
+    const QAbstractButton *button = m_ui && m_ui->mainKeyboard ? m_ui->mainKeyboard->pauseButton() : nullptr;
+    return button && button->isChecked();
+}
+
+void MainWindow::connectOscRebuildSignals()
+{
+    OscApiServer *server = m_oscServer;
+    if (!server)
+        return;
+    // Neither clipCreated (a waiting clip made while scrolling or firing is
+    // registered already) nor programmerChanged (the fixture getters read
+    // the programmer live) changes an address.
+    const auto rebuild = &OscApiServer::requestRegistryRebuild;
+    if (TableauCue *table = tableauCue()) {
+        connect(table, &DefaultTable::clipDeleted, server, rebuild, Qt::UniqueConnection);
+        connect(table, &TableauCue::oscStructureChanged, server, rebuild, Qt::UniqueConnection);
+    }
+    if (VideoSurfaces *surfaces = videoSurfaces()) {
+        connect(surfaces, &VideoSurfaces::surfaceListChanged, server, rebuild, Qt::UniqueConnection);
+        connect(surfaces, &VideoSurfaces::surfaceRemoved, server, rebuild, Qt::UniqueConnection);
+    }
+    if (LightController *light = LightController::instance()) {
+        if (Orvalis::Light::LightPatch *patch = light->patch()) {
+            connect(patch, &Orvalis::Light::LightPatch::patchChanged, server, rebuild, Qt::UniqueConnection);
+            connect(patch, &Orvalis::Light::LightPatch::groupsChanged, server, rebuild, Qt::UniqueConnection);
+        }
+        if (Orvalis::Light::LightPaletteManager *palettes = light->paletteManager())
+            connect(palettes, &Orvalis::Light::LightPaletteManager::palettesChanged, server, rebuild,
+                    Qt::UniqueConnection);
+    }
 }
 
 bool MainWindow::oscTransportFadeAll(const QVariant &value)
@@ -232,7 +275,7 @@ void MainWindow::registerOscParameters(OscParameterRegistry *registry) const
 
     auto pause = entry(QStringLiteral("transport/pause"), tr("Transport Pause"), transport, QStringLiteral("bool"),
                        QStringLiteral("rw"), tr("Pause transport"));
-    pause.getter = [] { return QVariant(false); };
+    pause.getter = [self] { return self ? self->oscTransportPauseGet() : QVariant(false); };
     pause.setter = onWindow(&MainWindow::oscTransportPause);
     registry->registerParameter(pause);
 

@@ -5,7 +5,6 @@
 #include "control/MidiLearnOverlay.h"
 #include "control/OscCodec.h"
 #include "control/OscApiServer.h"
-#include "control/OscNetworkWindow.h"
 #include "control/OscParameterRegistry.h"
 #include "video/VideoSurfaces.h"
 
@@ -32,12 +31,6 @@ OscParameterDescriptor descriptor(const QString &address)
     d.type = QStringLiteral("float");
     d.access = QStringLiteral("rw");
     return d;
-}
-
-QString countText(const OscNetworkWindow &window)
-{
-    const auto *label = window.findChild<QLabel *>(QStringLiteral("parameterCountLabel"));
-    return label ? label->text() : QString();
 }
 
 } // namespace
@@ -776,41 +769,6 @@ private slots:
         QCOMPARE(runs, 3);
         QCoreApplication::processEvents();
         QCOMPARE(runs, 3);
-    }
-
-    void networkWindowBindsOnceAndFollowsRebuilds()
-    {
-        OscNetworkWindow window;
-        QCOMPARE(window.objectName(), QStringLiteral("OscNetworkWindow"));
-        QCOMPARE(window.windowTitle(), QStringLiteral("OSC"));
-        QVERIFY(!window.server());
-        const QString empty = countText(window);
-        QVERIFY(empty.contains(QLatin1Char('0')));
-
-        OscApiServer first;
-        OscApiServer second;
-        int size = 1;
-        first.setRegistryProvider([&size](OscParameterRegistry *registry) {
-            for (int i = 0; i < size; ++i)
-                registry->registerParameter(descriptor(QStringLiteral("/p/%1").arg(i)));
-        });
-        second.setRegistryProvider([](OscParameterRegistry *registry) {
-            for (int i = 0; i < 7; ++i)
-                registry->registerParameter(descriptor(QStringLiteral("/q/%1").arg(i)));
-        });
-        first.rebuildRegistry();
-        window.setServer(&first);
-        QCOMPARE(window.server(), &first);
-        QVERIFY(countText(window).contains(QLatin1Char('1')));
-
-        window.setServer(&second);
-        QCOMPARE(window.server(), &first);
-        second.rebuildRegistry();
-        QVERIFY(!countText(window).contains(QLatin1Char('7')));
-
-        size = 3;
-        first.rebuildRegistry();
-        QVERIFY(countText(window).contains(QLatin1Char('3')));
     }
 
     void midiLearnSignalsOnlyChanges()

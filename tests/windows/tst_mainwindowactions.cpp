@@ -290,10 +290,6 @@ private slots:
         QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/tracks/0/mute"), false));
         QCOMPARE(registry()->value(QStringLiteral("/Orvalis/tracks/0/status")).toString(), QStringLiteral("enabled"));
         QVERIFY(!registry()->setValue(QStringLiteral("/Orvalis/tracks/0/name"), QStringLiteral("x")));
-        // Pause acts but reads false.
-        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/transport/pause"), true));
-        QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/transport/pause")).value, QVariant(false));
-        QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/transport/pause"), false));
         QCOMPARE(registry()->value(QStringLiteral("/Orvalis/status/dmx")).toString(), QStringLiteral("fixtures=0"));
         QCOMPARE(registry()->value(QStringLiteral("/Orvalis/automation/state")).toString(), QStringLiteral("idle"));
         // A trigger without a value fires.
@@ -390,6 +386,120 @@ private slots:
             QTest::keyClick(pause, Qt::Key_Space);
             QVERIFY(!pause->isChecked());
         }
+    }
+
+    // transport/pause is the keypad's PAUSE: a write checks it without its
+    // own signal (the mixer is told once) and reads back what it set; a
+    // click on the keypad shows in the next read.
+    void oscPauseFollowsKeypad()
+    {
+        const QString address = QStringLiteral("/Orvalis/transport/pause");
+        QAbstractButton *pause = ui()->mainKeyboard->pauseButton();
+        QVERIFY(pause && !pause->isChecked());
+        QSignalSpy announced(registry(), &OscParameterRegistry::parameterValueChanged);
+        for (const bool paused : {true, false}) {
+            LogCapture log;
+            QVERIFY(registry()->setValue(address, paused));
+            QCOMPARE(pause->isChecked(), paused);
+            QCOMPARE(log.debugLines().filter(QStringLiteral("[MIXER] pause(")),
+                     QStringList{paused ? QStringLiteral("[MIXER] pause(true)") : QStringLiteral("[MIXER] pause(false)")});
+            QCOMPARE(registry()->value(address), QVariant(paused));
+            QCOMPARE(registry()->descriptor(address).value, QVariant(paused));
+            QCOMPARE(announced.takeLast(), (QVariantList{address, paused}));
+        }
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QCOMPARE(registry()->value(address), QVariant(true));
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QCOMPARE(registry()->value(address), QVariant(false));
+    }
+
+    // Only edits that change addresses rebuild the tree, once per pass of
+    // the event loop: a programmer fade and clips made from their JSON
+    // (as scrolling makes them) rebuild nothing.
+    void oscRebuildsOnlyForStructure()
+    {
+        LightController *light = LightController::instance();
+        Orvalis::Light::LightPatch *patch = light->patch();
+        LightProgrammer *programmer = light->programmer();
+        QSignalSpy rebuilt(m_window->oscServer(), &OscApiServer::registryRebuilt);
+
+        // Three structural edits in one pass: one rebuild, with the new
+        // fixture's addresses.
+        const QString fixture = patch->addFixture(movingHead(), 0, 101, 1, QStringLiteral("Head"));
+        QVERIFY(!fixture.isEmpty());
+        QVERIFY(patch->setUserNumber(fixture, 77));
+        QVERIFY(!patch->groupManager()->createGroup(QStringLiteral("Side"), QString(), 8, QString()).isEmpty());
+        LightPalette palette;
+        palette.uuid = QStringLiteral("p-rebuild");
+        QVERIFY(light->paletteManager()->addPalette(palette));
+        QCOMPARE(rebuilt.size(), 0);
+        QTRY_COMPARE(rebuilt.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilt.size(), 1);
+        QVERIFY(registry()->contains(QStringLiteral("/Orvalis/light/fixtures/77/Dimmer")));
+        QVERIFY(registry()->contains(QStringLiteral("/Orvalis/light/groups/8/select")));
+
+        // A 2 s fade of 100 programmer entries, stepped by hand.
+        QStringList heads;
+        for (int i = 0; i < 50; ++i)
+            heads << patch->addFixture(movingHead(), 0, 120 + 2 * i, 1, QStringLiteral("Head"));
+        QVERIFY(!heads.contains(QString()));
+        QTRY_COMPARE(rebuilt.size(), 2);
+        qint64 now = 0;
+        programmer->setFadeClock([&now] { return now; });
+        // Entries at 0 first: a fade starts from the level reached.
+        for (const double level : {0.0, 1.0}) {
+            programmer->setFadeMs(level > 0.0 ? 2000 : 0);
+            for (const QString &head : std::as_const(heads)) {
+                programmer->setParameter(head, QStringLiteral("Dimmer"), level, QStringLiteral("OSC"));
+                programmer->setParameter(head, QStringLiteral("Pan"), level, QStringLiteral("OSC"));
+            }
+        }
+        QSignalSpy programmerChanges(programmer, &LightProgrammer::programmerChanged);
+        QCOMPARE(programmer->activeEntryCount(), 100);
+        for (int step = 0; step < 201; ++step) {
+            now += LightProgrammer::FadeTickMs;
+            programmer->advanceFades();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(programmer->entry(heads.last(), QStringLiteral("Dimmer")).normalizedValue, 1.0);
+        QVERIFY(programmerChanges.size() >= 200);
+        QCOMPARE(rebuilt.size(), 2);
+        programmer->setFadeClock(nullptr);
+        programmer->setFadeMs(0);
+        programmer->clearImmediately();
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilt.size(), 2);
+
+        // 1,000 clips waiting in their JSON form, then made.
+        TableauCue *cues = table();
+        const int columns = cues->columnCount();
+        QVERIFY(columns > 0);
+        const int rows = (1000 + columns - 1) / columns;
+        while (cues->rowCount() < rows)
+            cues->addSceneCmd(-1, -1, QJsonObject());
+        int made = 0;
+        for (int row = 0; row < rows && made < 1000; ++row) {
+            for (int column = 0; column < columns && made < 1000; ++column, ++made)
+                cues->createClip(row, column, Mixer::getColumnType(column));
+        }
+        QJsonObject saved;
+        QVERIFY(cues->save(saved).isEmpty());
+        QVERIFY(cues->load(saved).isEmpty());
+        QCOMPARE(cues->waitingClipCount(), 1000);
+        QSignalSpy created(cues, &DefaultTable::clipCreated);
+        QCoreApplication::processEvents(); // the load's rebuild; the cells in view are made
+        const int before = rebuilt.size();
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column)
+                cues->clipAt(row, column);
+        }
+        QCOMPARE(created.size(), 1000);
+        QCOMPARE(cues->waitingClipCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilt.size(), before);
+        // Made clips answer at their addresses without a rebuild.
+        QVERIFY(registry()->contains(QStringLiteral("/Orvalis/table/%1/0/play").arg(rows - 1)));
     }
 
     // Runs last: shutting the window down marks the process.
