@@ -1312,7 +1312,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     <message>
         <location filename="../../src/windows/LightKeyBoard.cpp" line="553"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
-        <translation>Projecteurs : %1 | Groupes : %2 | Surbrillance : %3 | Programmer : %4 paramètres</translation>
+        <translation>Projecteurs : %1 | Groupes : %2 | Surbrillance : %3 | Programmeur : %4 paramètres</translation>
     </message>
 </context>
 <context>

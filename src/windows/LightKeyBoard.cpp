@@ -36,6 +36,9 @@ using namespace Orvalis::Light;
 namespace {
 
 constexpr int kClearWindowMs = 350;
+// Every refusal in red: a message left green by the last success would read
+// as one.
+constexpr const char *kErrorStyle = "color: red;";
 
 LightCommandToken numberToken(const QString &text)
 {
@@ -405,7 +408,7 @@ void LightKeyBoard::executeCommand()
     qCDebug(lcUi) << "LightKeyboard: PLEASE pressed";
     if (m_buffer.isEmpty()) {
         const QString text = tr("Empty command");
-        showOutcome(text);
+        showOutcome(text, kErrorStyle);
         emit commandError(text);
         return;
     }
@@ -425,7 +428,7 @@ void LightKeyBoard::executeCommand()
         // corrections keyed next are read.
         if (appended)
             m_buffer.removeLastToken();
-        showOutcome(parsed.error);
+        showOutcome(parsed.error, kErrorStyle);
         emit commandError(parsed.error);
         return;
     }
@@ -435,7 +438,7 @@ void LightKeyBoard::executeCommand()
     const LightCommand resolved = LightCommandResolver::resolve(parsed, m_patch, m_groupManager, m_selectionManager);
     if (resolved.type == LightCommandType::Invalid) {
         qWarning() << "LightKeyboard: resolve failed:" << resolved.error;
-        showOutcome(resolved.error);
+        showOutcome(resolved.error, kErrorStyle);
         emit commandError(resolved.error);
         m_buffer.clear();
         return;
@@ -451,7 +454,7 @@ void LightKeyBoard::executeCommand()
         m_buffer.clear();
     } else {
         qWarning() << "LightKeyboard: command failed:" << result.error;
-        showOutcome(result.error, "color: red;");
+        showOutcome(result.error, kErrorStyle);
         emit commandError(result.error);
     }
 }

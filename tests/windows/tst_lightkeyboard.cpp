@@ -233,6 +233,7 @@ private slots:
         rig.type(QStringLiteral("1 + 3"));
         rig.click("PleaseButton");
         QCOMPARE(rig.outcome(), QStringLiteral("Fixture 3 introuvable"));
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;")); // not the last success's green
         QVERIFY(rig.commandLine().isEmpty());
 
         // A parse error keeps the keyed tokens, not the PLEASE: the
@@ -246,12 +247,16 @@ private slots:
         rig.type(QStringLiteral("5 0"));
         rig.click("PleaseButton");
         QCOMPARE(rig.outcome(), QStringLiteral("RED 50% sur 1 fixtures"));
+        rig.type(QStringLiteral("1 RED @"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
+        rig.keys->clearBuffer();
         QCOMPARE(rig.programmer.parameterValue(QStringLiteral("f1"), QStringLiteral("Red")), 0.5);
 
         rig.click("PleaseButton");
         QCOMPARE(rig.outcome(), QStringLiteral("Empty command"));
         QCOMPARE(errors.last().at(0).toString(), QStringLiteral("Empty command"));
-        QCOMPARE(errors.size(), 3);
+        QCOMPARE(errors.size(), 4);
 
         // A PLEASE already keyed is not doubled; an execution failure keeps the line.
         rig.keys->addToken(QStringLiteral("9"));
