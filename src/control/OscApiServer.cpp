@@ -224,6 +224,7 @@ bool OscApiServer::startServer()
             if (m_transport)
                 m_transport->stop();
             reportError(tr("Listen address \"%1\" is not a host address").arg(m_settings.listenAddress));
+            qWarning().noquote() << "[OSC] server not started:" << m_lastError;
             emit serverStateChanged(false);
             return false;
         }
@@ -234,6 +235,7 @@ bool OscApiServer::startServer()
     if (!m_transport->start(bindAddress, m_settings.listenPort)) {
         m_lastError = m_transport->lastError();
         emit errorOccurred(m_lastError);
+        qWarning().noquote() << "[OSC] server not started:" << m_lastError;
         emit serverStateChanged(false);
         return false;
     }

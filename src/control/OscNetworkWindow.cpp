@@ -70,6 +70,11 @@ void OscNetworkWindow::setupUi()
     m_responsePortSpin->setRange(0, 65535);
     m_allowedPeersLabel = new QLabel(this);
     m_allowedPeersEdit = new QLineEdit(this);
+    // Room for a whole IPv4 address, and for a few peers.
+    const int addressWidth = fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + 16;
+    m_listenAddressEdit->setMinimumWidth(addressWidth);
+    m_responseAddressEdit->setMinimumWidth(addressWidth);
+    m_allowedPeersEdit->setMinimumWidth(addressWidth * 2);
     m_applyButton = new QPushButton(this);
     m_exposeButton = new QPushButton(this);
     m_statusLabel = new QLabel(this);
@@ -189,8 +194,12 @@ void OscNetworkWindow::setServer(OscApiServer *server)
     connect(server, &OscApiServer::serverStateChanged, this, &OscNetworkWindow::refreshFromServer,
             Qt::UniqueConnection);
     connect(server, &OscApiServer::registryRebuilt, this, &OscNetworkWindow::refreshTable, Qt::UniqueConnection);
-    connect(server, &OscApiServer::errorOccurred, this,
-            [this](const QString &message) { m_statusLabel->setText(tr("Error: %1").arg(message)); });
+    connect(server, &OscApiServer::errorOccurred, this, [this](const QString &message) {
+        m_statusLabel->setText(tr("Error: %1").arg(message));
+        // A failed start is followed at once by "Server inactive": the
+        // reason stays on the label's tooltip until the server runs.
+        m_statusLabel->setToolTip(m_statusLabel->text());
+    });
     refreshFromServer();
 }
 
@@ -209,6 +218,8 @@ void OscNetworkWindow::refreshFromServer()
     m_responsePortSpin->setValue(settings.responsePort);
     m_allowedPeersEdit->setText(settings.allowedPeers.join(QStringLiteral(", ")));
     m_statusLabel->setText(m_server->isRunning() ? tr("Server active") : tr("Server inactive"));
+    if (m_server->isRunning())
+        m_statusLabel->setToolTip(QString());
     refreshTable();
 }
 

@@ -187,12 +187,14 @@ private slots:
         QVERIFY(!shown.isEmpty());
         QVERIFY2(shown.last().startsWith(QStringLiteral("Error: ")), qPrintable(shown.last()));
         QCOMPARE(status(), QStringLiteral("Server inactive"));
+        QCOMPARE(child<QLabel>("statusLabel")->toolTip(), shown.last()); // the reason stays at hand
         QVERIFY(!m_window->oscServer()->isRunning());
 
         const quint16 listen = freePort();
         child<QSpinBox>("listenPortSpinBox")->setValue(listen);
         child<QPushButton>("applyButton")->click();
         QCOMPARE(status(), QStringLiteral("Server active"));
+        QVERIFY(child<QLabel>("statusLabel")->toolTip().isEmpty());
         child<QCheckBox>("enableOscCheckBox")->setChecked(false);
         child<QPushButton>("applyButton")->click();
         QCOMPARE(status(), QStringLiteral("Server inactive"));
