@@ -76,7 +76,11 @@ void OscParameterRegistry::reset()
 
 void OscParameterRegistry::rebuild()
 {
+    // Room for a tree as large as the last one: growing a large table
+    // entry by entry moves every descriptor at each doubling.
+    const qsizetype previous = m_parameters.size();
     reset();
+    m_parameters.reserve(previous);
     // A copy: the provider may replace itself while it runs.
     if (const Provider provider = m_provider)
         provider();

@@ -76,14 +76,11 @@ QString LightProgrammer::entryKey(const QString &fixtureUuid, const QString &par
 
 QString LightProgrammer::findEntryKey(const QString &fixtureUuid, const QString &parameterName) const
 {
+    // Every entry is filed under entryKey() of its own fixture and parameter
+    // (storeEntry is the only insertion), and two names that match
+    // tolerantly fold to the same canonical key: the table is its own index.
     const QString key = entryKey(fixtureUuid, parameterName);
-    if (m_entries.contains(key))
-        return key;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        if (it.value().matches(fixtureUuid, parameterName))
-            return it.key();
-    }
-    return QString();
+    return m_entries.contains(key) ? key : QString();
 }
 
 int LightProgrammer::activeEntryCount() const
@@ -106,6 +103,14 @@ QList<ProgrammerEntry> LightProgrammer::entries() const
 bool LightProgrammer::hasEntry(const QString &fixtureUuid, const QString &parameterName) const
 {
     return !findEntryKey(fixtureUuid, parameterName).isNull();
+}
+
+std::optional<double> LightProgrammer::entryLevel(const QString &key) const
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.cend())
+        return std::nullopt;
+    return it->normalizedValue;
 }
 
 double LightProgrammer::parameterValue(const QString &fixtureUuid, const QString &parameterName) const

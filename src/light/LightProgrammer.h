@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -82,6 +83,10 @@ public:
     // Every entry, active or not, in entry order.
     QList<ProgrammerEntry> entries() const;
     bool hasEntry(const QString &fixtureUuid, const QString &parameterName) const;
+    // The level of the entry filed under key (an entryKey() text); none
+    // when there is no such entry. For callers that look one parameter up
+    // often.
+    std::optional<double> entryLevel(const QString &key) const;
     // -1.0 when there is no entry.
     double parameterValue(const QString &fixtureUuid, const QString &parameterName) const;
     // A default entry when there is none.

@@ -31,6 +31,7 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <memory>
 
 using Orvalis::Light::LightController;
 
@@ -194,14 +195,28 @@ bool MainWindow::oscLightMasterSet(const QPointer<MasterTrack> &strip, const QVa
     return true;
 }
 
+namespace {
+
+// The programmer's level of the parameter, else the fixture's own value;
+// key is the programmer's entry key of the fixture parameter.
+QVariant fixtureParameterValue(const Orvalis::Light::FixtureInstance &fixture, const QString &parameter,
+                               const QString &key)
+{
+    LightController *controller = LightController::instance();
+    if (Orvalis::Light::LightProgrammer *programmer = controller ? controller->programmer() : nullptr) {
+        if (const std::optional<double> level = programmer->entryLevel(key))
+            return *level;
+    }
+    return fixture.parameterValue(parameter);
+}
+
+} // namespace
+
 QVariant MainWindow::oscFixtureParameterGet(const Orvalis::Light::FixtureInstance &fixture,
                                             const QString &parameter)
 {
-    LightController *controller = LightController::instance();
-    Orvalis::Light::LightProgrammer *programmer = controller ? controller->programmer() : nullptr;
-    if (programmer && programmer->hasEntry(fixture.uuid, parameter))
-        return programmer->parameterValue(fixture.uuid, parameter);
-    return fixture.parameterValue(parameter);
+    return fixtureParameterValue(fixture, parameter,
+                                 Orvalis::Light::LightProgrammer::entryKey(fixture.uuid, parameter));
 }
 
 bool MainWindow::oscFixtureParameterSet(const Orvalis::Light::FixtureInstance &fixture, const QString &parameter,
@@ -394,24 +409,34 @@ void MainWindow::registerOscParameters(OscParameterRegistry *registry) const
             registry->registerParameter(clear);
         }
         if (patch && programmer) {
-            for (const Orvalis::Light::FixtureInstance &fixture : patch->fixtures()) {
-                const Orvalis::Light::FixtureMode *mode = fixture.selectedMode();
+            // Texts shared by every fixture parameter, translated once.
+            const QString fixtureName = tr("Fixture %1 %2");
+            const QString programmerName = tr("Programmer %1 %2");
+            const QString fixtureDescription = tr("Fixture artistic parameter");
+            const QString floatType = QStringLiteral("float");
+            const QString readWrite = QStringLiteral("rw");
+            for (const Orvalis::Light::FixtureInstance &instance : patch->fixtures()) {
+                const Orvalis::Light::FixtureMode *mode = instance.selectedMode();
                 if (!mode)
                     continue;
-                const QString number = QString::number(patch->fixtureUserNumber(fixture.uuid));
+                // One copy of the fixture, shared by the handlers of all its parameters.
+                const auto fixture = std::make_shared<const Orvalis::Light::FixtureInstance>(instance);
+                const QString number = QString::number(patch->fixtureUserNumber(fixture->uuid));
                 for (const Orvalis::Light::FixtureParameter &parameter : mode->parameters) {
                     const QString p = parameter.name;
                     auto value = entry(QStringLiteral("light/fixtures/%1/%2").arg(number, p),
-                                       tr("Fixture %1 %2").arg(number, p), light, QStringLiteral("float"),
-                                       QStringLiteral("rw"), tr("Fixture artistic parameter"));
+                                       fixtureName.arg(number, p), light, floatType, readWrite, fixtureDescription);
                     value.min = 0.0;
                     value.max = 1.0;
-                    value.getter = [fixture, p] { return oscFixtureParameterGet(fixture, p); };
-                    value.setter = [fixture, p](const QVariant &v) { return oscFixtureParameterSet(fixture, p, v); };
-                    registry->registerParameter(value);
-                    value.address = kRoot + QStringLiteral("light/programmer/%1/%2").arg(number, p);
-                    value.name = tr("Programmer %1 %2").arg(number, p);
-                    registry->registerParameter(value);
+                    // The entry key is made once, not at every read.
+                    const QString key = Orvalis::Light::LightProgrammer::entryKey(fixture->uuid, p);
+                    value.getter = [fixture, p, key] { return fixtureParameterValue(*fixture, p, key); };
+                    value.setter = [fixture, p](const QVariant &v) { return oscFixtureParameterSet(*fixture, p, v); };
+                    OscParameterDescriptor programmed = value;
+                    registry->registerParameter(std::move(value));
+                    programmed.address = kRoot + QStringLiteral("light/programmer/%1/%2").arg(number, p);
+                    programmed.name = programmerName.arg(number, p);
+                    registry->registerParameter(std::move(programmed));
                 }
             }
             if (patch->groupManager() && controller->selectionManager()) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 
 using namespace Orvalis::Light;
 
@@ -427,6 +428,95 @@ private slots:
             p.setEntryActive(e.fixtureUuid, e.parameterName, false);
         QVERIFY(p.toCueState().entries.isEmpty());
         QVERIFY(p.toCueState().isEmpty());
+    }
+
+    // Lookups by any tolerated spelling after each way entries come and go:
+    // nothing removed is still found, nothing stored is missed.
+    void lookupAfterEveryChange_data()
+    {
+        QTest::addColumn<Action>("change");
+        QTest::addColumn<QList<double>>("expected"); // per probe, -1 when absent
+
+        auto entry = [](const char *fixture, const char *parameter, double level, bool active = true) {
+            ProgrammerEntry e;
+            e.fixtureUuid = QString::fromLatin1(fixture);
+            e.parameterName = QString::fromLatin1(parameter);
+            e.normalizedValue = level;
+            e.active = active;
+            return e;
+        };
+        QTest::newRow("nothing") << Action([](Rig &) {}) << QList<double>{0.7, 0.7, 0.2, 0.6, 0.1};
+        QTest::newRow("removed by alias") << Action([](Rig &r) {
+            r.programmer.removeEntry(QStringLiteral(" A1"), QStringLiteral("INTENSITY"));
+        }) << QList<double>{-1, -1, 0.2, 0.6, 0.1};
+        QTest::newRow("fixture removed") << Action([](Rig &r) {
+            r.programmer.removeFixtureEntries(QStringLiteral("A1 "));
+        }) << QList<double>{-1, -1, -1, 0.6, 0.1};
+        QTest::newRow("cleared") << Action([](Rig &r) { r.programmer.clearAll(); })
+                                 << QList<double>{-1, -1, -1, -1, -1};
+        QTest::newRow("cleared at once") << Action([](Rig &r) { r.programmer.clearImmediately(); })
+                                         << QList<double>{-1, -1, -1, -1, -1};
+        QTest::newRow("replaced") << Action([entry](Rig &r) {
+            r.programmer.replaceEntries({entry(" A10 ", "pan", 0.3)});
+        }) << QList<double>{-1, -1, -1, 0.3, -1};
+        QTest::newRow("merged over an alias") << Action([entry](Rig &r) {
+            r.programmer.mergeEntries({entry("A1", "Intensity", 0.9), entry("P1", "Dimmer", 0.5, false)});
+        }) << QList<double>{0.9, 0.9, 0.2, 0.6, 0.1};
+        QTest::newRow("removed then written again") << Action([](Rig &r) {
+            r.programmer.removeEntry(QStringLiteral("A1"), QStringLiteral("Dimmer"));
+            r.programmer.setParameter(QStringLiteral("A1"), QStringLiteral(" dimmer "), 0.4, QString());
+        }) << QList<double>{0.4, 0.4, 0.2, 0.6, 0.1};
+        QTest::newRow("faded out and removed") << Action([](Rig &r) {
+            auto clock = std::make_shared<qint64>(1000);
+            r.programmer.setFadeClock([clock] { return *clock; });
+            r.programmer.setFadeMs(200);
+            r.programmer.clearParameter(QStringLiteral("A1"), QStringLiteral("Dimmer"));
+            *clock += 200;
+            r.programmer.advanceFades();
+            r.programmer.setFadeClock(nullptr);
+        }) << QList<double>{-1, -1, 0.2, 0.6, 0.1};
+        QTest::newRow("cleared with a fade, written again") << Action([](Rig &r) {
+            auto clock = std::make_shared<qint64>(1000);
+            r.programmer.setFadeClock([clock] { return *clock; });
+            r.programmer.setFadeMs(100);
+            r.programmer.clearAll();
+            *clock += 100;
+            r.programmer.advanceFades();
+            r.programmer.setFadeMs(0);
+            r.programmer.setParameter(QStringLiteral("A10"), QStringLiteral("Pan"), 0.8, QString());
+            r.programmer.setFadeClock(nullptr);
+        }) << QList<double>{-1, -1, -1, 0.8, -1};
+    }
+
+    void lookupAfterEveryChange()
+    {
+        QFETCH(Action, change);
+        QFETCH(QList<double>, expected);
+        Rig rig;
+        LightProgrammer &p = rig.programmer;
+        p.setParameter(QStringLiteral("A1"), QStringLiteral("Dimmer"), 0.7, QString());
+        p.setParameter(QStringLiteral("A1"), QStringLiteral("Pan"), 0.2, QString());
+        p.setParameter(QStringLiteral("A10"), QStringLiteral("Pan"), 0.6, QString());
+        p.setParameter(QStringLiteral("P1"), QStringLiteral("Dimmer"), 0.1, QString());
+        change(rig);
+
+        const QList<QPair<QString, QString>> probes{{"A1", "Dimmer"},
+                                                   {" A1 ", "intensity"},
+                                                   {"A1", "pan"},
+                                                   {"A10", "PAN "},
+                                                   {"P1", " dimmer"}};
+        QList<double> found;
+        for (const auto &[fixture, parameter] : probes) {
+            const double value = p.parameterValue(fixture, parameter);
+            found << value;
+            QCOMPARE(p.hasEntry(fixture, parameter), value >= 0.0);
+            QCOMPARE(p.findEntryKey(fixture, parameter).isNull(), value < 0.0);
+            QCOMPARE(p.entry(fixture, parameter).normalizedValue, value < 0.0 ? 0.0 : value);
+        }
+        QCOMPARE(found, expected);
+        // Every listed entry is found again by its own fields.
+        for (const ProgrammerEntry &e : p.entries())
+            QVERIFY2(p.hasEntry(e.fixtureUuid, e.parameterName), qPrintable(e.key()));
     }
 
     // The sorted list is kept between reads: every change must show at once.
