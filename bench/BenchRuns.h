@@ -13,6 +13,27 @@
 
 namespace BenchRuns {
 
+// Offscreen unless told otherwise; true in the "--child" process that measures.
+inline bool startsChild(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc > 1 && QByteArray(argv[1]) == "--child";
+}
+
+// The first argument, 5 without it.
+inline int runCount(int argc, char *argv[])
+{
+    return argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+}
+
+// The three load averages and the process counts, as /proc/loadavg says.
+inline QByteArray machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
+}
+
 inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());

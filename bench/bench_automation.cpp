@@ -246,11 +246,6 @@ int child(int argc, char *argv[])
     return 0;
 }
 
-QByteArray machineLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
-}
 
 void printSpread(const char *name, int offset, const QList<QList<QByteArray>> &runs, bool goal)
 {
@@ -272,9 +267,7 @@ void printSpread(const char *name, int offset, const QList<QList<QByteArray>> &r
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && QByteArray(argv[1]) == "--child")
+    if (BenchRuns::startsChild(argc, argv))
         return child(argc, argv);
 
     QCoreApplication app(argc, argv);
@@ -300,7 +293,7 @@ int main(int argc, char *argv[])
                 "one point into a bound cell of %d, %d points; %d runs (fresh process each), %d spinning threads\n",
                 kClips, kCurvesPerClip, kPointsPerCurve, kParameters, kTicks, kCellPoints,
                 kRecordPasses * kRecordedPerPass, runs, busy);
-    std::printf("load before: %s\n", machineLoad().constData());
+    std::printf("load before: %s\n", BenchRuns::machineLoad().constData());
     QList<QList<QByteArray>> results;
     for (int i = 0; i < runs; ++i) {
         const QList<QByteArray> fields = BenchRuns::runChild(i, 12, 300000);
@@ -316,7 +309,7 @@ int main(int argc, char *argv[])
     spinning = false;
     for (std::thread &spinner : spinners)
         spinner.join();
-    std::printf("load after: %s\n", machineLoad().constData());
+    std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     if (results.isEmpty())
         return 1;
     printSpread("one engine tick", 0, results, true);

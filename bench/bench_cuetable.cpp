@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
     Factory::registerClass<AudioTrack>(QStringLiteral("AudioTrack"));
     Mixer::setWarningHook([](const QString &, const QString &) {});
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\ndefault.warning=false"));
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int runs = BenchRuns::runCount(argc, argv);
 
     std::printf("Cue table: %d scenes x %d tracks, clip in every second cell (%d clips), %d runs\n", kScenes,
                 kTracks, kScenes * kTracks / 2, runs);

@@ -31,11 +31,6 @@ namespace {
 constexpr int kFixtures = 2000;
 constexpr int kFootprint = 2; // dimmer, red
 
-QByteArray machineLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
-}
 
 FixtureDefinition parDefinition()
 {
@@ -103,17 +98,15 @@ int child(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && QByteArray(argv[1]) == "--child")
+    if (BenchRuns::startsChild(argc, argv))
         return child(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int runs = BenchRuns::runCount(argc, argv);
     std::printf("Light keypad: PLEASE on 1 THRU %d @ 50, %d fixtures all selected, highlight on; %d runs "
                 "(fresh process each)\n",
                 kFixtures, kFixtures, runs);
-    std::printf("load before: %s\n", machineLoad().constData());
+    std::printf("load before: %s\n", BenchRuns::machineLoad().constData());
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
         const QList<QByteArray> fields = BenchRuns::runChild(i, 1, 120000);
@@ -124,6 +117,6 @@ int main(int argc, char *argv[])
     }
     std::printf("PLEASE: median %.2f ms, min %.2f, max %.2f (goal < 100 ms)\n", BenchRuns::median(times),
                 *std::min_element(times.cbegin(), times.cend()), *std::max_element(times.cbegin(), times.cend()));
-    std::printf("load after: %s\n", machineLoad().constData());
+    std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }

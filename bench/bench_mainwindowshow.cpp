@@ -217,13 +217,11 @@ int child(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && QByteArray(argv[1]) == "--child")
+    if (BenchRuns::startsChild(argc, argv))
         return child(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int runs = BenchRuns::runCount(argc, argv);
     QList<double> opened, saved, startups, gos;
     double size = 0;
     int dialogs = 0;

@@ -216,13 +216,11 @@ int child(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && QByteArray(argv[1]) == "--child")
+    if (BenchRuns::startsChild(argc, argv))
         return child(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int runs = BenchRuns::runCount(argc, argv);
     const int busy = argc > 2 ? std::max(0, QByteArray(argv[2]).toInt()) : 0;
     // Spinning threads, as other programs beside the show.
     std::atomic<bool> stop{false};

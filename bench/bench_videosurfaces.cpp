@@ -281,11 +281,6 @@ QList<QByteArray> childRun(const QStringList &arguments, int timeoutMs)
     return process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
 }
 
-QByteArray machineLoad()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("unknown");
-}
 
 void printSpread(const char *name, const QList<double> &values, double goalMs)
 {
@@ -302,7 +297,7 @@ void printSpread(const char *name, const QList<double> &values, double goalMs)
 int damagedBench(int runs)
 {
     std::printf("Damaged show sections, a fresh process per run, %d runs; load before: %s\n", runs,
-                machineLoad().constData());
+                BenchRuns::machineLoad().constData());
     for (const char *kind : {"points", "windows", "transform"}) {
         QList<double> ms;
         QByteArray bytes;
@@ -315,14 +310,14 @@ int damagedBench(int runs)
         }
         printSpread(qPrintable(QStringLiteral("%1 (%2 bytes)").arg(kind, bytes)), ms, 1000);
     }
-    std::printf("load after: %s\n", machineLoad().constData());
+    std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }
 
 int outlineBench(int runs)
 {
     std::printf("Self-intersecting outline on a 1280x720 renderer, a fresh process per run, %d runs; load "
-                "before: %s\n", runs, machineLoad().constData());
+                "before: %s\n", runs, BenchRuns::machineLoad().constData());
     for (int count : {256, 1000, 20000}) {
         QList<double> first, repeated, without;
         for (int run = 0; run < runs; ++run) {
@@ -338,7 +333,7 @@ int outlineBench(int runs)
         printSpread("repeated paint, overlay", repeated, 0);
         printSpread("repeated paint, no overlay", without, 0);
     }
-    std::printf("load after: %s\n", machineLoad().constData());
+    std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }
 
