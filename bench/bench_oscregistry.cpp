@@ -162,7 +162,11 @@ int child(int argc, char *argv[])
         return 1;
     }
 
-    const double rigRebuild = timedRebuild(server);
+    double rigRebuild = 0;
+    {
+        BenchRuns::ProfiledStep profiled("rig-rebuild");
+        rigRebuild = timedRebuild(server);
+    }
     const int rigCount = registry->count();
 
     // 20 subscribed addresses: transport, master, tracks, fixtures and
