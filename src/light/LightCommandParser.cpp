@@ -292,9 +292,7 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
     if (remaining.isEmpty())
         return invalid(command, QStringLiteral("No fixture numbers remaining after subtraction"));
     command.fixtureNumbers = remaining;
-    if (command.type == LightCommandType::Invalid)
-        command.type = command.hasValue ? LightCommandType::SetDimmer : LightCommandType::SelectFixtures;
-    applyFirstAssignment(command);
+    settleType(command, LightCommandType::SelectFixtures);
     qCDebug(lcLight) << "LightCommandParser: fixture command parsed - fixtures:" << command.fixtureNumbers
                      << "type:" << static_cast<int>(command.type) << "value:" << command.value * 100 << "%";
     return command;
@@ -330,9 +328,7 @@ LightCommand LightCommandParser::parseGroupCommand(const QList<LightCommandToken
     }
     if (command.groupNumbers.isEmpty())
         return invalid(command, QStringLiteral("No group number specified"));
-    if (command.type == LightCommandType::Invalid)
-        command.type = command.hasValue ? LightCommandType::SetDimmer : LightCommandType::SelectGroups;
-    applyFirstAssignment(command);
+    settleType(command, LightCommandType::SelectGroups);
     qCDebug(lcLight) << "LightCommandParser: group command parsed - groups:" << command.groupNumbers
                      << "type:" << static_cast<int>(command.type) << "value:" << command.value * 100 << "%";
     return command;
@@ -362,6 +358,13 @@ LightCommand LightCommandParser::parseSelectionAction(const QList<LightCommandTo
     qCDebug(lcLight) << "LightCommandParser: action on selection parsed - parameter:" << command.parameter
                      << "value:" << command.value * 100 << "%";
     return command;
+}
+
+void LightCommandParser::settleType(LightCommand &command, LightCommandType selection)
+{
+    if (command.type == LightCommandType::Invalid)
+        command.type = command.hasValue ? LightCommandType::SetDimmer : selection;
+    applyFirstAssignment(command);
 }
 
 bool LightCommandParser::parseValueStep(const QList<LightCommandToken> &tokens, qsizetype &position,

@@ -38,6 +38,8 @@ private:
                                  LightCommand &command);
     static double parseValue(const QString &word, QString *error = nullptr);
     static void applyFirstAssignment(LightCommand &command);
+    // A command still without a type is a level with AT, else the selection.
+    static void settleType(LightCommand &command, LightCommandType selection);
     // An AT level or parameter words at position; false with the command
     // made Invalid.
     static bool parseValueStep(const QList<LightCommandToken> &tokens, qsizetype &position,

@@ -54,6 +54,22 @@ QStringList shownAddresses(const QTableWidget *table)
     return out;
 }
 
+// A shown window bound to a server whose tree fillTree makes with level.
+struct BoundWindow
+{
+    double level = 0.25;
+    OscApiServer server;
+    OscNetworkWindow window;
+
+    BoundWindow()
+    {
+        server.setRegistryProvider([this](OscParameterRegistry *registry) { fillTree(registry, &level); });
+        server.rebuildRegistry();
+        window.show();
+        window.setServer(&server);
+    }
+};
+
 } // namespace
 
 class TestOscNetworkWindow : public QObject
@@ -158,13 +174,10 @@ private slots:
     // category and refills.
     void rebuildKeepsTheCategoryAndRereads()
     {
-        double level = 0.25;
-        OscApiServer server;
-        server.setRegistryProvider([&level](OscParameterRegistry *registry) { fillTree(registry, &level); });
-        server.rebuildRegistry();
-        OscNetworkWindow window;
-        window.show();
-        window.setServer(&server);
+        BoundWindow bound;
+        double &level = bound.level;
+        OscApiServer &server = bound.server;
+        OscNetworkWindow &window = bound.window;
         auto *combo = child<QComboBox>(&window, "categoryComboBox");
         auto *table = child<QTableWidget>(&window, "parameterTable");
         combo->setCurrentIndex(combo->findData(QStringLiteral("light")));
@@ -225,13 +238,9 @@ private slots:
 
     void clipboardCopies()
     {
-        double level = 0.25;
-        OscApiServer server;
-        server.setRegistryProvider([&level](OscParameterRegistry *registry) { fillTree(registry, &level); });
-        server.rebuildRegistry();
-        OscNetworkWindow window;
-        window.show();
-        window.setServer(&server);
+        BoundWindow bound;
+        OscApiServer &server = bound.server;
+        OscNetworkWindow &window = bound.window;
         auto *table = child<QTableWidget>(&window, "parameterTable");
         QClipboard *clipboard = QGuiApplication::clipboard();
 
