@@ -18,3 +18,14 @@ void MidiLearnManager::setLearnEnabled(bool enabled)
     m_learnEnabled = enabled;
     emit learnEnabledChanged(enabled);
 }
+
+bool MidiLearnManager::learnFromMessage(const QString &, const QString &, MidiMapping::MessageType, int, int,
+                                        MidiMapping &, int *)
+{
+    return false;
+}
+
+void MidiLearnManager::startRowLearn(int row, const QString &)
+{
+    m_pendingRow = row;
+}
