@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -208,6 +209,102 @@ QVariant fixtureParameterValue(const Orvalis::Light::FixtureInstance &fixture, c
             return *level;
     }
     return fixture.parameterValue(parameter);
+}
+
+// The fixture parameters as two families, "light/fixtures/<number>/<parameter>"
+// and "light/programmer/<number>/<parameter>": one snapshot of the patch
+// shared by both instead of two descriptors per parameter, so a rebuild
+// of a large rig costs a walk over its fixtures.
+struct FixtureOscSnapshot
+{
+    struct Fixture
+    {
+        std::shared_ptr<const Orvalis::Light::FixtureInstance> instance;
+        QStringList parameters;
+    };
+    QStringList numbers; // patch order
+    QHash<QString, Fixture> byNumber;
+    int parameterCount = 0;
+    QString fixtureName;
+    QString programmerName;
+    QString description;
+};
+
+void registerFixtureFamily(OscParameterRegistry *registry, const std::shared_ptr<const FixtureOscSnapshot> &snapshot,
+                           const QString &branch, bool programmer)
+{
+    const QString prefix = kRoot + QStringLiteral("light/") + branch + QLatin1Char('/');
+    OscParameterFamily family;
+    family.prefix = prefix;
+    family.addresses = [snapshot, prefix] {
+        QStringList out;
+        out.reserve(snapshot->parameterCount);
+        for (const QString &number : snapshot->numbers) {
+            const QString base = prefix + number + QLatin1Char('/');
+            for (const QString &parameter : snapshot->byNumber.value(number).parameters)
+                out << base + parameter;
+        }
+        return out;
+    };
+    family.count = [snapshot] { return snapshot->parameterCount; };
+    family.entry = [snapshot, prefix, programmer](const QString &address) -> std::optional<OscParameterDescriptor> {
+        const QStringView rest = QStringView(address).mid(prefix.size());
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return std::nullopt;
+        const QString number = rest.left(slash).toString();
+        const auto it = snapshot->byNumber.constFind(number);
+        if (it == snapshot->byNumber.constEnd())
+            return std::nullopt;
+        const QStringView name = rest.mid(slash + 1);
+        const auto parameter = std::find_if(it->parameters.cbegin(), it->parameters.cend(),
+                                            [name](const QString &p) { return p == name; });
+        if (parameter == it->parameters.cend())
+            return std::nullopt;
+        const std::shared_ptr<const Orvalis::Light::FixtureInstance> fixture = it->instance;
+        const QString p = *parameter;
+        OscParameterDescriptor d = entry(QString(), (programmer ? snapshot->programmerName : snapshot->fixtureName)
+                                                        .arg(number, p),
+                                         QStringLiteral("light"), QStringLiteral("float"), QStringLiteral("rw"),
+                                         snapshot->description);
+        d.address = address;
+        d.min = 0.0;
+        d.max = 1.0;
+        const QString key = Orvalis::Light::LightProgrammer::entryKey(fixture->uuid, p);
+        d.getter = [fixture, p, key] { return fixtureParameterValue(*fixture, p, key); };
+        d.setter = [fixture, p](const QVariant &v) { return MainWindow::oscFixtureParameterSet(*fixture, p, v); };
+        return d;
+    };
+    registry->registerFamily(std::move(family));
+}
+
+void registerFixtureFamilies(OscParameterRegistry *registry, const Orvalis::Light::LightPatch &patch)
+{
+    auto snapshot = std::make_shared<FixtureOscSnapshot>();
+    // Texts shared by every fixture parameter, translated once.
+    snapshot->fixtureName = MainWindow::tr("Fixture %1 %2");
+    snapshot->programmerName = MainWindow::tr("Programmer %1 %2");
+    snapshot->description = MainWindow::tr("Fixture artistic parameter");
+    for (const Orvalis::Light::FixtureInstance &instance : patch.fixtures()) {
+        const Orvalis::Light::FixtureMode *mode = instance.selectedMode();
+        if (!mode)
+            continue;
+        const QString number = QString::number(patch.fixtureUserNumber(instance.uuid));
+        FixtureOscSnapshot::Fixture fixture{std::make_shared<const Orvalis::Light::FixtureInstance>(instance), {}};
+        fixture.parameters.reserve(mode->parameters.size());
+        for (const Orvalis::Light::FixtureParameter &parameter : mode->parameters)
+            fixture.parameters << parameter.name;
+        // Two fixtures under one number: the later one answers, as before.
+        if (const auto it = snapshot->byNumber.constFind(number); it != snapshot->byNumber.constEnd())
+            snapshot->parameterCount -= int(it->parameters.size());
+        else
+            snapshot->numbers << number;
+        snapshot->parameterCount += int(fixture.parameters.size());
+        snapshot->byNumber.insert(number, std::move(fixture));
+    }
+    const std::shared_ptr<const FixtureOscSnapshot> shared = std::move(snapshot);
+    registerFixtureFamily(registry, shared, QStringLiteral("fixtures"), false);
+    registerFixtureFamily(registry, shared, QStringLiteral("programmer"), true);
 }
 
 } // namespace
@@ -409,36 +506,7 @@ void MainWindow::registerOscParameters(OscParameterRegistry *registry) const
             registry->registerParameter(clear);
         }
         if (patch && programmer) {
-            // Texts shared by every fixture parameter, translated once.
-            const QString fixtureName = tr("Fixture %1 %2");
-            const QString programmerName = tr("Programmer %1 %2");
-            const QString fixtureDescription = tr("Fixture artistic parameter");
-            const QString floatType = QStringLiteral("float");
-            const QString readWrite = QStringLiteral("rw");
-            for (const Orvalis::Light::FixtureInstance &instance : patch->fixtures()) {
-                const Orvalis::Light::FixtureMode *mode = instance.selectedMode();
-                if (!mode)
-                    continue;
-                // One copy of the fixture, shared by the handlers of all its parameters.
-                const auto fixture = std::make_shared<const Orvalis::Light::FixtureInstance>(instance);
-                const QString number = QString::number(patch->fixtureUserNumber(fixture->uuid));
-                for (const Orvalis::Light::FixtureParameter &parameter : mode->parameters) {
-                    const QString p = parameter.name;
-                    auto value = entry(QStringLiteral("light/fixtures/%1/%2").arg(number, p),
-                                       fixtureName.arg(number, p), light, floatType, readWrite, fixtureDescription);
-                    value.min = 0.0;
-                    value.max = 1.0;
-                    // The entry key is made once, not at every read.
-                    const QString key = Orvalis::Light::LightProgrammer::entryKey(fixture->uuid, p);
-                    value.getter = [fixture, p, key] { return fixtureParameterValue(*fixture, p, key); };
-                    value.setter = [fixture, p](const QVariant &v) { return oscFixtureParameterSet(*fixture, p, v); };
-                    OscParameterDescriptor programmed = value;
-                    registry->registerParameter(std::move(value));
-                    programmed.address = kRoot + QStringLiteral("light/programmer/%1/%2").arg(number, p);
-                    programmed.name = programmerName.arg(number, p);
-                    registry->registerParameter(std::move(programmed));
-                }
-            }
+            registerFixtureFamilies(registry, *patch);
             if (patch->groupManager() && controller->selectionManager()) {
                 for (const Orvalis::Light::FixtureGroup &group : patch->groupManager()->groups()) {
                     const QString number = QString::number(group.userNumber);

@@ -317,6 +317,13 @@ private slots:
                                     "light/programmer/5/Pan", "light/groups/3/select", "light/palettes/1/apply",
                                     "light/palettes/2/apply", "light/programmer/clear"})
             QVERIFY2(registry()->contains(QStringLiteral("/Orvalis/") + QLatin1String(address)), address);
+        for (const char *address : {"light/fixtures/05/Dimmer", "light/fixtures/5/Nothing", "light/fixtures/5",
+                                    "light/programmer/6/Dimmer", "light/fixtures//Dimmer"})
+            QVERIFY2(!registry()->contains(QStringLiteral("/Orvalis/") + QLatin1String(address)), address);
+        const QStringList listed = registry()->addresses();
+        QVERIFY(listed.contains(QStringLiteral("/Orvalis/light/fixtures/5/Pan")));
+        QVERIFY(listed.contains(QStringLiteral("/Orvalis/light/programmer/5/Dimmer")));
+        QCOMPARE(registry()->count(), listed.size());
         QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/light/groups/3/select")).name, QStringLiteral("Front"));
         QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/light/palettes/2/apply")).name, QStringLiteral("Palette 2"));
         QCOMPARE(registry()->descriptor(QStringLiteral("/Orvalis/light/programmer/5/Pan")).name,
