@@ -83,7 +83,8 @@ void MidiInputQueue::wake() noexcept
 
 void MidiInputQueue::drain()
 {
-    m_wakePending.store(false);
+    // Reading the flag a producer set makes its message visible here.
+    m_wakePending.exchange(false, std::memory_order_acq_rel);
     for (;;) {
         Slot &slot = m_slots[m_dequeuePos & m_mask];
         if (slot.sequence.load(std::memory_order_acquire) != m_dequeuePos + 1)
