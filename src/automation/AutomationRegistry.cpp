@@ -188,6 +188,7 @@ void AutomationRegistry::onTargetDestroyed(QObject *target, const QString &key)
     m_manualSources.remove(target);
     m_parameters.remove(key);
     m_descriptors.remove(key);
+    m_sequence.remove(key);
     qWarning() << "[Automation] skip" << key << "reason=target-destroyed";
 }
 
