@@ -126,9 +126,9 @@ private slots:
         manager.setInterfaceActive(QStringLiteral("1:0"), true);
         QVERIFY(manager.inputDevices().isEmpty());
         QCOMPARE(log.warnings().size(), 2);
-        QVERIFY2(log.warnings().at(0).startsWith(QStringLiteral("[MidiManager] MIDI input unavailable: ")),
-                 qPrintable(log.warnings().at(0)));
-        QVERIFY(log.warnings().at(0).contains(QStringLiteral("JACK")));
+        QCOMPARE(log.warnings().at(0),
+                 QStringLiteral("[MidiManager] MIDI input unavailable: ALSA sequencer: no /dev/snd/seq; "
+                                "JACK: no server running"));
         QVERIFY(log.warnings().at(1).startsWith(QStringLiteral("[MidiManager] cannot change unknown MIDI interface")));
         // The program's own manager, closed when the application goes.
         QVERIFY(MidiManager::instance()->inputDevices().isEmpty());

@@ -200,7 +200,10 @@ private:
         std::string error;
         std::unique_ptr<RtMidiIn> input = makeInput(api, &error);
         if (!input || !error.empty()) {
-            problems->append(QStringLiteral("%1: %2").arg(system, QString::fromStdString(error)));
+            const QString text = QString::fromStdString(error);
+            problems->append(api == RtMidi::UNIX_JACK && text.contains(QLatin1String("not running"))
+                                 ? QStringLiteral("JACK: no server running")
+                                 : QStringLiteral("%1: %2").arg(system, text));
             return;
         }
         RtMidiIn &probe = *input;
