@@ -403,6 +403,30 @@ private slots:
         QVERIFY(!rig.clock->wakePending());
     }
 
+    // A held-back value goes nowhere once its port closed or learn is armed.
+    void heldBackValueDropped_data()
+    {
+        QTest::addColumn<bool>("closePort");
+        QTest::newRow("port closed") << true;
+        QTest::newRow("learn armed") << false;
+    }
+    void heldBackValueDropped()
+    {
+        QFETCH(bool, closePort);
+        Rig rig;
+        QSignalSpy received(rig.manager.get(), &MidiManager::midiMessageReceived);
+        rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 7, 10);
+        rig.clock->advance(2);
+        rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 7, 11);
+        if (closePort)
+            rig.manager->setInterfaceActive(rig.port0, false);
+        else
+            MidiLearnManager::instance()->setLearnEnabled(true);
+        rig.clock->advance(100);
+        QCOMPARE(received.count(), 1);
+        QVERIFY(!rig.clock->wakePending());
+    }
+
     // Each control has its own memory; a setting change forgets them all.
     void filterKeysAndSettings()
     {
