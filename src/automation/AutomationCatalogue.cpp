@@ -281,6 +281,7 @@ void AutomationRegistry::refreshInsertControls(AudioTrack *track)
     for (auto it = m_descriptors.begin(); it != m_descriptors.end();) {
         if (it.value().key.startsWith(prefix)) {
             m_parameters.remove(it.key());
+            m_sequence.remove(it.key());
             it = m_descriptors.erase(it);
         } else {
             ++it;
