@@ -1,0 +1,468 @@
+#include "control/MidiManager.h"
+
+#include "control/ControllableParameterRegistry.h"
+#include "control/MidiFilterClock.h"
+#include "control/MidiLearnManager.h"
+#include "control/midiin/MidiInputLayer.h"
+#include "control/midiin/MidiInputQueue.h"
+#include "core/Logging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool targetRegistered(const QString &id)
+{
+    return ControllableParameterRegistry::instance()->keys().contains(id);
+}
+
+bool applyToTarget(const QString &, double)
+{
+    return false;
+}
+
+} // namespace
+
+MidiManager *MidiManager::instance()
+{
+    static MidiManager *manager = new MidiManager(makeSystemMidiInputLayer());
+    return manager;
+}
+
+MidiManager::MidiManager(std::unique_ptr<MidiInputLayer> layer, std::unique_ptr<MidiFilterClock> clock,
+                         QObject *parent)
+    : QObject(parent)
+    , m_layer(std::move(layer))
+    , m_clock(clock ? std::move(clock) : makeSteadyMidiFilterClock())
+    , m_queue(new MidiInputQueue(4096, this))
+{
+    qRegisterMetaType<MidiMapping>();
+    qRegisterMetaType<MidiMapping::MessageType>();
+    qRegisterMetaType<MidiInputInterface>();
+    connect(m_queue, &MidiInputQueue::messageReceived, this, &MidiManager::handleRawMessage);
+    connect(m_queue, &MidiInputQueue::overflowed, this, [this](quint64 dropped) {
+        if (m_overflowReported)
+            return;
+        m_overflowReported = true;
+        qWarning() << "[MidiManager] MIDI input overflow, messages dropped:" << dropped;
+    });
+    connect(MidiLearnManager::instance(), &MidiLearnManager::learnEnabledChanged, this,
+            &MidiManager::midiLearnEnabledChanged);
+    refreshInputDevices();
+}
+
+MidiManager::~MidiManager()
+{
+    m_clock->cancelWake();
+    closeAllPorts();
+}
+
+QList<MidiInputInterface> MidiManager::inputDevices() const
+{
+    QList<MidiInputInterface> list = m_interfaces.values();
+    std::sort(list.begin(), list.end(),
+              [](const MidiInputInterface &a, const MidiInputInterface &b) { return a.deviceIndex < b.deviceIndex; });
+    return list;
+}
+
+void MidiManager::refreshInputDevices()
+{
+    // Each open port is remembered with the id it had, and reopened only
+    // where the same port still is: after a hot-plug another controller may
+    // sit at that index.
+    QHash<int, QString> wasOpen;
+    for (const int index : std::as_const(m_openDevices))
+        wasOpen.insert(index, m_interfaces.value(index).id);
+    closeAllPorts();
+    m_interfaces.clear();
+    m_interfaceIndexes.clear();
+
+    QString problem;
+    const QList<MidiInputLayer::Port> ports = m_layer->ports(&problem);
+    if (problem != m_lastLayerProblem) {
+        m_lastLayerProblem = problem;
+        if (!problem.isEmpty())
+            qWarning().noquote() << "[MidiManager] MIDI input unavailable:" << problem;
+    }
+    for (int i = 0; i < ports.size(); ++i) {
+        MidiInputInterface port;
+        port.id = QStringLiteral("%1:%2").arg(ports.at(i).deviceId).arg(i);
+        port.name = ports.at(i).name;
+        port.deviceIndex = i;
+        port.available = true;
+        m_interfaces.insert(i, port);
+        m_interfaceIndexes.insert(port.id, i);
+        qCDebug(lcPerf) << "[MIDI] port detected" << "index" << i << "name" << port.name << "id" << port.id;
+    }
+    for (auto it = wasOpen.cbegin(); it != wasOpen.cend(); ++it) {
+        const auto listed = m_interfaces.constFind(it.key());
+        if (listed != m_interfaces.cend() && listed->id == it.value())
+            openPort(it.key());
+        else
+            qWarning() << "[MidiManager] MIDI port moved or gone, left closed:" << it.value();
+    }
+    emit inputDevicesChanged();
+}
+
+bool MidiManager::openPort(int index)
+{
+    if (m_openDevices.contains(index))
+        return true;
+    if (!m_layer->init(index, m_queue)) {
+        qWarning() << "[MidiManager] cannot initialize MIDI input" << index << "MIDI error" << m_layer->errorString();
+        return false;
+    }
+    if (!m_layer->start(index)) {
+        qWarning() << "[MidiManager] cannot start MIDI input" << index << "MIDI error" << m_layer->errorString();
+        m_layer->free(index);
+        return false;
+    }
+    m_openDevices.insert(index);
+    auto it = m_interfaces.find(index);
+    if (it != m_interfaces.end())
+        it->active = true;
+    const MidiInputInterface port = m_interfaces.value(index);
+    qCDebug(lcPerf) << "[MIDI] port opened" << "index" << index << "name" << port.name << "id" << port.id;
+    return true;
+}
+
+void MidiManager::closePort(int index)
+{
+    if (!m_openDevices.contains(index))
+        return;
+    m_layer->stop(index);
+    m_layer->free(index);
+    m_openDevices.remove(index);
+    auto it = m_interfaces.find(index);
+    if (it != m_interfaces.end())
+        it->active = false;
+    const MidiInputInterface port = m_interfaces.value(index);
+    qCDebug(lcPerf) << "[MIDI] port closed" << "index" << index << "name" << port.name << "id" << port.id;
+}
+
+void MidiManager::closeAllPorts()
+{
+    const QSet<int> open = m_openDevices;
+    for (const int index : open)
+        closePort(index);
+}
+
+void MidiManager::setInterfaceActive(const QString &interfaceId, bool active)
+{
+    const int index = m_interfaceIndexes.value(interfaceId, -1);
+    if (index < 0) {
+        qWarning() << "[MidiManager] cannot change unknown MIDI interface" << interfaceId;
+        return;
+    }
+    if (!active)
+        closePort(index);
+    else if (!openPort(index))
+        return;
+    emit interfaceStateChanged(interfaceId, active);
+    emit inputDevicesChanged();
+}
+
+void MidiManager::setMidiLearnEnabled(bool enabled)
+{
+    MidiLearnManager::instance()->setLearnEnabled(enabled);
+}
+
+void MidiManager::learnMappingAt(int row)
+{
+    if (row < 0 || row >= m_mappings.size()) {
+        qWarning() << "[MidiManager] cannot relearn invalid mapping row" << row;
+        return;
+    }
+    MidiLearnManager::instance()->startRowLearn(row, m_mappings.at(row).targetParameterId);
+}
+
+void MidiManager::cancelRowLearn()
+{
+    MidiLearnManager::instance()->cancelRowLearn();
+}
+
+void MidiManager::handleRawMessage(int deviceIndex, const QByteArray &bytes)
+{
+    const auto listed = m_interfaces.constFind(deviceIndex);
+    const bool known = listed != m_interfaces.cend() && !listed->id.isEmpty();
+    const QString id = known ? listed->id : QStringLiteral("device:%1").arg(deviceIndex);
+    const QString name = listed != m_interfaces.cend() && !listed->name.isEmpty()
+                             ? listed->name
+                             : QStringLiteral("MIDI device %1").arg(deviceIndex);
+    emit rawMidiMessageReceived(id, name, bytes);
+    if (bytes.isEmpty() || !known)
+        return;
+
+    const auto byte = [&bytes](int i) { return int(static_cast<unsigned char>(bytes.at(i))); };
+    const int status = byte(0);
+    const int channel = status & 0x0F;
+    if (bytes.size() >= 3 && (status & 0xF0) == 0xB0) {
+        processIncomingMessage(id, MidiMapping::CC, channel, byte(1), byte(2));
+    } else if (bytes.size() >= 3 && (status & 0xF0) == 0x80) {
+        // A note off drives like a note on of velocity 0.
+        processIncomingMessage(id, MidiMapping::Note, channel, byte(1), 0);
+    } else if (bytes.size() >= 3 && (status & 0xF0) == 0x90) {
+        processIncomingMessage(id, MidiMapping::Note, channel, byte(1), byte(2));
+    } else if (bytes.size() >= 3 && (status & 0xF0) == 0xE0) {
+        const double bend = (byte(2) * 128 + byte(1)) / 16383.0 * 127.0;
+        const int value = std::clamp(int(std::round(bend)), 0, 127);
+        processIncomingMessage(id, MidiMapping::Pitchbend, channel, -1, value);
+    } else {
+        qCDebug(lcPerf) << "[MIDI] unrecognized raw message" << bytes.toHex(' ');
+    }
+}
+
+void MidiManager::processIncomingMessage(const QString &interfaceId, MidiMapping::MessageType type, int channel,
+                                         int number, int value)
+{
+    if (type == MidiMapping::Unknown)
+        return;
+    const int index = m_interfaceIndexes.value(interfaceId, -1);
+    if (index < 0 || !m_openDevices.contains(index)) {
+        qCDebug(lcPerf) << "[MIDI] ignored message from inactive port" << interfaceId;
+        return;
+    }
+    if (m_realtimeFilterEnabled && !MidiLearnManager::instance()->isLearnEnabled()
+        && !passesRealtimeFilter(interfaceId, type, channel, number, value))
+        return;
+    deliver(interfaceId, type, channel, number, value);
+}
+
+void MidiManager::deliver(const QString &interfaceId, MidiMapping::MessageType type, int channel, int number,
+                          int value)
+{
+    const int index = m_interfaceIndexes.value(interfaceId, -1);
+    const QString name = m_interfaces.value(index).name;
+    if (lcPerf().isDebugEnabled()) {
+        const char *numberLabel = type == MidiMapping::CC     ? "controller"
+                                  : type == MidiMapping::Note ? "note"
+                                  : type == MidiMapping::Pitchbend ? "pitchbend"
+                                                                   : "number";
+        qCDebug(lcPerf) << "[MIDI] message received" << "port" << name << "id" << interfaceId << "type"
+                        << MidiMapping::messageTypeName(type) << "channel" << channel + 1 << numberLabel << number
+                        << "value" << std::clamp(value / 127.0, 0.0, 1.0);
+    }
+    emit midiMessageReceived(interfaceId, type, channel, number, value);
+
+    MidiMapping learned;
+    int row = -1;
+    if (MidiLearnManager::instance()->learnFromMessage(interfaceId, name, type, channel, number, learned, &row)) {
+        if (storeLearnedMapping(learned, row)) {
+            qCDebug(lcPerf).noquote()
+                << QStringLiteral("[MIDI LEARN] replaced existing mapping for %1").arg(learned.targetParameterId);
+            emit mappingReplacedForTarget(learned.targetParameterId);
+        }
+        emit mappingLearned(learned);
+        emit mappingsChanged(m_mappings);
+        return;
+    }
+
+    // A copy: a setter may lead back here and change the list.
+    const QList<MidiMapping> mappings = m_mappings;
+    for (const MidiMapping &mapping : mappings) {
+        if (!mapping.matches(interfaceId, type, channel, number))
+            continue;
+        if (!targetRegistered(mapping.targetParameterId)) {
+            qWarning() << "[MidiManager] mapping target is not registered" << mapping.targetParameterId;
+            continue;
+        }
+        if (mapping.mode == MidiMapping::Toggle) {
+            if (value > 0)
+                applyToTarget(mapping.targetParameterId, mapping.destinationMaximum);
+            continue;
+        }
+        const double v = scaleValue(mapping, value);
+        qCDebug(lcPerf).noquote()
+            << QStringLiteral("[MIDI MAP] applied: %1 = %2").arg(mapping.targetParameterId).arg(v, 0, 'f', 3);
+        applyToTarget(mapping.targetParameterId, v);
+        emit midiMappingApplied(mapping.targetParameterId, v);
+    }
+}
+
+double MidiManager::scaleValue(const MidiMapping &mapping, int value)
+{
+    double n = value / 127.0;
+    n = n <= 0.0 ? 0.0 : std::min(n, 1.0);
+    const double width = mapping.sourceMaximum - mapping.sourceMinimum;
+    if (std::abs(width) > 1e-12)
+        n = std::min((n - mapping.sourceMinimum) / width, 1.0);
+    if (n <= 0.0)
+        n = 0.0;
+    if (mapping.inverted)
+        n = 1.0 - n;
+    return mapping.destinationMinimum + (mapping.destinationMaximum - mapping.destinationMinimum) * n;
+}
+
+bool MidiManager::passesRealtimeFilter(const QString &interfaceId, MidiMapping::MessageType type, int channel,
+                                       int number, int value)
+{
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(interfaceId).arg(int(type)).arg(channel).arg(number);
+    const qint64 now = m_clock->nowMs();
+    auto it = m_filterState.find(key);
+    if (it == m_filterState.end()) {
+        FilterEntry entry;
+        entry.lastValue = value;
+        entry.lastTimeMs = now;
+        entry.lastDelivered = value;
+        entry.interfaceId = interfaceId;
+        entry.type = type;
+        entry.channel = channel;
+        entry.number = number;
+        m_filterState.insert(key, entry);
+        return true;
+    }
+    const int last = it->lastValue;
+    const qint64 elapsed = now - it->lastTimeMs;
+    it->lastValue = value;
+    it->lastTimeMs = now;
+
+    bool pass;
+    if (value == last)
+        pass = false;
+    else if (last < 1 || last > 126 || value < 1 || value > 126)
+        pass = true;
+    else if (elapsed < 0 || elapsed >= m_realtimeFilterMinIntervalMs)
+        pass = true;
+    else
+        pass = std::abs(value - last) > m_realtimeFilterSmallDelta;
+
+    const bool hadTrailing = it->trailingValue >= 0;
+    if (pass) {
+        it->lastDelivered = value;
+        it->trailingValue = -1;
+    } else if (value != it->lastDelivered) {
+        // Held back: delivered one interval later unless something newer passes.
+        it->trailingValue = value;
+        it->trailingDueMs = now + m_realtimeFilterMinIntervalMs;
+    } else {
+        it->trailingValue = -1;
+    }
+    if (hadTrailing || it->trailingValue >= 0)
+        scheduleTrailing();
+    return pass;
+}
+
+void MidiManager::scheduleTrailing()
+{
+    qint64 due = -1;
+    for (const FilterEntry &entry : std::as_const(m_filterState)) {
+        if (entry.trailingValue >= 0 && (due < 0 || entry.trailingDueMs < due))
+            due = entry.trailingDueMs;
+    }
+    if (due < 0)
+        m_clock->cancelWake();
+    else
+        m_clock->wakeAt(due, [this] { deliverTrailing(); });
+}
+
+void MidiManager::deliverTrailing()
+{
+    const qint64 now = m_clock->nowMs();
+    QList<FilterEntry> due;
+    for (FilterEntry &entry : m_filterState) {
+        if (entry.trailingValue < 0 || entry.trailingDueMs > now)
+            continue;
+        due.append(entry);
+        entry.lastDelivered = entry.trailingValue;
+        entry.trailingValue = -1;
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const FilterEntry &a, const FilterEntry &b) { return a.trailingDueMs < b.trailingDueMs; });
+    scheduleTrailing();
+    // Learn armed by now takes only fresh messages.
+    if (MidiLearnManager::instance()->isLearnEnabled() || !m_realtimeFilterEnabled)
+        return;
+    for (const FilterEntry &entry : std::as_const(due)) {
+        const int index = m_interfaceIndexes.value(entry.interfaceId, -1);
+        if (index < 0 || !m_openDevices.contains(index))
+            continue;
+        deliver(entry.interfaceId, entry.type, entry.channel, entry.number, entry.trailingValue);
+    }
+}
+
+void MidiManager::clearFilterState()
+{
+    m_filterState.clear();
+    m_clock->cancelWake();
+}
+
+void MidiManager::setRealtimeFilterEnabled(bool enabled)
+{
+    if (m_realtimeFilterEnabled == enabled)
+        return;
+    m_realtimeFilterEnabled = enabled;
+    clearFilterState();
+    emit realtimeFilterSettingsChanged();
+}
+
+void MidiManager::setRealtimeFilterMinIntervalMs(int ms)
+{
+    ms = std::clamp(ms, 0, 1000);
+    if (m_realtimeFilterMinIntervalMs == ms)
+        return;
+    m_realtimeFilterMinIntervalMs = ms;
+    clearFilterState();
+    emit realtimeFilterSettingsChanged();
+}
+
+void MidiManager::setRealtimeFilterSmallDelta(int delta)
+{
+    delta = std::clamp(delta, 0, 127);
+    if (m_realtimeFilterSmallDelta == delta)
+        return;
+    m_realtimeFilterSmallDelta = delta;
+    clearFilterState();
+    emit realtimeFilterSettingsChanged();
+}
+
+bool MidiManager::storeLearnedMapping(const MidiMapping &mapping, int row)
+{
+    int taken = -1;
+    if (!mapping.targetParameterId.isEmpty()) {
+        for (int i = 0; i < m_mappings.size(); ++i) {
+            if (m_mappings.at(i).targetParameterId == mapping.targetParameterId) {
+                taken = i;
+                break;
+            }
+        }
+    }
+    if (row < 0 || row >= m_mappings.size()) {
+        if (taken < 0) {
+            m_mappings.append(mapping);
+            return false;
+        }
+        m_mappings[taken] = mapping;
+        return true;
+    }
+    if (taken >= 0 && taken != row) {
+        m_mappings.removeAt(taken);
+        if (taken < row)
+            --row;
+    }
+    m_mappings[row] = mapping;
+    return true;
+}
+
+void MidiManager::setMappings(const QList<MidiMapping> &mappings)
+{
+    QList<MidiMapping> kept;
+    QHash<QString, int> positions;
+    for (const MidiMapping &mapping : mappings) {
+        if (mapping.targetParameterId.isEmpty()) {
+            kept.append(mapping);
+            continue;
+        }
+        const auto seen = positions.constFind(mapping.targetParameterId);
+        if (seen != positions.cend()) {
+            kept[*seen] = mapping;
+        } else {
+            positions.insert(mapping.targetParameterId, int(kept.size()));
+            kept.append(mapping);
+        }
+    }
+    m_mappings = kept;
+    clearFilterState();
+    emit mappingsChanged(m_mappings);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "control/MidiMapping.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class MidiFilterClock;
+class MidiInputLayer;
+class MidiInputQueue;
+
+// One MIDI input port as last listed.
+struct MidiInputInterface
+{
+    QString id; // "%1:%2": the port's device id, the device index
+    QString name;
+    int deviceIndex = -1;
+    bool available = false;
+    bool active = false; // open and listening
+
+    bool operator==(const MidiInputInterface &other) const = default;
+};
+
+Q_DECLARE_METATYPE(MidiInputInterface)
+
+// Reads the MIDI input ports, thins out bursts, and hands each message to
+// MIDI learn or applies the matching mappings to their parameters. Lives on
+// the GUI thread; only the input layer's callbacks run elsewhere.
+class MidiManager : public QObject
+{
+    Q_OBJECT
+public:
+    // The process-wide manager on the system's MIDI input, made on first use.
+    static MidiManager *instance();
+
+    // A manager on the given input layer and filter clock, owning both; a
+    // null clock is the monotonic clock.
+    explicit MidiManager(std::unique_ptr<MidiInputLayer> layer, std::unique_ptr<MidiFilterClock> clock = {},
+                         QObject *parent = nullptr);
+    ~MidiManager() override;
+
+    // Sorted by device index.
+    QList<MidiInputInterface> inputDevices() const;
+
+    QList<MidiMapping> mappings() const { return m_mappings; }
+    // Keeps one mapping per target: a later one overwrites the earlier in
+    // place. Always signals.
+    void setMappings(const QList<MidiMapping> &mappings);
+    // Stores a learned mapping at row (or where its target is mapped, or at
+    // the end); true when an existing entry was overwritten.
+    bool storeLearnedMapping(const MidiMapping &mapping, int row);
+
+    bool realtimeFilterEnabled() const { return m_realtimeFilterEnabled; }
+    void setRealtimeFilterEnabled(bool enabled);
+    int realtimeFilterMinIntervalMs() const { return m_realtimeFilterMinIntervalMs; }
+    // Clamped to 0..1000.
+    void setRealtimeFilterMinIntervalMs(int ms);
+    int realtimeFilterSmallDelta() const { return m_realtimeFilterSmallDelta; }
+    // Clamped to 0..127.
+    void setRealtimeFilterSmallDelta(int delta);
+
+    // A controller value 0..127 through the mapping's source and
+    // destination ranges.
+    static double scaleValue(const MidiMapping &mapping, int value);
+
+public slots:
+    // Lists the ports again; reopens those that were open and still carry
+    // the same interface id.
+    void refreshInputDevices();
+    void setInterfaceActive(const QString &interfaceId, bool active);
+    void setMidiLearnEnabled(bool enabled);
+    void learnMappingAt(int row);
+    void cancelRowLearn();
+    void processIncomingMessage(const QString &interfaceId, MidiMapping::MessageType type, int channel, int number,
+                                int value);
+    void handleRawMessage(int deviceIndex, const QByteArray &bytes);
+
+signals:
+    void inputDevicesChanged();
+    void interfaceStateChanged(const QString &interfaceId, bool active);
+    void midiMessageReceived(const QString &interfaceId, MidiMapping::MessageType type, int channel, int number,
+                             int value);
+    void rawMidiMessageReceived(const QString &interfaceId, const QString &interfaceName, const QByteArray &bytes);
+    void mappingsChanged(const QList<MidiMapping> &mappings);
+    void mappingLearned(const MidiMapping &mapping);
+    void mappingReplacedForTarget(const QString &targetParameterId);
+    void midiMappingApplied(const QString &targetParameterId, double value);
+    void midiLearnEnabledChanged(bool enabled);
+    void realtimeFilterSettingsChanged();
+
+private:
+    // The realtime filter's memory of one (interface, type, channel, number).
+    struct FilterEntry
+    {
+        int lastValue = -1;
+        qint64 lastTimeMs = 0;
+        int lastDelivered = -1;
+        int trailingValue = -1; // a dropped value still to deliver, -1 none
+        qint64 trailingDueMs = 0;
+        QString interfaceId;
+        MidiMapping::MessageType type = MidiMapping::Unknown;
+        int channel = 0;
+        int number = 0;
+    };
+
+    bool openPort(int index);
+    void closePort(int index);
+    void closeAllPorts();
+    bool passesRealtimeFilter(const QString &interfaceId, MidiMapping::MessageType type, int channel, int number,
+                              int value);
+    void clearFilterState();
+    void scheduleTrailing();
+    void deliverTrailing();
+    void deliver(const QString &interfaceId, MidiMapping::MessageType type, int channel, int number, int value);
+    void reportOverflow();
+
+    std::unique_ptr<MidiInputLayer> m_layer;
+    std::unique_ptr<MidiFilterClock> m_clock;
+    MidiInputQueue *m_queue = nullptr;
+
+    QHash<int, MidiInputInterface> m_interfaces;
+    QHash<QString, int> m_interfaceIndexes;
+    QSet<int> m_openDevices;
+    QList<MidiMapping> m_mappings;
+    QHash<QString, FilterEntry> m_filterState;
+    QString m_lastLayerProblem;
+    bool m_overflowReported = false;
+
+    bool m_realtimeFilterEnabled = true;
+    int m_realtimeFilterMinIntervalMs = 8;
+    int m_realtimeFilterSmallDelta = 1;
+};

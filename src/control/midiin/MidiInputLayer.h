@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class MidiInputQueue;
+
+// The system's MIDI input ports, by index. Every call comes from the GUI
+// thread; received messages go into the queue from the layer's own threads.
+class MidiInputLayer
+{
+public:
+    struct Port
+    {
+        QString name;
+        quint32 deviceId = 0; // stable across runs for the same port
+    };
+
+    virtual ~MidiInputLayer() = default;
+
+    // Lists the ports anew; indexes refer to this list until the next call.
+    // problem: why some input system offers nothing (empty when all is well).
+    virtual QList<Port> ports(QString *problem) = 0;
+    // Opens port index, sending its messages into queue under that index.
+    virtual bool init(int index, MidiInputQueue *queue) = 0;
+    virtual bool start(int index) = 0;
+    virtual void stop(int index) = 0;
+    virtual void free(int index) = 0;
+    // Why the last init or start failed.
+    virtual QString errorString() const = 0;
+};
+
+// ALSA sequencer and JACK input through RtMidi; never starts a JACK server.
+std::unique_ptr<MidiInputLayer> makeSystemMidiInputLayer();

@@ -1,0 +1,203 @@
+#include "control/midiin/MidiInputLayer.h"
+#include "control/midiin/MidiInputQueue.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *kClientName = "Orvalis";
+
+void quietJack(const char *) {}
+
+// A show program never launches a sound server by itself, and libjack's
+// complaints about a missing one are not the operator's business.
+void prepareJack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        setenv("JACK_NO_START_SERVER", "1", 0);
+        jack_set_error_function(quietJack);
+        jack_set_info_function(quietJack);
+    });
+}
+
+// FNV-1a: the same name gives the same id in every run.
+quint32 stableId(const QByteArray &text)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// RtMidi reports its errors here instead of printing or throwing.
+void keepError(RtMidiError::Type, const std::string &text, void *user)
+{
+    *static_cast<std::string *>(user) = text;
+}
+
+struct OpenPort
+{
+    std::unique_ptr<RtMidiIn> input;
+    MidiInputQueue *queue = nullptr;
+    int index = -1;
+    unsigned int apiPort = 0;
+    std::string error;
+};
+
+// The input callback: RtMidi's thread (JACK's real-time cycle on JACK).
+void received(double, std::vector<unsigned char> *message, void *user)
+{
+    auto *port = static_cast<OpenPort *>(user);
+    if (!port || !message || message->empty())
+        return;
+    port->queue->push(port->index, message->data(), message->size());
+}
+
+class RtMidiInputLayer : public MidiInputLayer
+{
+public:
+    ~RtMidiInputLayer() override
+    {
+        for (auto &port : m_open) {
+            if (port)
+                port->input->closePort();
+        }
+    }
+
+    QList<Port> ports(QString *problem) override
+    {
+        m_listed.clear();
+        QList<Port> result;
+        QStringList problems;
+        list(RtMidi::LINUX_ALSA, "alsa:", &result, &problems);
+        prepareJack();
+        list(RtMidi::UNIX_JACK, "jack:", &result, &problems);
+        if (problem)
+            *problem = problems.join(QStringLiteral("; "));
+        return result;
+    }
+
+    bool init(int index, MidiInputQueue *queue) override
+    {
+        m_error.clear();
+        if (index < 0 || index >= m_listed.size()) {
+            m_error = QStringLiteral("no such port");
+            return false;
+        }
+        const Listed &listed = m_listed.at(index);
+        if (listed.api == RtMidi::UNIX_JACK)
+            prepareJack();
+        auto port = std::make_unique<OpenPort>();
+        port->queue = queue;
+        port->index = index;
+        try {
+            port->input = std::make_unique<RtMidiIn>(listed.api, kClientName);
+        } catch (const RtMidiError &error) {
+            m_error = QString::fromStdString(error.getMessage());
+            return false;
+        }
+        port->input->setErrorCallback(keepError, &port->error);
+        // The ports may have moved since they were listed: find this one again.
+        const unsigned int count = port->input->getPortCount();
+        bool found = false;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            if (QString::fromStdString(port->input->getPortName(i)) == listed.fullName) {
+                port->apiPort = i;
+                found = true;
+            }
+        }
+        if (!found) {
+            m_error = port->error.empty() ? QStringLiteral("the port is gone") : QString::fromStdString(port->error);
+            return false;
+        }
+        port->input->ignoreTypes(true, false, false);
+        port->input->setCallback(received, port.get());
+        m_open.insert(index, std::shared_ptr<OpenPort>(std::move(port)));
+        return true;
+    }
+
+    bool start(int index) override
+    {
+        m_error.clear();
+        const auto port = m_open.value(index);
+        if (!port) {
+            m_error = QStringLiteral("not initialised");
+            return false;
+        }
+        port->error.clear();
+        port->input->openPort(port->apiPort, "MIDI in");
+        if (!port->input->isPortOpen()) {
+            m_error = port->error.empty() ? QStringLiteral("cannot open the port") : QString::fromStdString(port->error);
+            return false;
+        }
+        return true;
+    }
+
+    void stop(int index) override
+    {
+        if (const auto port = m_open.value(index))
+            port->input->closePort();
+    }
+
+    void free(int index) override { m_open.remove(index); }
+
+    QString errorString() const override { return m_error; }
+
+private:
+    struct Listed
+    {
+        RtMidi::Api api;
+        QString fullName;
+    };
+
+    void list(RtMidi::Api api, const QByteArray &prefix, QList<Port> *result, QStringList *problems)
+    {
+        const QString system = api == RtMidi::LINUX_ALSA ? QStringLiteral("ALSA sequencer") : QStringLiteral("JACK");
+        std::string error;
+        try {
+            RtMidiIn probe(api, kClientName);
+            probe.setErrorCallback(keepError, &error);
+            const unsigned int count = probe.getPortCount();
+            if (!error.empty()) {
+                problems->append(QStringLiteral("%1: %2").arg(system, QString::fromStdString(error)));
+                return;
+            }
+            // ALSA appends the client:port numbers, which change between runs.
+            static const QRegularExpression alsaNumbers(QStringLiteral("\\s+\\d+:\\d+$"));
+            for (unsigned int i = 0; i < count; ++i) {
+                const QString fullName = QString::fromStdString(probe.getPortName(i));
+                QString name = fullName;
+                if (api == RtMidi::LINUX_ALSA)
+                    name.remove(alsaNumbers);
+                result->append({name, stableId(prefix + name.toUtf8())});
+                m_listed.append({api, fullName});
+            }
+        } catch (const RtMidiError &e) {
+            problems->append(QStringLiteral("%1: %2").arg(system, QString::fromStdString(e.getMessage())));
+        }
+    }
+
+    QList<Listed> m_listed;
+    QHash<int, std::shared_ptr<OpenPort>> m_open;
+    QString m_error;
+};
+
+} // namespace
+
+std::unique_ptr<MidiInputLayer> makeSystemMidiInputLayer()
+{
+    return std::make_unique<RtMidiInputLayer>();
+}
