@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 AutomationRegistry *AutomationRegistry::instance()
@@ -40,6 +41,7 @@ void AutomationRegistry::registerParameter(const ParameterPtr &parameter,
     const QString key = parameter->id();
     m_parameters.insert(key, parameter);
     m_descriptors.insert(key, descriptor);
+    m_sequence.insert(key, m_nextSequence++);
     if (QObject *target = parameter->target()) {
         m_keyByTarget.insert(target, key);
         connectManualSource(target);
@@ -81,6 +83,63 @@ QList<AutomationParameterDescriptor> AutomationRegistry::descriptors() const
 AutomationParameterDescriptor AutomationRegistry::descriptor(const QString &key) const
 {
     return m_descriptors.value(key);
+}
+
+namespace {
+// Rank of a master strip entry in the catalogue's order.
+int masterRank(const AutomationParameterDescriptor &descriptor)
+{
+    static const QList<QPair<QString, QString>> order = {
+        {QStringLiteral("Volume"), QStringLiteral("Audio")},   {QStringLiteral("Intensity"), QStringLiteral("Light")},
+        {QStringLiteral("CrossFade"), QStringLiteral("In")},   {QStringLiteral("CrossFade"), QStringLiteral("Out")},
+        {QStringLiteral("On"), QStringLiteral("Audio")},       {QStringLiteral("On"), QStringLiteral("Light")},
+        {QStringLiteral("Routing"), QStringLiteral("CrossLink")},
+    };
+    const int rank = int(order.indexOf(qMakePair(descriptor.parameterKey, descriptor.subParameterKey)));
+    return rank < 0 ? int(order.size()) : rank;
+}
+} // namespace
+
+QList<AutomationRegistry::ParameterPtr> AutomationRegistry::orderedParameters() const
+{
+    struct Item
+    {
+        int group; // tracks, master strip, transport buttons
+        int index; // track index, or the master entry's rank
+        quint64 sequence;
+        QString key;
+        ParameterPtr parameter;
+    };
+    QList<Item> items;
+    items.reserve(m_parameters.size());
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const AutomationParameterDescriptor d = m_descriptors.value(it.key());
+        Item item{0, d.trackIndex, m_sequence.value(it.key()), it.key(), it.value()};
+        if (d.ownerType == QLatin1String("master")) {
+            item.group = 1;
+            item.index = masterRank(d);
+        } else if (d.ownerType == QLatin1String("global")) {
+            item.group = 2;
+            item.index = 0;
+        }
+        items.append(item);
+    }
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.index != b.index)
+            return a.index < b.index;
+        if (a.sequence != b.sequence)
+            return a.sequence < b.sequence;
+        return a.key < b.key;
+    });
+    QList<ParameterPtr> result;
+    result.reserve(items.size());
+    for (const Item &item : std::as_const(items))
+        result.append(item.parameter);
+    return result;
 }
 
 void AutomationRegistry::connectManualSource(QObject *source)
@@ -143,6 +202,7 @@ void AutomationRegistry::clear()
     m_parameters.clear();
     m_descriptors.clear();
     m_keyByTarget.clear();
+    m_sequence.clear();
 }
 
 void AutomationRegistry::rebuildFromTracks(Mixer *mixer)

@@ -46,7 +46,11 @@ public:
     QStringList keys() const override;
     QList<AutomationParameterDescriptor> descriptors() const;
     // The empty descriptor for a key that is not registered.
-    AutomationParameterDescriptor descriptor(const QString &key) const;
+    AutomationParameterDescriptor descriptor(const QString &key) const override;
+    // The tracks by index, each in registration (catalogue) order, then the
+    // master strip in the catalogue's order, then the transport buttons in
+    // registration order, whatever the order in which they were registered.
+    QList<ParameterPtr> orderedParameters() const override;
     bool contains(const QString &key) const { return m_parameters.contains(key); }
     // A registered parameter targets the object.
     bool knowsSource(QObject *object) const { return !parameterForTarget(object).isNull(); }
@@ -110,5 +114,8 @@ private:
     QSet<QObject *> m_manualSources;
     // One refresh connection per insert rack, dropped by clear.
     QHash<QObject *, QMetaObject::Connection> m_rackConnections;
+    // Registration stamp of each key, for orderedParameters.
+    QHash<QString, quint64> m_sequence;
+    quint64 m_nextSequence = 0;
     bool m_shutDown = false;
 };

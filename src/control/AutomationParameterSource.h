@@ -1,7 +1,9 @@
 #pragma once
 
 #include "control/AutomationParameter.h"
+#include "control/AutomationParameterDescriptor.h"
 
+#include <QList>
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -14,6 +16,12 @@ public:
     virtual QStringList keys() const = 0;
     // Null for a key that is not registered.
     virtual QSharedPointer<AutomationParameter> parameter(const QString &key) const = 0;
+    // The empty descriptor for a key that is not registered.
+    virtual AutomationParameterDescriptor descriptor(const QString &key) const = 0;
+    // Every parameter in a fixed order that does not depend on the order of
+    // registration: the tracks by index (each in its catalogue order), then
+    // the master strip in its catalogue order, then the transport buttons.
+    virtual QList<QSharedPointer<AutomationParameter>> orderedParameters() const = 0;
 
 protected:
     ~AutomationParameterSource() = default;

@@ -1,41 +1,63 @@
 #include "control/MidiLearnOverlay.h"
 
-#include <QPainter>
+#include "core/Logging.h"
 
-namespace {
-constexpr int FrameWidth = 4;
-}
+#include <QEvent>
+#include <QPainter>
 
 MidiLearnOverlay::MidiLearnOverlay(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MidiLearnOverlay"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    qCDebug(lcPerf).noquote() << QStringLiteral("[MIDI LEARN] overlay transparent for mouse: %1")
+                                     .arg(testAttribute(Qt::WA_TransparentForMouseEvents) ? QStringLiteral("true")
+                                                                                           : QStringLiteral("false"));
+    update();
+    hide();
+}
+
+QString MidiLearnOverlay::bannerText() const
+{
+    return tr("MIDI LEARN — cliquez sur un paramètre puis bougez un contrôleur MIDI");
+}
+
+QFont MidiLearnOverlay::bannerFont() const
+{
+    QFont font = this->font();
+    font.setWeight(QFont::Bold);
+    font.setPointSize(height() > 545 ? height() / 42 : 12);
+    return font;
+}
+
+QRect MidiLearnOverlay::bannerRect() const
+{
+    const QFontMetrics metrics(bannerFont());
+    const int bannerWidth = qMin(metrics.horizontalAdvance(bannerText()) + 44, width() - 48);
+    return QRect((width() - bannerWidth) / 2, 28, bannerWidth, metrics.height() + 24);
 }
 
 void MidiLearnOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor red(Qt::red);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(210, 0, 0, 86));
 
-    // The frame, drawn inside the widget's edge.
-    QPen pen(red, FrameWidth);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const qreal half = FrameWidth / 2.0;
-    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
-
-    // The banner across the top.
-    const QString text = tr("MIDI LEARN");
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    const int bannerHeight = painter.fontMetrics().height() + 8;
-    const QRect banner(0, 0, width(), bannerHeight);
-    painter.fillRect(banner, red);
+    const QString text = bannerText();
+    painter.setFont(bannerFont());
+    const QRect banner = bannerRect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(130, 0, 0, 224));
+    painter.drawRoundedRect(banner, 8, 8, Qt::AbsoluteSize);
     painter.setPen(Qt::white);
-    painter.drawText(banner, Qt::AlignCenter, text);
+    painter.drawText(banner.adjusted(16, 0, -16, 0), Qt::AlignCenter, text);
+}
+
+void MidiLearnOverlay::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        update();
 }

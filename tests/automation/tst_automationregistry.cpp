@@ -355,9 +355,13 @@ private slots:
         ControllableParameterRegistry *controllable = ControllableParameterRegistry::instance();
         QSignalSpy changed(controllable, &ControllableParameterRegistry::parametersChanged);
         controllable->registerFromAutomationRegistry();
-        QCOMPARE(controllable->keys(), registry->keys());
-        QCOMPARE(controllable->count(), 2);
-        QCOMPARE(changed.size(), 1);
+        for (const QString &key : registry->keys())
+            QVERIFY(controllable->contains(key));
+        // Each button: its key, its transport id and its track-form id.
+        QCOMPARE(controllable->count(), 6);
+        QVERIFY(controllable->contains(QStringLiteral("Orvalis/global/transport/stopAll")));
+        QVERIFY(controllable->contains(QStringLiteral("Orvalis/track/0/button_Go")));
+        QCOMPARE(changed.size(), 1 + 6);
 
         registry->clear();
         editor.reloadParameters();

@@ -788,26 +788,32 @@ private slots:
         QCOMPARE(changed.at(1).at(0).toBool(), false);
     }
 
-    void overlayDrawsAFrameAndBannerOverAClearMiddle()
+    void overlayTintsTheWindowUnderADarkBanner()
     {
         QWidget window;
         MidiLearnOverlay overlay(&window);
         QCOMPARE(overlay.objectName(), QStringLiteral("MidiLearnOverlay"));
         QVERIFY(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(overlay.testAttribute(Qt::WA_TranslucentBackground));
-        overlay.resize(200, 150);
+        QVERIFY(overlay.isHidden());
+        overlay.resize(400, 300);
 
-        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(overlay.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QRgb red = qRgb(255, 0, 0);
-        QCOMPARE(image.pixel(0, 100), red);   // left edge of the frame
-        QCOMPARE(image.pixel(3, 100), red);
-        QCOMPARE(image.pixel(199, 100), red); // right edge
-        QCOMPARE(image.pixel(100, 149), red); // bottom edge
-        QCOMPARE(image.pixel(20, 8), red);    // banner, left of its text
-        QCOMPARE(qAlpha(image.pixel(6, 100)), 0);
-        QCOMPARE(qAlpha(image.pixel(100, 100)), 0);
+        const QRect banner = overlay.bannerRect();
+        QCOMPARE(banner.top(), 28);
+        QCOMPARE(banner.width(), 400 - 48); // the text is wider than the window
+        // The whole window is tinted red, the middle included.
+        const QColor tint = image.pixelColor(200, 250);
+        QCOMPARE(tint.alpha(), 86);
+        QVERIFY(qAbs(tint.red() - 210) <= 2);
+        QCOMPARE(tint.green(), 0);
+        // The banner: dark red, nearly opaque, left of its text.
+        const QColor dark = image.pixelColor(banner.left() + 6, banner.center().y());
+        QVERIFY(dark.alpha() > 230);
+        QVERIFY(dark.red() > 100 && dark.red() < 160);
+        QCOMPARE(dark.green(), 0);
     }
 
     void placeholderPages()
