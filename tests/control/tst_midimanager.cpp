@@ -1,0 +1,453 @@
+#include "OrvTest.h"
+
+#include "FakeMidiInputLayer.h"
+#include "LogCapture.h"
+#include "SteppedMidiClock.h"
+
+#include "control/MidiLearnManager.h"
+#include "control/MidiManager.h"
+
+#include <QPoint>
+#include <QSignalSpy>
+
+namespace {
+
+// A manager on two fake ports, the first one listening, and a clock the
+// test steps.
+struct Rig
+{
+    FakeMidiInputLayer *layer = nullptr;
+    SteppedMidiClock *clock = nullptr;
+    std::unique_ptr<MidiManager> manager;
+    QString port0;
+
+    explicit Rig(int ports = 2)
+    {
+        auto fake = std::make_unique<FakeMidiInputLayer>();
+        for (int i = 0; i < ports; ++i)
+            fake->portList.append({QStringLiteral("Controller %1").arg(i), quint32(1000 + i)});
+        layer = fake.get();
+        auto stepped = std::make_unique<SteppedMidiClock>();
+        clock = stepped.get();
+        manager = std::make_unique<MidiManager>(std::move(fake), std::move(stepped));
+        port0 = QStringLiteral("1000:0");
+        manager->setInterfaceActive(port0, true);
+    }
+};
+
+MidiMapping mappingFor(const QString &target, int marker = 0)
+{
+    MidiMapping m;
+    m.targetParameterId = target;
+    m.number = marker;
+    return m;
+}
+
+QStringList targetsOf(const QList<MidiMapping> &mappings)
+{
+    QStringList list;
+    for (const MidiMapping &m : mappings)
+        list << (m.number == 99 ? m.targetParameterId + QLatin1Char('*') : m.targetParameterId);
+    return list;
+}
+
+} // namespace
+
+class TestMidiManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { MidiLearnManager::instance()->setLearnEnabled(false); }
+
+    // Bytes from a worker thread through the queue to the decoded message.
+    void decodesThroughTheInputLayer_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("type"); // -1: not decoded
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("value");
+
+        QTest::newRow("control change") << QByteArray::fromHex("B20764") << int(MidiMapping::CC) << 2 << 7 << 100;
+        QTest::newRow("pitch bend centre") << QByteArray::fromHex("E00040") << int(MidiMapping::Pitchbend) << 0
+                                           << -1 << 64;
+        QTest::newRow("pitch bend top") << QByteArray::fromHex("EF7F7F") << int(MidiMapping::Pitchbend) << 15 << -1
+                                        << 127;
+        QTest::newRow("pitch bend bottom") << QByteArray::fromHex("E00000") << int(MidiMapping::Pitchbend) << 0
+                                           << -1 << 0;
+        QTest::newRow("note on") << QByteArray::fromHex("913C7F") << int(MidiMapping::Note) << 1 << 60 << 127;
+        QTest::newRow("note on, velocity 0") << QByteArray::fromHex("903C00") << int(MidiMapping::Note) << 0 << 60
+                                             << 0;
+        QTest::newRow("note off keeps no velocity") << QByteArray::fromHex("803C40") << int(MidiMapping::Note) << 0
+                                                    << 60 << 0;
+        QTest::newRow("program change") << QByteArray::fromHex("C005") << -1 << 0 << 0 << 0;
+        QTest::newRow("short control change") << QByteArray::fromHex("B007") << -1 << 0 << 0 << 0;
+        QTest::newRow("clock") << QByteArray::fromHex("F8") << -1 << 0 << 0 << 0;
+        QTest::newRow("only the first message") << QByteArray::fromHex("B00705B00706") << int(MidiMapping::CC) << 0
+                                                << 7 << 5;
+    }
+    void decodesThroughTheInputLayer()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, type);
+        QFETCH(int, channel);
+        QFETCH(int, number);
+        QFETCH(int, value);
+
+        Rig rig;
+        QSignalSpy raw(rig.manager.get(), &MidiManager::rawMidiMessageReceived);
+        QSignalSpy decoded(rig.manager.get(), &MidiManager::midiMessageReceived);
+        rig.layer->feed(0, {bytes});
+        QTRY_COMPARE(raw.count(), 1);
+        QCOMPARE(raw.at(0).at(0).toString(), rig.port0);
+        QCOMPARE(raw.at(0).at(1).toString(), QStringLiteral("Controller 0"));
+        QCOMPARE(raw.at(0).at(2).toByteArray(), bytes);
+        if (type < 0) {
+            QCOMPARE(decoded.count(), 0);
+            return;
+        }
+        QCOMPARE(decoded.count(), 1);
+        const QList<QVariant> m = decoded.at(0);
+        QCOMPARE(m.at(0).toString(), rig.port0);
+        QCOMPARE(int(m.at(1).value<MidiMapping::MessageType>()), type);
+        QCOMPARE(m.at(2).toInt(), channel);
+        QCOMPARE(m.at(3).toInt(), number);
+        QCOMPARE(m.at(4).toInt(), value);
+    }
+
+    // A port that is listed but closed, or not listed: raw only.
+    void closedAndUnknownPortsAreNotDecoded()
+    {
+        Rig rig;
+        QSignalSpy raw(rig.manager.get(), &MidiManager::rawMidiMessageReceived);
+        QSignalSpy decoded(rig.manager.get(), &MidiManager::midiMessageReceived);
+        rig.manager->handleRawMessage(1, QByteArray::fromHex("B00740"));
+        rig.manager->handleRawMessage(7, QByteArray::fromHex("B00740"));
+        QCOMPARE(raw.count(), 2);
+        QCOMPARE(raw.at(1).at(0).toString(), QStringLiteral("device:7"));
+        QCOMPARE(raw.at(1).at(1).toString(), QStringLiteral("MIDI device 7"));
+        QCOMPARE(decoded.count(), 0);
+    }
+
+    void scalesThroughTheRanges_data()
+    {
+        QTest::addColumn<double>("sourceMinimum");
+        QTest::addColumn<double>("sourceMaximum");
+        QTest::addColumn<bool>("inverted");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<double>("expected");
+
+        QTest::newRow("whole travel, bottom") << 0.0 << 1.0 << false << 0 << 10.0;
+        QTest::newRow("whole travel, 100") << 0.0 << 1.0 << false << 100 << 10.0 + 10.0 * 100 / 127;
+        QTest::newRow("whole travel, top, inverted") << 0.0 << 1.0 << true << 127 << 10.0;
+        QTest::newRow("quarter range, 31 is the bottom") << 0.25 << 0.75 << false << 31 << 10.0;
+        QTest::newRow("quarter range, 32 above it") << 0.25 << 0.75 << false << 32
+                                                    << 10.0 + 10.0 * (32.0 / 127 - 0.25) / 0.5;
+        QTest::newRow("quarter range, 96 is the top") << 0.25 << 0.75 << false << 96 << 20.0;
+        QTest::newRow("quarter range, 31 inverted") << 0.25 << 0.75 << true << 31 << 20.0;
+        QTest::newRow("quarter range, 96 inverted") << 0.25 << 0.75 << true << 96 << 10.0;
+        QTest::newRow("no width: value unchanged") << 0.5 << 0.5 << false << 127 << 20.0;
+    }
+    void scalesThroughTheRanges()
+    {
+        QFETCH(double, sourceMinimum);
+        QFETCH(double, sourceMaximum);
+        QFETCH(bool, inverted);
+        QFETCH(int, value);
+        QFETCH(double, expected);
+
+        MidiMapping m;
+        m.sourceMinimum = sourceMinimum;
+        m.sourceMaximum = sourceMaximum;
+        m.destinationMinimum = 10.0;
+        m.destinationMaximum = 20.0;
+        m.inverted = inverted;
+        QVERIFY(qAbs(MidiManager::scaleValue(m, value) - expected) < 1e-9);
+    }
+
+    // Each point: x = milliseconds after the previous message, y = value;
+    // expected: x = time of delivery, y = value.
+    void filtersOnASteppedClock_data()
+    {
+        QTest::addColumn<bool>("learnArmed");
+        QTest::addColumn<QList<QPoint>>("sent");
+        QTest::addColumn<QList<QPoint>>("delivered");
+
+        QTest::newRow("small steps, a jump, a repeat, the top")
+            << false << QList<QPoint>{{0, 10}, {3, 11}, {3, 12}, {3, 14}, {3, 14}, {1, 127}}
+            << QList<QPoint>{{0, 10}, {9, 14}, {13, 127}};
+        QTest::newRow("small steps, then silence: the last arrives once")
+            << false << QList<QPoint>{{0, 10}, {3, 11}, {3, 12}} << QList<QPoint>{{0, 10}, {14, 12}};
+        QTest::newRow("back to the delivered value: nothing trails")
+            << false << QList<QPoint>{{0, 10}, {3, 11}, {3, 10}} << QList<QPoint>{{0, 10}};
+        QTest::newRow("after the interval everything passes")
+            << false << QList<QPoint>{{0, 10}, {8, 11}, {8, 12}} << QList<QPoint>{{0, 10}, {8, 11}, {16, 12}};
+        QTest::newRow("0 and 127 always get through")
+            << false << QList<QPoint>{{0, 1}, {1, 0}, {1, 126}, {1, 127}}
+            << QList<QPoint>{{0, 1}, {1, 0}, {2, 126}, {3, 127}};
+        QTest::newRow("learn armed: bypassed")
+            << true << QList<QPoint>{{0, 10}, {3, 11}, {3, 11}} << QList<QPoint>{{0, 10}, {3, 11}, {6, 11}};
+    }
+    void filtersOnASteppedClock()
+    {
+        QFETCH(bool, learnArmed);
+        QFETCH(QList<QPoint>, sent);
+        QFETCH(QList<QPoint>, delivered);
+
+        Rig rig;
+        MidiLearnManager::instance()->setLearnEnabled(learnArmed);
+        QList<QPoint> got;
+        connect(rig.manager.get(), &MidiManager::midiMessageReceived, this,
+                [&](const QString &, MidiMapping::MessageType, int, int, int value) {
+                    got.append(QPoint(int(rig.clock->nowMs()), value));
+                });
+        for (const QPoint &p : sent) {
+            rig.clock->advance(p.x());
+            rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 7, p.y());
+        }
+        rig.clock->advance(1000);
+        QCOMPARE(got, delivered);
+        QVERIFY(!rig.clock->wakePending());
+    }
+
+    // Each control has its own memory; a setting change forgets them all.
+    void filterKeysAndSettings()
+    {
+        Rig rig;
+        QList<int> got;
+        connect(rig.manager.get(), &MidiManager::midiMessageReceived, this,
+                [&](const QString &, MidiMapping::MessageType, int, int number, int value) {
+                    got.append(number * 1000 + value);
+                });
+        rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 7, 10);
+        rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 8, 11);
+        rig.clock->advance(1);
+        rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 7, 11);
+        QCOMPARE(got, (QList<int>{7010, 8011}));
+
+        QSignalSpy changed(rig.manager.get(), &MidiManager::realtimeFilterSettingsChanged);
+        rig.manager->setRealtimeFilterMinIntervalMs(5000);
+        QCOMPARE(rig.manager->realtimeFilterMinIntervalMs(), 1000);
+        rig.manager->setRealtimeFilterMinIntervalMs(1000);
+        rig.manager->setRealtimeFilterSmallDelta(-3);
+        QCOMPARE(rig.manager->realtimeFilterSmallDelta(), 0);
+        rig.manager->setRealtimeFilterEnabled(true);
+        QCOMPARE(changed.count(), 2);
+        // The held-back 11 is forgotten with the state.
+        rig.clock->advance(2000);
+        QCOMPARE(got, (QList<int>{7010, 8011}));
+        // Forgotten state: the same value passes again as a first message.
+        rig.manager->processIncomingMessage(rig.port0, MidiMapping::CC, 0, 8, 11);
+        QCOMPARE(got.last(), 8011);
+        QCOMPARE(got.size(), 3);
+    }
+
+    void storesLearnedMappings_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("after"); // * marks the learned mapping
+        QTest::addColumn<bool>("overwrote");
+
+        QTest::newRow("new target appended") << QStringList{"a", "b"} << "c" << -1 << QStringList{"a", "b", "c*"}
+                                             << false;
+        QTest::newRow("known target replaced in place")
+            << QStringList{"a", "b", "c"} << "b" << -1 << QStringList{"a", "b*", "c"} << true;
+        QTest::newRow("row past the end, known target")
+            << QStringList{"a", "b"} << "a" << 5 << QStringList{"a*", "b"} << true;
+        QTest::newRow("row 2 while row 5 maps the target")
+            << QStringList{"a", "b", "c", "d", "e", "x"} << "x" << 2 << QStringList{"a", "b", "x*", "d", "e"} << true;
+        QTest::newRow("row 3 while row 1 maps the target")
+            << QStringList{"a", "x", "c", "d", "e"} << "x" << 3 << QStringList{"a", "c", "x*", "e"} << true;
+        QTest::newRow("row given a new target") << QStringList{"a", "b", "c"} << "z" << 1
+                                                << QStringList{"a", "z*", "c"} << true;
+        QTest::newRow("empty target never matches")
+            << QStringList{"a", ""} << "" << -1 << QStringList{"a", "", "*"} << false;
+    }
+    void storesLearnedMappings()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, target);
+        QFETCH(int, row);
+        QFETCH(QStringList, after);
+        QFETCH(bool, overwrote);
+
+        Rig rig;
+        QList<MidiMapping> list;
+        for (const QString &t : before)
+            list << mappingFor(t);
+        rig.manager->setMappings(list);
+        QCOMPARE(rig.manager->storeLearnedMapping(mappingFor(target, 99), row), overwrote);
+        QCOMPARE(targetsOf(rig.manager->mappings()), after);
+    }
+
+    void setMappingsKeepsOnePerTarget_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("kept"); // target#marker, marker = position given
+
+        QTest::newRow("later overwrites at the earlier place")
+            << QStringList{"a", "b", "a"} << QStringList{"a#2", "b#1"};
+        QTest::newRow("empty targets all kept") << QStringList{"", "a", ""} << QStringList{"#0", "a#1", "#2"};
+        QTest::newRow("three for one target") << QStringList{"x", "x", "y", "x"} << QStringList{"x#3", "y#2"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+    }
+    void setMappingsKeepsOnePerTarget()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, kept);
+
+        Rig rig;
+        QList<MidiMapping> list;
+        for (int i = 0; i < given.size(); ++i)
+            list << mappingFor(given.at(i), i);
+        QSignalSpy changed(rig.manager.get(), &MidiManager::mappingsChanged);
+        rig.manager->setMappings(list);
+        rig.manager->setMappings(rig.manager->mappings());
+        QStringList got;
+        for (const MidiMapping &m : rig.manager->mappings())
+            got << QStringLiteral("%1#%2").arg(m.targetParameterId).arg(m.number);
+        QCOMPARE(got, kept);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(1).at(0).value<QList<MidiMapping>>(), rig.manager->mappings());
+    }
+
+    void relearnRowOutsideTheListWarns()
+    {
+        Rig rig;
+        rig.manager->setMappings({mappingFor(QStringLiteral("a"))});
+        LogCapture log;
+        rig.manager->learnMappingAt(1);
+        rig.manager->learnMappingAt(-1);
+        QCOMPARE(log.warnings(), (QStringList{"[MidiManager] cannot relearn invalid mapping row 1",
+                                              "[MidiManager] cannot relearn invalid mapping row -1"}));
+    }
+
+    void opensAndClosesPorts()
+    {
+        Rig rig;
+        QSignalSpy state(rig.manager.get(), &MidiManager::interfaceStateChanged);
+        QSignalSpy devices(rig.manager.get(), &MidiManager::inputDevicesChanged);
+        LogCapture log;
+
+        // Already open: signals again, not opened twice.
+        const int inits = rig.layer->initCalls;
+        rig.manager->setInterfaceActive(rig.port0, true);
+        QCOMPARE(rig.layer->initCalls, inits);
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(devices.count(), 1);
+
+        rig.manager->setInterfaceActive(QStringLiteral("1001:1"), true);
+        QCOMPARE(rig.layer->openIndexes().size(), 2);
+        QCOMPARE(rig.manager->inputDevices().at(1).active, true);
+        rig.manager->setInterfaceActive(rig.port0, false);
+        QVERIFY(!rig.layer->isOpen(0));
+        QCOMPARE(rig.manager->inputDevices().at(0).active, false);
+        QCOMPARE(state.last(), (QList<QVariant>{rig.port0, false}));
+        QVERIFY(log.warnings().isEmpty());
+
+        state.clear();
+        devices.clear();
+        rig.manager->setInterfaceActive(QStringLiteral("1000:9"), true);
+        rig.manager->setInterfaceActive(QStringLiteral("1001:0"), true);
+        rig.layer->failInit.insert(0);
+        rig.manager->setInterfaceActive(rig.port0, true);
+        rig.layer->failInit.clear();
+        rig.layer->failStart.insert(0);
+        rig.manager->setInterfaceActive(rig.port0, true);
+        QCOMPARE(log.warnings(), (QStringList{
+                                     "[MidiManager] cannot change unknown MIDI interface \"1000:9\"",
+                                     "[MidiManager] cannot change unknown MIDI interface \"1001:0\"",
+                                     "[MidiManager] cannot initialize MIDI input 0 MIDI error \"refused\"",
+                                     "[MidiManager] cannot start MIDI input 0 MIDI error \"refused\"",
+                                 }));
+        QCOMPARE(state.count(), 0);
+        QCOMPARE(devices.count(), 0);
+        QVERIFY(!rig.layer->isOpen(0));
+        QCOMPARE(rig.manager->inputDevices().at(0).active, false);
+    }
+
+    // Of three ports, the second listening and the first unplugged: the
+    // refresh opens neither the moved second nor the third now at its index.
+    void refreshReopensOnlyTheSamePort_data()
+    {
+        QTest::addColumn<bool>("unplugFirst");
+        QTest::newRow("nothing moved") << false;
+        QTest::newRow("first unplugged") << true;
+    }
+    void refreshReopensOnlyTheSamePort()
+    {
+        QFETCH(bool, unplugFirst);
+        Rig rig(3);
+        rig.manager->setInterfaceActive(rig.port0, false);
+        rig.manager->setInterfaceActive(QStringLiteral("1001:1"), true);
+        if (unplugFirst)
+            rig.layer->portList.removeFirst();
+        QSignalSpy state(rig.manager.get(), &MidiManager::interfaceStateChanged);
+        QSignalSpy devices(rig.manager.get(), &MidiManager::inputDevicesChanged);
+        LogCapture log;
+        rig.manager->refreshInputDevices();
+        QCOMPARE(devices.count(), 1);
+        QCOMPARE(state.count(), 0);
+        QList<bool> active;
+        for (const MidiInputInterface &port : rig.manager->inputDevices())
+            active << port.active;
+        if (unplugFirst) {
+            QCOMPARE(rig.layer->openIndexes(), QList<int>{});
+            QCOMPARE(active, (QList<bool>{false, false}));
+            QCOMPARE(log.warnings(), QStringList{"[MidiManager] MIDI port moved or gone, left closed: \"1001:1\""});
+            QCOMPARE(rig.manager->inputDevices().at(0).id, QStringLiteral("1001:0"));
+        } else {
+            QCOMPARE(rig.layer->openIndexes(), QList<int>{1});
+            QCOMPARE(active, (QList<bool>{false, true, false}));
+            QVERIFY(log.warnings().isEmpty());
+        }
+    }
+
+    // A missing input system is said once, not at every refresh.
+    void missingInputSystemReportedOnce()
+    {
+        auto fake = std::make_unique<FakeMidiInputLayer>();
+        fake->problem = QStringLiteral("JACK: not running");
+        LogCapture log;
+        MidiManager manager(std::move(fake), std::make_unique<SteppedMidiClock>());
+        manager.refreshInputDevices();
+        QVERIFY(manager.inputDevices().isEmpty());
+        QCOMPARE(log.warnings(), QStringList{"[MidiManager] MIDI input unavailable: JACK: not running"});
+    }
+
+    // Messages cross in order; a full queue drops the excess and says so once.
+    void handOffKeepsOrderAndReportsOverflowOnce()
+    {
+        Rig rig;
+        QList<QByteArray> burst;
+        for (int i = 0; i < 5000; ++i)
+            burst << QByteArray::fromHex("B0") + char(i / 128) + char(i % 128);
+        QList<int> got;
+        connect(rig.manager.get(), &MidiManager::rawMidiMessageReceived, this,
+                [&](const QString &, const QString &, const QByteArray &b) { got << (b.at(1) * 128 + b.at(2)); });
+        LogCapture log;
+        rig.layer->feed(0, burst.mid(0, 3000));
+        QTRY_COMPARE(got.size(), 3000);
+        QVERIFY(log.warnings().isEmpty());
+        rig.layer->feed(0, burst);
+        QTRY_COMPARE(got.size(), 3000 + 4096);
+        rig.layer->feed(0, burst);
+        QTRY_COMPARE(got.size(), 3000 + 2 * 4096);
+        QCoreApplication::processEvents();
+        QList<int> expected;
+        for (int i = 0; i < 3000; ++i)
+            expected << i;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 4096; ++i)
+                expected << i;
+        QCOMPARE(got, expected);
+        QCOMPARE(log.warnings().size(), 1);
+        QVERIFY(log.warnings().at(0).startsWith(QStringLiteral("[MidiManager] MIDI input overflow")));
+    }
+};
+
+ORV_TEST_MAIN(TestMidiManager)
+#include "tst_midimanager.moc"
