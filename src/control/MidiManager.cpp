@@ -10,20 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool targetRegistered(const QString &id)
-{
-    return ControllableParameterRegistry::instance()->keys().contains(id);
-}
-
-bool applyToTarget(const QString &, double)
-{
-    return false;
-}
-
-} // namespace
-
 MidiManager *MidiManager::instance()
 {
     static MidiManager *manager = new MidiManager(makeSystemMidiInputLayer());
@@ -260,22 +246,23 @@ void MidiManager::deliver(const QString &interfaceId, MidiMapping::MessageType t
 
     // A copy: a setter may lead back here and change the list.
     const QList<MidiMapping> mappings = m_mappings;
+    ControllableParameterRegistry *registry = ControllableParameterRegistry::instance();
     for (const MidiMapping &mapping : mappings) {
         if (!mapping.matches(interfaceId, type, channel, number))
             continue;
-        if (!targetRegistered(mapping.targetParameterId)) {
+        if (!registry->contains(mapping.targetParameterId)) {
             qWarning() << "[MidiManager] mapping target is not registered" << mapping.targetParameterId;
             continue;
         }
         if (mapping.mode == MidiMapping::Toggle) {
             if (value > 0)
-                applyToTarget(mapping.targetParameterId, mapping.destinationMaximum);
+                registry->applyValue(mapping.targetParameterId, mapping.destinationMaximum);
             continue;
         }
         const double v = scaleValue(mapping, value);
         qCDebug(lcPerf).noquote()
             << QStringLiteral("[MIDI MAP] applied: %1 = %2").arg(mapping.targetParameterId).arg(v, 0, 'f', 3);
-        applyToTarget(mapping.targetParameterId, v);
+        registry->applyValue(mapping.targetParameterId, v);
         emit midiMappingApplied(mapping.targetParameterId, v);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/MidiFilterClock.h"
 #include "control/MidiMapping.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-class MidiFilterClock;
 class MidiInputLayer;
 class MidiInputQueue;
 

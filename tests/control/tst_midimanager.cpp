@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "SteppedMidiClock.h"
 
+#include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiManager.h"
 
@@ -43,6 +44,18 @@ MidiMapping mappingFor(const QString &target, int marker = 0)
     return m;
 }
 
+// Registers id with a setter that records what it receives.
+void registerRecorded(const QString &id, QList<double> *written, double minimum = 0.0, double maximum = 1.0)
+{
+    ControllableParameter p;
+    p.id = id;
+    p.name = id;
+    p.minimum = minimum;
+    p.maximum = maximum;
+    p.setter = [written](const QVariant &v) { written->append(v.toDouble()); };
+    ControllableParameterRegistry::instance()->registerParameter(p);
+}
+
 QStringList targetsOf(const QList<MidiMapping> &mappings)
 {
     QStringList list;
@@ -58,7 +71,158 @@ class TestMidiManager : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { MidiLearnManager::instance()->setLearnEnabled(false); }
+    void cleanup()
+    {
+        MidiLearnManager::instance()->setLearnEnabled(false);
+        ControllableParameterRegistry::instance()->clear();
+    }
+
+    // A message reaches its parameter through the matching mapping.
+    void appliesMatchingMappings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("inverted");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QList<double>>("written");
+
+        const int cc = MidiMapping::CC, note = MidiMapping::Note, bend = MidiMapping::Pitchbend;
+        const int absolute = MidiMapping::Absolute, toggle = MidiMapping::Toggle;
+        QTest::newRow("absolute control change") << QByteArray::fromHex("B20764") << cc << 2 << 7 << absolute
+                                                 << false << true << QList<double>{100.0 / 127};
+        QTest::newRow("relative is applied as absolute")
+            << QByteArray::fromHex("B20764") << cc << 2 << 7 << int(MidiMapping::Relative) << false << true
+            << QList<double>{100.0 / 127};
+        QTest::newRow("other channel") << QByteArray::fromHex("B30764") << cc << 2 << 7 << absolute << false
+                                       << true << QList<double>{};
+        QTest::newRow("other controller") << QByteArray::fromHex("B20864") << cc << 2 << 7 << absolute << false
+                                          << true << QList<double>{};
+        QTest::newRow("disabled") << QByteArray::fromHex("B20764") << cc << 2 << 7 << absolute << false << false
+                                  << QList<double>{};
+        QTest::newRow("toggle on press") << QByteArray::fromHex("903C7F") << note << 0 << 60 << toggle << false
+                                         << true << QList<double>{0.8};
+        QTest::newRow("toggle ignores the note off") << QByteArray::fromHex("803C40") << note << 0 << 60 << toggle
+                                                     << false << true << QList<double>{};
+        QTest::newRow("toggle ignores velocity 0") << QByteArray::fromHex("903C00") << note << 0 << 60 << toggle
+                                                   << false << true << QList<double>{};
+        QTest::newRow("absolute note off: minimum") << QByteArray::fromHex("803C40") << note << 0 << 60 << absolute
+                                                    << false << true << QList<double>{0.2};
+        QTest::newRow("absolute note off inverted: maximum")
+            << QByteArray::fromHex("803C40") << note << 0 << 60 << absolute << true << true << QList<double>{0.8};
+        QTest::newRow("pitch bend matches any number") << QByteArray::fromHex("E00040") << bend << 0 << 5
+                                                       << absolute << false << true
+                                                       << QList<double>{0.2 + 0.6 * 64 / 127};
+    }
+    void appliesMatchingMappings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, type);
+        QFETCH(int, channel);
+        QFETCH(int, number);
+        QFETCH(int, mode);
+        QFETCH(bool, inverted);
+        QFETCH(bool, enabled);
+        QFETCH(QList<double>, written);
+
+        Rig rig;
+        QList<double> got;
+        registerRecorded(QStringLiteral("Orvalis/track/1/volume"), &got);
+        MidiMapping m;
+        m.sourceInterfaceId = rig.port0;
+        m.messageType = MidiMapping::MessageType(type);
+        m.channel = channel;
+        m.number = number;
+        m.mode = MidiMapping::Mode(mode);
+        m.inverted = inverted;
+        m.enabled = enabled;
+        m.targetParameterId = QStringLiteral("Orvalis/track/1/volume");
+        if (type != MidiMapping::CC) {
+            m.destinationMinimum = 0.2;
+            m.destinationMaximum = 0.8;
+        }
+        rig.manager->setMappings({m});
+        QSignalSpy applied(rig.manager.get(), &MidiManager::midiMappingApplied);
+        rig.manager->handleRawMessage(0, bytes);
+        QCOMPARE(got.size(), written.size());
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(qAbs(got.at(i) - written.at(i)) < 1e-9, qPrintable(QString::number(got.at(i))));
+        QCOMPARE(applied.count(), mode == MidiMapping::Toggle ? 0 : int(written.size()));
+    }
+
+    // Every matching mapping fires; one whose target is gone is skipped with
+    // a warning and does not stop the others.
+    void unregisteredTargetSkippedOthersApplied()
+    {
+        Rig rig;
+        QList<double> first, second;
+        registerRecorded(QStringLiteral("a"), &first);
+        registerRecorded(QStringLiteral("b"), &second);
+        QList<MidiMapping> list;
+        for (const char *target : {"gone", "a", "b"}) {
+            MidiMapping m;
+            m.sourceInterfaceId = rig.port0;
+            m.number = 7;
+            m.targetParameterId = QString::fromLatin1(target);
+            list << m;
+        }
+        rig.manager->setMappings(list);
+        QSignalSpy applied(rig.manager.get(), &MidiManager::midiMappingApplied);
+        LogCapture log;
+        rig.manager->handleRawMessage(0, QByteArray::fromHex("B0077F"));
+        QCOMPARE(log.warnings(), QStringList{"[MidiManager] mapping target is not registered \"gone\""});
+        QCOMPARE(first, QList<double>{1.0});
+        QCOMPARE(second, QList<double>{1.0});
+        QCOMPARE(applied.count(), 2);
+        QCOMPARE(applied.at(0), (QList<QVariant>{QStringLiteral("a"), 1.0}));
+    }
+
+    // Armed with a target, the next message makes a mapping and moves
+    // nothing; learning the same target again replaces it in place.
+    void learnedMessageMakesAMappingNotAMove()
+    {
+        Rig rig;
+        QList<double> got;
+        const QString target = QStringLiteral("Orvalis/track/2/volume");
+        registerRecorded(target, &got, 0.0, 2.0);
+        MidiMapping other;
+        other.targetParameterId = QStringLiteral("x");
+        MidiMapping existing;
+        existing.sourceInterfaceId = rig.port0;
+        existing.number = 1;
+        existing.targetParameterId = target;
+        rig.manager->setMappings({other, existing});
+
+        QSignalSpy learned(rig.manager.get(), &MidiManager::mappingLearned);
+        QSignalSpy changed(rig.manager.get(), &MidiManager::mappingsChanged);
+        QSignalSpy replaced(rig.manager.get(), &MidiManager::mappingReplacedForTarget);
+        QSignalSpy applied(rig.manager.get(), &MidiManager::midiMappingApplied);
+        QSignalSpy armed(rig.manager.get(), &MidiManager::midiLearnEnabledChanged);
+        rig.manager->setMidiLearnEnabled(true);
+        MidiLearnManager::instance()->setCurrentTargetAddress(target);
+        rig.manager->handleRawMessage(0, QByteArray::fromHex("B30740"));
+
+        QCOMPARE(learned.count(), 1);
+        const auto m = learned.at(0).at(0).value<MidiMapping>();
+        QCOMPARE(m.channel, 3);
+        QCOMPARE(m.number, 7);
+        QCOMPARE(m.destinationMaximum, 2.0);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(replaced.at(0).at(0).toString(), target);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rig.manager->mappings().size(), 2);
+        QCOMPARE(rig.manager->mappings().at(1), m);
+        QVERIFY(got.isEmpty());
+        QCOMPARE(applied.count(), 0);
+        QCOMPARE(armed.count(), 2); // armed, then disarmed by the mapping
+        QVERIFY(!MidiLearnManager::instance()->isLearnEnabled());
+
+        // Disarmed: the same message now moves the parameter.
+        rig.manager->handleRawMessage(0, QByteArray::fromHex("B3077F"));
+        QCOMPARE(got, QList<double>{2.0});
+    }
 
     // Bytes from a worker thread through the queue to the decoded message.
     void decodesThroughTheInputLayer_data()

@@ -1,6 +1,7 @@
 #include "control/midiin/MidiInputLayer.h"
 #include "control/midiin/MidiInputQueue.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -9,7 +10,9 @@
 #include <rtmidi/RtMidi.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,30 @@ quint32 stableId(const QByteArray &text)
 void keepError(RtMidiError::Type, const std::string &text, void *user)
 {
     *static_cast<std::string *>(user) = text;
+}
+
+// RtMidi prints its construction errors before it throws or goes on: the
+// text becomes the error instead.
+std::unique_ptr<RtMidiIn> makeInput(RtMidi::Api api, std::string *printed)
+{
+    std::ostringstream text;
+    std::streambuf *previous = std::cerr.rdbuf(text.rdbuf());
+    std::unique_ptr<RtMidiIn> input;
+    try {
+        input = std::make_unique<RtMidiIn>(api, kClientName);
+    } catch (const RtMidiError &error) {
+        std::cerr.rdbuf(previous);
+        *printed = error.getMessage();
+        return nullptr;
+    }
+    std::cerr.rdbuf(previous);
+    *printed = QString::fromStdString(text.str()).trimmed().toStdString();
+    return input;
+}
+
+bool alsaSequencerPresent()
+{
+    return QFileInfo::exists(QStringLiteral("/dev/snd/seq"));
 }
 
 struct OpenPort
@@ -103,10 +130,10 @@ public:
         auto port = std::make_unique<OpenPort>();
         port->queue = queue;
         port->index = index;
-        try {
-            port->input = std::make_unique<RtMidiIn>(listed.api, kClientName);
-        } catch (const RtMidiError &error) {
-            m_error = QString::fromStdString(error.getMessage());
+        std::string printed;
+        port->input = makeInput(listed.api, &printed);
+        if (!port->input) {
+            m_error = QString::fromStdString(printed);
             return false;
         }
         port->input->setErrorCallback(keepError, &port->error);
@@ -166,9 +193,18 @@ private:
     void list(RtMidi::Api api, const QByteArray &prefix, QList<Port> *result, QStringList *problems)
     {
         const QString system = api == RtMidi::LINUX_ALSA ? QStringLiteral("ALSA sequencer") : QStringLiteral("JACK");
+        if (api == RtMidi::LINUX_ALSA && !alsaSequencerPresent()) {
+            problems->append(QStringLiteral("%1: no /dev/snd/seq").arg(system));
+            return;
+        }
         std::string error;
+        std::unique_ptr<RtMidiIn> input = makeInput(api, &error);
+        if (!input || !error.empty()) {
+            problems->append(QStringLiteral("%1: %2").arg(system, QString::fromStdString(error)));
+            return;
+        }
+        RtMidiIn &probe = *input;
         try {
-            RtMidiIn probe(api, kClientName);
             probe.setErrorCallback(keepError, &error);
             const unsigned int count = probe.getPortCount();
             if (!error.empty()) {

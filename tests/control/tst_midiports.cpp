@@ -1,0 +1,207 @@
+#include "OrvTest.h"
+
+#include "JackTestServer.h"
+#include "LogCapture.h"
+
+#include "control/MidiManager.h"
+#include "control/midiin/MidiInputLayer.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <rtmidi/RtMidi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+// Allocations made on any thread but the test's own while counting: JACK's
+// process threads, where the MIDI callback runs, must make none.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_offMainAllocations{0};
+std::thread::id g_mainThread;
+
+void *counted(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed) && std::this_thread::get_id() != g_mainThread)
+        g_offMainAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+void *countedAligned(std::size_t size, std::align_val_t align)
+{
+    if (g_counting.load(std::memory_order_relaxed) && std::this_thread::get_id() != g_mainThread)
+        g_offMainAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = std::size_t(align);
+    return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *p = counted(size))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return counted(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return counted(size);
+}
+void *operator new(std::size_t size, std::align_val_t align)
+{
+    if (void *p = countedAligned(size, align))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size, std::align_val_t align)
+{
+    return operator new(size, align);
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+// A JACK MIDI output owned by the test, on its own client.
+std::unique_ptr<RtMidiOut> jackOutput(const char *client)
+{
+    auto out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, client);
+    out->openVirtualPort("out");
+    return out;
+}
+
+QString idOf(MidiManager &manager, const QString &name)
+{
+    for (const MidiInputInterface &port : manager.inputDevices()) {
+        if (port.name == name)
+            return port.id;
+    }
+    return {};
+}
+
+MidiInputInterface portById(MidiManager &manager, const QString &id)
+{
+    for (const MidiInputInterface &port : manager.inputDevices()) {
+        if (port.id == id)
+            return port;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestMidiPorts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { g_mainThread = std::this_thread::get_id(); }
+
+    // No ALSA sequencer device and no JACK server: no port, no crash, one
+    // line, and no server started behind the operator's back.
+    void noInputSystem()
+    {
+        if (QFileInfo::exists(QStringLiteral("/dev/snd/seq")))
+            QSKIP("this machine has an ALSA sequencer");
+        qputenv("JACK_DEFAULT_SERVER", QByteArray("orvalis-none-") + QByteArray::number(QCoreApplication::applicationPid()));
+        LogCapture log;
+        MidiManager manager(makeSystemMidiInputLayer());
+        manager.refreshInputDevices();
+        manager.setInterfaceActive(QStringLiteral("1:0"), true);
+        QVERIFY(manager.inputDevices().isEmpty());
+        QCOMPARE(log.warnings().size(), 2);
+        QVERIFY2(log.warnings().at(0).startsWith(QStringLiteral("[MidiManager] MIDI input unavailable: ")),
+                 qPrintable(log.warnings().at(0)));
+        QVERIFY(log.warnings().at(0).contains(QStringLiteral("JACK")));
+        QVERIFY(log.warnings().at(1).startsWith(QStringLiteral("[MidiManager] cannot change unknown MIDI interface")));
+    }
+
+    void onJack()
+    {
+        JackTestServer server;
+        ORV_START_JACK(server, "orvmidi");
+
+        auto out1 = jackOutput("first");
+        auto out2 = jackOutput("second");
+        auto out3 = jackOutput("third");
+        MidiManager manager(makeSystemMidiInputLayer());
+        const QString first = idOf(manager, QStringLiteral("first:out"));
+        const QString second = idOf(manager, QStringLiteral("second:out"));
+        const QString third = idOf(manager, QStringLiteral("third:out"));
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && !third.isEmpty());
+
+        // The device id comes from the name alone: the same in another run.
+        MidiManager again(makeSystemMidiInputLayer());
+        QCOMPARE(idOf(again, QStringLiteral("second:out")), second);
+
+        // Listen opens one; its messages cross in order, without allocating
+        // on JACK's threads.
+        QSignalSpy state(&manager, &MidiManager::interfaceStateChanged);
+        manager.setInterfaceActive(second, true);
+        QCOMPARE(state.count(), 1);
+        QVERIFY(portById(manager, second).active);
+        QTRY_VERIFY(!server.ports(QStringLiteral("Orvalis")).isEmpty());
+        QList<int> got;
+        connect(&manager, &MidiManager::rawMidiMessageReceived, this,
+                [&](const QString &id, const QString &, const QByteArray &b) {
+                    if (id == second && b.size() == 3 && quint8(b.at(0)) == 0xB0)
+                        got << (b.at(1) * 128 + b.at(2));
+                });
+        int warmUps = 0;
+        connect(&manager, &MidiManager::rawMidiMessageReceived, this,
+                [&](const QString &, const QString &, const QByteArray &b) { warmUps += quint8(b.at(0)) == 0xB1; });
+        // JACK connects the ports asynchronously: send until one arrives.
+        std::vector<unsigned char> warmUp{0xB1, 0, 0};
+        QTRY_VERIFY_WITH_TIMEOUT((out2->sendMessage(&warmUp), warmUps > 0), 10000);
+        std::vector<unsigned char> message{0xB0, 0, 0};
+
+        const int total = 10000;
+        g_counting = true;
+        for (int sent = 0; sent < total;) {
+            const int batch = std::min(50, total - sent);
+            for (int i = sent; i < sent + batch; ++i) {
+                message[1] = (unsigned char)(i / 128);
+                message[2] = (unsigned char)(i % 128);
+                out2->sendMessage(&message);
+            }
+            sent += batch;
+            QTRY_COMPARE_WITH_TIMEOUT(int(got.size()), sent, 10000);
+        }
+        g_counting = false;
+        QCOMPARE(g_offMainAllocations.load(), 0L);
+        for (int i = 0; i < total; ++i)
+            QCOMPARE(got.at(i), i);
+
+        // The first unplugged: the second moves to its index, the third to
+        // the second's. Neither opens, and the operator is told once.
+        out1.reset();
+        QTRY_VERIFY(server.ports(QStringLiteral("first:")).isEmpty());
+        LogCapture log;
+        manager.refreshInputDevices();
+        for (const MidiInputInterface &port : manager.inputDevices())
+            QVERIFY2(!port.active, qPrintable(port.name));
+        QCOMPARE(log.warnings().size(), 1);
+        QCOMPARE(log.warnings().at(0),
+                 QStringLiteral("[MidiManager] MIDI port moved or gone, left closed: \"%1\"").arg(second));
+        QVERIFY(server.ports(QStringLiteral("Orvalis")).isEmpty());
+    }
+};
+
+ORV_TEST_MAIN(TestMidiPorts)
+#include "tst_midiports.moc"
