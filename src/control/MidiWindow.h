@@ -27,7 +27,8 @@ class MidiWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // On the process-wide MIDI manager unless another is given.
+    // On the process-wide MIDI manager unless another is given, which
+    // must outlive the window.
     explicit MidiWindow(QWidget *parent = nullptr, MidiManager *manager = nullptr);
     ~MidiWindow() override;
 

@@ -6,8 +6,6 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
-Q_DECLARE_METATYPE(QList<MidiMapping>)
-
 namespace {
 
 MidiMapping mapping(const QString &target, int number, MidiMapping::MessageType type = MidiMapping::CC, int channel = 0)

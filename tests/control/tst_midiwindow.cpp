@@ -23,8 +23,6 @@
 #include <QTableView>
 #include <QTableWidget>
 
-Q_DECLARE_METATYPE(QList<MidiMapping>)
-
 namespace {
 
 // Input ports that open on request and never send anything by themselves:
@@ -144,8 +142,6 @@ class TestMidiWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<QList<MidiMapping>>(); }
-
     void monitorDecodesMessages_data()
     {
         QTest::addColumn<QByteArray>("bytes");
