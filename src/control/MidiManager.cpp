@@ -7,13 +7,31 @@
 #include "control/midiin/MidiInputQueue.h"
 #include "core/Logging.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+MidiManager *s_instance = nullptr;
+
+// Closes the open ports when the application goes.
+void destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+} // namespace
+
 MidiManager *MidiManager::instance()
 {
-    static MidiManager *manager = new MidiManager(makeSystemMidiInputLayer());
-    return manager;
+    if (!s_instance) {
+        s_instance = new MidiManager(makeSystemMidiInputLayer());
+        qAddPostRoutine(destroyInstance);
+    }
+    return s_instance;
 }
 
 MidiManager::MidiManager(std::unique_ptr<MidiInputLayer> layer, std::unique_ptr<MidiFilterClock> clock,
@@ -61,6 +79,8 @@ void MidiManager::refreshInputDevices()
     for (const int index : std::as_const(m_openDevices))
         wasOpen.insert(index, m_interfaces.value(index).id);
     closeAllPorts();
+    // What the closed ports sent last still belongs to their old indexes.
+    m_queue->drain();
     m_interfaces.clear();
     m_interfaceIndexes.clear();
 

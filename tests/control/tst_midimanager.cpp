@@ -7,6 +7,7 @@
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiManager.h"
+#include "control/midiin/MidiInputLayer.h"
 
 #include <QPoint>
 #include <QSignalSpy>
@@ -278,6 +279,33 @@ private slots:
         QCOMPARE(m.at(2).toInt(), channel);
         QCOMPARE(m.at(3).toInt(), number);
         QCOMPARE(m.at(4).toInt(), value);
+    }
+
+    // The id of a port stays the same across runs and ALSA renumberings.
+    void portNamesAndIds_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<quint32>("id");
+
+        const QString lcxl = QStringLiteral("Launch Control XL:Launch Control XL MIDI 1");
+        QTest::newRow("ALSA") << "alsa" << lcxl + " 24:0" << lcxl << quint32(4181963734u);
+        QTest::newRow("ALSA, renumbered") << "alsa" << lcxl + " 28:0" << lcxl << quint32(4181963734u);
+        QTest::newRow("ALSA, no numbers") << "alsa" << lcxl << lcxl << quint32(4181963734u);
+        QTest::newRow("JACK, same name, other id") << "jack" << lcxl << lcxl << quint32(202272724u);
+        QTest::newRow("JACK keeps its numbers") << "jack" << "a2j:Midi 14:0" << "a2j:Midi 14:0"
+                                                << MidiInputLayer::portFromListedName("jack", "a2j:Midi 14:0").deviceId;
+    }
+    void portNamesAndIds()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, listed);
+        QFETCH(QString, name);
+        QFETCH(quint32, id);
+        const MidiInputLayer::Port port = MidiInputLayer::portFromListedName(system, listed);
+        QCOMPARE(port.name, name);
+        QCOMPARE(port.deviceId, id);
     }
 
     // A port that is listed but closed, or not listed: raw only.

@@ -130,6 +130,8 @@ private slots:
                  qPrintable(log.warnings().at(0)));
         QVERIFY(log.warnings().at(0).contains(QStringLiteral("JACK")));
         QVERIFY(log.warnings().at(1).startsWith(QStringLiteral("[MidiManager] cannot change unknown MIDI interface")));
+        // The program's own manager, closed when the application goes.
+        QVERIFY(MidiManager::instance()->inputDevices().isEmpty());
     }
 
     void onJack()

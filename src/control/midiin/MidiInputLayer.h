@@ -18,6 +18,11 @@ public:
         quint32 deviceId = 0; // stable across runs for the same port
     };
 
+    // A port as listed by the system ("alsa" or "jack"): the name without
+    // ALSA's client:port numbers, which change between runs, and an id made
+    // from the system and that name alone.
+    static Port portFromListedName(const QString &system, const QString &listedName);
+
     virtual ~MidiInputLayer() = default;
 
     // Lists the ports anew; indexes refer to this list until the next call.

@@ -109,9 +109,9 @@ public:
         m_listed.clear();
         QList<Port> result;
         QStringList problems;
-        list(RtMidi::LINUX_ALSA, "alsa:", &result, &problems);
+        list(RtMidi::LINUX_ALSA, "alsa", &result, &problems);
         prepareJack();
-        list(RtMidi::UNIX_JACK, "jack:", &result, &problems);
+        list(RtMidi::UNIX_JACK, "jack", &result, &problems);
         if (problem)
             *problem = problems.join(QStringLiteral("; "));
         return result;
@@ -211,14 +211,9 @@ private:
                 problems->append(QStringLiteral("%1: %2").arg(system, QString::fromStdString(error)));
                 return;
             }
-            // ALSA appends the client:port numbers, which change between runs.
-            static const QRegularExpression alsaNumbers(QStringLiteral("\\s+\\d+:\\d+$"));
             for (unsigned int i = 0; i < count; ++i) {
                 const QString fullName = QString::fromStdString(probe.getPortName(i));
-                QString name = fullName;
-                if (api == RtMidi::LINUX_ALSA)
-                    name.remove(alsaNumbers);
-                result->append({name, stableId(prefix + name.toUtf8())});
+                result->append(portFromListedName(QString::fromLatin1(prefix), fullName));
                 m_listed.append({api, fullName});
             }
         } catch (const RtMidiError &e) {
@@ -232,6 +227,15 @@ private:
 };
 
 } // namespace
+
+MidiInputLayer::Port MidiInputLayer::portFromListedName(const QString &system, const QString &listedName)
+{
+    static const QRegularExpression alsaNumbers(QStringLiteral("\\s+\\d+:\\d+$"));
+    QString name = listedName;
+    if (system == QLatin1String("alsa"))
+        name.remove(alsaNumbers);
+    return {name, stableId(system.toUtf8() + ':' + name.toUtf8())};
+}
 
 std::unique_ptr<MidiInputLayer> makeSystemMidiInputLayer()
 {
