@@ -10,6 +10,7 @@
 #include "audio/PlayerAudio.h"
 #include "audio/windows/SurroundPanWindows.h"
 #include "automation/AutomationRegistry.h"
+#include "control/ControllableParameterRegistry.h"
 #include "core/Potentiometer.h"
 #include "core/Slider.h"
 #include "core/Utility.h"
@@ -26,7 +27,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLoggingCategory>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
 
 // What the registry holds for real strips, the master strip and their inserts.
 class TestAutomationCatalogue : public QObject
@@ -318,6 +324,85 @@ private slots:
         registry()->parameter(QStringLiteral("/Global/Master/Intensity/Light"))->apply(0.5, true);
         QCOMPARE(MasterTrack::lightVolumeMaster(), 0.5);
         QCOMPARE(strip.lightSlider()->volume(), 0.5);
+    }
+
+    // The MIDI ids do not depend on the order of registration: track 0 owns
+    // Orvalis/track/0/volume and .../mute, the master strip keeps its keys,
+    // and every control carries the same id.
+    void controllableIdsIgnoreRegistrationOrder()
+    {
+        AudioTrack first, second;
+        first.setName(QStringLiteral("First"));
+        first.setIndex(0);
+        second.setName(QStringLiteral("Second"));
+        second.setIndex(1);
+        MasterTrack master;
+        QPushButton go;
+        ControllableParameterRegistry *controllable = ControllableParameterRegistry::instance();
+        const auto steps = QList<std::function<void()>>{
+            [&] { registry()->registerTrack(&first); },
+            [&] { registry()->registerTrack(&second); },
+            [&] { registry()->registerMasterTrack(&master); },
+            [&] { registry()->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {}, &go); },
+        };
+        QList<QObject *> objects{&first, &second, &master, &go};
+        for (QObject *root : {static_cast<QObject *>(&first), static_cast<QObject *>(&second),
+                              static_cast<QObject *>(&master)})
+            objects += root->findChildren<QObject *>();
+
+        QHash<QString, QObject *> firstTargets;
+        QList<QString> firstTags;
+        QList<int> order{0, 1, 2, 3};
+        int runs = 0;
+        do {
+            registry()->clear();
+            for (int step : order)
+                steps.at(step)();
+            controllable->registerFromAutomationRegistry();
+            QHash<QString, QObject *> targets;
+            for (const ControllableParameter &parameter : controllable->parameters())
+                targets.insert(parameter.id, parameter.target.data());
+            QList<QString> tags;
+            for (QObject *object : objects)
+                tags << object->property("orvalisParameterAddress").toString();
+            if (runs++ == 0) {
+                firstTargets = targets;
+                firstTags = tags;
+            }
+            QCOMPARE(targets, firstTargets);
+            QCOMPARE(tags, firstTags);
+        } while (std::next_permutation(order.begin(), order.end()));
+        QCOMPARE(runs, 24);
+
+        QObject *trackFader = registry()->parameter(QStringLiteral("/Audio/First/Volume/Main"))->target();
+        QObject *masterFader = registry()->parameter(QStringLiteral("/Global/Master/Volume/Audio"))->target();
+        QVERIFY(trackFader && masterFader);
+        QCOMPARE(firstTargets.value(QStringLiteral("Orvalis/track/0/volume")), trackFader);
+        QCOMPARE(controllable->parameter(QStringLiteral("Orvalis/track/0/mute")).name,
+                 registry()->parameter(QStringLiteral("/Audio/First/On/Main"))->name());
+        QCOMPARE(trackFader->property("orvalisParameterAddress").toString(), QStringLiteral("Orvalis/track/0/volume"));
+        QCOMPARE(masterFader->property("orvalisParameterAddress").toString(),
+                 QStringLiteral("/Global/Master/Volume/Audio"));
+        QCOMPARE(go.property("orvalisParameterAddress").toString(), QStringLiteral("Orvalis/track/0/button_Go"));
+        QVERIFY(controllable->contains(QStringLiteral("Orvalis/global/transport/go")));
+        QVERIFY(controllable->contains(QStringLiteral("/Global/Master/On/Light")));
+        QVERIFY(controllable->contains(QStringLiteral("Orvalis/track/1/volume")));
+
+        // The walk: tracks by index, then the master strip in the
+        // catalogue's order, then the buttons.
+        QStringList walk;
+        for (const auto &parameter : registry()->orderedParameters())
+            walk << parameter->id();
+        QVERIFY(walk.first().startsWith(QStringLiteral("/Audio/First/")));
+        const int masterAt = int(walk.indexOf(QStringLiteral("/Global/Master/Volume/Audio")));
+        QVERIFY(masterAt > walk.lastIndexOf(QRegularExpression(QStringLiteral("^/Audio/Second/"))));
+        QCOMPARE(walk.mid(masterAt, 7), QStringList({"/Global/Master/Volume/Audio", "/Global/Master/Intensity/Light",
+                                                   "/Global/Master/CrossFade/In", "/Global/Master/CrossFade/Out",
+                                                   "/Global/Master/On/Audio", "/Global/Master/On/Light",
+                                                   "/Global/Master/Routing/CrossLink"}));
+        QCOMPARE(walk.last(), QStringLiteral("/Global/Transport/Button/Go"));
+        registry()->clear();
+        controllable->registerFromAutomationRegistry();
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "audio/PlayerAudio.h"
 #include "automation/AutomationRegistry.h"
+#include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
 #include "control/OscApiServer.h"
@@ -25,6 +26,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QDockWidget>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -383,6 +386,69 @@ private slots:
         for (const QString &line : log.debugLines())
             QVERIFY2(!line.startsWith(QStringLiteral("[TRANSPORT DIRECT] Pause")), qPrintable(line));
         QVERIFY(!log.debugLines().contains(QStringLiteral("[MIXER] pause(true)")));
+    }
+
+    // Learning in French with the keypad: GO and GO BACK still run the show
+    // and choose nothing; the first audio track's fader is learned under its
+    // own id, not the master's; Escape ends it all.
+    void midiLearnInFrenchKeepsTheTransportRunning()
+    {
+        m_window->setLanguage(QStringLiteral("fr"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        MainKeyBoard *keys = ui()->mainKeyboard;
+        MidiLearnManager *learn = MidiLearnManager::instance();
+        QTest::mouseClick(keys->midiButton(), Qt::LeftButton);
+        QVERIFY(learn->isLearnEnabled());
+        QVERIFY(m_window->midiLearnOverlay() && m_window->midiLearnOverlay()->isVisible());
+
+        QSignalSpy go(keys, &MainKeyBoard::go);
+        QSignalSpy goBack(keys, &MainKeyBoard::goBack);
+        QSignalSpy chosen(learn, &MidiLearnManager::targetSelected);
+        QVERIFY(!keys->goButton()->property("orvalisParameterAddress").toString().isEmpty());
+        QTest::mouseClick(keys->goButton(), Qt::LeftButton);
+        QTest::mouseClick(keys->goBackButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(go.size(), 1);
+        QCOMPARE(goBack.size(), 1);
+        QCOMPARE(chosen.size(), 0);
+        QVERIFY(!learn->highlightedWidget());
+        QVERIFY(learn->isLearnEnabled());
+
+        ControllableParameterRegistry *controllable = ControllableParameterRegistry::instance();
+        auto *fader = qobject_cast<QWidget *>(controllable->parameter(QStringLiteral("Orvalis/track/0/volume")).target);
+        QVERIFY(fader);
+        QCOMPARE(fader, qobject_cast<QWidget *>(AutomationRegistry::instance()
+                                                    ->parameter(QStringLiteral("/Audio/%1/Volume/Main")
+                                                                    .arg(AutomationRegistry::sanitizeKeyPart(
+                                                                        Mixer::trackAt(0)->name())))
+                                                    ->target()));
+        // The rig leaves the mixer dock out of sight: bring it in.
+        auto *dock = m_window->findChild<QDockWidget *>(QStringLiteral("mixerDockWidget"));
+        QVERIFY(dock);
+        m_window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+        dock->show();
+        QCoreApplication::processEvents();
+        for (QWidget *parent = fader->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(parent))
+                area->ensureWidgetVisible(fader);
+        }
+        QCoreApplication::processEvents();
+        QTest::mouseClick(fader, Qt::LeftButton, {}, fader->rect().center());
+        QCOMPARE(learn->currentTargetAddress(), QStringLiteral("Orvalis/track/0/volume"));
+        // The fader or the part of it under the mouse, which carries its id.
+        QWidget *framed = learn->highlightedWidget();
+        QVERIFY(framed == fader || fader->isAncestorOf(framed));
+        QVERIFY(fader->findChild<QWidget *>(QStringLiteral("MidiLearnYellowHighlight")));
+
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(!learn->isLearnEnabled());
+        QVERIFY(m_window->midiLearnOverlay()->isHidden());
+        QVERIFY(!keys->midiButton()->isChecked());
+        QVERIFY(controllable->pendingLearnParameter().isEmpty());
+
+        m_window->mixer()->stopAll();
+        m_window->setLanguage(QStringLiteral("en"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
 };
 
