@@ -305,8 +305,16 @@ private slots:
         QCOMPARE(lines(rig.monitor()).last(),
                  QStringLiteral("[MIDI] IN | Pads | RAW | bytes=f8 | learn=target=Orvalis/track/1/volume"));
 
-        registry->setMidiLearnEnabled(false);
+        // The next control change of a listening port re-learns row 1 in place.
+        rig.manager.setInterfaceActive(QStringLiteral("17:0"), true);
+        rig.manager.handleRawMessage(0, QByteArray::fromHex("b40940"));
+        QVERIFY(!registry->isMidiLearnEnabled());
         QVERIFY(rig.label("MIDI Learn disabled"));
+        QCOMPARE(rig.model()->rowCount(), 5);
+        QCOMPARE(rig.model()->mappingAt(1).number, 9);
+        QCOMPARE(rig.model()->data(rig.model()->index(1, 2)).toInt(), 5);
+        QCOMPARE(rig.model()->mappingAt(1).sourceInterfaceId, QStringLiteral("17:0"));
+        QVERIFY(lines(rig.monitor()).contains("[MIDI LEARN] mapping created: CC ch=5 cc=9 -> Orvalis/track/1/volume"));
         registry->clear();
     }
 
