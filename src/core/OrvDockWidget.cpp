@@ -13,6 +13,10 @@ QString errorLine(const QString &dockName, const QString &middle)
     return QObject::tr("Error: load %1").arg(dockName) + middle + QObject::tr("is not defined.")
            + QStringLiteral("\r\n");
 }
+
+// Dynamic property of a content widget: the object names (QStringList) it
+// had before, under which shows saved then hold its section.
+const char *const kFormerObjectNames = "formerObjectNames";
 } // namespace
 
 OrvDockWidget::OrvDockWidget(QWidget *parent)
@@ -111,7 +115,18 @@ QString OrvDockWidget::load(const QJsonObject &object)
         showFullScreen();
 
     if (auto *widget = qobject_cast<OrvWidget *>(m_content.data())) {
-        const QString key = widget->objectName();
+        QString key = widget->objectName();
+        // A content renamed since a show was saved reads the section under
+        // its former name; save writes the new one.
+        if (!object.contains(key)) {
+            const QStringList former = widget->property(kFormerObjectNames).toStringList();
+            for (const QString &name : former) {
+                if (object.contains(name)) {
+                    key = name;
+                    break;
+                }
+            }
+        }
         if (!object.contains(key))
             errors += errorLine(dockName, key);
         else

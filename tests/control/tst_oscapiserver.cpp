@@ -819,7 +819,7 @@ private slots:
     void placeholderPages()
     {
         MidiAffectations midi;
-        QCOMPARE(midi.objectName(), QStringLiteral("midiCmd"));
+        QCOMPARE(midi.objectName(), QStringLiteral("MidiAffectations"));
 
         QVERIFY(!VideoSurfaces::instance());
         {

@@ -245,9 +245,9 @@ private slots:
         QCOMPARE(ui->mainKeyboardDockWidget->minimumSize(), QSize(95, 100));
         QCOMPARE(ui->clockDockWidget->minimumSize(), QSize(95, 42));
         // The form's placeholders are replaced, not kept hidden.
-        for (const char *placeholder : {"cueEdit", "programmerWidget", "groupWidget", "Presets"})
+        for (const char *placeholder : {"cueEdit", "programmerWidget", "groupWidget", "Presets", "midiCmd"})
             QVERIFY2(!m_window->findChild<QWidget *>(QLatin1String(placeholder)), placeholder);
-        const QList<QWidget *> midi = m_window->findChildren<QWidget *>(QStringLiteral("midiCmd"));
+        const QList<QWidget *> midi = m_window->findChildren<QWidget *>(QStringLiteral("MidiAffectations"));
         QCOMPARE(midi.size(), 1);
         QVERIFY(qobject_cast<MidiAffectations *>(midi.first()));
         QCOMPARE(ui->mixerDockWidget->windowTitle(), QStringLiteral("Mixer"));

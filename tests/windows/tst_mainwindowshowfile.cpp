@@ -4,6 +4,7 @@
 #include "../light/ParFixture.h"
 #include "MainWindowRig.h"
 
+#include "control/MidiManager.h"
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
@@ -306,6 +307,36 @@ private slots:
         m_window->restoreProject(root);
         QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
         ui->actionSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    }
+
+    void midiMappingsTravelWithTheShow()
+    {
+        MidiManager *manager = MidiManager::instance();
+        MidiMapping fader;
+        fader.sourceInterfaceId = QStringLiteral("17:0");
+        fader.number = 7;
+        fader.targetParameterId = QStringLiteral("Orvalis/track/1/volume");
+        manager->setMappings({fader});
+
+        QJsonObject root = built();
+        QJsonObject section = root.value(QStringLiteral("midiDockWidget")).toObject();
+        QVERIFY(!section.contains(QStringLiteral("midiCmd")));
+        const QJsonObject page = section.value(QStringLiteral("MidiAffectations")).toObject();
+        const QJsonArray mappings =
+            page.value(QStringLiteral("MidiMappings")).toObject().value(QStringLiteral("mappings")).toArray();
+        QCOMPARE(mappings, QJsonArray{MidiMapping::toJson(fader)});
+
+        // A show saved before the page was renamed holds it under "midiCmd".
+        section.remove(QStringLiteral("MidiAffectations"));
+        section.insert(QStringLiteral("midiCmd"), page);
+        root.insert(QStringLiteral("midiDockWidget"), section);
+        manager->setMappings({});
+        QCOMPARE(m_window->restoreProject(root), QString());
+        QCOMPARE(manager->mappings(), QList<MidiMapping>{fader});
+        section = built().value(QStringLiteral("midiDockWidget")).toObject();
+        QVERIFY(!section.contains(QStringLiteral("midiCmd")));
+        QCOMPARE(section.value(QStringLiteral("MidiAffectations")).toObject(), page);
+        manager->setMappings({});
     }
 
     void damagedFilesChangeNothing_data()
