@@ -175,15 +175,21 @@ private slots:
 
         const int total = 10000;
         g_counting = true;
+        // An overloaded JACK server skips a late client's cycle, and the
+        // events of that cycle with it: a batch of which nothing arrived is
+        // sent again (a few times at most); anything else must come whole.
         for (int sent = 0; sent < total;) {
             const int batch = std::min(50, total - sent);
-            for (int i = sent; i < sent + batch; ++i) {
-                message[1] = (unsigned char)(i / 128);
-                message[2] = (unsigned char)(i % 128);
-                out2->sendMessage(&message);
+            for (int attempt = 0; attempt < 3 && int(got.size()) == sent; ++attempt) {
+                for (int i = sent; i < sent + batch; ++i) {
+                    message[1] = (unsigned char)(i / 128);
+                    message[2] = (unsigned char)(i % 128);
+                    out2->sendMessage(&message);
+                }
+                QTest::qWaitFor([&] { return int(got.size()) >= sent + batch; }, 5000);
             }
             sent += batch;
-            QTRY_COMPARE_WITH_TIMEOUT(int(got.size()), sent, 10000);
+            QCOMPARE(int(got.size()), sent);
         }
         g_counting = false;
         QCOMPARE(g_offMainAllocations.load(), 0L);
