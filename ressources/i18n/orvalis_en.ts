@@ -1284,33 +1284,33 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="407"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="410"/>
         <source>Empty command</source>
         <translation>Empty command</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="523"/>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="529"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="526"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="532"/>
         <source>Fixtures --</source>
         <translation>Fixtures --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="529"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="532"/>
         <source>Fixtures %1</source>
         <translation>Fixtures %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="551"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="554"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="552"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="555"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="553"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="556"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</translation>
     </message>
@@ -2806,217 +2806,217 @@ Continue?</translation>
         <translation>Import completed with warnings: %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="266"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="378"/>
         <source>Transport Play</source>
         <translation>Transport Play</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="267"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
         <source>Trigger GO</source>
         <translation>Trigger GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="271"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="383"/>
         <source>Transport Stop</source>
         <translation>Transport Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="272"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="384"/>
         <source>Stop transport</source>
         <translation>Stop transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="276"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="388"/>
         <source>Transport Pause</source>
         <translation>Transport Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
         <source>Pause transport</source>
         <translation>Pause transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="282"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="394"/>
         <source>Transport Fade All</source>
         <translation>Transport Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="395"/>
         <source>Fade all media</source>
         <translation>Fade all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="399"/>
         <source>Transport Stop All</source>
         <translation>Transport Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="288"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="400"/>
         <source>Stop all media</source>
         <translation>Stop all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="404"/>
         <source>Transport State</source>
         <translation>Transport State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="293"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
         <source>Global transport state</source>
         <translation>Global transport state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="409"/>
         <source>Track Count</source>
         <translation>Track Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="298"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
         <source>Number of non-master tracks</source>
         <translation>Number of non-master tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="304"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="416"/>
         <source>Master Volume</source>
         <translation>Master Volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="305"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="417"/>
         <source>Master audio volume</source>
         <translation>Master audio volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="326"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="438"/>
         <source>Master Mute</source>
         <translation>Master Mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="327"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="439"/>
         <source>Master audio mute</source>
         <translation>Master audio mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="335"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="447"/>
         <source>Master Solo</source>
         <translation>Master Solo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="336"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="448"/>
         <source>Master solo is not applicable</source>
         <translation>Master solo is not applicable</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="340"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="452"/>
         <source>Master Name</source>
         <translation>Master Name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="341"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="453"/>
         <source>Master track name</source>
         <translation>Master track name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="457"/>
         <source>Master Status</source>
         <translation>Master Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="458"/>
         <source>Master track status</source>
         <translation>Master track status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="364"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="476"/>
         <source>Light Master</source>
         <translation>Light Master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="365"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="477"/>
         <source>Light grand master</source>
         <translation>Light grand master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="372"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="484"/>
         <source>Light Blackout</source>
         <translation>Light Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="373"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="485"/>
         <source>Light blackout</source>
         <translation>Light blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="386"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="498"/>
         <source>Programmer Clear</source>
         <translation>Programmer Clear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="387"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="499"/>
         <source>Clear programmer</source>
         <translation>Clear programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="285"/>
         <source>Fixture %1 %2</source>
         <translation>Fixture %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
         <source>Fixture artistic parameter</source>
         <translation>Fixture artistic parameter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="413"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="286"/>
         <source>Programmer %1 %2</source>
         <translation>Programmer %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="421"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="514"/>
         <source>Group %1</source>
         <translation>Group %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="422"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="515"/>
         <source>Select group</source>
         <translation>Select group</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="433"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="526"/>
         <source>Palette %1</source>
         <translation>Palette %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="434"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="527"/>
         <source>Apply palette</source>
         <translation>Apply palette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="444"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="537"/>
         <source>Automation Parameter Count</source>
         <translation>Automation Parameter Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="446"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="539"/>
         <source>Registered automation parameters</source>
         <translation>Registered automation parameters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="450"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="543"/>
         <source>Automation State</source>
         <translation>Automation State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="451"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="544"/>
         <source>Global automation state</source>
         <translation>Global automation state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="455"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="548"/>
         <source>DMX Status</source>
         <translation>DMX Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="456"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="549"/>
         <source>DMX patch summary</source>
         <translation>DMX patch summary</translation>
     </message>
@@ -3267,17 +3267,90 @@ Continue?</translation>
 <context>
     <name>MidiAffectations</name>
     <message>
-        <location filename="../../src/control/MidiAffectations.cpp" line="21"/>
-        <source>MIDI mappings</source>
-        <translation>MIDI mappings</translation>
+        <location filename="../../src/control/MidiAffectations.cpp" line="54"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiAffectations.cpp" line="55"/>
+        <source>midi</source>
+        <translation>midi</translation>
     </message>
 </context>
 <context>
     <name>MidiLearnOverlay</name>
     <message>
-        <location filename="../../src/control/MidiLearnOverlay.cpp" line="32"/>
-        <source>MIDI LEARN</source>
-        <translation>MIDI LEARN</translation>
+        <location filename="../../src/control/MidiLearnOverlay.cpp" line="24"/>
+        <source>MIDI LEARN — cliquez sur un paramètre puis bougez un contrôleur MIDI</source>
+        <translation>MIDI LEARN — click a parameter, then move a MIDI controller</translation>
+    </message>
+</context>
+<context>
+    <name>MidiMappingModel</name>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="138"/>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="140"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="142"/>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="144"/>
+        <source>CC/Note</source>
+        <translation>CC/Note</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="146"/>
+        <source>Param ID</source>
+        <translation>Param ID</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="148"/>
+        <source>Paramètre</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="150"/>
+        <source>Src Min</source>
+        <translation>Src Min</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="152"/>
+        <source>Src Max</source>
+        <translation>Src Max</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="154"/>
+        <source>Dest Min</source>
+        <translation>Dest Min</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="156"/>
+        <source>Dest Max</source>
+        <translation>Dest Max</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="158"/>
+        <source>Inversé</source>
+        <translation>Inverted</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="160"/>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="162"/>
+        <source>Actif</source>
+        <translation>Active</translation>
     </message>
 </context>
 <context>
@@ -3286,6 +3359,134 @@ Continue?</translation>
         <location filename="../../src/tracks/MidiTrack.cpp" line="24"/>
         <source>Midi Track</source>
         <translation>Midi Track</translation>
+    </message>
+</context>
+<context>
+    <name>MidiWindow</name>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="235"/>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="236"/>
+        <source>MIDI realtime filter</source>
+        <translation>MIDI realtime filter</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="237"/>
+        <source>Min interval</source>
+        <translation>Min interval</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="238"/>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="239"/>
+        <source>Small delta</source>
+        <translation>Small delta</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="240"/>
+        <source>MIDI interfaces</source>
+        <translation>MIDI interfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="241"/>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <source>Listen</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="243"/>
+        <source>MIDI mappings</source>
+        <translation>MIDI mappings</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="244"/>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="245"/>
+        <source>Learn selection</source>
+        <translation>Learn selection</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="246"/>
+        <source>MIDI Debug / Monitor</source>
+        <translation>MIDI Debug / Monitor</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="247"/>
+        <source>MIDI IN</source>
+        <translation>MIDI IN</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
+        <source>Auto-scroll</source>
+        <translation>Auto-scroll</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="281"/>
+        <source>Available</source>
+        <translation>Available</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="281"/>
+        <source>Disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="301"/>
+        <source>All interfaces</source>
+        <translation>All interfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="342"/>
+        <source>MIDI Learn disabled</source>
+        <translation>MIDI Learn disabled</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="347"/>
+        <source>MIDI Learn active: click a parameter</source>
+        <translation>MIDI Learn active: click a parameter</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="349"/>
+        <source>Waiting for MIDI: %1</source>
+        <translation>Waiting for MIDI: %1</translation>
     </message>
 </context>
 <context>
@@ -3558,128 +3759,128 @@ Continue?</translation>
     <message>
         <location filename="../../src/control/OscApiServer.cpp" line="226"/>
         <source>Listen address &quot;%1&quot; is not a host address</source>
-        <translation>Listen address "%1" is not a host address</translation>
+        <translation>Listen address &quot;%1&quot; is not a host address</translation>
     </message>
 </context>
 <context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
         <source>OSC Network</source>
         <translation>OSC Network</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
         <source>Enable OSC</source>
         <translation>Enable OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
         <source>Allow LAN</source>
         <translation>Allow LAN</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
         <source>Listen IP</source>
         <translation>Listen IP</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
         <source>Listen Port</source>
         <translation>Listen Port</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
         <source>Response IP</source>
         <translation>Response IP</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
         <source>Response Port</source>
         <translation>Response Port</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
         <source>Allowed peers</source>
         <translation>Allowed peers</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
         <source>Addresses or networks (CIDR) allowed besides this machine, separated by commas</source>
         <translation>Addresses or networks (CIDR) allowed besides this machine, separated by commas</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="158"/>
         <source>Apply</source>
         <translation>Apply</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Expose API</source>
         <translation>Expose API</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="160"/>
         <source>Copy OSC Address</source>
         <translation>Copy OSC Address</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="161"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Category</source>
         <translation>Category</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
         <source>OSC Search</source>
         <translation>OSC Search</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Address</source>
         <translation>Address</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Access</source>
         <translation>Access</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Value</source>
         <translation>Value</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Description</source>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="195"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="172"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="209"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="220"/>
         <source>Server inactive</source>
         <translation>Server inactive</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="170"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="255"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="175"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="271"/>
         <source>All</source>
         <translation>All</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="188"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="198"/>
         <source>Error: %1</source>
         <translation>Error: %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="220"/>
         <source>Server active</source>
         <translation>Server active</translation>
     </message>
@@ -4037,13 +4238,13 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
         <source>Intensity</source>
         <translation>Intensity</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>
@@ -4052,7 +4253,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="302"/>
         <source>Main</source>
         <translation>Main</translation>
     </message>
@@ -4084,8 +4285,8 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="355"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
         <source>On</source>
         <translation>On</translation>
     </message>
@@ -4121,66 +4322,66 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Active</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="302"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="313"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="372"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="226"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="287"/>
         <source>Global</source>
         <translation>Global</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="225"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="355"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="286"/>
         <location filename="../../src/core/Utility.cpp" line="123"/>
         <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
         <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="339"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="347"/>
         <source>CrossFade</source>
         <translation>CrossFade</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="339"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="347"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
         <source>Routing</source>
         <translation>Routing</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
         <source>CrossLink</source>
         <translation>CrossLink</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="374"/>
         <source>Transport</source>
         <translation>Transport</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="375"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="376"/>
         <source>Button</source>
         <translation>Button</translation>
     </message>
@@ -4191,8 +4392,8 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="245"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="315"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="306"/>
         <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Master</source>
         <translation>Master</translation>
@@ -4332,22 +4533,22 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>routing / matrices</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="219"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="280"/>
         <source>Vidéo</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="221"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="282"/>
         <source>Lumière FX</source>
         <translation>Light FX</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="223"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="284"/>
         <source>Lumière</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="253"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="314"/>
         <source>Piste</source>
         <translation>Track</translation>
     </message>

@@ -1284,33 +1284,33 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="407"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="410"/>
         <source>Empty command</source>
         <translation>Commande vide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="523"/>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="529"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="526"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="532"/>
         <source>Fixtures --</source>
         <translation>Projecteurs --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="529"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="532"/>
         <source>Fixtures %1</source>
         <translation>Projecteurs %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="551"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="554"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="552"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="555"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="553"/>
+        <location filename="../../src/windows/LightKeyBoard.cpp" line="556"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Projecteurs : %1 | Groupes : %2 | Surbrillance : %3 | Programmeur : %4 paramètres</translation>
     </message>
@@ -2806,217 +2806,217 @@ Continuer ?</translation>
         <translation>Import terminé avec des avertissements : %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="266"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="378"/>
         <source>Transport Play</source>
         <translation>Transport Play</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="267"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
         <source>Trigger GO</source>
         <translation>Trigger GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="271"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="383"/>
         <source>Transport Stop</source>
         <translation>Transport Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="272"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="384"/>
         <source>Stop transport</source>
         <translation>Stop transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="276"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="388"/>
         <source>Transport Pause</source>
         <translation>Transport Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
         <source>Pause transport</source>
         <translation>Pause transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="282"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="394"/>
         <source>Transport Fade All</source>
         <translation>Transport Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="283"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="395"/>
         <source>Fade all media</source>
         <translation>Fade all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="399"/>
         <source>Transport Stop All</source>
         <translation>Transport Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="288"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="400"/>
         <source>Stop all media</source>
         <translation>Stop all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="404"/>
         <source>Transport State</source>
         <translation>Transport State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="293"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
         <source>Global transport state</source>
         <translation>Global transport state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="297"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="409"/>
         <source>Track Count</source>
         <translation>Track Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="298"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
         <source>Number of non-master tracks</source>
         <translation>Number of non-master tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="304"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="416"/>
         <source>Master Volume</source>
         <translation>Master Volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="305"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="417"/>
         <source>Master audio volume</source>
         <translation>Master audio volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="326"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="438"/>
         <source>Master Mute</source>
         <translation>Master Mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="327"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="439"/>
         <source>Master audio mute</source>
         <translation>Master audio mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="335"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="447"/>
         <source>Master Solo</source>
         <translation>Master Solo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="336"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="448"/>
         <source>Master solo is not applicable</source>
         <translation>Master solo is not applicable</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="340"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="452"/>
         <source>Master Name</source>
         <translation>Master Name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="341"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="453"/>
         <source>Master track name</source>
         <translation>Master track name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="457"/>
         <source>Master Status</source>
         <translation>Master Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="458"/>
         <source>Master track status</source>
         <translation>Master track status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="364"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="476"/>
         <source>Light Master</source>
         <translation>Light Master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="365"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="477"/>
         <source>Light grand master</source>
         <translation>Light grand master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="372"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="484"/>
         <source>Light Blackout</source>
         <translation>Light Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="373"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="485"/>
         <source>Light blackout</source>
         <translation>Light blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="386"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="498"/>
         <source>Programmer Clear</source>
         <translation>Programmer Clear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="387"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="499"/>
         <source>Clear programmer</source>
         <translation>Clear programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="285"/>
         <source>Fixture %1 %2</source>
         <translation>Fixture %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
         <source>Fixture artistic parameter</source>
         <translation>Fixture artistic parameter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="413"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="286"/>
         <source>Programmer %1 %2</source>
         <translation>Programmer %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="421"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="514"/>
         <source>Group %1</source>
         <translation>Group %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="422"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="515"/>
         <source>Select group</source>
         <translation>Select group</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="433"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="526"/>
         <source>Palette %1</source>
         <translation>Palette %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="434"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="527"/>
         <source>Apply palette</source>
         <translation>Apply palette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="444"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="537"/>
         <source>Automation Parameter Count</source>
         <translation>Automation Parameter Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="446"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="539"/>
         <source>Registered automation parameters</source>
         <translation>Registered automation parameters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="450"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="543"/>
         <source>Automation State</source>
         <translation>Automation State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="451"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="544"/>
         <source>Global automation state</source>
         <translation>Global automation state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="455"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="548"/>
         <source>DMX Status</source>
         <translation>DMX Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="456"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="549"/>
         <source>DMX patch summary</source>
         <translation>DMX patch summary</translation>
     </message>
@@ -3267,17 +3267,90 @@ Continuer ?</translation>
 <context>
     <name>MidiAffectations</name>
     <message>
-        <location filename="../../src/control/MidiAffectations.cpp" line="21"/>
-        <source>MIDI mappings</source>
-        <translation>Affectations MIDI</translation>
+        <location filename="../../src/control/MidiAffectations.cpp" line="54"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiAffectations.cpp" line="55"/>
+        <source>midi</source>
+        <translation>midi</translation>
     </message>
 </context>
 <context>
     <name>MidiLearnOverlay</name>
     <message>
-        <location filename="../../src/control/MidiLearnOverlay.cpp" line="32"/>
-        <source>MIDI LEARN</source>
-        <translation>APPRENTISSAGE MIDI</translation>
+        <location filename="../../src/control/MidiLearnOverlay.cpp" line="24"/>
+        <source>MIDI LEARN — cliquez sur un paramètre puis bougez un contrôleur MIDI</source>
+        <translation>MIDI LEARN — cliquez sur un paramètre puis bougez un contrôleur MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>MidiMappingModel</name>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="138"/>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="140"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="142"/>
+        <source>Channel</source>
+        <translation>Canal</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="144"/>
+        <source>CC/Note</source>
+        <translation>CC/Note</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="146"/>
+        <source>Param ID</source>
+        <translation>ID paramètre</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="148"/>
+        <source>Paramètre</source>
+        <translation>Paramètre</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="150"/>
+        <source>Src Min</source>
+        <translation>Src min</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="152"/>
+        <source>Src Max</source>
+        <translation>Src max</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="154"/>
+        <source>Dest Min</source>
+        <translation>Dest min</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="156"/>
+        <source>Dest Max</source>
+        <translation>Dest max</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="158"/>
+        <source>Inversé</source>
+        <translation>Inversé</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="160"/>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="162"/>
+        <source>Actif</source>
+        <translation>Actif</translation>
     </message>
 </context>
 <context>
@@ -3286,6 +3359,134 @@ Continuer ?</translation>
         <location filename="../../src/tracks/MidiTrack.cpp" line="24"/>
         <source>Midi Track</source>
         <translation>Piste MIDI</translation>
+    </message>
+</context>
+<context>
+    <name>MidiWindow</name>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="235"/>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="236"/>
+        <source>MIDI realtime filter</source>
+        <translation>Filtre MIDI temps réel</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="237"/>
+        <source>Min interval</source>
+        <translation>Intervalle min</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="238"/>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="239"/>
+        <source>Small delta</source>
+        <translation>Petit écart</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="240"/>
+        <source>MIDI interfaces</source>
+        <translation>Interfaces MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="241"/>
+        <source>Refresh</source>
+        <translation>Actualiser</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <source>Device</source>
+        <translation>Périphérique</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <source>Listen</source>
+        <translation>Écoute</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="243"/>
+        <source>MIDI mappings</source>
+        <translation>Affectations MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="244"/>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="245"/>
+        <source>Learn selection</source>
+        <translation>Apprendre la sélection</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="246"/>
+        <source>MIDI Debug / Monitor</source>
+        <translation>Débogage / moniteur MIDI</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="247"/>
+        <source>MIDI IN</source>
+        <translation>MIDI IN</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
+        <source>Auto-scroll</source>
+        <translation>Défilement auto</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="281"/>
+        <source>Available</source>
+        <translation>Disponible</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="281"/>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="301"/>
+        <source>All interfaces</source>
+        <translation>Toutes les interfaces</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="342"/>
+        <source>MIDI Learn disabled</source>
+        <translation>Apprentissage MIDI désactivé</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="347"/>
+        <source>MIDI Learn active: click a parameter</source>
+        <translation>Apprentissage MIDI actif : cliquez sur un paramètre</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="349"/>
+        <source>Waiting for MIDI: %1</source>
+        <translation>En attente MIDI : %1</translation>
     </message>
 </context>
 <context>
@@ -3558,128 +3759,128 @@ Continuer ?</translation>
     <message>
         <location filename="../../src/control/OscApiServer.cpp" line="226"/>
         <source>Listen address &quot;%1&quot; is not a host address</source>
-        <translation>L'adresse d'écoute « %1 » n'est pas une adresse d'hôte</translation>
+        <translation>L&apos;adresse d&apos;écoute « %1 » n&apos;est pas une adresse d&apos;hôte</translation>
     </message>
 </context>
 <context>
     <name>OscNetworkWindow</name>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="144"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
         <source>OSC Network</source>
         <translation>Réseau OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="145"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
         <source>Enable OSC</source>
         <translation>Activer OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="146"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
         <source>Allow LAN</source>
         <translation>Autoriser le LAN</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="147"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
         <source>Listen IP</source>
         <translation>IP d&apos;écoute</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="148"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
         <source>Listen Port</source>
         <translation>Port d&apos;écoute</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="149"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
         <source>Response IP</source>
         <translation>IP de réponse</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="150"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
         <source>Response Port</source>
         <translation>Port de réponse</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="151"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
         <source>Allowed peers</source>
         <translation>Pairs autorisés</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="152"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
         <source>Addresses or networks (CIDR) allowed besides this machine, separated by commas</source>
         <translation>Adresses ou réseaux (CIDR) autorisés en plus de cette machine, séparés par des virgules</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="153"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="158"/>
         <source>Apply</source>
         <translation>Appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="154"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
         <source>Expose API</source>
         <translation>Exposer l&apos;API</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="155"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="160"/>
         <source>Copy OSC Address</source>
         <translation>Copier l&apos;adresse OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="156"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="161"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Category</source>
         <translation>Catégorie</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="157"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
         <source>OSC Search</source>
         <translation>Recherche OSC</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Address</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Access</source>
         <translation>Accès</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Value</source>
         <translation>Valeur</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="159"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="164"/>
         <source>Description</source>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="195"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="172"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="209"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="220"/>
         <source>Server inactive</source>
         <translation>Serveur inactif</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="162"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="170"/>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="255"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="167"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="175"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="271"/>
         <source>All</source>
         <translation>Tout</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="188"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="198"/>
         <source>Error: %1</source>
         <translation>Erreur : %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/OscNetworkWindow.cpp" line="206"/>
+        <location filename="../../src/control/OscNetworkWindow.cpp" line="220"/>
         <source>Server active</source>
         <translation>Serveur actif</translation>
     </message>
@@ -4037,13 +4238,13 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
         <source>Intensity</source>
         <translation>Intensité</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>
@@ -4052,7 +4253,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="302"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
@@ -4084,8 +4285,8 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="355"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
         <source>On</source>
         <translation>On</translation>
     </message>
@@ -4121,66 +4322,66 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Actif</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="301"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="302"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="313"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="372"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="226"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="287"/>
         <source>Global</source>
         <translation>Global</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="328"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="354"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="225"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="355"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="286"/>
         <location filename="../../src/core/Utility.cpp" line="123"/>
         <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="333"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="358"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
         <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Light</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="339"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="347"/>
         <source>CrossFade</source>
         <translation>Fondu enchaîné</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="338"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="339"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="346"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="347"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
         <source>Routing</source>
         <translation>Routage</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
         <source>CrossLink</source>
         <translation>CrossLink</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="374"/>
         <source>Transport</source>
         <translation>Transport</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="375"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="376"/>
         <source>Button</source>
         <translation>Bouton</translation>
     </message>
@@ -4191,8 +4392,8 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="245"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="315"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="306"/>
         <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Master</source>
         <translation>Master</translation>
@@ -4332,22 +4533,22 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>routage / matrices</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="219"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="280"/>
         <source>Vidéo</source>
         <translation>Vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="221"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="282"/>
         <source>Lumière FX</source>
         <translation>Lumière FX</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="223"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="284"/>
         <source>Lumière</source>
         <translation>Lumière</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="253"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="314"/>
         <source>Piste</source>
         <translation>Piste</translation>
     </message>
