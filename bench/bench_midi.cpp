@@ -8,8 +8,9 @@
 // handing the queue's messages on (the wake of the queue's notifier); and
 // the latency from the sender's JACK cycle to the mapping's setter having
 // run. Each run is a fresh process with stderr in a file, as a user's; runs
-// are repeated with the default category's debug output off, to show what
-// the monitor's "[MIDI]" line costs.
+// are repeated with the default category's debug output off (what the
+// monitor's "[MIDI]" log line costs) and with the monitor paused (what its
+// list and lamp cost).
 // Usage: bench_midi [runs]
 
 #include "BenchRuns.h"
@@ -26,6 +27,7 @@
 #include "windows/WindowDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -193,12 +195,12 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-int child(int argc, char *argv[], bool quiet)
+int child(int argc, char *argv[], const QByteArray &mode)
 {
     QStandardPaths::setTestModeEnabled(true);
     applyApplicationIdentity();
     TimedApplication app(argc, argv);
-    if (quiet)
+    if (mode == "quiet")
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     WindowDialogs::setHook([](const WindowDialog &) { return QMessageBox::Discard; });
 
@@ -229,6 +231,19 @@ int child(int argc, char *argv[], bool quiet)
         return 1;
     }
     settle();
+    if (mode == "paused") {
+        QCheckBox *pause = nullptr;
+        for (QCheckBox *box : window->findChildren<QCheckBox *>()) {
+            if (box->text() == QLatin1String("Pause") && box->parentWidget()
+                && box->parentWidget()->inherits("MidiWindow"))
+                pause = box;
+        }
+        if (!pause) {
+            std::fprintf(stderr, "no Pause box in the MIDI window\n");
+            return 1;
+        }
+        pause->setChecked(true);
+    }
 
     Sender sender;
     if (!sender.open()) {
@@ -246,7 +261,23 @@ int child(int argc, char *argv[], bool quiet)
         std::fprintf(stderr, "the bench's JACK port is not listed\n");
         return 1;
     }
-    manager->setInterfaceActive(portId, true);
+    // JACK now and then refuses a new client for a moment: a few tries.
+    const auto listening = [manager, &portId] {
+        for (const MidiInputInterface &port : manager->inputDevices()) {
+            if (port.id == portId)
+                return port.active;
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < 5 && !listening(); ++attempt) {
+        if (attempt > 0)
+            runFor(200);
+        manager->setInterfaceActive(portId, true);
+    }
+    if (!listening()) {
+        std::fprintf(stderr, "the bench's JACK port could not be opened\n");
+        return 1;
+    }
 
     // 200 mappings: the 16 moving controllers on the volume faders of
     // tracks 0..15, the others (CC 16..99 on channel 1, CC 0..99 on
@@ -346,25 +377,35 @@ int child(int argc, char *argv[], bool quiet)
         return 1;
     }
 
+    // The monitor's log line alone, as written for each message.
+    constexpr int kLines = 2000;
+    cpu = threadCpuNs();
+    for (int i = 0; i < kLines; ++i)
+        qDebug().noquote() << "[MIDI]"
+                           << QStringLiteral("IN | %1 | CC | ch=1 | cc=%2 | value=%3 | norm=%4")
+                                  .arg(QLatin1String("benchmidi:out"))
+                                  .arg(i % kControllers)
+                                  .arg(i % 128)
+                                  .arg(QString::number((i % 128) / 127.0, 'f', 3));
+    const double lineUs = (threadCpuNs() - cpu) / 1e3 / kLines;
+
     const double guiUs = (busyNs - idleNs * (kSeconds * 1000 + 50) / (kSeconds * 1000)) / 1e3 / delivered;
     const double handlingUs = app.handlingNs / 1e3 / delivered;
-    std::printf("%.2f %.2f %.3f %.3f %.3f %d %d %.1f\n", guiUs, handlingUs, percentile(latencies, 0.5),
+    std::printf("%.2f %.2f %.3f %.3f %.3f %d %d %.1f %.2f\n", guiUs, handlingUs, percentile(latencies, 0.5),
                 percentile(latencies, 0.99), percentile(latencies, 1.0), delivered, sent,
-                double(delivered) / app.wakes);
+                double(delivered) / app.wakes, lineUs);
     std::fflush(stdout);
     delete window;
     return 0;
 }
 
-// Runs this program with "--child" (and "quiet"), stderr in a file; the
+// Runs this program with "--child" and the mode, stderr in a file; the
 // fields of the last line printed, empty on failure.
-QList<QByteArray> runChild(int run, bool quiet, const QString &log)
+QList<QByteArray> runChild(int run, const char *mode, const QString &log)
 {
     QProcess process;
     process.setStandardErrorFile(log);
-    QStringList args{QStringLiteral("--child")};
-    if (quiet)
-        args << QStringLiteral("quiet");
+    const QStringList args{QStringLiteral("--child"), QLatin1String(mode)};
     process.start(QCoreApplication::applicationFilePath(), args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         process.kill();
@@ -375,7 +416,7 @@ QList<QByteArray> runChild(int run, bool quiet, const QString &log)
         return {};
     }
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-    if (fields.size() != 8) {
+    if (fields.size() != 9) {
         std::fprintf(stderr, "run %d gave no figures\n", run);
         return {};
     }
@@ -387,7 +428,7 @@ QList<QByteArray> runChild(int run, bool quiet, const QString &log)
 int main(int argc, char *argv[])
 {
     if (BenchRuns::startsChild(argc, argv))
-        return child(argc, argv, argc > 2 && QByteArray(argv[2]) == "quiet");
+        return child(argc, argv, argc > 2 ? QByteArray(argv[2]) : QByteArray());
 
     QCoreApplication app(argc, argv);
     const int runs = BenchRuns::runCount(argc, argv);
@@ -404,10 +445,14 @@ int main(int argc, char *argv[])
             std::printf("   goal < %g %s: %s", goal, unit, m < goal ? "met" : "MISSED");
         std::printf("\n");
     };
-    for (const bool quiet : {false, true}) {
-        QList<double> gui, handling, median, p99, worst, delivered, sent, perWake;
+    const char *const modes[][2] = {
+        {"user", "stderr to a file, as a user's (\"[MIDI]\" line per message):"},
+        {"quiet", "default category's debug output off (no \"[MIDI]\" line on stderr):"},
+        {"paused", "stderr to a file, the monitor's Pause checked (its list and lamp idle):"}};
+    for (const auto &mode : modes) {
+        QList<double> gui, handling, median, p99, worst, delivered, sent, perWake, debugLine;
         for (int i = 0; i < runs; ++i) {
-            const QList<QByteArray> f = runChild(i, quiet, logs.filePath(QStringLiteral("run%1.log").arg(i)));
+            const QList<QByteArray> f = runChild(i, mode[0], logs.filePath(QStringLiteral("run%1.log").arg(i)));
             if (f.isEmpty())
                 return 1;
             gui << f[0].toDouble();
@@ -418,9 +463,9 @@ int main(int argc, char *argv[])
             delivered << f[5].toDouble();
             sent << f[6].toDouble();
             perWake << f[7].toDouble();
+            debugLine << f[8].toDouble();
         }
-        std::printf("%s\n", quiet ? "default category's debug output off (no \"[MIDI]\" line on stderr):"
-                                  : "stderr to a file, as a user's (\"[MIDI]\" line per message):");
+        std::printf("%s\n", mode[1]);
         line("GUI thread CPU per message (less idle)", gui, "us", kGuiGoalUs);
         line("queue wake handling, wall, per message", handling, "us", 0);
         line("latency JACK cycle -> setter, median", median, "ms", kLatencyGoalMs);
@@ -429,6 +474,7 @@ int main(int argc, char *argv[])
         line("messages delivered", delivered, "  ", 0);
         line("messages sent", sent, "  ", 0);
         line("messages per queue wake", perWake, "  ", 0);
+        line("one \"[MIDI]\" qDebug line, CPU", debugLine, "us", 0);
     }
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
