@@ -31,6 +31,7 @@ const QString kLampLit = QStringLiteral(
 const QString kLampIdle = QStringLiteral(
     "QLabel { background: #343434; color: #cfcfcf; border-radius: 4px; padding: 2px 8px; font-weight: bold; }");
 constexpr int kLampMs = 90;
+constexpr int kScrollMs = 40;
 
 QString norm(double value)
 {
@@ -213,6 +214,18 @@ void MidiWindow::buildLayout()
     m_monitorList->setMinimumHeight(120);
     layout->addWidget(m_monitorList);
 
+    m_lampTimer = new QTimer(this);
+    m_lampTimer->setSingleShot(true);
+    m_lampTimer->setInterval(kLampMs);
+    connect(m_lampTimer, &QTimer::timeout, this, &MidiWindow::resetMidiInIndicator);
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setSingleShot(true);
+    m_scrollTimer->setInterval(kScrollMs);
+    connect(m_scrollTimer, &QTimer::timeout, this, [this] {
+        if (m_autoScrollCheck->isChecked())
+            m_monitorList->scrollToBottom();
+    });
+
     resetMidiInIndicator();
     refillInterfaceFilter();
 }
@@ -384,8 +397,10 @@ void MidiWindow::appendRawMidiDebugMessage(const QString &interfaceId, const QSt
         return;
     appendMonitorLine(QStringLiteral("[MIDI] ") + line);
 
-    m_midiInIndicator->setStyleSheet(kLampLit);
-    QTimer::singleShot(kLampMs, this, &MidiWindow::resetMidiInIndicator);
+    // Lit until kLampMs after the last message; restyled only when it changes.
+    if (!m_lampTimer->isActive())
+        m_midiInIndicator->setStyleSheet(kLampLit);
+    m_lampTimer->start();
 }
 
 void MidiWindow::appendLearnEnabledDebug(bool enabled)
@@ -425,8 +440,9 @@ void MidiWindow::appendMonitorLine(const QString &text)
     m_monitorList->addItem(text);
     while (m_monitorList->count() > m_maxDebugLines)
         delete m_monitorList->takeItem(0);
-    if (m_autoScrollCheck->isChecked())
-        m_monitorList->scrollToBottom();
+    // Scrolling lays out every line: once per frame, not once per line.
+    if (m_autoScrollCheck->isChecked() && !m_scrollTimer->isActive())
+        m_scrollTimer->start();
 }
 
 void MidiWindow::clearMidiDebug()

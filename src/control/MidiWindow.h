@@ -19,6 +19,7 @@ class QSpinBox;
 class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
+class QTimer;
 
 // The operator's view of MIDI: input interfaces and which listen, the
 // mapping table, the realtime filter, the learn status and a live monitor.
@@ -87,6 +88,8 @@ private:
     QCheckBox *m_autoScrollCheck = nullptr;
     QPushButton *m_clearButton = nullptr;
     QListWidget *m_monitorList = nullptr;
+    QTimer *m_lampTimer = nullptr;
+    QTimer *m_scrollTimer = nullptr;
     bool m_updatingDevices = false;
     int m_maxDebugLines = 1000;
 };

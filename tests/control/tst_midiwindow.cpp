@@ -190,8 +190,8 @@ private slots:
         QCOMPARE(monitor->item(0)->text(), QStringLiteral("[MIDI] IN | Nano | CC | ch=1 | cc=0 | value=1 | norm=0.008"));
         QCOMPARE(monitor->item(999)->text(),
                  QStringLiteral("[MIDI] IN | Nano | CC | ch=1 | cc=7 | value=104 | norm=0.819"));
-        // Auto-scroll follows the newest line.
-        QVERIFY(monitor->visualItemRect(monitor->item(999)).intersects(monitor->viewport()->rect()));
+        // Auto-scroll follows the newest line, once per frame.
+        QTRY_VERIFY(monitor->visualItemRect(monitor->item(999)).intersects(monitor->viewport()->rect()));
 
         QTest::mouseClick(rig.button("Clear"), Qt::LeftButton);
         QCOMPARE(monitor->count(), 0);
