@@ -350,18 +350,22 @@ void AutomationRegistry::registerMasterTrack(MasterTrack *strip)
                 if (m)
                     m->setCrossFadeOut(v.toReal());
             });
+    // The three switches act on the strip, each through its own button: the
+    // button is the target, so that MIDI learn tells them apart (the strip
+    // itself would carry one id for all three).
+    const auto control = [strip](QObject *button) -> QObject * { return button ? button : strip; };
     // "On"/"Light" holds the blackout flag: the key is stored in shows.
     entry(
-        QObject::tr("On"), QStringLiteral("On"), QObject::tr("Audio"), QStringLiteral("Audio"), Bool, 0.0, 1.0, strip,
-        []() -> QVariant { return MasterTrack::isAudioOn(); },
+        QObject::tr("On"), QStringLiteral("On"), QObject::tr("Audio"), QStringLiteral("Audio"), Bool, 0.0, 1.0,
+        control(strip->onButton()), []() -> QVariant { return MasterTrack::isAudioOn(); },
         [](const QVariant &v) { MasterTrack::setAudioOn(v.toBool()); });
     entry(
-        QObject::tr("On"), QStringLiteral("On"), QObject::tr("Light"), QStringLiteral("Light"), Bool, 0.0, 1.0, strip,
-        []() -> QVariant { return MasterTrack::isLightOn(); },
+        QObject::tr("On"), QStringLiteral("On"), QObject::tr("Light"), QStringLiteral("Light"), Bool, 0.0, 1.0,
+        control(strip->blackoutButton()), []() -> QVariant { return MasterTrack::isLightOn(); },
         [](const QVariant &v) { MasterTrack::setLightOn(v.toBool()); });
     entry(
         QObject::tr("Routing"), QStringLiteral("Routing"), QObject::tr("CrossLink"), QStringLiteral("CrossLink"), Bool,
-        0.0, 1.0, strip, []() -> QVariant { return MasterTrack::isCrossLink(); },
+        0.0, 1.0, control(strip->linkButton()), []() -> QVariant { return MasterTrack::isCrossLink(); },
         [](const QVariant &v) { MasterTrack::setCrossLink(v.toBool()); });
 }
 

@@ -106,7 +106,7 @@ MidiWindow::MidiWindow(QWidget *parent, MidiManager *midiManager)
     MidiManager *manager = m_manager;
     ControllableParameterRegistry *registry = ControllableParameterRegistry::instance();
     connect(manager, &MidiManager::inputDevicesChanged, this, &MidiWindow::refreshDevicesTable);
-    connect(manager, &MidiManager::mappingsChanged, m_model, &MidiMappingModel::setMappings);
+    connect(manager, &MidiManager::mappingsChanged, this, &MidiWindow::showManagerMappings);
     connect(manager, &MidiManager::mappingLearned, this, &MidiWindow::updateLearnStatus);
     connect(manager, &MidiManager::rawMidiMessageReceived, this, &MidiWindow::appendRawMidiDebugMessage);
     connect(manager, &MidiManager::mappingLearned, this, &MidiWindow::appendLearnMappingDebug);
@@ -329,7 +329,28 @@ void MidiWindow::onDeviceItemChanged(QTableWidgetItem *item)
 
 void MidiWindow::onMappingsChanged(const QList<MidiMapping> &mappings)
 {
+    m_pushingEdits = true;
     m_manager->setMappings(mappings);
+    m_pushingEdits = false;
+}
+
+// The manager's list back in the table. An edit the table made itself comes
+// back unchanged and leaves the table (its editor, its current row) alone;
+// one the manager changed (a target given twice) is shown once the edit is
+// over, never from inside the table's own setData.
+void MidiWindow::showManagerMappings(const QList<MidiMapping> &mappings)
+{
+    if (mappings == m_model->mappings())
+        return;
+    if (!m_pushingEdits) {
+        m_model->setMappings(mappings);
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        const QList<MidiMapping> current = m_manager->mappings();
+        if (current != m_model->mappings())
+            m_model->setMappings(current);
+    });
 }
 
 void MidiWindow::removeSelectedMappings()

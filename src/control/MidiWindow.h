@@ -45,6 +45,7 @@ private slots:
     void refreshDevicesTable();
     void onDeviceItemChanged(QTableWidgetItem *item);
     void onMappingsChanged(const QList<MidiMapping> &mappings);
+    void showManagerMappings(const QList<MidiMapping> &mappings);
     void removeSelectedMappings();
     void learnSelectedMapping();
     void updateLearnStatus();
@@ -91,5 +92,6 @@ private:
     QTimer *m_lampTimer = nullptr;
     QTimer *m_scrollTimer = nullptr;
     bool m_updatingDevices = false;
+    bool m_pushingEdits = false;
     int m_maxDebugLines = 1000;
 };

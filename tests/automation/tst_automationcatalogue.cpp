@@ -293,8 +293,13 @@ private slots:
             QCOMPARE(parameter->minimum(), 0.0);
             QCOMPARE(parameter->maximum(), 1.0);
         }
+        // Each switch has its own button as target.
+        QCOMPARE(registry()->parameter(QStringLiteral("/Global/Master/On/Audio"))->target(),
+                 static_cast<QObject *>(strip.onButton()));
         QCOMPARE(registry()->parameter(QStringLiteral("/Global/Master/On/Light"))->target(),
-                 static_cast<QObject *>(&strip));
+                 static_cast<QObject *>(strip.blackoutButton()));
+        QCOMPARE(registry()->parameter(QStringLiteral("/Global/Master/Routing/CrossLink"))->target(),
+                 static_cast<QObject *>(strip.linkButton()));
     }
 
     // The master volume moves the audio fader, so the players hear it.
@@ -384,6 +389,20 @@ private slots:
         QCOMPARE(masterFader->property("orvalisParameterAddress").toString(),
                  QStringLiteral("/Global/Master/Volume/Audio"));
         QCOMPARE(go.property("orvalisParameterAddress").toString(), QStringLiteral("Orvalis/track/0/button_Go"));
+        // A click on a master switch learns that switch, not another one.
+        const struct
+        {
+            QPushButton *button;
+            const char *key;
+        } switches[] = {{master.onButton(), "/Global/Master/On/Audio"},
+                        {master.blackoutButton(), "/Global/Master/On/Light"},
+                        {master.linkButton(), "/Global/Master/Routing/CrossLink"}};
+        for (const auto &s : switches) {
+            const QString id = s.button->property("orvalisParameterAddress").toString();
+            QVERIFY2(controllable->contains(id), s.key);
+            QCOMPARE(controllable->parameter(id).target.data(), static_cast<QObject *>(s.button));
+            QCOMPARE(controllable->parameter(id).name, registry()->parameter(QLatin1String(s.key))->name());
+        }
         QVERIFY(controllable->contains(QStringLiteral("Orvalis/global/transport/go")));
         QVERIFY(controllable->contains(QStringLiteral("/Global/Master/On/Light")));
         QVERIFY(controllable->contains(QStringLiteral("Orvalis/track/1/volume")));

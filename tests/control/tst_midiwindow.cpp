@@ -5,6 +5,7 @@
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiAffectations.h"
 #include "control/MidiFilterClock.h"
+#include "control/MidiLearnManager.h"
 #include "control/MidiManager.h"
 #include "control/MidiMappingModel.h"
 #include "control/MidiWindow.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -371,11 +373,41 @@ private slots:
         QCOMPARE(rig.model()->rowCount(), 2);
     }
 
+    // An edit typed into a cell leaves the table as the operator left it:
+    // the editor closes normally and the row stays current for "Learn
+    // selection".
+    void aTypedEditKeepsTheCurrentRow()
+    {
+        Rig rig;
+        rig.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        LogCapture log;
+        QTableView *view = rig.mappingsView();
+        rig.clickRow(3);
+        const QModelIndex cell = rig.model()->index(3, 2);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(rig.manager.mappings().at(3).channel, 4);
+        QCOMPARE(view->currentIndex().row(), 3);
+        for (const QString &line : log.warnings())
+            QVERIFY2(!line.contains(QLatin1String("closeEditor")), qPrintable(line));
+        QTest::mouseClick(rig.button("Learn selection"), Qt::LeftButton);
+        QVERIFY(ControllableParameterRegistry::instance()->isMidiLearnEnabled());
+        MidiLearnManager::instance()->setLearnEnabled(false);
+    }
+
     void anEditedIdTakesTheOtherRowsPlace()
     {
         Rig rig;
         QVERIFY(rig.model()->setData(rig.model()->index(2, 4), QStringLiteral("Orvalis/track/0/volume")));
-        QCOMPARE(rig.model()->rowCount(), 4);
+        QTRY_COMPARE(rig.model()->rowCount(), 4);
         QCOMPARE(rig.manager.mappings().size(), 4);
         QCOMPARE(rig.model()->mappingAt(0).number, 22); // row 2's values at row 0's place
         QCOMPARE(rig.model()->mappingAt(1).number, 21);
