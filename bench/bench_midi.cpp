@@ -8,9 +8,9 @@
 // handing the queue's messages on (the wake of the queue's notifier); and
 // the latency from the sender's JACK cycle to the mapping's setter having
 // run. Each run is a fresh process with stderr in a file, as a user's; runs
-// are repeated with the default category's debug output off (what the
-// monitor's "[MIDI]" log line costs) and with the monitor paused (what its
-// list and lamp cost).
+// are repeated with the "orvalis.perf" traces on (what the per-message
+// trace lines cost) and with the monitor paused (what its list and lamp
+// cost).
 // Usage: bench_midi [runs]
 
 #include "BenchRuns.h"
@@ -21,6 +21,7 @@
 #include "control/MidiManager.h"
 #include "control/midiin/MidiInputQueue.h"
 #include "core/AppIdentity.h"
+#include "core/Logging.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
 #include "windows/MainWindow.h"
@@ -200,8 +201,8 @@ int child(int argc, char *argv[], const QByteArray &mode)
     QStandardPaths::setTestModeEnabled(true);
     applyApplicationIdentity();
     TimedApplication app(argc, argv);
-    if (mode == "quiet")
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    if (mode == "traced")
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
     WindowDialogs::setHook([](const WindowDialog &) { return QMessageBox::Discard; });
 
     JackTestServer server;
@@ -377,11 +378,12 @@ int child(int argc, char *argv[], const QByteArray &mode)
         return 1;
     }
 
-    // The monitor's log line alone, as written for each message.
+    // The monitor's trace line alone, as written for each message (nothing
+    // unless the traces are on).
     constexpr int kLines = 2000;
     cpu = threadCpuNs();
     for (int i = 0; i < kLines; ++i)
-        qDebug().noquote() << "[MIDI]"
+        qCDebug(lcPerf).noquote() << "[MIDI]"
                            << QStringLiteral("IN | %1 | CC | ch=1 | cc=%2 | value=%3 | norm=%4")
                                   .arg(QLatin1String("benchmidi:out"))
                                   .arg(i % kControllers)
@@ -446,8 +448,8 @@ int main(int argc, char *argv[])
         std::printf("\n");
     };
     const char *const modes[][2] = {
-        {"user", "stderr to a file, as a user's (\"[MIDI]\" line per message):"},
-        {"quiet", "default category's debug output off (no \"[MIDI]\" line on stderr):"},
+        {"user", "stderr to a file, as a user's:"},
+        {"traced", "with the \"orvalis.perf\" traces on (a \"[MIDI]\" line and more per message):"},
         {"paused", "stderr to a file, the monitor's Pause checked (its list and lamp idle):"}};
     for (const auto &mode : modes) {
         QList<double> gui, handling, median, p99, worst, delivered, sent, perWake, debugLine;
@@ -474,7 +476,7 @@ int main(int argc, char *argv[])
         line("messages delivered", delivered, "  ", 0);
         line("messages sent", sent, "  ", 0);
         line("messages per queue wake", perWake, "  ", 0);
-        line("one \"[MIDI]\" qDebug line, CPU", debugLine, "us", 0);
+        line("one \"[MIDI]\" trace line, CPU", debugLine, "us", 0);
     }
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;

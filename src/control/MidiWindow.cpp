@@ -4,6 +4,7 @@
 #include "control/MidiLearnManager.h"
 #include "control/MidiManager.h"
 #include "control/MidiMappingModel.h"
+#include "core/Logging.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,7 +32,7 @@ const QString kLampLit = QStringLiteral(
 const QString kLampIdle = QStringLiteral(
     "QLabel { background: #343434; color: #cfcfcf; border-radius: 4px; padding: 2px 8px; font-weight: bold; }");
 constexpr int kLampMs = 90;
-constexpr int kScrollMs = 40;
+constexpr int kMonitorMs = 40;
 
 QString norm(double value)
 {
@@ -218,13 +219,11 @@ void MidiWindow::buildLayout()
     m_lampTimer->setSingleShot(true);
     m_lampTimer->setInterval(kLampMs);
     connect(m_lampTimer, &QTimer::timeout, this, &MidiWindow::resetMidiInIndicator);
-    m_scrollTimer = new QTimer(this);
-    m_scrollTimer->setSingleShot(true);
-    m_scrollTimer->setInterval(kScrollMs);
-    connect(m_scrollTimer, &QTimer::timeout, this, [this] {
-        if (m_autoScrollCheck->isChecked())
-            m_monitorList->scrollToBottom();
-    });
+    m_monitorTimer = new QTimer(this);
+    m_monitorTimer->setObjectName(QStringLiteral("midiMonitorFlush"));
+    m_monitorTimer->setSingleShot(true);
+    m_monitorTimer->setInterval(kMonitorMs);
+    connect(m_monitorTimer, &QTimer::timeout, this, &MidiWindow::flushMonitor);
 
     resetMidiInIndicator();
     refillInterfaceFilter();
@@ -409,7 +408,9 @@ void MidiWindow::appendRawMidiDebugMessage(const QString &interfaceId, const QSt
         const QString pending = registry->pendingLearnParameter();
         line += pending.isEmpty() ? QStringLiteral(" | learn=armed") : QStringLiteral(" | learn=target=%1").arg(pending);
     }
-    qDebug().noquote() << "[MIDI]" << line;
+    // A trace, like the manager's own per-message lines: written to the
+    // default log, a controller's clock or active sensing would fill it.
+    qCDebug(lcPerf).noquote() << "[MIDI]" << line;
 
     if (m_pauseCheck->isChecked())
         return;
@@ -454,20 +455,38 @@ void MidiWindow::appendMappingAppliedDebug(const QString &targetParameterId, dou
         QStringLiteral("[MIDI MAP] applied: %1 = %2").arg(targetParameterId, QString::number(value, 'f', 3)));
 }
 
+// Lines reach the list once per frame: adding, trimming and scrolling lay
+// the list out again, which a controller sending a thousand messages a
+// second must not pay per message.
 void MidiWindow::appendMonitorLine(const QString &text)
 {
     if (text.isEmpty() || m_pauseCheck->isChecked())
         return;
-    m_monitorList->addItem(text);
-    while (m_monitorList->count() > m_maxDebugLines)
-        delete m_monitorList->takeItem(0);
-    // Scrolling lays out every line: once per frame, not once per line.
-    if (m_autoScrollCheck->isChecked() && !m_scrollTimer->isActive())
-        m_scrollTimer->start();
+    m_pendingLines.append(text);
+    if (m_pendingLines.size() > m_maxDebugLines)
+        m_pendingLines.removeFirst();
+    if (!m_monitorTimer->isActive())
+        m_monitorTimer->start();
+}
+
+void MidiWindow::flushMonitor()
+{
+    if (!m_pendingLines.isEmpty()) {
+        const int excess = int(m_monitorList->count() + m_pendingLines.size()) - m_maxDebugLines;
+        if (excess >= m_monitorList->count())
+            m_monitorList->clear();
+        else if (excess > 0)
+            m_monitorList->model()->removeRows(0, excess);
+        m_monitorList->addItems(m_pendingLines);
+        m_pendingLines.clear();
+    }
+    if (m_autoScrollCheck->isChecked())
+        m_monitorList->scrollToBottom();
 }
 
 void MidiWindow::clearMidiDebug()
 {
+    m_pendingLines.clear();
     m_monitorList->clear();
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class MidiManager;
@@ -65,6 +66,7 @@ private:
     void applyTexts();
     void refillInterfaceFilter();
     void appendMonitorLine(const QString &text);
+    void flushMonitor();
 
     MidiManager *m_manager = nullptr;
     MidiMappingModel *m_model = nullptr;
@@ -90,7 +92,8 @@ private:
     QPushButton *m_clearButton = nullptr;
     QListWidget *m_monitorList = nullptr;
     QTimer *m_lampTimer = nullptr;
-    QTimer *m_scrollTimer = nullptr;
+    QTimer *m_monitorTimer = nullptr;
+    QStringList m_pendingLines;
     bool m_updatingDevices = false;
     bool m_pushingEdits = false;
     int m_maxDebugLines = 1000;

@@ -19,11 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -110,7 +112,13 @@ struct Rig
                 return l;
         return nullptr;
     }
-    QListWidget *monitor() const { return window.findChild<QListWidget *>(); }
+    // The monitor once the lines of this frame reached it.
+    QListWidget *monitor() const
+    {
+        if (auto *flush = window.findChild<QTimer *>(QStringLiteral("midiMonitorFlush")))
+            QTest::qWaitFor([flush] { return !flush->isActive(); }, 2000);
+        return window.findChild<QListWidget *>();
+    }
     QTableView *mappingsView() const
     {
         for (QTableView *v : window.findChildren<QTableView *>())
@@ -177,7 +185,11 @@ private slots:
         LogCapture log;
         rig.manager.handleRawMessage(0, bytes);
         QCOMPARE(lines(rig.monitor()), QStringList{line});
-        // The log has the line whatever the monitor shows.
+        // Traced only when the perf traces are on, whatever the monitor shows.
+        QVERIFY(!log.debugLines().contains(line));
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
+        rig.manager.handleRawMessage(0, bytes);
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(log.debugLines().contains(line));
     }
 
@@ -194,6 +206,14 @@ private slots:
                  QStringLiteral("[MIDI] IN | Nano | CC | ch=1 | cc=7 | value=104 | norm=0.819"));
         // Auto-scroll follows the newest line, once per frame.
         QTRY_VERIFY(monitor->visualItemRect(monitor->item(999)).intersects(monitor->viewport()->rect()));
+
+        // Later lines push the oldest out of a full list.
+        for (int i = 1001; i < 1004; ++i)
+            rig.manager.handleRawMessage(0, QByteArray::fromHex("b0") + char(i / 128) + char(i % 128));
+        QCOMPARE(rig.monitor()->count(), 1000);
+        QCOMPARE(monitor->item(0)->text(), QStringLiteral("[MIDI] IN | Nano | CC | ch=1 | cc=0 | value=4 | norm=0.031"));
+        QCOMPARE(monitor->item(999)->text(),
+                 QStringLiteral("[MIDI] IN | Nano | CC | ch=1 | cc=7 | value=107 | norm=0.843"));
 
         QTest::mouseClick(rig.button("Clear"), Qt::LeftButton);
         QCOMPARE(monitor->count(), 0);
@@ -234,7 +254,9 @@ private slots:
         // Paused: neither messages nor events, but the log still has them.
         QTest::mouseClick(rig.check("Pause"), Qt::LeftButton);
         log.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.perf.debug=true"));
         rig.manager.handleRawMessage(1, QByteArray::fromHex("f8"));
+        QLoggingCategory::setFilterRules(QString());
         emit rig.manager.midiMappingApplied(QStringLiteral("Orvalis/track/0/volume"), 0.5);
         QCOMPARE(rig.monitor()->count(), 2);
         QVERIFY(log.debugLines().contains(QStringLiteral("[MIDI] IN | Pads | RAW | bytes=f8")));
