@@ -125,6 +125,20 @@ class TestMidiEndToEnd : public QObject
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(player()->isChannelActive(player()->newChannel()), Generous);
     }
+    // JACK connects the ports asynchronously: send until one arrives, and
+    // until every one sent is in (none may reach an armed learn later). A
+    // pitch bend on the last channel, which nothing maps.
+    void waitUntilConnected()
+    {
+        int sent = 0;
+        int arrived = 0;
+        const QMetaObject::Connection counting = connect(
+            manager(), &MidiManager::rawMidiMessageReceived, this,
+            [&](const QString &id, const QString &, const QByteArray &) { arrived += id == m_portId; });
+        QTRY_VERIFY_WITH_TIMEOUT((send(0xEF, 0, 0x40), ++sent, arrived > 0), Generous);
+        QTRY_COMPARE_WITH_TIMEOUT(arrived, sent, Generous);
+        disconnect(counting);
+    }
     // CC 7 on the first channel sets the fader, the mix gain and what is heard.
     void controllerDrivesTheFader(const MidiMapping &mapping)
     {
@@ -212,18 +226,9 @@ private slots:
         devices->item(row, 2)->setCheckState(Qt::Checked);
         QVERIFY(interfaceActive(m_portId));
 
-        // JACK connects the ports asynchronously: send until one arrives.
-        // A pitch bend on the last channel: no mapping, nothing learns yet.
-        // Every one sent must be in before learn is armed.
-        int sent = 0;
-        int arrived = 0;
-        const QMetaObject::Connection counting = connect(
-            manager(), &MidiManager::rawMidiMessageReceived, this,
-            [&](const QString &id, const QString &, const QByteArray &) { arrived += id == m_portId; });
-        QTRY_VERIFY_WITH_TIMEOUT((send(0xEF, 0, 0x40), ++sent, arrived > 0), Generous);
-        QTRY_COMPARE_WITH_TIMEOUT(arrived, sent, Generous);
-        disconnect(counting);
-
+        waitUntilConnected();
+        if (QTest::currentTestFailed())
+            return;
         bringFaderInSight();
         if (QTest::currentTestFailed())
             return;
@@ -295,6 +300,9 @@ private slots:
         QCOMPARE(manager()->mappings(), mappings);
         QCOMPARE(midiWindow()->mappingModel()->mappings(), mappings);
         QVERIFY(ui()->tableCue->clipAt(0, 0));
+        waitUntilConnected();
+        if (QTest::currentTestFailed())
+            return;
 
         bringFaderInSight();
         if (QTest::currentTestFailed())
