@@ -36,7 +36,7 @@
 
 // A controller on a private JACK server drives the window the program
 // builds: learned from the keypad, heard on the null output device, and
-// found again once the show is saved and opened in a fresh window.
+// found again once the show is saved and opened again.
 class TestMidiEndToEnd : public QObject
 {
     Q_OBJECT
@@ -142,6 +142,7 @@ class TestMidiEndToEnd : public QObject
     // CC 7 on the first channel sets the fader, the mix gain and what is heard.
     void controllerDrivesTheFader(const MidiMapping &mapping)
     {
+        QVERIFY(fader() && player());
         send(0xB0, 7, 0);
         QTRY_COMPARE_WITH_TIMEOUT(fader()->volume(), mapping.destinationMinimum, Generous);
         QTRY_COMPARE_WITH_TIMEOUT(mixGain(), 0.0f, Generous);
