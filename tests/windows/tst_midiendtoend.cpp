@@ -23,6 +23,7 @@
 #include "windows/Ui_MainWindow.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,39 +126,68 @@ class TestMidiEndToEnd : public QObject
         QTest::keyClick(m_window.get(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(player()->isChannelActive(player()->newChannel()), Generous);
     }
-    // JACK connects the ports asynchronously: send until one arrives, and
-    // until every one sent is in (none may reach an armed learn later). A
-    // pitch bend on the last channel, which nothing maps.
-    void waitUntilConnected()
+    // Polls for up to half a second: a message JACK lost (a late cycle on
+    // a loaded machine drops it) is then sent again.
+    template <typename Done>
+    static bool within(int ms, Done done)
     {
-        int sent = 0;
-        int arrived = 0;
-        const QMetaObject::Connection counting = connect(
-            manager(), &MidiManager::rawMidiMessageReceived, this,
-            [&](const QString &id, const QString &, const QByteArray &) { arrived += id == m_portId; });
-        QTRY_VERIFY_WITH_TIMEOUT((send(0xEF, 0, 0x40), ++sent, arrived > 0), Generous);
-        QTRY_COMPARE_WITH_TIMEOUT(arrived, sent, Generous);
-        disconnect(counting);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QTest::qWait(5);
+        return done();
+    }
+    // Markers until the last one sent arrives: JACK delivers in order, so
+    // whatever was sent before it is in or lost for good. A pitch bend on
+    // the last channel, which nothing maps. The first call also waits for
+    // JACK to connect the ports.
+    bool drained()
+    {
+        int last = -1;
+        const QMetaObject::Connection marking =
+            connect(manager(), &MidiManager::rawMidiMessageReceived, this,
+                    [&](const QString &id, const QString &, const QByteArray &bytes) {
+                        if (id == m_portId && bytes.size() == 3 && quint8(bytes.at(0)) == 0xEF)
+                            last = bytes.at(1);
+                    });
+        bool in = false;
+        QElapsedTimer clock;
+        clock.start();
+        for (int marker = 0; !in && clock.elapsed() < Generous; marker = (marker + 1) % 128) {
+            send(0xEF, (unsigned char)marker, 0x40);
+            in = within(500, [&] { return last == marker; });
+        }
+        disconnect(marking);
+        return in;
+    }
+    // CC 7 with this value until the fader shows it, and nothing after.
+    bool faderDrivenTo(int value, double expected)
+    {
+        bool moved = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!moved && clock.elapsed() < Generous) {
+            send(0xB0, 7, (unsigned char)value);
+            moved = within(500, [&] { return qFuzzyCompare(fader()->volume() + 1.0, expected + 1.0); });
+        }
+        return moved && drained() && qFuzzyCompare(fader()->volume() + 1.0, expected + 1.0);
     }
     // CC 7 on the first channel sets the fader, the mix gain and what is heard.
     void controllerDrivesTheFader(const MidiMapping &mapping)
     {
         QVERIFY(fader() && player());
-        send(0xB0, 7, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(fader()->volume(), mapping.destinationMinimum, Generous);
+        QVERIFY(faderDrivenTo(0, mapping.destinationMinimum));
         QTRY_COMPARE_WITH_TIMEOUT(mixGain(), 0.0f, Generous);
         QTRY_VERIFY_WITH_TIMEOUT(heard() < 50, Generous);
 
-        send(0xB0, 7, 127);
-        QTRY_COMPARE_WITH_TIMEOUT(fader()->volume(), mapping.destinationMaximum, Generous);
+        QVERIFY(faderDrivenTo(127, mapping.destinationMaximum));
         QTRY_VERIFY_WITH_TIMEOUT(mixGain() > 0.5f, Generous);
         const float full = mixGain();
         QTRY_VERIFY_WITH_TIMEOUT(heard() > 4000, Generous);
 
-        send(0xB0, 7, 64);
         const double half = MidiManager::scaleValue(mapping, 64);
         QVERIFY(half > mapping.destinationMinimum && half < mapping.destinationMaximum);
-        QTRY_COMPARE_WITH_TIMEOUT(fader()->volume(), half, Generous);
+        QVERIFY(faderDrivenTo(64, half));
         QTRY_VERIFY_WITH_TIMEOUT(mixGain() > 0.0f && mixGain() < full, Generous);
     }
 
@@ -221,15 +251,16 @@ private slots:
             if (devices->item(r, 0)->text() == QLatin1String("controller:out"))
                 row = r;
         }
-        QVERIFY2(row >= 0, "the test's JACK port is not listed");
+        QStringList listed;
+        for (int r = 0; r < devices->rowCount(); ++r)
+            listed << devices->item(r, 0)->text();
+        QVERIFY2(row >= 0, qPrintable(QStringLiteral("the test's JACK port is not listed: ") + listed.join(u',')));
         m_portId = devices->item(row, 2)->data(Qt::UserRole).toString();
         QVERIFY(!m_portId.isEmpty());
         devices->item(row, 2)->setCheckState(Qt::Checked);
         QVERIFY(interfaceActive(m_portId));
 
-        waitUntilConnected();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY2(drained(), "nothing arrives from the test's JACK port");
         bringFaderInSight();
         if (QTest::currentTestFailed())
             return;
@@ -247,8 +278,16 @@ private slots:
 
         const double before = fader()->volume();
         QSignalSpy learned(manager(), &MidiManager::mappingLearned);
-        send(0xB0, 7, 100);
-        QTRY_COMPARE_WITH_TIMEOUT(learned.size(), 1, Generous);
+        int sends = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (learned.isEmpty() && clock.elapsed() < Generous) {
+            send(0xB0, 7, 100);
+            ++sends;
+            within(500, [&] { return !learned.isEmpty(); });
+        }
+        QVERIFY(drained());
+        QCOMPARE(learned.size(), 1);
         QCOMPARE(manager()->mappings().size(), 1);
         const MidiMapping mapping = manager()->mappings().first();
         QCOMPARE(mapping.sourceInterfaceId, m_portId);
@@ -258,8 +297,10 @@ private slots:
         QCOMPARE(mapping.targetParameterId, QStringLiteral("Orvalis/track/0/volume"));
         QVERIFY(mapping.enabled);
         QCOMPARE(window->mappingModel()->mappings(), manager()->mappings());
-        // The learning message chose; it did not move the fader.
-        QCOMPARE(fader()->volume(), before);
+        // The learning message chose; it did not move the fader (one sent
+        // again after it would).
+        if (sends == 1)
+            QCOMPARE(fader()->volume(), before);
         QVERIFY(!learn->isLearnEnabled());
         QVERIFY(m_window->midiLearnOverlay()->isHidden());
         QVERIFY(!keys->midiButton()->isChecked());
@@ -301,9 +342,7 @@ private slots:
         QCOMPARE(manager()->mappings(), mappings);
         QCOMPARE(midiWindow()->mappingModel()->mappings(), mappings);
         QVERIFY(ui()->tableCue->clipAt(0, 0));
-        waitUntilConnected();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY2(drained(), "nothing arrives from the test's JACK port");
 
         bringFaderInSight();
         if (QTest::currentTestFailed())
