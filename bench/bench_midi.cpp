@@ -3,14 +3,16 @@
 // parameters, the MIDI dock shown with its monitor running.
 // The messages come from a JACK MIDI output of this program on a private
 // JACK dummy server, through the program's RtMidi input and queue.
-// Measured on the GUI thread: its CPU time over the run less an idle
-// baseline of the same length, per message delivered; the wall time spent
-// handing the queue's messages on (the wake of the queue's notifier); and
-// the latency from the sender's JACK cycle to the mapping's setter having
-// run. Each run is a fresh process with stderr in a file, as a user's; runs
-// are repeated with the "orvalis.perf" traces on (what the per-message
-// trace lines cost) and with the monitor paused (what its list and lamp
-// cost).
+// Measured on the GUI thread: the wall time spent handling the messages
+// (the wake of the queue's notifier: decoding, filter, mappings, setters,
+// monitor), per message, against the goal; beside it the thread's CPU time
+// over the run less an idle baseline of the same length, per message
+// delivered, which adds what the window's frames cost (painting the moving
+// faders); and the latency from the sender's JACK cycle to the mapping's
+// setter having run. Each run is a fresh process with stderr in a file, as
+// a user's; runs are repeated with the "orvalis.perf" traces on (what the
+// per-message trace lines cost) and with the monitor paused (what its list
+// and lamp cost).
 // Usage: bench_midi [runs]
 
 #include "BenchRuns.h"
@@ -468,8 +470,8 @@ int main(int argc, char *argv[])
             debugLine << f[8].toDouble();
         }
         std::printf("%s\n", mode[1]);
-        line("GUI thread CPU per message (less idle)", gui, "us", kGuiGoalUs);
-        line("queue wake handling, wall, per message", handling, "us", 0);
+        line("GUI time per message (its handling)", handling, "us", kGuiGoalUs);
+        line("GUI thread CPU per message, paints incl.", gui, "us", 0);
         line("latency JACK cycle -> setter, median", median, "ms", kLatencyGoalMs);
         line("latency p99", p99, "ms", 0);
         line("latency max", worst, "ms", 0);

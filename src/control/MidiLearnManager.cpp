@@ -163,11 +163,17 @@ bool MidiLearnManager::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() != QEvent::MouseButtonPress)
+    if (event->type() != QEvent::MouseButtonPress || !watched || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    // One click is one choice: a press that a widget passes on to its
+    // parent comes by again.
+    if (mouse == m_lastPress && mouse->timestamp() == m_lastPressTime)
+        return false;
+    m_lastPress = mouse;
+    m_lastPressTime = mouse->timestamp();
 
     qCDebug(lcPerf).noquote() << "[MIDI LEARN] eventFilter mouse press detected";
-    auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint global = mouse->points().isEmpty() ? mouse->globalPosition().toPoint()
                                                     : mouse->points().first().globalPosition().toPoint();
     QWidget *under = QApplication::widgetAt(global);

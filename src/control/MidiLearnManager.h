@@ -53,6 +53,9 @@ private:
     void removeHighlight();
 
     bool m_learnEnabled = false;
+    // The press handled last (compared, never read).
+    const void *m_lastPress = nullptr;
+    quint64 m_lastPressTime = 0;
     QString m_currentTargetAddress;
     int m_pendingRow = -1;
     QPointer<QWidget> m_highlightedWidget;

@@ -15,11 +15,16 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
+
+// How often a readout in motion is drawn again.
+constexpr int kLcdFrameMs = 40;
+
 void setupControl(QAbstractSlider *control)
 {
     control->setMinimum(0);
@@ -476,10 +481,37 @@ void Slider::setVolumeFromLCD(qreal val)
     emit needParameterChanged(this, volume);
 }
 
+// A value shows at once when the readout is at rest; values that follow
+// show once per frame, the last one at the frame's end.
 void Slider::setLCDFromVolume(qreal val)
 {
+    m_lcdVolume = val;
+    if (m_lcdTimer && m_lcdTimer->isActive()) {
+        m_lcdPending = true;
+        return;
+    }
+    if (!m_lcdTimer) {
+        m_lcdTimer = new QTimer(this);
+        m_lcdTimer->setObjectName(QStringLiteral("lcdFrame"));
+        m_lcdTimer->setSingleShot(true);
+        m_lcdTimer->setInterval(kLcdFrameMs);
+        connect(m_lcdTimer, &QTimer::timeout, this, [this] {
+            if (!m_lcdPending)
+                return;
+            m_lcdPending = false;
+            showLcdVolume();
+            m_lcdTimer->start();
+        });
+    }
+    showLcdVolume();
+    m_lcdTimer->start();
+}
+
+void Slider::showLcdVolume()
+{
     const QSignalBlocker blocker(m_spinbox);
-    m_spinbox->setValue(SliderLaw::displayFromVolume(val, SliderLaw::displayFor(m_isPourcent, m_isDb), m_min, m_span));
+    m_spinbox->setValue(
+        SliderLaw::displayFromVolume(m_lcdVolume, SliderLaw::displayFor(m_isPourcent, m_isDb), m_min, m_span));
 }
 
 void Slider::setSliderFromVolume(qreal val)

@@ -15,6 +15,7 @@ class QAbstractSlider;
 class QAction;
 class QBoxLayout;
 class QHBoxLayout;
+class QTimer;
 class QVBoxLayout;
 
 // The fader of the strips: one normalised volume shown on a vertical fader,
@@ -124,6 +125,7 @@ protected slots:
 private:
     void setupForm();
     QAbstractSlider *currentControl() const;
+    void showLcdVolume();
 
     QList<QPointer<LevelMeter>> m_meters;
     double m_volume = 1.0;
@@ -156,6 +158,11 @@ private:
     CheckBox *m_onBox = nullptr;
     OrvSlider *m_horizontalSlider = nullptr;
     DoubleSpinBox *m_spinbox = nullptr;
+    // The readout follows a fast stream of values (a MIDI controller, a
+    // fade) once per frame: laying its text out costs more than the rest.
+    QTimer *m_lcdTimer = nullptr;
+    double m_lcdVolume = 1.0;
+    bool m_lcdPending = false;
 
     QAction *m_percentAction = nullptr;
     QAction *m_separatorAction = nullptr;

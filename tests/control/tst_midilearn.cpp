@@ -120,7 +120,7 @@ private slots:
         QVERIFY(m_fader->value() != before); // the click reached the fader
         QCOMPARE(learn()->currentTargetAddress(), QStringLiteral("Orvalis/track/1/volume"));
         QCOMPARE(registry()->pendingLearnParameter(), QStringLiteral("Orvalis/track/1/volume"));
-        QVERIFY(!chosen.isEmpty());
+        QCOMPARE(chosen.size(), 1); // one click, one choice
         QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("Orvalis/track/1/volume"));
         QCOMPARE(pending.last().at(0).toString(), QStringLiteral("Orvalis/track/1/volume"));
         QWidget *frame = frameOn(m_fader);

@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -43,14 +44,18 @@ QStringList layoutNames(QLayout *layout)
 }
 
 // Reads the spin box as the operator sees it.
+// The readout once the values of its frame reached it.
 double shown(Slider &slider)
 {
+    if (auto *frame = slider.findChild<QTimer *>(QStringLiteral("lcdFrame")))
+        QTest::qWaitFor([frame] { return !frame->isActive(); }, 1000);
     return child<DoubleSpinBox>(slider, "m_spinbox")->value();
 }
 
-// Types into the spin box as the operator does.
+// Types into the spin box as the operator does, once it shows the value.
 void typeIntoSpinBox(Slider &slider, double value)
 {
+    shown(slider);
     child<DoubleSpinBox>(slider, "m_spinbox")->setValue(value);
 }
 } // namespace
@@ -305,6 +310,27 @@ private slots:
         QVERIFY(std::abs(slider.volume() - 0.501187) < 1e-5);
         QCOMPARE(parameter.count(), 2);
         QVERIFY(std::abs(parameter.at(1).at(1).toDouble() - 0.501187) < 1e-5);
+    }
+
+    // A stream of values (a controller, a fade) redraws the readout once per
+    // frame: the first value at once, the last one at the frame's end.
+    void readoutFollowsAStreamOncePerFrame()
+    {
+        Slider slider;
+        slider.setIsDb(false);
+        auto *spin = child<DoubleSpinBox>(slider, "m_spinbox");
+        slider.setValue(0.1);
+        const double first = spin->value();
+        for (double v = 0.2; v < 0.95; v += 0.1) {
+            slider.setValue(v);
+            QCOMPARE(spin->value(), first);
+        }
+        QVERIFY(std::abs(shown(slider) - SliderLaw::displayFromVolume(0.9, SliderLaw::displayFor(false, false), 0.0,
+                                                                      255.0)) < 0.05);
+        QCOMPARE(slider.volume(), 0.9);
+        // At rest again, a value shows at once.
+        slider.setValue(0.3);
+        QVERIFY(spin->value() != first);
     }
 
     void percentDisplay()
