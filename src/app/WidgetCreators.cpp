@@ -1,5 +1,6 @@
 #include "app/WidgetCreators.h"
 
+#include "control/MidiAffectations.h"
 #include "control/OscNetworkWindow.h"
 #include "control/OscWindow.h"
 #include "core/AnalogClock.h"
@@ -118,6 +119,7 @@ void registerWidgetCreators()
     Factory::registerClass<VideoTrack>(QStringLiteral("VideoTrack"));
     Factory::registerClass<OscNetworkWindow>(QStringLiteral("OscNetworkWindow"));
     Factory::registerClass<OscWindow>(QStringLiteral("OscWindow"));
+    Factory::registerClass<MidiAffectations>(QStringLiteral("MidiAffectations"));
 
     // The cue table takes palettes dragged from the light windows.
     TableauCue::setPaletteDragReader(QString::fromLatin1(Orvalis::Light::PaletteDragPayload::mimeType),

@@ -4,6 +4,7 @@
 
 #include "control/MidiAffectations.h"
 #include "core/CentralWidget.h"
+#include "core/Factory.h"
 #include "core/OrvDockWidget.h"
 #include "core/ScrollArea.h"
 #include "cues/TableauCue.h"
@@ -28,6 +29,8 @@
 #include <QTabBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // The window's form as the operator finds it: actions and their keys, menus,
 // docks in their areas and tab groups, the theme and the screen fonts.
@@ -250,6 +253,10 @@ private slots:
         const QList<QWidget *> midi = m_window->findChildren<QWidget *>(QStringLiteral("MidiAffectations"));
         QCOMPARE(midi.size(), 1);
         QVERIFY(qobject_cast<MidiAffectations *>(midi.first()));
+        // A layout that names the page gets it from the factory.
+        Factory factory;
+        std::unique_ptr<QObject> made(factory.CreateObject(QStringLiteral("MidiAffectations"), nullptr));
+        QVERIFY(qobject_cast<MidiAffectations *>(made.get()));
         QCOMPARE(ui->mixerDockWidget->windowTitle(), QStringLiteral("Mixer"));
         QCOMPARE(ui->lightChannelsDockWidget->windowTitle(), QStringLiteral("Channels Sheet"));
         QCOMPARE(ui->dmxDockWidget->windowTitle(), QStringLiteral("DMX Sheet"));
