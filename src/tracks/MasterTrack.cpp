@@ -331,19 +331,34 @@ void MasterTrack::setBassEngine(BassEngine *engine)
     m_engine = engine;
 }
 
+// A switch set from outside (MIDI, OSC, automation) shows on its button,
+// without the button reporting a hand move.
+void MasterTrack::showSwitch(QPushButton *MasterTrack::*button, bool on)
+{
+    MasterTrack *strip = s_instance.data();
+    QPushButton *shown = strip ? strip->*button : nullptr;
+    if (!shown || shown->isChecked() == on)
+        return;
+    const QSignalBlocker blocker(shown);
+    shown->setChecked(on);
+}
+
 void MasterTrack::setAudioOn(bool on)
 {
     s_audioOn = on;
+    showSwitch(&MasterTrack::m_onButton, on);
 }
 
 void MasterTrack::setCrossLink(bool link)
 {
     s_crossLink = link;
+    showSwitch(&MasterTrack::m_linkButton, link);
 }
 
 void MasterTrack::setLightOn(bool blackout)
 {
     s_lightBlackout = blackout;
+    showSwitch(&MasterTrack::m_blackoutButton, blackout);
     if (TrackLightEngine *engine = TrackLightEngine::instance())
         engine->setBlackout(blackout);
 }

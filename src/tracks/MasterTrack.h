@@ -127,6 +127,7 @@ public slots:
     void retranslateUi() override;
 
 private:
+    static void showSwitch(QPushButton *MasterTrack::*button, bool on);
     void setupForm();
     void moveCrossFader(bool outFader, qreal value);
     void applyStripLayout();

@@ -5,6 +5,7 @@
 #include "tracks/TrackLightEngine.h"
 
 #include <QComboBox>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -106,6 +107,41 @@ private slots:
         strip.blackoutButton()->setChecked(false);
         QVERIFY(!MasterTrack::isLightOn());
         QCOMPARE(m_engine.blackouts, (QList<bool>{true, false}));
+    }
+
+    // Set from outside (MIDI, OSC, automation), a switch shows its state on
+    // its button, which then toggles from there.
+    void switchesSetFromOutsideShowOnTheirButtons()
+    {
+        MasterTrack strip;
+        const struct
+        {
+            QAbstractButton *button;
+            void (*set)(bool);
+            bool (*get)();
+        } switches[] = {{strip.onButton(), &MasterTrack::setAudioOn, &MasterTrack::isAudioOn},
+                        {strip.blackoutButton(), &MasterTrack::setLightOn, &MasterTrack::isLightOn},
+                        {strip.linkButton(), &MasterTrack::setCrossLink, &MasterTrack::isCrossLink}};
+        for (const auto &s : switches) {
+            QSignalSpy toggled(s.button, &QAbstractButton::toggled);
+            for (const bool on : {true, false, true}) {
+                s.set(on);
+                QCOMPARE(s.get(), on);
+                QCOMPARE(s.button->isChecked(), on);
+            }
+            QCOMPARE(toggled.count(), 0); // not taken for a hand move
+            s.button->click();
+            QVERIFY(!s.get());
+            s.set(false);
+        }
+        // The show saves what the strip holds.
+        MasterTrack::setCrossLink(true);
+        QJsonObject saved;
+        strip.save(saved);
+        QCOMPARE(saved.value(QStringLiteral("link")).toBool(), true);
+        // The process-wide flags back to a fresh strip's.
+        MasterTrack::setAudioOn(true);
+        MasterTrack::setLightOn(false);
     }
 
     void audioMasterIsStoredAndSignalled()
