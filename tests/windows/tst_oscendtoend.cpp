@@ -18,6 +18,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -32,6 +35,30 @@
 #include <QUdpSocket>
 
 namespace {
+
+// The API description less its live values (levels, times, process load),
+// which move between two reads.
+QJsonArray parametersWithoutValues(QJsonArray parameters)
+{
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        QJsonObject parameter = parameters.at(i).toObject();
+        parameter.remove(QStringLiteral("value"));
+        parameters[i] = parameter;
+    }
+    return parameters;
+}
+
+QJsonObject withoutValues(const QByteArray &json)
+{
+    QJsonObject document = QJsonDocument::fromJson(json).object();
+    QJsonObject categories = document.value(QStringLiteral("categories")).toObject();
+    for (auto it = categories.begin(); it != categories.end(); ++it)
+        it.value() = parametersWithoutValues(it.value().toArray());
+    document.insert(QStringLiteral("categories"), categories);
+    document.insert(QStringLiteral("parameters"),
+                    parametersWithoutValues(document.value(QStringLiteral("parameters")).toArray()));
+    return document;
+}
 
 // A port free right now on loopback.
 quint16 freePort()
@@ -170,7 +197,9 @@ private slots:
         child<QPushButton>("copyAddressButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/Orvalis/transport/play"));
         child<QPushButton>("exposeApiButton")->click();
-        QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), m_window->oscServer()->apiJson());
+        const QByteArray copied = QGuiApplication::clipboard()->text().toUtf8();
+        QVERIFY(!withoutValues(copied).value(QStringLiteral("categories")).toObject().isEmpty());
+        QCOMPARE(withoutValues(copied), withoutValues(m_window->oscServer()->apiJson()));
         search->clear();
         category->setCurrentIndex(0);
         QCOMPARE(visibleRows(table), all);
