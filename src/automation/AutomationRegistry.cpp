@@ -15,7 +15,6 @@
 #include <QAbstractButton>
 #include <QDial>
 #include <QDoubleSpinBox>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -227,15 +226,10 @@ void AutomationRegistry::shutdown()
     disconnect(this, nullptr, this, nullptr);
 }
 
+// The controllable ids' rule, with a word for what it leaves empty.
 QString AutomationRegistry::sanitizeKeyPart(const QString &part)
 {
-    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9]+"));
-    static const QRegularExpression runs(QStringLiteral("_+"));
-    static const QRegularExpression ends(QStringLiteral("^_+|_+$"));
-    QString word = part.trimmed();
-    word.replace(outside, QStringLiteral("_"));
-    word.replace(runs, QStringLiteral("_"));
-    word.remove(ends);
+    const QString word = ControllableParameterRegistry::sanitizeIdPart(part);
     return word.isEmpty() ? QStringLiteral("Item") : word;
 }
 
