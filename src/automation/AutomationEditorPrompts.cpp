@@ -1,6 +1,12 @@
 #include "automation/AutomationEditorPrompts.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+
+QString automationEditorText(const char *context, const char *sourceText)
+{
+    return QCoreApplication::translate(context, sourceText);
+}
 
 namespace {
 AutomationEditorPrompts::MessageHook &messageHook()

@@ -10,6 +10,11 @@ class QMenu;
 class QPoint;
 class QWidget;
 
+// The automation editors' texts are looked up in their class's context but
+// have no catalogue entries: they show as written in every language. Going
+// through this function keeps them out of the extracted catalogues.
+QString automationEditorText(const char *context, const char *sourceText);
+
 // The automation editors' message boxes and pop-up menus. Without a hook
 // they are the real modal ones; tests install hooks that answer them.
 class AutomationEditorPrompts
