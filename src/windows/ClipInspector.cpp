@@ -2,6 +2,7 @@
 
 #include "automation/AutomationEditorWidget.h"
 #include "cues/Clip.h"
+#include "cues/ClipAutom.h"
 #include "light/LightCueEditor.h"
 #include "tracks/Mixer.h"
 
@@ -50,6 +51,14 @@ void ClipInspector::setClip(Clip *clip)
 {
     m_clip = clip;
     refreshCaption();
+    if (m_automationEditor) {
+        if (auto *automation = qobject_cast<ClipAutom *>(clip)) {
+            m_automationEditor->reloadParameters();
+            m_automationEditor->setClip(automation);
+        } else {
+            m_automationEditor->setClip(nullptr);
+        }
+    }
 }
 
 void ClipInspector::retranslateUi()

@@ -340,17 +340,17 @@ private slots:
         registry->registerGlobalButton(QStringLiteral("Go"), QStringLiteral("Go"), [] {}, nullptr);
         AutomationEditorWidget editor;
         QCOMPARE(editor.objectName(), QStringLiteral("AutomationEditorWidget"));
-        QCOMPARE(editor.parameterCount(), 1);
+        auto *subParameters = editor.findChild<QComboBox *>(QStringLiteral("subParameterCombo"));
+        QVERIFY(subParameters);
+        QCOMPARE(subParameters->count(), 1);
 
         registry->registerGlobalButton(QStringLiteral("Stop All"), QStringLiteral("StopAll"), [] {}, nullptr);
-        QCOMPARE(editor.parameterCount(), 1); // only on request
+        QCOMPARE(subParameters->count(), 1); // only on request
         editor.reloadParameters();
-        QCOMPARE(editor.parameterCount(), 2);
-        auto *picker = editor.findChild<QComboBox *>();
-        QVERIFY(picker);
-        const int stop = picker->findData(QStringLiteral("/Global/Transport/Button/StopAll"));
+        QCOMPARE(subParameters->count(), 2);
+        const int stop = subParameters->findData(QStringLiteral("StopAll"));
         QVERIFY(stop >= 0);
-        QCOMPARE(picker->itemText(stop), QStringLiteral("Global / Transport / Button / Stop All"));
+        QCOMPARE(subParameters->itemText(stop), QStringLiteral("Stop All"));
 
         ControllableParameterRegistry *controllable = ControllableParameterRegistry::instance();
         QSignalSpy changed(controllable, &ControllableParameterRegistry::parametersChanged);
@@ -365,7 +365,9 @@ private slots:
 
         registry->clear();
         editor.reloadParameters();
-        QCOMPARE(editor.parameterCount(), 0);
+        QCOMPARE(subParameters->count(), 1);
+        QCOMPARE(subParameters->itemText(0), QStringLiteral("--"));
+        QVERIFY(editor.currentKey().isEmpty());
         controllable->registerFromAutomationRegistry();
         QCOMPARE(controllable->count(), 0);
     }
