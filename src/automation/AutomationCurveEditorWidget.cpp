@@ -303,8 +303,8 @@ int AutomationCurveEditorWidget::addOrReplacePoint(double timeSec, double value,
     if (!m_clipCell || m_currentAddress.isEmpty())
         return 3;
     if (!std::isfinite(timeSec) || !std::isfinite(value)) {
-        qCWarning(lcPerf) << "[AutomationCurveEditor] point refused: time or value is not a number" << timeSec
-                          << value;
+        if (lcPerf().isDebugEnabled())
+            qCDebug(lcPerf) << "[AutomationCurveEditor] point refused: not a number" << timeSec << value;
         return 3;
     }
     const double t = ::roundedTime(timeSec);
