@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -50,6 +51,91 @@ const MarkerStyle kMarkers[] = {
     {HitMarkerLoopEnd, QColor(255, 120, 60), "Loop E"},
     {HitMarkerPlay, QColor(230, 70, 70), "Play"},
 };
+
+// A point's circle, 11 px across with a 1.4 px outline, centred in a
+// square of twice kSpriteHalf.
+constexpr int kSpriteHalf = 7;
+
+QImage pointSprite(bool selected, qreal ratio)
+{
+    QImage image(QSize(2 * kSpriteHalf, 2 * kSpriteHalf) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(selected ? QColor(255, 220, 80) : QColor(230, 230, 230), 1.4));
+    painter.setBrush(selected ? QColor(255, 220, 80) : QColor(80, 180, 255));
+    painter.drawEllipse(QPointF(kSpriteHalf, kSpriteHalf), 5.5, 5.5);
+    return image;
+}
+
+// The drawn curve. A straight run of points sharing one pixel column is
+// drawn through its first, lowest, highest and last points only: the same
+// pixels, without stroking thousands of sub-pixel segments.
+QPainterPath curvePath(const CurveView &view, const QList<AutomationPoint> &points)
+{
+    QPainterPath path(toPixel(view, points[0].timeSec, points[0].value));
+    QPointF first, low, high, last; // the pending column's points
+    int lowIndex = 0, highIndex = 0;
+    bool pending = false;
+    const auto lineTo = [&path](const QPointF &to) {
+        if (to != path.currentPosition())
+            path.lineTo(to);
+    };
+    const auto flush = [&]() {
+        if (!pending)
+            return;
+        // first is already on the path; the others in point order.
+        lineTo(lowIndex <= highIndex ? low : high);
+        lineTo(lowIndex <= highIndex ? high : low);
+        lineTo(last);
+        pending = false;
+    };
+    int column = int(std::floor(path.currentPosition().x()));
+    first = path.currentPosition();
+    for (int i = 1; i < points.size(); ++i) {
+        const AutomationPoint &previous = points[i - 1];
+        const AutomationPoint &p = points[i];
+        const QPointF to = toPixel(view, p.timeSec, p.value);
+        if (previous.handleOutEnabled || p.handleInEnabled) {
+            flush();
+            path.cubicTo(handlePixel(view, previous, true), handlePixel(view, p, false), to);
+            column = int(std::floor(to.x()));
+            continue;
+        }
+        const int toColumn = int(std::floor(to.x()));
+        if (toColumn != column) {
+            flush();
+            path.lineTo(to);
+            column = toColumn;
+            continue;
+        }
+        if (!pending) {
+            pending = true;
+            first = path.currentPosition();
+            low = high = last = to;
+            lowIndex = highIndex = i;
+            if (first.y() > low.y()) {
+                low = first;
+                lowIndex = i - 1;
+            } else {
+                high = first;
+                highIndex = i - 1;
+            }
+        }
+        last = to;
+        if (to.y() > low.y()) {
+            low = to;
+            lowIndex = i;
+        }
+        if (to.y() < high.y()) {
+            high = to;
+            highIndex = i;
+        }
+    }
+    flush();
+    return path;
+}
 
 } // namespace
 
@@ -878,19 +964,9 @@ void AutomationCurveEditorWidget::paintCanvas()
         }
 
         if (points.size() >= 2) {
-            QPainterPath path(::toPixel(view, points[0].timeSec, points[0].value));
-            for (int i = 1; i < points.size(); ++i) {
-                const AutomationPoint &previous = points[i - 1];
-                const AutomationPoint &p = points[i];
-                const QPointF to = ::toPixel(view, p.timeSec, p.value);
-                if (previous.handleOutEnabled || p.handleInEnabled)
-                    path.cubicTo(::handlePixel(view, previous, true), ::handlePixel(view, p, false), to);
-                else
-                    path.lineTo(to);
-            }
             painter.setPen(QPen(QColor(130, 180, 255), 2.0));
             painter.setBrush(Qt::NoBrush);
-            painter.drawPath(path);
+            painter.drawPath(curvePath(view, points));
         }
 
         std::vector<char> selected(size_t(points.size()), 0);
@@ -898,13 +974,20 @@ void AutomationCurveEditorWidget::paintCanvas()
             if (index >= 0 && index < points.size())
                 selected[size_t(index)] = 1;
         }
-        QPen handleLine(QColor(110, 110, 110), 1.0, Qt::DashLine);
-        const QPen normalOutline(QColor(230, 230, 230), 1.4);
-        const QPen selectedOutline(QColor(255, 220, 80), 1.4);
+        // Points are stamped from two pre-drawn circles: thousands of them
+        // cost what a few hundred would, and one already stamped at the same
+        // pixel is not stamped again.
+        const QPen handleLine(QColor(110, 110, 110), 1.0, Qt::DashLine);
+        const qreal ratio = m_canvas->devicePixelRatioF();
+        const QImage sprites[2] = {pointSprite(false, ratio), pointSprite(true, ratio)};
+        const QPointF spriteOffset(kSpriteHalf, kSpriteHalf);
+        QPoint lastStamp(INT_MIN, INT_MIN);
+        bool lastSelected = false;
         for (int i = 0; i < points.size(); ++i) {
             const AutomationPoint &p = points[i];
             const bool isSelected = selected[size_t(i)];
             const QPointF centre = ::toPixel(view, p.timeSec, p.value);
+            bool drewHandle = false;
             for (bool outgoing : {false, true}) {
                 const bool enabled = outgoing ? p.handleOutEnabled : p.handleInEnabled;
                 if (!enabled && !isSelected)
@@ -914,10 +997,14 @@ void AutomationCurveEditorWidget::paintCanvas()
                 painter.drawLine(centre, handle);
                 painter.fillRect(QRectF(handle.x() - 3.5, handle.y() - 3.5, 7.0, 7.0),
                                  enabled ? QColor(180, 180, 180) : QColor(120, 120, 120));
+                drewHandle = true;
             }
-            painter.setPen(isSelected ? selectedOutline : normalOutline);
-            painter.setBrush(isSelected ? QColor(255, 220, 80) : QColor(80, 180, 255));
-            painter.drawEllipse(centre, 5.5, 5.5);
+            const QPoint stamp = (centre - spriteOffset).toPoint();
+            if (!drewHandle && stamp == lastStamp && isSelected == lastSelected)
+                continue;
+            painter.drawImage(stamp, sprites[isSelected ? 1 : 0]);
+            lastStamp = drewHandle ? QPoint(INT_MIN, INT_MIN) : stamp;
+            lastSelected = isSelected;
         }
 
         const int only = m_selection.size() == 1 ? m_selection.first() : -1;
