@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/AutomationCurveGeometry.h"
 #include "cues/AutomationClip.h"
 
 #include <QList>
@@ -10,20 +11,9 @@
 
 class AutomationParameter;
 class ClipAutom;
+class QKeyEvent;
+class QMouseEvent;
 class QRectF;
-
-// Where a canvas position lands: a point, one of its handles, or a marker.
-enum CurveHitKind {
-    HitNone = 0,
-    HitPoint = 1,
-    HitHandleIn = 2,
-    HitHandleOut = 3,
-    HitMarkerIn = 4,
-    HitMarkerOut = 5,
-    HitMarkerLoopStart = 6,
-    HitMarkerLoopEnd = 7,
-    HitMarkerPlay = 8
-};
 
 // The graphical editor of one curve of an automation cell's clip: points,
 // Bezier handles, in / out / loop markers and the playhead over the clip's
@@ -68,6 +58,25 @@ public:
     // The drawing and input surface.
     QWidget *canvas() const { return m_canvas; }
 
+    // The canvas as drawn now, and the arithmetic on it.
+    CurveView curveView() const;
+    CurveValueSpec valueSpec() const;
+    QRectF plotRect() const;
+    QPointF toPixel(double timeSec, double value) const;
+    CurvePosition fromPixel(QPointF position) const;
+    QPointF handlePixel(const AutomationPoint &point, bool outgoing) const;
+    CurveHit hitTest(QPointF position) const;
+    int pointAt(QPointF position) const;
+    HandleHit handleAt(QPointF position) const;
+    CurveHitKind markerAt(QPointF position) const;
+    double clampValue(double value) const;
+    double toDisplayValue(double value) const;
+    double fromDisplayValue(double display) const;
+    QString formatValue(double value) const;
+    bool isDisplayModeAllowed(int mode) const;
+    AutomationDisplayMode effectiveDisplayMode() const;
+    static double roundedTime(double timeSec);
+
 signals:
     void clipEdited();
     void pointSelectionChanged(int index);
@@ -82,6 +91,19 @@ private:
     void beginPointsDrag(QPointF position);
     void showDisplayModeMenu(const QPoint &globalPos);
     void paintCanvas();
+
+    // The current curve's points (empty when there is none) and, for
+    // edits, the curve itself, created under the current address.
+    const QList<AutomationPoint> &currentPoints() const;
+    AutomationCurve &editCurve();
+    // Moves the point at index to its place in time order; its new index.
+    int resortPoint(QList<AutomationPoint> &points, int index);
+    void mousePress(QMouseEvent *event);
+    void mouseMove(QMouseEvent *event);
+    void mouseRelease(QMouseEvent *event);
+    void mouseDoubleClick(QMouseEvent *event);
+    bool keyPress(QKeyEvent *event);
+    void movePoints(const CurvePosition &at);
 
     QPointer<ClipAutom> m_clipCell;
     QSharedPointer<AutomationParameter> m_parameter;
