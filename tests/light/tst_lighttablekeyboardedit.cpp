@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "FakeTranslator.h"
 #include "LogCapture.h"
 #include "light/LightTableKeyboardEditController.h"
 
@@ -194,6 +195,41 @@ private slots:
         QCOMPARE(sheet.text(0, 0), QStringLiteral("0,0"));
         QVERIFY(!sheet.table.editing());
         QVERIFY(sheet.table.keys.isEmpty());
+    }
+
+    void overlappingSelectionCountsCellsOnce()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.show());
+        QItemSelectionModel *selection = sheet.table.selectionModel();
+        selection->select(QItemSelection(sheet.model.index(0, 0), sheet.model.index(1, 1)),
+                          QItemSelectionModel::Select);
+        selection->select(QItemSelection(sheet.model.index(0, 0), sheet.model.index(0, 2)),
+                          QItemSelectionModel::Select);
+        selection->setCurrentIndex(sheet.model.index(0, 0), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(&sheet.table, Qt::Key_1);
+        QVERIFY(sheet.label());
+        QCOMPARE(sheet.label()->text(), QStringLiteral("4 cellule(s) selectionnee(s)"));
+        QTest::keyClick(sheet.field(), Qt::Key_Return);
+        QCOMPARE(sheet.stored, (QStringList{"0,0=1", "0,1=1", "1,0=1", "1,1=1"}));
+    }
+
+    void overlayTextsFollowTranslator()
+    {
+        FakeTranslator translator({{QStringLiteral("%1 cellule(s) selectionnee(s)"), QStringLiteral("%1 cell(s)")},
+                                   {QStringLiteral("Tapez une valeur puis Entrée"), QStringLiteral("Type, Enter")}},
+                                  "QObject");
+        QCoreApplication::installTranslator(&translator);
+        Sheet sheet;
+        QVERIFY(sheet.show());
+        sheet.select(kFiveCells, {0, 0});
+        QTest::keyClick(&sheet.table, Qt::Key_5);
+        QVERIFY(sheet.field());
+        const QString label = sheet.label()->text();
+        const QString placeholder = sheet.field()->placeholderText();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(label, QStringLiteral("3 cell(s)"));
+        QCOMPARE(placeholder, QStringLiteral("Type, Enter"));
     }
 
     void typedKeysFillField_data()
