@@ -1,4 +1,5 @@
 #include "light/FixtureLibraryImporter.h"
+#include "light/FixtureLibraryImporterMemo.h"
 
 #include "core/Logging.h"
 
@@ -322,8 +323,9 @@ FixtureDefinition OpenFixtureLibraryImporter::convertFixture(const QString &file
     int imported = 0;
     int partial = 0;
     int rejected = 0;
+    ChannelMemo memo;
     for (const QJsonValue &modeValue : modes) {
-        FixtureMode mode = convertMode(fixture, modeValue.toObject(), errors);
+        FixtureMode mode = convertMode(fixture, modeValue.toObject(), errors, &memo);
         if (!mode.isValid()) {
             ++rejected;
             continue;

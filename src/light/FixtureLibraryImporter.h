@@ -91,6 +91,17 @@ public:
     // Channel number of the fine channel paired with this one, -1 for none.
     static int pairedFineChannel(const QString &key, const QJsonObject &channel,
                                  const QHash<QString, int> *keyPositions);
+
+private:
+    // Records already made from the same key and definition by earlier
+    // modes of the same file.
+    struct ChannelMemo;
+    FixtureMode convertMode(const QJsonObject &fixture, const QJsonObject &mode, QStringList *errors,
+                            ChannelMemo *memo) const;
+    static bool collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
+                                    QList<ModeChannelEntry> *entries, QString *reason, ChannelMemo *memo);
+    static bool expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+                                     QList<ModeChannelEntry> *entries, QString *reason, ChannelMemo *memo);
 };
 
 } // namespace Orvalis::Light

@@ -289,6 +289,7 @@ FixtureChannel OpenFixtureLibraryImporter::channelFromDefinition(const QString &
     }
 
     const QJsonArray capabilities = channel.value(QLatin1String("capabilities")).toArray();
+    record.ranges.reserve(capabilities.size());
     for (const QJsonValue &value : capabilities) {
         const QJsonObject capability = value.toObject();
         const QJsonArray range = capability.value(QLatin1String("dmxRange")).toArray();

@@ -3,6 +3,7 @@
 // one parameter per coarse channel.
 
 #include "light/FixtureLibraryImporter.h"
+#include "light/FixtureLibraryImporterMemo.h"
 
 #include "core/Logging.h"
 
@@ -166,6 +167,62 @@ QList<int> reversed(const QList<int> &path)
     return QList<int>(path.crbegin(), path.crend());
 }
 
+// Replaces the placeholder in every text, member name included; parts
+// without it are left shared, untouched. True when something changed.
+bool substituteInPlace(QJsonValue &value, const QString &pixelKey)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (!text.contains(kPixelKey))
+            return false;
+        value = QString(text).replace(kPixelKey, pixelKey);
+        return true;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        bool changed = false;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            QJsonValue element = array.at(i);
+            if (substituteInPlace(element, pixelKey)) {
+                array.replace(i, element);
+                changed = true;
+            }
+        }
+        if (changed)
+            value = array;
+        return changed;
+    }
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    bool renames = false;
+    for (auto it = object.constBegin(); it != object.constEnd() && !renames; ++it)
+        renames = it.key().contains(kPixelKey);
+    if (renames) {
+        // Names change: rebuild in key order, a later name winning a clash.
+        QJsonObject result;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            QJsonValue member = it.value();
+            substituteInPlace(member, pixelKey);
+            result.insert(QString(it.key()).replace(kPixelKey, pixelKey), member);
+        }
+        value = result;
+        return true;
+    }
+    QJsonObject result = object;
+    bool changed = false;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        QJsonValue member = it.value();
+        if (substituteInPlace(member, pixelKey)) {
+            result.insert(it.key(), member);
+            changed = true;
+        }
+    }
+    if (changed)
+        value = result;
+    return changed;
+}
+
 QString fixtureLabel(const QJsonObject &fixture)
 {
     const QJsonValue name = fixture.value(QLatin1String("name"));
@@ -179,11 +236,18 @@ QString fixtureLabel(const QJsonObject &fixture)
 FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, const QJsonObject &mode,
                                                     QStringList *errors) const
 {
+    ChannelMemo memo;
+    return convertMode(fixture, mode, errors, &memo);
+}
+
+FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, const QJsonObject &mode,
+                                                    QStringList *errors, ChannelMemo *memo) const
+{
     const QString modeName = textOr(mode.value(QLatin1String("name")), QStringLiteral("Mode"));
     QList<ModeChannelEntry> entries;
     QString reason;
     const bool collected
-        = collectModeChannels(mode.value(QLatin1String("channels")).toArray(), fixture, &entries, &reason);
+        = collectModeChannels(mode.value(QLatin1String("channels")).toArray(), fixture, &entries, &reason, memo);
     const QString label = fixtureLabel(fixture);
     const QString ignored
         = QStringLiteral("[FixtureLibraryManager] Mode ignoré : fixture=\"%1\" mode=\"%2\" reason=\"%3\"");
@@ -212,10 +276,12 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ModeChannelEntry &entry = entries.at(i);
         const int number = int(i) + 1;
-        result.channels.append(channelFromDefinition(entry.key, number, entry.definition, &keyPositions));
+        FixtureChannel channel;
+        FixtureParameter parameter;
+        memo->make(entry.key, entry.definition, number, keyPositions, channel, parameter);
+        result.channels.append(channel);
         if (entry.unused || fineKeys.contains(entry.key))
             continue;
-        const FixtureParameter parameter = parameterForChannel(entry.key, number, entry.definition, &keyPositions);
         if (parameter.coarseChannel > 0)
             result.parameters.append(parameter);
     }
@@ -224,6 +290,13 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
 
 bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
                                                      QList<ModeChannelEntry> *entries, QString *reason)
+{
+    return collectModeChannels(channels, fixture, entries, reason, nullptr);
+}
+
+bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
+                                                     QList<ModeChannelEntry> *entries, QString *reason,
+                                                     ChannelMemo *memo)
 {
     if (!entries) {
         setReason(reason, QStringLiteral("buffer d'expansion manquant"));
@@ -239,7 +312,9 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
     };
     const auto appendResolved = [&](const QString &key) {
         ModeChannelEntry entry{key, {}};
-        if (findChannelDefinition(key, fixture, &entry.definition))
+        const bool found = memo ? memo->findDefinition(key, fixture, &entry.definition)
+                                : findChannelDefinition(key, fixture, &entry.definition);
+        if (found)
             entries->append(entry);
         else
             appendGeneric(key);
@@ -263,7 +338,7 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
             if (object.contains(QLatin1String("break"))) {
                 continue;
             } else if (object.value(QLatin1String("insert")).toString() == QLatin1String("matrixChannels")) {
-                if (!expandMatrixChannels(object, fixture, entries, reason))
+                if (!expandMatrixChannels(object, fixture, entries, reason, memo))
                     return false;
             } else if (object.contains(QLatin1String("templateChannel"))) {
                 const QString name = object.value(QLatin1String("templateChannel")).toString();
@@ -303,6 +378,13 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
 bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
                                                       QList<ModeChannelEntry> *entries, QString *reason)
 {
+    return expandMatrixChannels(block, fixture, entries, reason, nullptr);
+}
+
+bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+                                                      QList<ModeChannelEntry> *entries, QString *reason,
+                                                      ChannelMemo *memo)
+{
     if (!entries) {
         setReason(reason, QStringLiteral("buffer d'expansion manquant"));
         return false;
@@ -341,7 +423,9 @@ bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, 
 
     const auto append = [&](const QString &templateName, const QString &pixelKey) {
         ModeChannelEntry entry;
-        if (!resolveTemplateChannel(templateName, pixelKey, fixture, &entry)) {
+        const bool found = memo ? memo->resolveTemplate(templateName, pixelKey, fixture, &entry)
+                                : resolveTemplateChannel(templateName, pixelKey, fixture, &entry);
+        if (!found) {
             entry.key = QString(templateName).replace(kPixelKey, pixelKey);
             entry.definition = genericChannelDefinition(entry.key);
         }
@@ -450,22 +534,9 @@ bool OpenFixtureLibraryImporter::resolveTemplateChannel(const QString &templateN
 
 QJsonValue OpenFixtureLibraryImporter::substitutePixelKey(const QJsonValue &value, const QString &pixelKey)
 {
-    if (value.isString())
-        return value.toString().replace(kPixelKey, pixelKey);
-    if (value.isArray()) {
-        QJsonArray result;
-        for (const QJsonValue &element : value.toArray())
-            result.append(substitutePixelKey(element, pixelKey));
-        return result;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        QJsonObject result;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            result.insert(QString(it.key()).replace(kPixelKey, pixelKey), substitutePixelKey(it.value(), pixelKey));
-        return result;
-    }
-    return value;
+    QJsonValue result = value;
+    substituteInPlace(result, pixelKey);
+    return result;
 }
 
 QJsonObject OpenFixtureLibraryImporter::genericChannelDefinition(const QString &name)
