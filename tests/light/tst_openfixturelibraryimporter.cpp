@@ -882,6 +882,18 @@ private slots:
                 QCOMPARE(channelLines(reopened.modes.at(m)), channelLines(mode));
                 QCOMPARE(parameterLines(reopened.modes.at(m)), parameterLines(mode));
             }
+            // The modes of one file share their channel records: each comes
+            // out as it would alone.
+            QFile file(d.sourceFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QJsonObject fixtureObject = QJsonDocument::fromJson(file.readAll()).object();
+            qsizetype kept = 0;
+            for (const QJsonValue &modeValue : fixtureObject.value("modes").toArray()) {
+                const FixtureMode alone = importer.convertMode(fixtureObject, modeValue.toObject(), nullptr);
+                if (alone.isValid())
+                    QCOMPARE(alone, d.modes.at(kept++));
+            }
+            QCOMPARE(kept, d.modes.size());
         }
     }
 
@@ -926,6 +938,7 @@ private slots:
             QSKIP("no shared fixture files");
         const Importer importer;
         QVERIFY(importer.canImport(path));
+        LogCapture log; // partial modes are expected
         const QList<FixtureDefinition> imported = importer.importFile(path, nullptr);
         QCOMPARE(imported.size(), 1);
         const FixtureMode *found = findMode(imported.constFirst(), mode);
