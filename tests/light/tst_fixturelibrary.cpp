@@ -130,8 +130,8 @@ private slots:
             QCOMPARE(manager.definitionById("acme::spot").model, QStringLiteral("Spot"));
     }
 
-    // Every fixture file of a real library either comes out as a definition
-    // or is reported by name; nothing crashes.
+    // Every fixture file of a real library comes out as a definition; the
+    // redirect stubs are declined and passed over silently; nothing crashes.
     void realLibraryFiles()
     {
         const QString folder = QDir::cleanPath(QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl"));
@@ -152,25 +152,22 @@ private slots:
         LogCapture log;
         manager.loadLibrary(folder);
 
-        QStringList reported;
-        const QRegularExpression reason(QStringLiteral(
-            "^FixtureLibraryManager: (?:Impossible d'ouvrir (.+)|JSON invalide dans (.+): .+|Aucune définition exploitable dans (.+))$"));
-        for (const QString &warning : log.warnings()) {
-            const QRegularExpressionMatch match = reason.match(warning);
-            QVERIFY2(match.hasMatch(), qPrintable(warning));
-            const QString path = match.captured(1) + match.captured(2) + match.captured(3);
-            QVERIFY2(considered.contains(path), qPrintable(path));
-            reported.append(path);
-        }
-        for (const FixtureDefinition &d : manager.definitions())
+        // Only the importer's notes on single modes; no file is lost.
+        const QRegularExpression modeNote(QStringLiteral(
+            "^(?:FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
+            "|\\[FixtureLibraryManager\\] Mode partiel : fixture= .+ mode= .+ \\d+ canaux remplacés par des génériques)$"));
+        for (const QString &warning : log.warnings())
+            QVERIFY2(modeNote.match(warning).hasMatch(), qPrintable(warning));
+        QStringList sources;
+        for (const FixtureDefinition &d : manager.definitions()) {
             QVERIFY(d.isValid());
-        QCOMPARE(QSet<QString>(reported.cbegin(), reported.cend()).size(), reported.size());
-        // The rest are redirect stubs, which the importer declines and the
-        // scan passes over silently.
+            QCOMPARE(d.sourceFormat, QStringLiteral("OpenFixtureLibrary"));
+            sources.append(d.sourceFile);
+        }
         const OpenFixtureLibraryImporter importer;
         int declined = 0;
         for (const QString &path : std::as_const(considered)) {
-            if (!reported.contains(path)) {
+            if (!sources.contains(path)) {
                 QVERIFY2(!importer.canImport(path), qPrintable(path));
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadOnly));
@@ -178,14 +175,11 @@ private slots:
                 ++declined;
             }
         }
-        QCOMPARE(reported.size() + manager.count() + declined, considered.size());
+        QCOMPARE(manager.count() + declined, considered.size());
+        QCOMPARE(QSet<QString>(sources.cbegin(), sources.cend()).size(), manager.count());
         QCOMPARE(signalLog.events,
                  QStringList({"started", "changed", QStringLiteral("finished %1").arg(manager.count())}));
-
-        // The interim importer reads only the program's own definition form.
-        QCOMPARE(manager.count(), 0);
-        QVERIFY(log.warnings().contains(QStringLiteral("FixtureLibraryManager: Aucune définition exploitable dans ")
-                                        + folder + QStringLiteral("/generic/rgb-fader.json")));
+        QCOMPARE(manager.definitionById("rgb-fader").manufacturer, QStringLiteral("generic"));
     }
 
     // Folder links are followed, but a folder already entered is not
@@ -237,13 +231,14 @@ private slots:
         manager.loadLibrary(dir.path());
         QStringList loaded = describe(manager.definitions());
         loaded.sort();
-        QCOMPARE(loaded, QStringList({"Acme::Wash|Acme|Wash", "good|Acme|Good"}));
+        QCOMPARE(loaded, QStringList({"Acme::Wash|Acme|Wash", "good|Acme|Good",
+                                      "other|" + QDir(dir.path()).dirName() + "|Par"}));
         QVERIFY(!manager.definitionById("Acme::Wash").modes.constFirst().isValid());
         QStringList warnings = log.warnings();
         warnings.sort();
         QCOMPARE(warnings, QStringList({
             "FixtureLibraryManager: Aucune définition exploitable dans " + dir.filePath("nomodel.json"),
-            "FixtureLibraryManager: Aucune définition exploitable dans " + dir.filePath("other.json"),
+            "FixtureLibraryManager: Définition Orvalis invalide dans " + dir.filePath("nomodel.json"),
         }));
     }
 
@@ -252,34 +247,36 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("accepted");
-        QTest::addColumn<int>("definitions");
-        QTest::addColumn<QString>("error"); // %1: the path
+        QTest::addColumn<QString>("id"); // empty: no definition
+        QTest::addColumn<QStringList>("errors"); // beginnings; %1: the path
 
         const QByteArray own = QJsonDocument(definition("acme::spot", "Acme", "Spot").toJson()).toJson();
-        QTest::newRow("own form") << "spot.json" << own << true << 1 << "";
-        QTest::newRow("own form, upper-case suffix") << "spot.Json" << own << true << 1 << "";
-        QTest::newRow("excluded name") << "package.json" << own << false << 1 << "";
-        QTest::newRow("other suffix") << "spot.txt" << own << false << 1 << "";
-        QTest::newRow("other format") << "par.json" << QByteArray(kOtherFormat) << true << 0
-                                      << "Aucune définition exploitable dans %1";
+        const QString unusable = QStringLiteral("Aucune définition exploitable dans %1");
+        const QString invalidOwn = QStringLiteral("Définition Orvalis invalide dans %1");
+        QTest::newRow("own form") << "spot.json" << own << true << "acme::spot" << QStringList();
+        QTest::newRow("own form, upper-case suffix") << "spot.Json" << own << true << "acme::spot" << QStringList();
+        QTest::newRow("excluded name") << "package.json" << own << false << "acme::spot" << QStringList();
+        QTest::newRow("other suffix") << "spot.txt" << own << false << "acme::spot" << QStringList();
+        QTest::newRow("other format") << "par.json" << QByteArray(kOtherFormat) << true << "par" << QStringList();
         QTest::newRow("blank name and model") << "x.json" << QByteArray(R"({"name": " ", "model": "", "modes": [{}]})")
-                                              << false << 0 << "Aucune définition exploitable dans %1";
-        QTest::newRow("no modes") << "x.json" << QByteArray(R"({"model": "X", "modes": []})") << false << 0
-                                  << "Aucune définition exploitable dans %1";
+                                              << false << "" << QStringList({invalidOwn, unusable});
+        QTest::newRow("no modes") << "x.json" << QByteArray(R"({"model": "X", "modes": []})") << false << ""
+                                  << QStringList({invalidOwn, unusable});
         QTest::newRow("modes not an array") << "x.json" << QByteArray(R"({"model": "X", "modes": {"a": 1}})") << false
-                                            << 0 << "Aucune définition exploitable dans %1";
-        QTest::newRow("truncated") << "x.json" << QByteArray(R"({"model": "X", "modes": [)") << false << 0
-                                   << "JSON invalide dans %1: ";
-        QTest::newRow("array") << "x.json" << QByteArray("[1, 2]") << false << 0 << "JSON invalide dans %1: ";
-        QTest::newRow("missing file") << "" << QByteArray() << false << 0 << "Impossible d'ouvrir %1";
+                                            << "" << QStringList({invalidOwn, unusable});
+        QTest::newRow("truncated") << "x.json" << QByteArray(R"({"model": "X", "modes": [)") << false << ""
+                                   << QStringList({"JSON invalide dans %1: "});
+        QTest::newRow("array") << "x.json" << QByteArray("[1, 2]") << false << ""
+                               << QStringList({"JSON invalide dans %1: "});
+        QTest::newRow("missing file") << "" << QByteArray() << false << "" << QStringList({"Impossible d'ouvrir %1"});
     }
     void importer()
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
         QFETCH(bool, accepted);
-        QFETCH(int, definitions);
-        QFETCH(QString, error);
+        QFETCH(QString, id);
+        QFETCH(QStringList, errors);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(fileName.isEmpty() ? QStringLiteral("missing.json") : fileName);
@@ -289,17 +286,15 @@ private slots:
         const OpenFixtureLibraryImporter importer;
         QCOMPARE(importer.name(), QStringLiteral("OpenFixtureLibrary"));
         QCOMPARE(importer.canImport(path), accepted);
-        QStringList errors;
-        const QList<FixtureDefinition> imported = importer.importFile(path, &errors);
-        QCOMPARE(imported.size(), definitions);
-        if (error.isEmpty()) {
-            QCOMPARE(errors, QStringList());
-            QCOMPARE(imported.constFirst().id, QStringLiteral("acme::spot"));
-        } else {
-            QCOMPARE(errors.size(), 1);
-            QVERIFY2(errors.constFirst().startsWith(error.arg(path)), qPrintable(errors.constFirst()));
-        }
-        QCOMPARE(importer.importFile(path).size(), definitions); // no error list
+        QStringList reported;
+        const QList<FixtureDefinition> imported = importer.importFile(path, &reported);
+        QCOMPARE(imported.size(), id.isEmpty() ? 0 : 1);
+        if (!id.isEmpty())
+            QCOMPARE(imported.constFirst().id, id);
+        QCOMPARE(reported.size(), errors.size());
+        for (qsizetype i = 0; i < errors.size(); ++i)
+            QVERIFY2(reported.at(i).startsWith(errors.at(i).arg(path)), qPrintable(reported.at(i)));
+        QCOMPARE(importer.importFile(path).size(), imported.size()); // no error list
     }
 
     void scanLibraryPathWithoutFolder_data()
