@@ -633,6 +633,14 @@ bool AutomationCurveEditorWidget::eventFilter(QObject *watched, QEvent *event)
         mouseDoubleClick(mouse);
         return true;
     }
+    case QEvent::ShortcutOverride:
+        // The canvas's own keys win over the window's shortcuts (the cue
+        // table's copy, paste and delete).
+        if (isCanvasKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
         if (keyPress(static_cast<QKeyEvent *>(event)))
             return true;
@@ -863,6 +871,13 @@ void AutomationCurveEditorWidget::mouseDoubleClick(QMouseEvent *event)
     addOrReplacePoint(at.time, at.value, false);
 }
 
+bool AutomationCurveEditorWidget::isCanvasKey(const QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return (plain && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace))
+           || event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste);
+}
+
 bool AutomationCurveEditorWidget::keyPress(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
@@ -1038,7 +1053,7 @@ void AutomationCurveEditorWidget::paintCanvas()
     painter.drawText(QPointF(4.0, plot.bottom()), ::formatValue(view.value, view.mode, low));
     painter.drawText(QPointF(4.0, plot.top() + 14.0), ::formatValue(view.value, view.mode, high));
     painter.drawText(QPointF(4.0, plot.top() + plot.height() / 2.0),
-                     ::formatValue(view.value, view.mode, (low + high) / 2.0));
+                     ::formatValue(view.value, view.mode, axisMiddleValue(view.value, view.mode)));
 
     if (m_rubberBandActive) {
         const QRectF band = QRectF(m_rubberBandStart, m_rubberBandEnd).normalized();

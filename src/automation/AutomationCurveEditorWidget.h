@@ -102,6 +102,7 @@ private:
     void mouseMove(QMouseEvent *event);
     void mouseRelease(QMouseEvent *event);
     void mouseDoubleClick(QMouseEvent *event);
+    static bool isCanvasKey(const QKeyEvent *event);
     bool keyPress(QKeyEvent *event);
     void movePoints(const CurvePosition &at);
 

@@ -186,6 +186,12 @@ DisplayRange displayRange(const CurveValueSpec &spec, AutomationDisplayMode mode
     }
 }
 
+double axisMiddleValue(const CurveValueSpec &spec, AutomationDisplayMode mode)
+{
+    const DisplayRange range = displayRange(spec, mode);
+    return fromDisplayValue(spec, mode, (range.low + range.high) / 2.0);
+}
+
 bool isDisplayModeAllowed(const CurveValueSpec &spec, const QString &address, int mode)
 {
     switch (mode) {

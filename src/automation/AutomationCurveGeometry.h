@@ -94,6 +94,9 @@ double toDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, do
 double fromDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double display);
 QString formatValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double value);
 DisplayRange displayRange(const CurveValueSpec &spec, AutomationDisplayMode mode);
+// The parameter value at the middle of the value axis, which is linear in
+// display units (about -50 dB, not -6 dB, on a dB axis).
+double axisMiddleValue(const CurveValueSpec &spec, AutomationDisplayMode mode);
 bool isDisplayModeAllowed(const CurveValueSpec &spec, const QString &address, int mode);
 AutomationDisplayMode effectiveDisplayMode(const CurveValueSpec &spec, const QString &address,
                                            AutomationDisplayMode stored);

@@ -218,6 +218,10 @@ AutomationEditorWidget::AutomationEditorWidget(QWidget *parent)
     m_durationSpin->setDecimals(3);
     m_durationSpin->setRange(0.1, 99999.0);
     m_durationSpin->setSingleStep(0.5);
+    // A typed duration is taken when complete (Return or leaving the box):
+    // its first digits would otherwise shorten the clip on the way and move
+    // the points beyond them for good.
+    m_durationSpin->setKeyboardTracking(false);
     m_loopCountLabel = new QLabel(this);
     m_loopCountSpin = new QSpinBox(this);
     m_loopCountSpin->setObjectName(QStringLiteral("loopCountSpin"));

@@ -20,8 +20,9 @@ ClipInspector::ClipInspector(QWidget *parent)
     m_lightCueEditor = new Orvalis::Light::LightCueEditor(this);
     layout->addWidget(m_lightCueEditor);
     m_automationEditor = new AutomationEditorWidget(this);
-    layout->addWidget(m_automationEditor);
-    layout->addStretch(1);
+    m_automationEditor->hide();
+    layout->addWidget(m_automationEditor, 1);
+    layout->addStretch();
     refreshCaption();
 }
 
@@ -49,15 +50,22 @@ AutomationEditorWidget *ClipInspector::automationEditor() const
 
 void ClipInspector::setClip(Clip *clip)
 {
+    if (m_clip)
+        disconnect(m_clip, &QObject::destroyed, this, nullptr);
     m_clip = clip;
+    // A deleted cell (undo, cut, a show closed) clears the inspector.
+    if (clip)
+        connect(clip, &QObject::destroyed, this, [this]() { setClip(nullptr); });
     refreshCaption();
     if (m_automationEditor) {
-        if (auto *automation = qobject_cast<ClipAutom *>(clip)) {
+        auto *automation = qobject_cast<ClipAutom *>(clip);
+        if (automation) {
             m_automationEditor->reloadParameters();
             m_automationEditor->setClip(automation);
         } else {
             m_automationEditor->setClip(nullptr);
         }
+        m_automationEditor->setVisible(automation != nullptr);
     }
 }
 

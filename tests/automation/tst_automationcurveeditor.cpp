@@ -361,6 +361,45 @@ private slots:
         QCOMPARE(f.editor.selectedPointIndices(), selection);
     }
 
+    // The window's own copy, paste and delete shortcuts (the cue table's)
+    // do not take the canvas's keys.
+    void canvasKeysWinOverWindowShortcuts()
+    {
+        QWidget window;
+        QList<QString> fired;
+        for (const QKeySequence &keys : {QKeySequence(QKeySequence::Copy), QKeySequence(QKeySequence::Paste),
+                                         QKeySequence(Qt::Key_Delete)}) {
+            auto *action = new QAction(&window);
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            connect(action, &QAction::triggered, &window, [&fired, keys]() { fired.append(keys.toString()); });
+            window.addAction(action);
+        }
+        Fixture f({point(1.0, 0.1), point(1.5, 0.2)});
+        f.editor.setParent(&window);
+        window.resize(400, 300);
+        f.editor.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        click(f.canvas(), f.at(1.0, 0.1));
+        QTest::keyClick(f.canvas(), Qt::Key_C, Qt::ControlModifier);
+        f.editor.setPlaybackPosition(3.0);
+        QTest::keyClick(f.canvas(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(timesOf(f.cellPoints()), (QList<double>{1.0, 1.5, 3.0}));
+        QTest::keyClick(f.canvas(), Qt::Key_Delete);
+        QCOMPARE(timesOf(f.cellPoints()), (QList<double>{1.0, 1.5}));
+        QCOMPARE(fired, QList<QString>());
+        // Other keys still reach the window's shortcuts.
+        auto *other = new QAction(&window);
+        other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        other->setShortcutContext(Qt::ApplicationShortcut);
+        connect(other, &QAction::triggered, &window, [&fired]() { fired.append(QStringLiteral("undo")); });
+        window.addAction(other);
+        QTest::keyClick(f.canvas(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(fired, QList<QString>{QStringLiteral("undo")});
+        f.editor.setParent(nullptr);
+    }
+
     void copyWithNothingSelectedEmptiesTheClipboard()
     {
         Fixture f({point(1.0, 0.1), point(1.5, 0.2)});

@@ -85,6 +85,17 @@ private slots:
         QCOMPARE(::formatValue(spec(kFloat, 0.0, 1.0), DisplayPercent, 0.5), QStringLiteral("50.0%"));
     }
 
+    // The label at mid-height names the value drawn there.
+    void axisMiddleLabel()
+    {
+        const CurveValueSpec volume = spec(kFloat, 0.0, 1.0);
+        QCOMPARE(::formatValue(volume, DisplayDb, axisMiddleValue(volume, DisplayDb)), QStringLiteral("-50.0 dB"));
+        QCOMPARE(::formatValue(volume, DisplayPercent, axisMiddleValue(volume, DisplayPercent)),
+                 QStringLiteral("50.0%"));
+        const CurveValueSpec pan = spec(kFloat, -1.0, 1.0);
+        QCOMPARE(axisMiddleValue(pan, DisplayAbsolute), 0.0);
+    }
+
     // Display values outside their range land on the parameter's limits.
     void displayValuesAreLimited_data()
     {

@@ -448,6 +448,30 @@ private slots:
         QCOMPARE(written.parameterId, volume);
     }
 
+    // Typing "10" over 5 s passes through 1 s: the points beyond it stay.
+    void typedDurationKeepsThePoints()
+    {
+        add({"Audio", "Piano_1", "Volume", "Main"});
+        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        ClipAutom cell;
+        cell.setAutomationClip(clipWith(volume, {point(0, 0), point(4, 1)}));
+        AutomationEditorWidget editor;
+        editor.setClip(&cell);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *duration = editor.findChild<QDoubleSpinBox *>(QStringLiteral("durationSpin"));
+        duration->setFocus();
+        duration->selectAll();
+        QTest::keyClicks(duration, QStringLiteral("10"));
+        QTest::keyClick(duration, Qt::Key_Return);
+        const AutomationClip written = cell.automationClip();
+        QCOMPARE(written.duration, 10.0);
+        QCOMPARE(times(written.curve(volume).points), (QList<double>{0.0, 4.0}));
+        // The arrows still write at once.
+        QTest::keyClick(duration, Qt::Key_Up);
+        QCOMPARE(cell.automationClip().duration, 10.5);
+    }
+
     void switchingParametersKeepsEachCurve()
     {
         add({"Audio", "Piano_1", "Volume", "Main"});

@@ -156,8 +156,10 @@ private slots:
         // cell unbinds it.
         clickCell(AutomColumn);
         QCOMPARE(editor()->clip(), automationCell());
+        QVERIFY(editor()->isVisible());
         clickCell(AudioColumn);
         QVERIFY(!editor()->clip());
+        QVERIFY2(editor()->isHidden(), "an audio cell shows the automation editor");
         QVERIFY(!editor()->curveEditor()->clip().parameterId.size());
 
         // A track added: the pickers offer it.
@@ -227,6 +229,10 @@ private slots:
         m_window->saveAs(m_dir.filePath(QStringLiteral("show.orv")));
         cell->setAutomationClip(AutomationClip());
         m_window->load();
+        // The cell it showed is gone with the old show: the inspector is cleared.
+        QVERIFY(!editor()->clip());
+        QVERIFY(editor()->isHidden());
+        QVERIFY(!m_window->clipInspector()->clip());
         ClipAutom *reopened = automationCell();
         QVERIFY(reopened);
         QCOMPARE(reopened->automationClip().parameterId, volume.key);
