@@ -153,6 +153,9 @@ void ProgrammerWindow::buildUi()
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Column widths follow the rows in view: measuring every cell of a large
+    // programmer on each fade step would cost more than the step itself.
+    m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->setSortingEnabled(false);
     layout->addWidget(m_table, 1);
 
