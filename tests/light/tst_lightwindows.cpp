@@ -158,7 +158,7 @@ private slots:
 
         ProgrammerWindow window;
         QCOMPARE(window.objectName(), QStringLiteral("ProgrammerWindow"));
-        window.sendToCue(); // no callback yet: nothing happens
+        window.onRecordCueClicked(); // no callback yet: nothing happens
         window.storePalette();
 
         QList<LightCueState> recorded;
@@ -166,8 +166,8 @@ private slots:
         window.setRecordCueCallback([&](const LightCueState &state) { recorded.append(state); });
         window.setStorePaletteCallback([&] { ++stores; });
 
-        auto *sendButton = window.findChild<QPushButton *>(QStringLiteral("sendToCueButton"));
-        auto *storeButton = window.findChild<QPushButton *>(QStringLiteral("storePaletteButton"));
+        auto *sendButton = window.findChild<QPushButton *>(QStringLiteral("btnProgrammerRecordCue"));
+        auto *storeButton = window.findChild<QPushButton *>(QStringLiteral("btnProgrammerStorePalette"));
         QVERIFY(sendButton && storeButton);
         QCOMPARE(sendButton->text(), QStringLiteral("Send To Cue"));
         sendButton->click();
@@ -186,7 +186,7 @@ private slots:
 
         // An emptied programmer sends an empty state.
         controller->programmer()->clearImmediately();
-        window.sendToCue();
+        window.onRecordCueClicked();
         QCOMPARE(recorded.size(), 2);
         QVERIFY(recorded.last().isEmpty());
     }

@@ -243,6 +243,59 @@ private slots:
         QVERIFY(read.updatedAt.isNull());
     }
 
+    void jsonDropsMillisecondsAndKeepsTheRest()
+    {
+        ProgrammerEntry entry;
+        entry.fixtureUuid = QStringLiteral("u-1");
+        entry.parameterName = QStringLiteral("Dimmer");
+        entry.updatedAt = QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30, 250), Qt::UTC);
+        const QJsonObject json = entry.toJson();
+        QCOMPARE(json.value(QStringLiteral("updatedAt")).toString(), QStringLiteral("2024-05-01T10:20:30Z"));
+        const ProgrammerEntry read = ProgrammerEntry::fromJson(json);
+        QCOMPARE(read.updatedAt, QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC));
+        QCOMPARE(read.updatedAt.timeSpec(), Qt::UTC);
+
+        // Delay-in wins over the delay copy, and is written as both.
+        const ProgrammerEntry delayed = ProgrammerEntry::fromJson(parse(R"({"delayInMs":100,"delayMs":250})"));
+        QCOMPARE(delayed.delayInMs, 100);
+        QCOMPARE(delayed.toJson().value(QStringLiteral("delayInMs")).toInt(), 100);
+        QCOMPARE(delayed.toJson().value(QStringLiteral("delayMs")).toInt(), 100);
+
+        // What set the value travels; what holds it is always the programmer.
+        const ProgrammerEntry typed = ProgrammerEntry::fromJson(parse(R"({"source":"Keyboard","origin":"Keyboard"})"));
+        QCOMPARE(typed.source, QStringLiteral("Programmer"));
+        QCOMPARE(typed.origin, QStringLiteral("Keyboard"));
+        QCOMPARE(typed.toJson().value(QStringLiteral("source")).toString(), QStringLiteral("Programmer"));
+        QCOMPARE(typed.toJson().value(QStringLiteral("origin")).toString(), QStringLiteral("Keyboard"));
+
+        // Stored out of range: kept as stored, both ways.
+        const ProgrammerEntry odd =
+            ProgrammerEntry::fromJson(parse(R"({"dmxAddress":-5,"dmx8Value":300,"fadeInMs":-20})"));
+        QCOMPARE(odd.dmxAddress, -5);
+        QCOMPARE(odd.dmx8Value, 300);
+        QCOMPARE(odd.fadeInMs, -20);
+        QCOMPARE(odd.toJson().value(QStringLiteral("dmx8Value")).toInt(), 300);
+    }
+
+    void ownKeyIgnoresTheGroup()
+    {
+        ProgrammerEntry plain;
+        plain.fixtureUuid = QStringLiteral("ABC");
+        plain.parameterName = QStringLiteral("Dimmer");
+        ProgrammerEntry padded;
+        padded.fixtureUuid = QStringLiteral(" ABC ");
+        padded.parameterName = QStringLiteral("dimmer ");
+        padded.groupUuid = QStringLiteral("g-1");
+        QCOMPARE(plain.key(), QStringLiteral("ABC::dimmer"));
+        QCOMPARE(padded.key(), plain.key());
+
+        ProgrammerEntry groupOnly;
+        groupOnly.groupUuid = QStringLiteral("g-1");
+        groupOnly.parameterName = QStringLiteral("Dimmer");
+        QCOMPARE(groupOnly.key(), QStringLiteral("::dimmer"));
+        QCOMPARE(ProgrammerEntry().key(), QStringLiteral("::"));
+    }
+
     void fromJsonEmptyObject()
     {
         ProgrammerEntry expected;
@@ -288,6 +341,12 @@ private slots:
                                             << 0 << false << false << false;
         QTest::newRow("flag of wrong type is set") << R"({"hasCustomFadeOut":"no","hasCustomDelay":0})" << 0.0 << 0
                                                    << 0 << false << 0 << false << true << true;
+        QTest::newRow("no fine channel is 8-bit") << R"({"fineChannel":-1})" << 0.0 << 0 << 0 << false << 0 << false
+                                                  << false << false;
+        QTest::newRow("fade in of zero counts") << R"({"fadeInMs":0})" << 0.0 << 0 << 0 << false << 0 << true << false
+                                                << false;
+        QTest::newRow("flag given as a number") << R"({"hasCustomFadeIn":0})" << 0.0 << 0 << 0 << false << 0 << true
+                                                << false << false;
         QTest::newRow("level of wrong type") << R"({"normalizedValue":"0.5"})" << 0.0 << 0 << 0 << false << 0 << false
                                              << false << false;
     }
@@ -341,6 +400,8 @@ private slots:
         QTest::newRow("one above") << "32769" << 32768 << "[ProgrammerEntry] invalid universe 32769" + tail + "32768";
         QTest::newRow("beyond int") << "5000000000" << 32768
                                     << "[ProgrammerEntry] invalid universe 5000000000" + tail + "32768";
+        QTest::newRow("far above") << "40000" << 32768 << "[ProgrammerEntry] invalid universe 40000" + tail + "32768";
+        QTest::newRow("fraction") << "2.5" << 1 << QString();
         QTest::newRow("first") << "1" << 1 << QString();
         QTest::newRow("last") << "32768" << 32768 << QString();
         QTest::newRow("absent") << QString() << 1 << QString();
