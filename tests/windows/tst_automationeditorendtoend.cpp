@@ -17,6 +17,7 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/ClipInspector.h"
+#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
 

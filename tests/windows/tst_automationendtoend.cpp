@@ -14,6 +14,7 @@
 #include "tracks/ManualTrackClock.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
+#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
 
@@ -135,7 +136,8 @@ class TestAutomationEndToEnd : public QObject
                        .toUtf8();
         return qAbs(slider->volume() - expected) < 1e-9;
     }
-    bool overrideShown() const { return keys()->automBackButton()->property("manualOverrideActive").toBool(); }
+    QAbstractButton *automBack() const { return keys()->findChild<QAbstractButton *>(QStringLiteral("AutomBackButton")); }
+    bool overrideShown() const { return automBack()->property("manualOverrideActive").toBool(); }
 
 private slots:
     void initTestCase()
@@ -238,7 +240,7 @@ private slots:
         QVERIFY2(volume->volume() == dragged, "the engine still moves a fader taken over by hand");
 
         // Back to automation from the keypad: the curve's value at once.
-        keys()->automBackButton()->click();
+        automBack()->click();
         QVERIFY2(onCurve(volume, 0.85, "back to automation at 1.7 s", &message), message.constData());
         QVERIFY2(!overrideShown(), "the keypad still shows an override");
         QVERIFY(!overrides.last().at(0).toBool());

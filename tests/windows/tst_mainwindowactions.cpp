@@ -21,6 +21,7 @@
 #include "light/LightProgrammer.h"
 #include "light/ProgrammerEntry.h"
 #include "tracks/MasterTrack.h"
+#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
