@@ -2,7 +2,6 @@
 
 #include "core/OrvContainer.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <memory>

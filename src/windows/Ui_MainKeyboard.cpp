@@ -93,5 +93,6 @@ void Ui_MainKeyboard::retranslateUi(QWidget *MainKeyboard)
     if (StopAllButton)
         StopAllButton->setShortcut(QKeySequence(tr(QT_TRANSLATE_NOOP("MainKeyboard", "Ctrl+Alt+Backspace"))));
     label(MidiButton, QT_TRANSLATE_NOOP("MainKeyboard", "Midi"), QT_TRANSLATE_NOOP("MainKeyboard", "MidiAffect"));
-    label(AutomBackButton, QT_TRANSLATE_NOOP("MainKeyboard", "Back To Autom"), QT_TRANSLATE_NOOP("MainKeyboard", "BackToAutom"));
+    label(AutomBackButton, QT_TRANSLATE_NOOP("MainKeyboard", "Back To Autom"),
+          QT_TRANSLATE_NOOP("MainKeyboard", "BackToAutom"));
 }

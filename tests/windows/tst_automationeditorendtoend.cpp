@@ -9,6 +9,7 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "core/MainBouton.h"
 #include "core/Slider.h"
 #include "core/Utility.h"
 #include "cues/ClipAutom.h"
@@ -17,7 +18,6 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/ClipInspector.h"
-#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
 

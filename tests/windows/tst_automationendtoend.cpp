@@ -7,6 +7,7 @@
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "core/MainBouton.h"
 #include "core/Slider.h"
 #include "core/Utility.h"
 #include "cues/ClipAutom.h"
@@ -14,7 +15,6 @@
 #include "tracks/ManualTrackClock.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
 
@@ -136,7 +136,10 @@ class TestAutomationEndToEnd : public QObject
                        .toUtf8();
         return qAbs(slider->volume() - expected) < 1e-9;
     }
-    QAbstractButton *automBack() const { return keys()->findChild<QAbstractButton *>(QStringLiteral("AutomBackButton")); }
+    QAbstractButton *automBack() const
+    {
+        return keys()->findChild<QAbstractButton *>(QStringLiteral("AutomBackButton"));
+    }
     bool overrideShown() const { return automBack()->property("manualOverrideActive").toBool(); }
 
 private slots:

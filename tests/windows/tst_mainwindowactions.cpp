@@ -5,6 +5,7 @@
 
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"
+#include "core/MainBouton.h"
 #include "core/Slider.h"
 #include "core/UiPreferences.h"
 #include "core/UndoStack.h"
@@ -21,7 +22,6 @@
 #include "light/LightProgrammer.h"
 #include "light/ProgrammerEntry.h"
 #include "tracks/MasterTrack.h"
-#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
