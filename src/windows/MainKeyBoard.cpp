@@ -3,64 +3,74 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "core/Factory.h"
 #include "core/MainBouton.h"
 #include "cues/TableauCue.h"
+#include "windows/ResourceReadings.h"
+#include "windows/Ui_MainKeyboard.h"
 
+#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
 
 MainKeyBoard::MainKeyBoard(QWidget *parent)
     : OrvContainer(parent)
+    , m_form(new Ui_MainKeyboard)
+    , m_readings(ResourceReadings::system())
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    m_form->setupUi(this);
+    if (Factory *own = factory())
+        own->connectChild();
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setSpacing(4);
+    const std::pair<MainBouton *, const char *> roles[] = {
+        {m_form->replayButton, "replay"}, {m_form->PauseButton, "pause"},   {m_form->FadeAllButton, "fadeall"},
+        {m_form->GoBackButton, "goback"}, {m_form->GoButton, "go"},         {m_form->StopAllButton, "stop"},
+        {m_form->MidiButton, "utility"},  {m_form->AutomBackButton, "autom"},
+    };
+    for (const auto &[button, role] : roles)
+        button->setProperty("transportRole", QString::fromLatin1(role));
 
-    m_replay = makeButton("ReplayButton", "replay", 0, 0);
-    m_pause = makeButton("PauseButton", "pause", 0, 1);
-    m_fadeAll = makeButton("FadeAllButton", "fadeall", 0, 2);
-    m_jumpMoins = makeButton("JumpMoinsButton", "utility", 0, 3);
-    m_jumpPlus = makeButton("JumpPlusButton", "utility", 0, 4);
-    m_goBack = makeButton("GoBackButton", "goback", 1, 0);
-    m_go = makeButton("GoButton", "go", 1, 1);
-    m_stopAll = makeButton("StopAllButton", "stop", 1, 2);
-    m_midi = makeButton("MidiButton", "autom", 1, 3);
-    m_cueEdit = makeButton("CueEditButton", "utility", 1, 4);
-    m_automBack = makeButton("AutomBackButton", "autom", 0, 6);
-    m_automBack->setAccessibleName(QStringLiteral("BackToAutom"));
-
-    m_pause->setCheckable(true);
-    m_midi->setCheckable(true);
-    m_cueEdit->setCheckable(true);
-    m_cueEdit->setChecked(true);
-
-    m_lightCommand = new QLabel(this);
-    m_lightCommand->setObjectName(QStringLiteral("lightCommandLabel"));
-    m_lightSelection = new QLabel(this);
-    m_lightSelection->setObjectName(QStringLiteral("lightSelectionLabel"));
-    for (QLabel *label : {m_lightCommand.data(), m_lightSelection.data()}) {
-        label->setWordWrap(true);
-        label->setMinimumWidth(150);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    grid->addWidget(m_lightCommand, 0, 5);
-    grid->addWidget(m_lightSelection, 1, 5);
-
-    connect(m_go, &QAbstractButton::clicked, this, &MainKeyBoard::go, Qt::UniqueConnection);
-    connect(m_goBack, &QAbstractButton::clicked, this, &MainKeyBoard::goBack, Qt::UniqueConnection);
-    connect(m_replay, &QAbstractButton::clicked, this, &MainKeyBoard::replay, Qt::UniqueConnection);
-    connect(m_jumpPlus, &QAbstractButton::clicked, this, &MainKeyBoard::jumpPlus, Qt::UniqueConnection);
-    connect(m_jumpMoins, &QAbstractButton::clicked, this, &MainKeyBoard::jumpMoins, Qt::UniqueConnection);
-    connect(m_midi, &QAbstractButton::toggled, this, &MainKeyBoard::setMidiMode, Qt::UniqueConnection);
-    connect(m_cueEdit, &QAbstractButton::toggled, this, [this](bool checked) {
-        updateCueEditText();
-        emit cueEditShowToggled(checked);
+    connect(m_form->GoButton, &QAbstractButton::clicked, this, &MainKeyBoard::go, Qt::UniqueConnection);
+    connect(m_form->GoBackButton, &QAbstractButton::clicked, this, &MainKeyBoard::goBack, Qt::UniqueConnection);
+    connect(m_form->PauseButton, &QAbstractButton::toggled, this, &MainKeyBoard::pause, Qt::UniqueConnection);
+    connect(m_form->FadeAllButton, &QAbstractButton::clicked, this, [this]() {
+        qDebug() << "[TRANSPORT UI] Fade All clicked -> emitting fadeAll(5000.0)";
+        emit fadeAll(5000.0);
     });
+    connect(m_form->StopAllButton, &QAbstractButton::clicked, this, [this]() {
+        qDebug() << "[TRANSPORT UI] Stop All clicked -> emitting stopAll()";
+        emit stopAll();
+    });
+    connect(m_form->replayButton, &QAbstractButton::clicked, this, &MainKeyBoard::replay, Qt::UniqueConnection);
+    connect(m_form->MidiButton, &QAbstractButton::toggled, this, &MainKeyBoard::setMidiMode, Qt::UniqueConnection);
+    connect(m_form->StopAllButton, &QAbstractButton::clicked, this,
+            []() { qDebug() << "[TRANSPORT UI] Stop All clicked (log only)"; });
+    connect(m_form->PauseButton, &QAbstractButton::toggled, this,
+            [](bool paused) { qDebug() << "[TRANSPORT UI] Pause toggled:" << boolText(paused); });
 
-    connect(m_automBack, &QAbstractButton::clicked, this, &MainKeyBoard::onAutomBackClicked);
+    m_form->AutomBackButton->setCheckable(false);
+    connect(m_form->AutomBackButton, &QAbstractButton::clicked, this, &MainKeyBoard::onAutomBackClicked);
     // The parameters registered by now, and the engine's overall state.
     for (const AutomationRegistry::ParameterPtr &parameter : AutomationRegistry::instance()->parameters()) {
         if (parameter)
@@ -70,40 +80,194 @@ MainKeyBoard::MainKeyBoard(QWidget *parent)
     connect(AutomationEngine::instance(), &AutomationEngine::manualOverrideStateChanged, this,
             &MainKeyBoard::updateBackToAutomButton);
 
-    retranslateUi();
+    m_cueModeButton = new MainBouton(this);
+    m_cueModeButton->setText(tr("EDIT"));
+    m_cueModeButton->setObjectName(QStringLiteral("cueModeButton"));
+    m_cueModeButton->setMinimumHeight(30);
+    m_cueModeButton->setCheckable(true);
+    m_cueModeButton->setToolTip(tr("Basculer le mode du TableauCue"));
+    m_form->gridLayout_3->addWidget(m_cueModeButton, 0, 4, 2, 1);
+    connect(m_cueModeButton, &QAbstractButton::clicked, this, &MainKeyBoard::toggleCueEditMode);
+
+    m_cueEditMode = true;
+    setCueEditMode(true);
+    buildResourcePanel();
+    m_form->gridLayout_3->addWidget(m_resourcePanel, 0, 3, 2, 1);
+    m_resourceTimer = new QTimer(this);
+    m_resourceTimer->setInterval(1000);
+    connect(m_resourceTimer, &QTimer::timeout, this, &MainKeyBoard::refreshResourceIndicators,
+            Qt::UniqueConnection);
+    m_resourceTimer->start();
+
     updateBackToAutomButton();
+    measureCpu();
+    estimateGraphicsActivity();
 }
 
-MainKeyBoard::~MainKeyBoard() = default;
-
-MainBouton *MainKeyBoard::makeButton(const char *objectName, const char *role, int row, int column)
+MainKeyBoard::~MainKeyBoard()
 {
-    auto *button = new MainBouton(this);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setProperty("transportRole", QString::fromLatin1(role));
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    static_cast<QGridLayout *>(layout())->addWidget(button, row, column);
-    return button;
+    delete m_form;
 }
 
-QAbstractButton *MainKeyBoard::goButton() const { return m_go; }
-QAbstractButton *MainKeyBoard::goBackButton() const { return m_goBack; }
-QAbstractButton *MainKeyBoard::replayButton() const { return m_replay; }
-QAbstractButton *MainKeyBoard::pauseButton() const { return m_pause; }
-QAbstractButton *MainKeyBoard::stopAllButton() const { return m_stopAll; }
-QAbstractButton *MainKeyBoard::fadeAllButton() const { return m_fadeAll; }
-QAbstractButton *MainKeyBoard::cueEditButton() const { return m_cueEdit; }
-QAbstractButton *MainKeyBoard::midiButton() const { return m_midi; }
-QAbstractButton *MainKeyBoard::automBackButton() const { return m_automBack; }
+void MainKeyBoard::buildResourcePanel()
+{
+    m_resourcePanel = new QWidget(this);
+    m_resourcePanel->setObjectName(QStringLiteral("mainKeyboardResourcePanel"));
+    m_resourcePanel->setMinimumWidth(150);
+    m_resourcePanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto *layout = new QVBoxLayout(m_resourcePanel);
+    layout->setContentsMargins(6, 1, 6, 1);
+    layout->setSpacing(1);
+
+    const auto meterLabel = [this, layout](const char *name, const QString &text) {
+        auto *label = new QLabel(text, m_resourcePanel);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        label->setFixedHeight(12);
+        layout->addWidget(label);
+        return label;
+    };
+    const auto meterBar = [this, layout](const char *name) {
+        auto *bar = new QProgressBar(m_resourcePanel);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        bar->setFixedHeight(5);
+        layout->addWidget(bar);
+        return bar;
+    };
+    const auto mirror = [this, layout](const char *name, const QString &text) {
+        auto *label = new QLabel(text, m_resourcePanel);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setWordWrap(true);
+        label->setToolTip(QString());
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        layout->addWidget(label);
+        return label;
+    };
+    m_cpuLabel = meterLabel("resourceCpuLabel", tr("CPU --"));
+    m_cpuBar = meterBar("resourceCpuBar");
+    m_gpuLabel = meterLabel("resourceGpuLabel", tr("GPU act. --"));
+    m_gpuBar = meterBar("resourceGpuBar");
+    m_commandMirror = mirror("lightCommandMirrorLabel", tr("Light cmd --"));
+    m_selectionMirror = mirror("lightFixtureSelectionMirrorLabel", tr("Fixtures --"));
+}
+
+MainBouton *MainKeyBoard::goButton() const { return m_form->GoButton; }
+MainBouton *MainKeyBoard::goBackButton() const { return m_form->GoBackButton; }
+MainBouton *MainKeyBoard::replayButton() const { return m_form->replayButton; }
+MainBouton *MainKeyBoard::pauseButton() const { return m_form->PauseButton; }
+MainBouton *MainKeyBoard::stopAllButton() const { return m_form->StopAllButton; }
+MainBouton *MainKeyBoard::fadeAllButton() const { return m_form->FadeAllButton; }
+
+void MainKeyBoard::setResourceReadings(std::unique_ptr<ResourceReadings> readings)
+{
+    if (!readings)
+        readings = ResourceReadings::system();
+    m_readings = std::move(readings);
+    m_lastCpuTime = 0;
+    m_cpuSampleValid = false;
+    m_cpuClockValid = false;
+}
+
+void MainKeyBoard::needFadeAll()
+{
+    emit fadeAll(5000.0);
+}
+
+void MainKeyBoard::setMidiModeChecked(bool enabled)
+{
+    if (!m_form->MidiButton)
+        return;
+    const QSignalBlocker blocker(m_form->MidiButton);
+    m_form->MidiButton->setChecked(enabled);
+}
+
+void MainKeyBoard::setCueEditMode(bool isEditMode)
+{
+    MainBouton *button = m_cueModeButton;
+    if (!button)
+        return;
+    m_cueEditMode = isEditMode;
+    m_shownCueEditMode = isEditMode;
+    qDebug() << "[CueMode] MainKeyboard setCueEditMode state=" << boolText(isEditMode);
+    const bool wasBlocked = button->blockSignals(true);
+    button->setChecked(isEditMode);
+    button->setText(isEditMode ? tr("EDIT") : tr("SHOW LOCK"));
+    button->setProperty("cueEditMode", isEditMode);
+    button->setStyleSheet(isEditMode
+                              ? QStringLiteral("QPushButton { background:#d98200; color:white; font-weight:bold; "
+                                               "border:3px solid #fff0c2; border-radius:4px; padding:4px 10px; }")
+                              : QStringLiteral("QPushButton { background:#7a0000; color:white; font-weight:bold; "
+                                               "border:3px solid #2b0000; border-radius:4px; padding:4px 10px; }"));
+    repolish(button);
+    button->update();
+    button->repaint();
+    button->blockSignals(wasBlocked);
+}
+
+void MainKeyBoard::toggleCueEditMode()
+{
+    m_cueEditMode = !m_cueEditMode;
+    const bool editMode = m_cueEditMode;
+    qDebug() << "[CueMode] EDIT/SHOW button clicked, editMode =" << boolText(editMode);
+    setCueEditMode(editMode);
+    emit cueEditModeRequested(editMode);
+    emit cueEditShowToggled(editMode);
+}
+
+void MainKeyBoard::bindTableauCue(TableauCue *tableauCue)
+{
+    if (!tableauCue) {
+        m_tableauCue = nullptr;
+        return;
+    }
+    m_tableauCue = tableauCue;
+    if (m_tableauCue) {
+        m_cueEditMode = m_tableauCue->isCueEditMode();
+        setCueEditMode(m_cueEditMode);
+    }
+}
+
+void MainKeyBoard::setLightCommandDisplay(const QString &text)
+{
+    if (!m_commandMirror)
+        return;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        m_commandMirror->setText(tr("Light cmd --"));
+        m_commandMirror->setToolTip(QString());
+    } else {
+        m_commandMirror->setText(tr("Light cmd %1").arg(trimmed));
+        m_commandMirror->setToolTip(trimmed);
+    }
+}
+
+void MainKeyBoard::setLightFixtureSelectionDisplay(const QString &text)
+{
+    if (!m_selectionMirror)
+        return;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        m_selectionMirror->setText(tr("Fixtures --"));
+        m_selectionMirror->setToolTip(QString());
+    } else {
+        m_selectionMirror->setText(trimmed);
+        m_selectionMirror->setToolTip(trimmed);
+    }
+}
 
 void MainKeyBoard::updateBackToAutomButton()
 {
-    if (!m_automBack)
+    MainBouton *button = m_form->AutomBackButton;
+    if (!button)
         return;
-    m_automBack->setProperty("manualOverrideActive", AutomationEngine::instance()->hasManualOverride());
-    m_automBack->style()->unpolish(m_automBack);
-    m_automBack->style()->polish(m_automBack);
-    m_automBack->update();
+    button->setProperty("manualOverrideActive", AutomationEngine::instance()->hasManualOverride());
+    repolish(button);
+    button->update();
 }
 
 void MainKeyBoard::onAutomBackClicked()
@@ -112,79 +276,99 @@ void MainKeyBoard::onAutomBackClicked()
     updateBackToAutomButton();
 }
 
-TableauCue *MainKeyBoard::boundTableauCue() const
+void MainKeyBoard::refreshResourceIndicators()
 {
-    return m_tableauCue;
+    measureCpu();
+    estimateGraphicsActivity();
 }
 
-QString MainKeyBoard::lightCommandDisplay() const
+void MainKeyBoard::measureCpu()
 {
-    return m_lightCommandText;
-}
-
-QString MainKeyBoard::lightFixtureSelectionDisplay() const
-{
-    return m_lightSelectionText;
-}
-
-void MainKeyBoard::setCueEditMode(bool isEditMode)
-{
-    if (!m_cueEdit)
+    if (!m_cpuLabel || !m_cpuBar)
         return;
-    const QSignalBlocker blocker(m_cueEdit);
-    m_cueEdit->setChecked(isEditMode);
-    updateCueEditText();
-}
-
-void MainKeyBoard::bindTableauCue(TableauCue *table)
-{
-    m_tableauCue = table;
-}
-
-void MainKeyBoard::setMidiModeChecked(bool enabled)
-{
-    if (!m_midi)
+    quint64 total = 0;
+    if (!m_readings->processCpuTime(&total)) {
+        m_cpuLabel->setText(tr("CPU n/d"));
+        m_cpuBar->setValue(0);
+        m_cpuLabel->setToolTip(tr("Mesure CPU indisponible sur cette plateforme."));
         return;
-    const QSignalBlocker blocker(m_midi);
-    m_midi->setChecked(enabled);
+    }
+    if (!m_cpuClockValid) {
+        m_cpuClockValid = true;
+        m_cpuClockStart = m_readings->wallClock();
+        m_lastCpuTime = total;
+        m_cpuSampleValid = true;
+        m_cpuLabel->setText(tr("CPU ..."));
+        m_cpuBar->setValue(0);
+        return;
+    }
+    const qint64 now = m_readings->wallClock();
+    const qint64 wall = now - m_cpuClockStart;
+    m_cpuClockStart = now;
+    if (m_cpuSampleValid && wall > 0 && total >= m_lastCpuTime) {
+        const double delta = double(total - m_lastCpuTime);
+        m_lastCpuTime = total;
+        const int cores = std::max(1, m_readings->coreCount());
+        const double raw = std::max(0.0, delta * 100.0 / double(wall));
+        const double load = std::clamp(delta * 100.0 / (double(cores) * double(wall)), 0.0, 100.0);
+        const int shown = qRound(load);
+        m_cpuBar->setValue(shown);
+        m_cpuLabel->setText(tr("CPU %1%").arg(shown));
+        m_cpuLabel->setToolTip(tr("Charge processeur d'Orvalis normalisee sur %1 coeurs.\n"
+                                  "Equivalent charge brute: %2%.")
+                                   .arg(cores)
+                                   .arg(raw, 0, 'f', 1));
+        return;
+    }
+    m_lastCpuTime = total;
+    m_cpuSampleValid = true;
 }
 
-void MainKeyBoard::setLightCommandDisplay(const QString &text)
+void MainKeyBoard::estimateGraphicsActivity()
 {
-    m_lightCommandText = text;
-    if (m_lightCommand)
-        m_lightCommand->setText(text);
-}
-
-void MainKeyBoard::setLightFixtureSelectionDisplay(const QString &text)
-{
-    m_lightSelectionText = text;
-    if (m_lightSelection)
-        m_lightSelection->setText(text);
-}
-
-void MainKeyBoard::updateCueEditText()
-{
-    if (m_cueEdit)
-        m_cueEdit->setText(m_cueEdit->isChecked() ? tr("EDIT") : tr("SHOW"));
+    if (!m_gpuLabel || !m_gpuBar)
+        return;
+    int channels = 0;
+    double fpsSum = 0.0;
+    int fpsCount = 0;
+    for (const ResourceReadings::VideoPlayer &player : m_readings->videoPlayers()) {
+        if (player.activeChannels <= 0)
+            continue;
+        channels += player.activeChannels;
+        if (player.fps > 0.0) {
+            fpsSum += player.fps;
+            ++fpsCount;
+        }
+    }
+    const double averageFps = fpsCount >= 1 ? fpsSum / fpsCount : 0.0;
+    int percent = 0;
+    if (channels >= 1) {
+        const double fpsPart = averageFps > 0.0 ? 0.35 * std::min(averageFps / 60.0, 1.0) : 0.175;
+        const double channelPart = 0.65 * std::min(channels * 0.25, 1.0);
+        percent = std::clamp(qRound((fpsPart + channelPart) * 100.0), 0, 100);
+    }
+    m_gpuBar->setValue(percent);
+    m_gpuLabel->setText(tr("GPU act. %1%").arg(percent));
+    m_gpuLabel->setToolTip(tr("Indicateur d'activite graphique estime a partir des sorties video actives et du "
+                              "debit d'images.\nCanaux video actifs: %1\nFPS moyen: %2\n"
+                              "Ce n'est pas un pourcentage GPU macOS direct.")
+                               .arg(channels)
+                               .arg(averageFps, 0, 'f', 1));
 }
 
 void MainKeyBoard::retranslateUi()
 {
     OrvContainer::retranslateUi();
-    const auto setText = [](MainBouton *button, const QString &text) {
-        if (button)
-            button->setText(text);
-    };
-    setText(m_go, tr("GO"));
-    setText(m_goBack, tr("GO BACK"));
-    setText(m_replay, tr("REPLAY"));
-    setText(m_pause, tr("PAUSE"));
-    setText(m_stopAll, tr("STOP"));
-    setText(m_fadeAll, tr("FADE ALL"));
-    setText(m_jumpPlus, tr("+"));
-    setText(m_jumpMoins, tr("-"));
-    setText(m_midi, tr("MIDI"));
-    setText(m_automBack, tr("Back To Autom"));
-    updateCueEditText();
+    m_form->retranslateUi(this);
+    if (m_cueModeButton) {
+        m_cueModeButton->setToolTip(tr("Basculer le mode du TableauCue"));
+        setCueEditMode(m_shownCueEditMode);
+    }
+    if (m_commandMirror)
+        setLightCommandDisplay(m_commandMirror->toolTip());
+    if (m_selectionMirror)
+        setLightFixtureSelectionDisplay(m_selectionMirror->toolTip());
+    measureCpu();
+    estimateGraphicsActivity();
+    updateBackToAutomButton();
 }

@@ -4,17 +4,21 @@
 
 #include <QPointer>
 
-class MainBouton;
-class QAbstractButton;
-class QLabel;
-class TableauCue;
+#include <memory>
 
-// The transport keypad: GO, GO BACK, REPLAY, PAUSE, STOP, FADE ALL, jump keys,
-// the cue-mode and MIDI learn buttons, the back-to-automation button, and two
-// lines that repeat the light command line and the light selection. Apart
-// from back to automation (marked while the automation engine reports a hand
-// override), it runs nothing itself: the main window connects its signals
-// and buttons.
+class MainBouton;
+class QLabel;
+class QProgressBar;
+class QTimer;
+class ResourceReadings;
+class TableauCue;
+class Ui_MainKeyboard;
+
+// The transport keypad: GO, GoBack, REPLAY, PAUSE, FADE ALL, STOP, Back To
+// Autom and Midi, a cue-mode button (EDIT / SHOW LOCK), a CPU and a graphics
+// activity meter and two lines repeating the light command line and the
+// light selection. It runs nothing itself but back to automation: the main
+// window connects its signals and buttons.
 class MainKeyBoard : public OrvContainer
 {
     Q_OBJECT
@@ -22,63 +26,72 @@ public:
     explicit MainKeyBoard(QWidget *parent = nullptr);
     ~MainKeyBoard() override;
 
-    // Null once the button is gone.
-    QAbstractButton *goButton() const;
-    QAbstractButton *goBackButton() const;
-    QAbstractButton *replayButton() const;
-    QAbstractButton *pauseButton() const;
-    QAbstractButton *stopAllButton() const;
-    QAbstractButton *fadeAllButton() const;
-    QAbstractButton *cueEditButton() const;
-    QAbstractButton *midiButton() const;
-    QAbstractButton *automBackButton() const;
+    MainBouton *goButton() const;
+    MainBouton *goBackButton() const;
+    MainBouton *replayButton() const;
+    MainBouton *pauseButton() const;
+    MainBouton *stopAllButton() const;
+    MainBouton *fadeAllButton() const;
 
-    TableauCue *boundTableauCue() const;
-    QString lightCommandDisplay() const;
-    QString lightFixtureSelectionDisplay() const;
+    // Replaces what the meters read; the next measurement starts afresh.
+    void setResourceReadings(std::unique_ptr<ResourceReadings> readings);
 
 signals:
     void go();
     void goBack();
+    void replay();
+    void pause(bool paused);
+    void fadeAll(double fadetimesec);
+    void stopAll();
+    void setMidiMode(bool enabled);
+    void cueEditModeRequested(bool isEditMode);
+    void cueEditShowToggled(bool editMode);
+    // Declared for the main window's connections; no key emits them.
     void jumpPlus();
     void jumpMoins();
-    void replay();
-    void setMidiMode(bool enabled);
-    void cueEditShowToggled(bool editMode);
+    void presetMoins();
+    void presetPlus();
+    void automBack();
 
 public slots:
-    // Shows the mode without emitting cueEditShowToggled.
-    void setCueEditMode(bool isEditMode);
-    void bindTableauCue(TableauCue *table);
-    // Checks the MIDI button without emitting setMidiMode.
+    void needFadeAll();
+    // Checks the Midi button without emitting setMidiMode.
     void setMidiModeChecked(bool enabled);
+    // Shows the mode without emitting anything.
+    void setCueEditMode(bool isEditMode);
+    void bindTableauCue(TableauCue *tableauCue);
     void setLightCommandDisplay(const QString &text);
     void setLightFixtureSelectionDisplay(const QString &text);
     void retranslateUi() override;
 
 private slots:
-    // Marks the back-to-automation button while a hand override is active.
+    // Marks Back To Autom while the automation engine reports a hand override.
     void updateBackToAutomButton();
     void onAutomBackClicked();
+    void refreshResourceIndicators();
 
 private:
-    MainBouton *makeButton(const char *objectName, const char *role, int row, int column);
-    void updateCueEditText();
+    void buildResourcePanel();
+    void toggleCueEditMode();
+    void measureCpu();
+    void estimateGraphicsActivity();
 
-    QPointer<MainBouton> m_go;
-    QPointer<MainBouton> m_goBack;
-    QPointer<MainBouton> m_replay;
-    QPointer<MainBouton> m_pause;
-    QPointer<MainBouton> m_stopAll;
-    QPointer<MainBouton> m_fadeAll;
-    QPointer<MainBouton> m_jumpPlus;
-    QPointer<MainBouton> m_jumpMoins;
-    QPointer<MainBouton> m_cueEdit;
-    QPointer<MainBouton> m_midi;
-    QPointer<MainBouton> m_automBack;
-    QPointer<QLabel> m_lightCommand;
-    QPointer<QLabel> m_lightSelection;
+    Ui_MainKeyboard *m_form = nullptr;
+    QPointer<QWidget> m_resourcePanel;
+    QPointer<QLabel> m_cpuLabel;
+    QPointer<QProgressBar> m_cpuBar;
+    QPointer<QLabel> m_gpuLabel;
+    QPointer<QProgressBar> m_gpuBar;
+    QPointer<QLabel> m_commandMirror;
+    QPointer<QLabel> m_selectionMirror;
+    QPointer<QTimer> m_resourceTimer;
+    QPointer<MainBouton> m_cueModeButton;
     QPointer<TableauCue> m_tableauCue;
-    QString m_lightCommandText;
-    QString m_lightSelectionText;
+    bool m_cueEditMode = true;
+    bool m_shownCueEditMode = true;
+    std::unique_ptr<ResourceReadings> m_readings;
+    quint64 m_lastCpuTime = 0;
+    bool m_cpuSampleValid = false;
+    bool m_cpuClockValid = false;
+    qint64 m_cpuClockStart = 0;
 };

@@ -5,6 +5,7 @@
 #include "automation/AutomationRegistry.h"
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"
+#include "core/MainBouton.h"
 #include "core/OrvDockWidget.h"
 #include "core/Slider.h"
 #include "cues/Masters.h"

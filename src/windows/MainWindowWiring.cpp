@@ -10,6 +10,7 @@
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
 #include "core/Logging.h"
+#include "core/MainBouton.h"
 #include "core/ScrollArea.h"
 #include "cues/Masters.h"
 #include "cues/TableMaster.h"
@@ -314,7 +315,7 @@ void MainWindow::refreshAutomationRegistry()
     auto table = [self]() -> TableauCue * { return self ? self->tableauCue() : nullptr; };
     auto keypad = [self]() -> MainKeyBoard * { return self && self->m_ui ? self->m_ui->mainKeyboard : nullptr; };
     MainKeyBoard *keys = m_ui->mainKeyboard;
-    auto click = [keypad](QAbstractButton *(MainKeyBoard::*which)() const) {
+    auto click = [keypad](MainBouton *(MainKeyBoard::*which)() const) {
         return [keypad, which]() {
             if (MainKeyBoard *k = keypad()) {
                 if (QAbstractButton *button = (k->*which)())

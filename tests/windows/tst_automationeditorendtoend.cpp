@@ -9,6 +9,7 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "core/MainBouton.h"
 #include "core/Slider.h"
 #include "core/Utility.h"
 #include "cues/ClipAutom.h"

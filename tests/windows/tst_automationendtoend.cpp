@@ -7,6 +7,7 @@
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "core/MainBouton.h"
 #include "core/Slider.h"
 #include "core/Utility.h"
 #include "cues/ClipAutom.h"
@@ -135,7 +136,11 @@ class TestAutomationEndToEnd : public QObject
                        .toUtf8();
         return qAbs(slider->volume() - expected) < 1e-9;
     }
-    bool overrideShown() const { return keys()->automBackButton()->property("manualOverrideActive").toBool(); }
+    QAbstractButton *automBack() const
+    {
+        return keys()->findChild<QAbstractButton *>(QStringLiteral("AutomBackButton"));
+    }
+    bool overrideShown() const { return automBack()->property("manualOverrideActive").toBool(); }
 
 private slots:
     void initTestCase()
@@ -238,7 +243,7 @@ private slots:
         QVERIFY2(volume->volume() == dragged, "the engine still moves a fader taken over by hand");
 
         // Back to automation from the keypad: the curve's value at once.
-        keys()->automBackButton()->click();
+        automBack()->click();
         QVERIFY2(onCurve(volume, 0.85, "back to automation at 1.7 s", &message), message.constData());
         QVERIFY2(!overrideShown(), "the keypad still shows an override");
         QVERIFY(!overrides.last().at(0).toBool());

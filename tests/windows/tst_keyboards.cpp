@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "core/MainBouton.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/ShiftDigitShortcutFilter.h"
 
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -32,46 +34,48 @@ void TestKeyboards::mainKeyBoardButtons_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("role");
-    QTest::addColumn<QString>("signal"); // empty: the keypad emits nothing
+    QTest::addColumn<QStringList>("emitted"); // the keypad's signals a click emits, once each
 
-    QTest::newRow("go") << "GoButton" << "go" << "go";
-    QTest::newRow("go back") << "GoBackButton" << "goback" << "goBack";
-    QTest::newRow("replay") << "ReplayButton" << "replay" << "replay";
-    QTest::newRow("jump plus") << "JumpPlusButton" << "utility" << "jumpPlus";
-    QTest::newRow("jump minus") << "JumpMoinsButton" << "utility" << "jumpMoins";
-    QTest::newRow("midi") << "MidiButton" << "autom" << "setMidiMode";
-    QTest::newRow("cue mode") << "CueEditButton" << "utility" << "cueEditShowToggled";
-    QTest::newRow("pause") << "PauseButton" << "pause" << "";
-    QTest::newRow("stop all") << "StopAllButton" << "stop" << "";
-    QTest::newRow("fade all") << "FadeAllButton" << "fadeall" << "";
+    QTest::newRow("go") << "GoButton" << "go" << QStringList{"go"};
+    QTest::newRow("go back") << "GoBackButton" << "goback" << QStringList{"goBack"};
+    QTest::newRow("replay") << "replayButton" << "replay" << QStringList{"replay"};
+    QTest::newRow("midi") << "MidiButton" << "utility" << QStringList{"setMidiMode"};
+    QTest::newRow("cue mode") << "cueModeButton" << ""
+                              << QStringList{"cueEditModeRequested", "cueEditShowToggled"};
+    QTest::newRow("pause") << "PauseButton" << "pause" << QStringList{"pause"};
+    QTest::newRow("stop all") << "StopAllButton" << "stop" << QStringList{"stopAll"};
+    QTest::newRow("fade all") << "FadeAllButton" << "fadeall" << QStringList{"fadeAll"};
+    QTest::newRow("back to autom") << "AutomBackButton" << "autom" << QStringList{};
 }
 
 void TestKeyboards::mainKeyBoardButtons()
 {
     QFETCH(QString, button);
     QFETCH(QString, role);
-    QFETCH(QString, signal);
+    QFETCH(QStringList, emitted);
 
     MainKeyBoard keys(nullptr);
     auto *target = keys.findChild<QAbstractButton *>(button);
     QVERIFY(target);
     QCOMPARE(target->property("transportRole").toString(), role);
 
-    const char *signals_[] = {"go()", "goBack()", "replay()", "jumpPlus()", "jumpMoins()", "setMidiMode(bool)",
-                              "cueEditShowToggled(bool)"};
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const char *s : signals_) {
-        const QByteArray signature = QByteArray("2") + s;
-        spies.push_back(std::make_unique<QSignalSpy>(&keys, signature.constData()));
+    // Every signal of the keypad, by name.
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+    const QMetaObject *meta = keys.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        spies.emplace_back(QString::fromLatin1(method.name()), std::make_unique<QSignalSpy>(&keys, method));
     }
+    QVERIFY(spies.size() >= 14);
 
     const bool wasChecked = target->isChecked();
     target->click();
-    for (size_t i = 0; i < spies.size(); ++i) {
-        const bool expected = QLatin1String(signals_[i]).startsWith(signal + QLatin1Char('(')) && !signal.isEmpty();
-        QCOMPARE(spies[i]->count(), expected ? 1 : 0);
-        if (expected && !spies[i]->first().isEmpty())
-            QCOMPARE(spies[i]->first().at(0).toBool(), !wasChecked);
+    for (const auto &[name, spy] : spies) {
+        QVERIFY2(spy->count() == (emitted.contains(name) ? 1 : 0), qPrintable(name));
+        if (spy->count() == 1 && !spy->first().isEmpty() && spy->first().at(0).typeId() == QMetaType::Bool)
+            QCOMPARE(spy->first().at(0).toBool(), !wasChecked);
     }
 }
 
@@ -80,21 +84,23 @@ void TestKeyboards::mainKeyBoardSettersDoNotEmit()
     MainKeyBoard keys(nullptr);
     QSignalSpy cueMode(&keys, &MainKeyBoard::cueEditShowToggled);
     QSignalSpy midi(&keys, &MainKeyBoard::setMidiMode);
-    QAbstractButton *cueButton = keys.cueEditButton();
+    auto *cueButton = keys.findChild<QAbstractButton *>(QStringLiteral("cueModeButton"));
+    auto *midiButton = keys.findChild<QAbstractButton *>(QStringLiteral("MidiButton"));
     QVERIFY(cueButton && cueButton->isChecked());
+    QVERIFY(midiButton);
     QCOMPARE(cueButton->text(), QStringLiteral("EDIT"));
 
     keys.setCueEditMode(false);
     QVERIFY(!cueButton->isChecked());
-    QCOMPARE(cueButton->text(), QStringLiteral("SHOW"));
+    QCOMPARE(cueButton->text(), QStringLiteral("SHOW LOCK"));
     keys.setMidiModeChecked(true);
-    QVERIFY(keys.midiButton()->isChecked());
+    QVERIFY(midiButton->isChecked());
     QCOMPARE(cueMode.count(), 0);
     QCOMPARE(midi.count(), 0);
 
     // The user's toggles still report, from the state set above.
     cueButton->click();
-    keys.midiButton()->click();
+    midiButton->click();
     QCOMPARE(cueMode.count(), 1);
     QCOMPARE(cueMode.first().at(0).toBool(), true);
     QCOMPARE(cueButton->text(), QStringLiteral("EDIT"));
@@ -106,7 +112,7 @@ void TestKeyboards::mainKeyBoardSettersDoNotEmit()
     cueButton->setText(QString());
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(&keys, &change);
-    QCOMPARE(cueButton->text(), QStringLiteral("SHOW"));
+    QCOMPARE(cueButton->text(), QStringLiteral("SHOW LOCK"));
     QCOMPARE(keys.goButton()->text(), QStringLiteral("GO"));
 }
 
@@ -120,25 +126,34 @@ void TestKeyboards::mainKeyBoardAccessorsFollowDeletion()
 
     delete keys.pauseButton();
     delete keys.stopAllButton();
-    delete keys.cueEditButton();
-    delete keys.midiButton();
+    delete keys.findChild<QAbstractButton *>(QStringLiteral("cueModeButton"));
+    delete keys.findChild<QAbstractButton *>(QStringLiteral("MidiButton"));
+    delete keys.findChild<QAbstractButton *>(QStringLiteral("AutomBackButton"));
     QVERIFY(!keys.pauseButton());
     QVERIFY(!keys.stopAllButton());
-    QVERIFY(!keys.cueEditButton());
-    QVERIFY(!keys.midiButton());
+    QVERIFY(!keys.findChild<QAbstractButton *>(QStringLiteral("cueModeButton")));
     QVERIFY(keys.goButton() && keys.goBackButton() && keys.replayButton() && keys.fadeAllButton());
     // The slots that reach deleted buttons do nothing.
     keys.setCueEditMode(false);
     keys.setMidiModeChecked(true);
     keys.retranslateUi();
+    keys.bindTableauCue(nullptr);
 
     keys.setLightCommandDisplay(QStringLiteral("1 THRU 3"));
     keys.setLightFixtureSelectionDisplay(QStringLiteral("Fixtures 1-3"));
-    QCOMPARE(keys.lightCommandDisplay(), QStringLiteral("1 THRU 3"));
-    QCOMPARE(keys.findChild<QLabel *>(QStringLiteral("lightCommandLabel"))->text(), QStringLiteral("1 THRU 3"));
-    QCOMPARE(keys.findChild<QLabel *>(QStringLiteral("lightSelectionLabel"))->text(),
-             QStringLiteral("Fixtures 1-3"));
-    QVERIFY(!keys.boundTableauCue());
+    auto *command = keys.findChild<QLabel *>(QStringLiteral("lightCommandMirrorLabel"));
+    auto *selection = keys.findChild<QLabel *>(QStringLiteral("lightFixtureSelectionMirrorLabel"));
+    QVERIFY(command && selection);
+    QCOMPARE(command->text(), QStringLiteral("Light cmd 1 THRU 3"));
+    QCOMPARE(selection->text(), QStringLiteral("Fixtures 1-3"));
+
+    // Without its mirrors and meters the keypad goes on without them.
+    delete command;
+    delete keys.findChild<QLabel *>(QStringLiteral("resourceCpuLabel"));
+    delete keys.findChild<QWidget *>(QStringLiteral("resourceGpuBar"));
+    keys.setLightCommandDisplay(QStringLiteral("2"));
+    keys.retranslateUi();
+    QCOMPARE(selection->text(), QStringLiteral("Fixtures 1-3"));
 }
 
 void TestKeyboards::shiftDigitFilter_data()

@@ -188,6 +188,26 @@ bool mayDiffer(const QString &where)
     return where.contains(QLatin1String("/analogClock/QAction"));
 }
 
+// The transport keypad's meters show readings that change by the second:
+// their figures are masked, their words kept.
+void maskMeterReadings(Texts &texts)
+{
+    static const QRegularExpression meter(QStringLiteral("/resource(Cpu|Gpu)Label"));
+    static const QRegularExpression figure(QStringLiteral("\\d+(\\.\\d+)?"));
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (it.key().contains(meter))
+            it.value().replace(figure, QStringLiteral("#"));
+    }
+}
+
+// Has the transport keypad measure once more, so that a window just opened
+// shows figures as one that has run for a while does.
+void readMetersAgain(QWidget *window)
+{
+    if (auto *keys = window->findChild<MainKeyBoard *>())
+        QMetaObject::invokeMethod(keys, "refreshResourceIndicators");
+}
+
 struct PeekButton : QPushButton
 {
     using QPushButton::initStyleOption;
@@ -237,6 +257,7 @@ class TestLanguages : public QObject
             if (dock && !readContextMenu(dock, texts))
                 *unopened << dock->objectName();
         }
+        maskMeterReadings(texts);
         return texts;
     }
 
@@ -316,6 +337,7 @@ class TestLanguages : public QObject
             const QString prefix = label + QStringLiteral("[%1]/").arg(ranks[label]++);
             addAllTexts(widget, prefix, texts);
         }
+        maskMeterReadings(texts);
         return texts;
     }
 
@@ -347,7 +369,8 @@ private slots:
         QTest::newRow("move to workspace") << "panel/2/1" << "Workspace 1" << "Espace 1";
         QTest::newRow("move to new window") << "panel/2/3" << "New dock window" << "Nouvelle fenetre de docks";
         // A refused line stays on the command line, keyed words as they are.
-        QTest::newRow("refused line mirrored") << "MainKeyBoard/lightCommandLabel" << "THRU" << "THRU";
+        QTest::newRow("refused line mirrored") << "MainKeyBoard/lightCommandMirrorLabel" << "Light cmd THRU"
+                                           << "Commande lumiere THRU";
         QTest::newRow("transport key") << "MainKeyBoard/FadeAllButton" << "FADE ALL" << "FONDU GÉNÉRAL";
     }
     void expectedTexts()
@@ -450,8 +473,10 @@ private slots:
         QFETCH(QString, to);
         openWindow(qPrintable(from));
         switchTo(qPrintable(to));
+        readMetersAgain(m_window.get());
         const Texts switched = windowTexts();
         openWindow(qPrintable(to));
+        readMetersAgain(m_window.get());
         const Texts started = windowTexts();
         QVERIFY(!started.isEmpty());
         QSet<QString> keys(switched.keyBegin(), switched.keyEnd());

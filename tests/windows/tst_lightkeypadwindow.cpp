@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(keys->commandDisplay(), QStringLiteral("1"));
         press(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(light->selectionManager()->selectedFixtureUuids(), QStringList{QStringLiteral("dim")});
-        auto *mirror = ui()->mainKeyboard->findChild<QLabel *>(QStringLiteral("lightSelectionLabel"));
+        auto *mirror = ui()->mainKeyboard->findChild<QLabel *>(QStringLiteral("lightFixtureSelectionMirrorLabel"));
         QVERIFY(mirror);
         QCOMPARE(mirror->text(), QStringLiteral("Fixtures 1"));
 

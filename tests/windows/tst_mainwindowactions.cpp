@@ -5,6 +5,7 @@
 
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"
+#include "core/MainBouton.h"
 #include "core/Slider.h"
 #include "core/UiPreferences.h"
 #include "core/UndoStack.h"

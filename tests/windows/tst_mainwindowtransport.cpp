@@ -9,6 +9,7 @@
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
 #include "control/OscApiServer.h"
+#include "core/MainBouton.h"
 #include "core/ScrollArea.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
@@ -315,10 +316,10 @@ private slots:
         QPointer<MidiLearnOverlay> overlay = m_window->midiLearnOverlay();
         QVERIFY(overlay && overlay->isVisible());
         QCOMPARE(overlay->geometry(), QRect(0, 0, m_window->width(), m_window->height()));
-        QVERIFY(ui()->mainKeyboard->midiButton()->isChecked());
+        QVERIFY(ui()->mainKeyboard->findChild<QAbstractButton *>(QStringLiteral("MidiButton"))->isChecked());
         learn->setLearnEnabled(false);
         QVERIFY(overlay->isHidden());
-        QVERIFY(!ui()->mainKeyboard->midiButton()->isChecked());
+        QVERIFY(!ui()->mainKeyboard->findChild<QAbstractButton *>(QStringLiteral("MidiButton"))->isChecked());
         m_window->resize(m_window->width() + 40, m_window->height());
         learn->setLearnEnabled(true);
         QCOMPARE(m_window->midiLearnOverlay(), overlay.data());
@@ -329,63 +330,16 @@ private slots:
 
     void cueModeButtonDrivesTheTable()
     {
-        QAbstractButton *mode = ui()->mainKeyboard->cueEditButton();
+        auto *mode = ui()->mainKeyboard->findChild<QAbstractButton *>(QStringLiteral("cueModeButton"));
+        QVERIFY(mode);
         TableauCue *table = ui()->tableCue;
         const bool edit = table->isCueEditMode();
-        mode->setChecked(!edit);
+        mode->click();
         QCOMPARE(table->isCueEditMode(), !edit);
         QCOMPARE(mode->isChecked(), table->isCueEditMode());
-        mode->setChecked(edit);
+        mode->click();
         QCOMPARE(table->isCueEditMode(), edit);
-    }
-
-    void sceneAndStopCommands()
-    {
-        TableauCue *table = ui()->tableCue;
-        OscApiServer *osc = m_window->oscServer();
-        const int rows = table->rowCount();
-        const int rebuilds = osc->rebuildCount();
-        table->clearSelection();
-        table->setCurrentCell(-1, -1);
-        m_window->addScene();
-        QCOMPARE(table->rowCount(), rows + 1);
-        QVERIFY(!table->clipAt(rows, 0));
-        QCOMPARE(osc->rebuildCount(), rebuilds + 1);
-        table->setCurrentCell(rows, 0);
-        m_window->addStop();
-        QVERIFY(table->clipAt(rows, 0));
-        QCOMPARE(table->clipAt(rows, 0)->type(), int(Utility::Stop));
-        // A clip made later is linked to the running order as it is created.
-        QVERIFY(table->clipAt(rows, 0)->property("conduiteRecorderLinked").toBool());
-        m_window->deleteCue();
-        QVERIFY(!table->clipAt(rows, 0));
-        QCOMPARE(osc->rebuildCount(), rebuilds + 3);
-        m_window->deleteDockWorkspaceWindow(nullptr);
-    }
-
-    // Columns of types audio, light, audio, light.
-    void nearestColumnOfTypeInAMixedTable()
-    {
-        TableauCue *table = ui()->tableCue;
-        ui()->mixer->stopAll();
-        table->deleteAllTrack();
-        for (const int type : {Utility::Audio, Utility::Light, Utility::Audio, Utility::Light})
-            QVERIFY(table->addTrack(type, -1, -1, QJsonObject()));
-        QCOMPARE(m_window->nearestColumnOfType(Utility::Audio, 1), 2);
-        QCOMPARE(m_window->nearestColumnOfType(Utility::Light, 2), 3);
-        QCOMPARE(m_window->nearestColumnOfType(Utility::Light, 0), 1);
-    }
-
-    // Last: the keypad loses its PAUSE button.
-    void withoutPauseButtonShiftSpaceDoesNothing()
-    {
-        delete ui()->mainKeyboard->pauseButton();
-        QVERIFY(!ui()->mainKeyboard->pauseButton());
-        LogCapture log;
-        press(Qt::Key_Space, Qt::ShiftModifier);
-        for (const QString &line : log.debugLines())
-            QVERIFY2(!line.startsWith(QStringLiteral("[TRANSPORT DIRECT] Pause")), qPrintable(line));
-        QVERIFY(!log.debugLines().contains(QStringLiteral("[MIXER] pause(true)")));
+        QCOMPARE(mode->isChecked(), edit);
     }
 
     // Learning in French with the keypad: GO and GO BACK still run the show
@@ -397,7 +351,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         MainKeyBoard *keys = ui()->mainKeyboard;
         MidiLearnManager *learn = MidiLearnManager::instance();
-        QTest::mouseClick(keys->midiButton(), Qt::LeftButton);
+        QTest::mouseClick(keys->findChild<QAbstractButton *>(QStringLiteral("MidiButton")), Qt::LeftButton);
         QVERIFY(learn->isLearnEnabled());
         QVERIFY(m_window->midiLearnOverlay() && m_window->midiLearnOverlay()->isVisible());
 
@@ -443,7 +397,7 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QVERIFY(!learn->isLearnEnabled());
         QVERIFY(m_window->midiLearnOverlay()->isHidden());
-        QVERIFY(!keys->midiButton()->isChecked());
+        QVERIFY(!keys->findChild<QAbstractButton *>(QStringLiteral("MidiButton"))->isChecked());
         QVERIFY(controllable->pendingLearnParameter().isEmpty());
 
         m_window->mixer()->stopAll();

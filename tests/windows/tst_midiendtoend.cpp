@@ -276,7 +276,7 @@ private slots:
             return;
         MainKeyBoard *keys = ui()->mainKeyboard;
         MidiLearnManager *learn = MidiLearnManager::instance();
-        QTest::mouseClick(keys->midiButton(), Qt::LeftButton);
+        QTest::mouseClick(keys->findChild<QAbstractButton *>(QStringLiteral("MidiButton")), Qt::LeftButton);
         QVERIFY(learn->isLearnEnabled());
         QVERIFY(m_window->midiLearnOverlay() && m_window->midiLearnOverlay()->isVisible());
         QTest::mouseClick(fader(), Qt::LeftButton, {}, fader()->rect().center());
@@ -310,7 +310,7 @@ private slots:
             QCOMPARE(fader()->volume(), before);
         QVERIFY(!learn->isLearnEnabled());
         QVERIFY(m_window->midiLearnOverlay()->isHidden());
-        QVERIFY(!keys->midiButton()->isChecked());
+        QVERIFY(!keys->findChild<QAbstractButton *>(QStringLiteral("MidiButton"))->isChecked());
 
         controllerDrivesTheFader(mapping);
     }

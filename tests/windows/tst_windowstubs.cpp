@@ -124,7 +124,7 @@ private slots:
         MainBouton *autom = button("autom", false);
         MainBouton *overridden = button("autom", true);
         auto *cpu = new QProgressBar(&host);
-        cpu->setObjectName(QStringLiteral("cpuBar"));
+        cpu->setObjectName(QStringLiteral("resourceCpuBar"));
         cpu->setValue(100);
         cpu->setFixedWidth(80);
         layout->addWidget(cpu);
