@@ -579,12 +579,12 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="65"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="82"/>
         <source>No clip selected</source>
         <translation>No clip selected</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="68"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="85"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scene %1, column %2: %3</translation>
     </message>
@@ -1545,64 +1545,169 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MainKeyBoard</name>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="169"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="84"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="199"/>
         <source>EDIT</source>
         <translation>EDIT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="169"/>
-        <source>SHOW</source>
-        <translation>SHOW</translation>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="88"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="364"/>
+        <source>Basculer le mode du TableauCue</source>
+        <translation>Toggle the cue table mode</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="179"/>
-        <source>GO</source>
-        <translation>GO</translation>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
+        <source>CPU --</source>
+        <translation>CPU --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="180"/>
-        <source>GO BACK</source>
-        <translation>GO BACK</translation>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="153"/>
+        <source>GPU act. --</source>
+        <translation>GPU act. --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="181"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="155"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="241"/>
+        <source>Light cmd --</source>
+        <translation>Light cmd --</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="156"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="255"/>
+        <source>Fixtures --</source>
+        <translation>Fixtures --</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="199"/>
+        <source>SHOW LOCK</source>
+        <translation>SHOW LOCK</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="244"/>
+        <source>Light cmd %1</source>
+        <translation>Light cmd %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="291"/>
+        <source>CPU n/d</source>
+        <translation>CPU n/a</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="293"/>
+        <source>Mesure CPU indisponible sur cette plateforme.</source>
+        <translation>CPU measurement unavailable on this platform.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="301"/>
+        <source>CPU ...</source>
+        <translation>CPU ...</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="316"/>
+        <source>CPU %1%</source>
+        <translation>CPU %1%</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="317"/>
+        <source>Charge processeur d&apos;Orvalis normalisee sur %1 coeurs.
+Equivalent charge brute: %2%.</source>
+        <translation>Orvalis processor load normalised over %1 cores.
+Raw load equivalent: %2%.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="351"/>
+        <source>GPU act. %1%</source>
+        <translation>GPU act. %1%</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="352"/>
+        <source>Indicateur d&apos;activite graphique estime a partir des sorties video actives et du debit d&apos;images.
+Canaux video actifs: %1
+FPS moyen: %2
+Ce n&apos;est pas un pourcentage GPU macOS direct.</source>
+        <translation>Graphics activity estimated from the active video outputs and the frame rate.
+Active video channels: %1
+Average FPS: %2
+This is not a direct macOS GPU percentage.</translation>
+    </message>
+</context>
+<context>
+    <name>MainKeyboard</name>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="86"/>
         <source>REPLAY</source>
         <translation>REPLAY</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="182"/>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="86"/>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="87"/>
         <source>PAUSE</source>
         <translation>PAUSE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="183"/>
-        <source>STOP</source>
-        <translation>STOP</translation>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="87"/>
+        <source>Pause</source>
+        <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="184"/>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="89"/>
         <source>FADE ALL</source>
         <translation>FADE ALL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="185"/>
-        <source>+</source>
-        <translation>+</translation>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="89"/>
+        <source>FadeAll</source>
+        <translation>FadeAll</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="186"/>
-        <source>-</source>
-        <translation>-</translation>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="90"/>
+        <source>GoBack</source>
+        <translation>GoBack</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="187"/>
-        <source>MIDI</source>
-        <translation>MIDI</translation>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="91"/>
+        <source>GO</source>
+        <translation>GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="188"/>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="91"/>
+        <source>Go</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="92"/>
+        <source>STOP</source>
+        <translation>STOP</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="92"/>
+        <source>StopAll</source>
+        <translation>StopAll</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="95"/>
+        <source>Midi</source>
+        <translation>Midi</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="95"/>
+        <source>MidiAffect</source>
+        <translation>MidiAffect</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="96"/>
         <source>Back To Autom</source>
         <translation>Back To Autom</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="97"/>
+        <source>BackToAutom</source>
+        <translation>BackToAutom</translation>
     </message>
 </context>
 <context>
@@ -1960,46 +2065,46 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="348"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="325"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="326"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="329"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="330"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="346"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="349"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="350"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="333"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="334"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="337"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="338"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="341"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="342"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -2806,217 +2911,217 @@ Continue?</translation>
         <translation>Import completed with warnings: %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="378"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
         <source>Transport Play</source>
         <translation>Transport Play</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="380"/>
         <source>Trigger GO</source>
         <translation>Trigger GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="383"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="384"/>
         <source>Transport Stop</source>
         <translation>Transport Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="384"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="385"/>
         <source>Stop transport</source>
         <translation>Stop transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="388"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
         <source>Transport Pause</source>
         <translation>Transport Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="390"/>
         <source>Pause transport</source>
         <translation>Pause transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="394"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="395"/>
         <source>Transport Fade All</source>
         <translation>Transport Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="395"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="396"/>
         <source>Fade all media</source>
         <translation>Fade all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="400"/>
         <source>Transport Stop All</source>
         <translation>Transport Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="400"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="401"/>
         <source>Stop all media</source>
         <translation>Stop all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="404"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
         <source>Transport State</source>
         <translation>Transport State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
         <source>Global transport state</source>
         <translation>Global transport state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="409"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
         <source>Track Count</source>
         <translation>Track Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="411"/>
         <source>Number of non-master tracks</source>
         <translation>Number of non-master tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="416"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="417"/>
         <source>Master Volume</source>
         <translation>Master Volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="417"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="418"/>
         <source>Master audio volume</source>
         <translation>Master audio volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="438"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="439"/>
         <source>Master Mute</source>
         <translation>Master Mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="439"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="440"/>
         <source>Master audio mute</source>
         <translation>Master audio mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="447"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="448"/>
         <source>Master Solo</source>
         <translation>Master Solo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="448"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="449"/>
         <source>Master solo is not applicable</source>
         <translation>Master solo is not applicable</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="452"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="453"/>
         <source>Master Name</source>
         <translation>Master Name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="453"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="454"/>
         <source>Master track name</source>
         <translation>Master track name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="457"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="458"/>
         <source>Master Status</source>
         <translation>Master Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="458"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="459"/>
         <source>Master track status</source>
         <translation>Master track status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="476"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="477"/>
         <source>Light Master</source>
         <translation>Light Master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="477"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="478"/>
         <source>Light grand master</source>
         <translation>Light grand master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="484"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="485"/>
         <source>Light Blackout</source>
         <translation>Light Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="485"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="486"/>
         <source>Light blackout</source>
         <translation>Light blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="498"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="499"/>
         <source>Programmer Clear</source>
         <translation>Programmer Clear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="499"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="500"/>
         <source>Clear programmer</source>
         <translation>Clear programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="285"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="286"/>
         <source>Fixture %1 %2</source>
         <translation>Fixture %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="288"/>
         <source>Fixture artistic parameter</source>
         <translation>Fixture artistic parameter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="286"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
         <source>Programmer %1 %2</source>
         <translation>Programmer %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="514"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="515"/>
         <source>Group %1</source>
         <translation>Group %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="515"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="516"/>
         <source>Select group</source>
         <translation>Select group</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="526"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="527"/>
         <source>Palette %1</source>
         <translation>Palette %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="527"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="528"/>
         <source>Apply palette</source>
         <translation>Apply palette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="537"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="538"/>
         <source>Automation Parameter Count</source>
         <translation>Automation Parameter Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="539"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="540"/>
         <source>Registered automation parameters</source>
         <translation>Registered automation parameters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="543"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="544"/>
         <source>Automation State</source>
         <translation>Automation State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="544"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="545"/>
         <source>Global automation state</source>
         <translation>Global automation state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="548"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="549"/>
         <source>DMX Status</source>
         <translation>DMX Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="549"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="550"/>
         <source>DMX patch summary</source>
         <translation>DMX patch summary</translation>
     </message>
@@ -3047,7 +3152,7 @@ Continue?</translation>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="46"/>
         <location filename="../../src/tracks/MasterTrack.cpp" line="81"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="454"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="469"/>
         <source>L</source>
         <translation>L</translation>
     </message>
@@ -3121,31 +3226,31 @@ Continue?</translation>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="82"/>
         <location filename="../../src/tracks/MasterTrack.cpp" line="217"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="455"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="470"/>
         <source>Link</source>
         <translation>Link</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="207"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="448"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="463"/>
         <source>Frame</source>
         <translation>Frame</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="208"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="464"/>
         <source>MasterTrack</source>
         <translation>MasterTrack</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="209"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="450"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="465"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="210"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="451"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="466"/>
         <source>Master Audio On</source>
         <translation>Master Audio On</translation>
     </message>
@@ -3161,13 +3266,13 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="213"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="452"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="467"/>
         <source>B.O</source>
         <translation>B.O</translation>
     </message>
     <message>
         <location filename="../../src/tracks/MasterTrack.cpp" line="214"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="468"/>
         <source>Master Black Out</source>
         <translation>Master Black Out</translation>
     </message>
@@ -3207,28 +3312,28 @@ Continue?</translation>
         <translation>Crossfade routing</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="397"/>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="412"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="472"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="430"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="445"/>
         <source>master audio volume is not defined</source>
         <translation>master audio volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="434"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="449"/>
         <source>master light value is not defined</source>
         <translation>master light value is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="438"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="453"/>
         <source>master link is not defined</source>
         <translation>master link is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/MasterTrack.cpp" line="442"/>
+        <location filename="../../src/tracks/MasterTrack.cpp" line="457"/>
         <source>master link type is not defined</source>
         <translation>master link type is not defined</translation>
     </message>
@@ -3364,127 +3469,127 @@ Continue?</translation>
 <context>
     <name>MidiWindow</name>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="235"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="247"/>
         <source>MIDI</source>
         <translation>MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="236"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
         <source>MIDI realtime filter</source>
         <translation>MIDI realtime filter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="237"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
         <source>Min interval</source>
         <translation>Min interval</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="238"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="239"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
         <source>Small delta</source>
         <translation>Small delta</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="240"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="252"/>
         <source>MIDI interfaces</source>
         <translation>MIDI interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="241"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
         <source>Device</source>
         <translation>Device</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
         <source>State</source>
         <translation>State</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="242"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
         <source>Listen</source>
         <translation>Listen</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="243"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
         <source>MIDI mappings</source>
         <translation>MIDI mappings</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="244"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="245"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
         <source>Learn selection</source>
         <translation>Learn selection</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="246"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
         <source>MIDI Debug / Monitor</source>
         <translation>MIDI Debug / Monitor</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="247"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
         <source>MIDI IN</source>
         <translation>MIDI IN</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
         <source>Auto-scroll</source>
         <translation>Auto-scroll</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
         <source>Clear</source>
         <translation>Clear</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="281"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="293"/>
         <source>Available</source>
         <translation>Available</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="281"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="293"/>
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="301"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="313"/>
         <source>All interfaces</source>
         <translation>All interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="342"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="375"/>
         <source>MIDI Learn disabled</source>
         <translation>MIDI Learn disabled</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="347"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="380"/>
         <source>MIDI Learn active: click a parameter</source>
         <translation>MIDI Learn active: click a parameter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="349"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="382"/>
         <source>Waiting for MIDI: %1</source>
         <translation>Waiting for MIDI: %1</translation>
     </message>
@@ -3569,53 +3674,53 @@ Continue?</translation>
 <context>
     <name>MultiSlider</name>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="176"/>
+        <location filename="../../src/core/Slider.cpp" line="181"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="177"/>
+        <location filename="../../src/core/Slider.cpp" line="182"/>
         <source>slider</source>
         <translation>slider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="178"/>
+        <location filename="../../src/core/Slider.cpp" line="183"/>
         <source>Vslider</source>
         <translation>Vslider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="179"/>
+        <location filename="../../src/core/Slider.cpp" line="184"/>
         <source>rotary</source>
         <translation>rotary</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="180"/>
+        <location filename="../../src/core/Slider.cpp" line="185"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="181"/>
+        <location filename="../../src/core/Slider.cpp" line="186"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="182"/>
-        <location filename="../../src/core/Slider.cpp" line="183"/>
+        <location filename="../../src/core/Slider.cpp" line="187"/>
+        <location filename="../../src/core/Slider.cpp" line="188"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="184"/>
+        <location filename="../../src/core/Slider.cpp" line="189"/>
         <source>Hslider</source>
         <translation>Hslider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="185"/>
+        <location filename="../../src/core/Slider.cpp" line="190"/>
         <source>Slider</source>
         <translation>Slider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="186"/>
+        <location filename="../../src/core/Slider.cpp" line="191"/>
         <source> %</source>
         <translation> %</translation>
     </message>
@@ -3739,19 +3844,192 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="54"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="173"/>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="174"/>
+        <source>Fade:</source>
+        <translation>Fade:</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="175"/>
+        <source>Mode:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
+        <source>Clear All</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="177"/>
+        <source>Clear Selected</source>
+        <translation>Clear Selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="178"/>
+        <source>Clear Fixture</source>
+        <translation>Clear Fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="179"/>
+        <source>Clear Parameter</source>
+        <translation>Clear Parameter</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="180"/>
         <source>Send To Cue</source>
         <translation>Send To Cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="55"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="181"/>
         <source>Store Palette</source>
         <translation>Store Palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="86"/>
-        <source>Programmer entries: %1</source>
-        <translation>Programmer entries: %1</translation>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="182"/>
+        <source>Blind / Live</source>
+        <translation>Blind / Live</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="183"/>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="184"/>
+        <source>Copy Programmer JSON</source>
+        <translation>Copy Programmer JSON</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="185"/>
+        <source>Programmer vide</source>
+        <translation>Programmer empty</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <source>Fixture</source>
+        <translation>Fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <source>Fixture ID</source>
+        <translation>Fixture ID</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <source>Parameter</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <source>Value %</source>
+        <translation>Value %</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <source>DMX 8</source>
+        <translation>DMX 8</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <source>DMX 16</source>
+        <translation>DMX 16</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <source>Universe</source>
+        <translation>Universe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <source>Coarse</source>
+        <translation>Coarse</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <source>Fine</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <source>Updated</source>
+        <translation>Updated</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="311"/>
+        <source>Selection: 0</source>
+        <translation>Selection: 0</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="193"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="358"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="366"/>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="310"/>
+        <source>Selection: %1</source>
+        <translation>Selection: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="324"/>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="329"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="362"/>
+        <source>BLIND</source>
+        <translation>BLIND</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="364"/>
+        <source>Switch to Live</source>
+        <translation>Switch to Live</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="368"/>
+        <source>Switch to Blind</source>
+        <translation>Switch to Blind</translation>
     </message>
 </context>
 <context>
@@ -4245,6 +4523,7 @@ Lists, tables and navigation areas still scroll.</translation>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
+        <location filename="../../src/automation/AutomationEditorWidget.cpp" line="53"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>
@@ -4285,8 +4564,8 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="355"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
         <source>On</source>
         <translation>On</translation>
     </message>
@@ -4328,15 +4607,15 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="373"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="287"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="377"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="281"/>
         <source>Global</source>
         <translation>Global</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="355"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="286"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="280"/>
         <location filename="../../src/core/Utility.cpp" line="123"/>
         <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Audio</source>
@@ -4344,7 +4623,7 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
         <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Light</source>
         <translation>Light</translation>
@@ -4366,22 +4645,22 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="367"/>
         <source>Routing</source>
         <translation>Routing</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="367"/>
         <source>CrossLink</source>
         <translation>CrossLink</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="374"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="378"/>
         <source>Transport</source>
         <translation>Transport</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="376"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="380"/>
         <source>Button</source>
         <translation>Button</translation>
     </message>
@@ -4393,7 +4672,7 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="315"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="306"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="300"/>
         <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Master</source>
         <translation>Master</translation>
@@ -4533,22 +4812,22 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>routing / matrices</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="280"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="274"/>
         <source>Vidéo</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="282"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="276"/>
         <source>Lumière FX</source>
         <translation>Light FX</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="284"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="278"/>
         <source>Lumière</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="314"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="308"/>
         <source>Piste</source>
         <translation>Track</translation>
     </message>
@@ -4674,18 +4953,18 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>Slider</name>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="195"/>
-        <location filename="../../src/core/Slider.cpp" line="443"/>
+        <location filename="../../src/core/Slider.cpp" line="200"/>
+        <location filename="../../src/core/Slider.cpp" line="448"/>
         <source>%</source>
         <translation>%</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="196"/>
+        <location filename="../../src/core/Slider.cpp" line="201"/>
         <source>Switch between the value and % display</source>
         <translation>Switch between the value and % display</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="447"/>
+        <location filename="../../src/core/Slider.cpp" line="452"/>
         <source>dB</source>
         <translation>dB</translation>
     </message>

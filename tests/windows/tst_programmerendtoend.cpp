@@ -6,6 +6,7 @@
 #include "MainWindowRig.h"
 
 #include "light/ClipLight.h"
+#include "core/MainBouton.h"
 #include "cues/TableauCue.h"
 #include "light/DmxInterfaceManager.h"
 #include "light/LightController.h"
