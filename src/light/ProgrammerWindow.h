@@ -89,6 +89,10 @@ private:
 
     void buildUi();
     void populateRow(int row, const ProgrammerEntry &entry);
+    static QString cellText(const ProgrammerEntry &entry, int column);
+    static QVariant rowForeground(const ProgrammerEntry &entry);
+    bool sameRows(const QList<ProgrammerEntry> &entries) const;
+    void updateRows(const QList<ProgrammerEntry> &entries);
     void updateModeIndicator();
     void updateEmptyState();
     QList<int> selectedRows() const;
