@@ -24,9 +24,9 @@ struct ProgrammerEntry;
 // The table of the light programmer: one row per entry, its LIVE / BLIND
 // state and fade time, clears by row, fixture or parameter, level and
 // active-flag editing in place, and the programmer's content sent to a cue,
-// stored as a palette or copied as JSON. Rows are rebuilt once per pass of
+// stored as a palette or copied as JSON. Rows are refreshed once per pass of
 // the event loop after the programmer, patch or selection changed, and at
-// once by refresh().
+// once by refresh(); rows naming the same entries are refilled in place.
 class ProgrammerWindow : public OrvWidget
 {
     Q_OBJECT
