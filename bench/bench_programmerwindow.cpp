@@ -105,9 +105,14 @@ int child(int argc, char *argv[])
     if (table->rowCount() != kFadeEntries || table->item(0, ProgrammerWindow::ValueColumn)->text() != "100 %")
         return 2;
 
+    // A current cell is dropped by a rebuild, so the rows are rebuilt, not
+    // refilled in place.
+    table->setCurrentCell(0, 0);
     timer.start();
     window.refresh();
     const double refreshMs = timer.nsecsElapsed() / 1e6;
+    if (table->currentRow() >= 0)
+        return 5;
 
     // The keypad command, at fade 0.
     programmer.clearImmediately();

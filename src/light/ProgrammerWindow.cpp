@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orvalis::Light {
@@ -275,7 +276,6 @@ void ProgrammerWindow::refresh()
     m_updating = true;
     {
         const QSignalBlocker blockTable(m_table);
-        m_table->setRowCount(0);
 
         QList<ProgrammerEntry> entries;
         if (m_programmer) {
@@ -301,9 +301,14 @@ void ProgrammerWindow::refresh()
                 }
             }
         }
-        m_table->setRowCount(int(entries.size()));
-        for (int row = 0; row < entries.size(); ++row)
-            populateRow(row, entries.at(row));
+        if (sameRows(entries)) {
+            updateRows(entries);
+        } else {
+            m_table->setRowCount(0);
+            m_table->setRowCount(int(entries.size()));
+            for (int row = 0; row < entries.size(); ++row)
+                populateRow(row, entries.at(row));
+        }
     }
     m_updating = false;
 
@@ -315,41 +320,150 @@ void ProgrammerWindow::refresh()
 
 void ProgrammerWindow::populateRow(int row, const ProgrammerEntry &entry)
 {
-    auto text = [](const QString &value) {
-        auto *item = new QTableWidgetItem(value);
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        return item;
-    };
-    auto number = [&text](int value) { return text(QString::number(value)); };
-    auto channel = [&text](int value) { return text(value >= 1 ? QString::number(value) : tr("N/A")); };
-
-    QTableWidgetItem *items[ColumnCount];
-    items[FixtureColumn] = text(entry.fixtureName);
-    items[FixtureColumn]->setToolTip(entry.fixtureUuid);
-    items[FixtureIdColumn] = text(entry.fixtureId >= 1 ? QString::number(entry.fixtureId) : tr("-"));
-    items[GroupColumn] = text(entry.groupName);
-    items[GroupColumn]->setToolTip(entry.groupUuid);
-    items[ParameterColumn] = text(entry.parameterName);
-    items[TypeColumn] = text(entry.parameterType);
-    items[ValueColumn] = new QTableWidgetItem(QStringLiteral("%1 %").arg(std::lround(entry.normalizedValue * 100.0)));
-    items[Dmx8Column] = number(entry.dmx8Value);
-    items[Dmx16Column] = number(entry.dmx16Value);
-    items[UniverseColumn] = number(entry.universe);
-    items[AddressColumn] = number(entry.dmxAddress);
-    items[CoarseColumn] = channel(entry.coarseChannel);
-    items[FineColumn] = channel(entry.fineChannel);
-    items[SourceColumn] = text(entry.source);
-    items[UpdatedColumn] = text(entry.updatedAt.isValid() ? entry.updatedAt.toString(Qt::ISODate) : QString());
-    items[ActiveColumn] = new QTableWidgetItem();
-    items[ActiveColumn]->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    items[ActiveColumn]->setCheckState(entry.active ? Qt::Checked : Qt::Unchecked);
-    items[ErrorColumn] = text(entry.error);
-
+    const QVariant foreground = rowForeground(entry);
     for (int column = 0; column < ColumnCount; ++column) {
-        if (!entry.active)
-            items[column]->setForeground(QBrush(InactiveColour));
-        m_table->setItem(row, column, items[column]);
+        QTableWidgetItem *item;
+        if (column == ActiveColumn) {
+            item = new QTableWidgetItem();
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            item->setCheckState(entry.active ? Qt::Checked : Qt::Unchecked);
+        } else {
+            item = new QTableWidgetItem(cellText(entry, column));
+            if (column != ValueColumn)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+        if (column == FixtureColumn)
+            item->setToolTip(entry.fixtureUuid);
+        else if (column == GroupColumn)
+            item->setToolTip(entry.groupUuid);
+        if (foreground.isValid())
+            item->setData(Qt::ForegroundRole, foreground);
+        m_table->setItem(row, column, item);
     }
+}
+
+QString ProgrammerWindow::cellText(const ProgrammerEntry &entry, int column)
+{
+    const auto channel = [](int value) { return value >= 1 ? QString::number(value) : tr("N/A"); };
+    switch (column) {
+    case FixtureColumn:
+        return entry.fixtureName;
+    case FixtureIdColumn:
+        return entry.fixtureId >= 1 ? QString::number(entry.fixtureId) : tr("-");
+    case GroupColumn:
+        return entry.groupName;
+    case ParameterColumn:
+        return entry.parameterName;
+    case TypeColumn:
+        return entry.parameterType;
+    case ValueColumn:
+        return QStringLiteral("%1 %").arg(std::lround(entry.normalizedValue * 100.0));
+    case Dmx8Column:
+        return QString::number(entry.dmx8Value);
+    case Dmx16Column:
+        return QString::number(entry.dmx16Value);
+    case UniverseColumn:
+        return QString::number(entry.universe);
+    case AddressColumn:
+        return QString::number(entry.dmxAddress);
+    case CoarseColumn:
+        return channel(entry.coarseChannel);
+    case FineColumn:
+        return channel(entry.fineChannel);
+    case SourceColumn:
+        return entry.source;
+    case UpdatedColumn:
+        return entry.updatedAt.isValid() ? entry.updatedAt.toString(Qt::ISODate) : QString();
+    case ErrorColumn:
+        return entry.error;
+    default:
+        return QString();
+    }
+}
+
+QVariant ProgrammerWindow::rowForeground(const ProgrammerEntry &entry)
+{
+    return entry.active ? QVariant() : QVariant(QBrush(InactiveColour));
+}
+
+// The rows can be kept when they name the same entries in the same order and
+// nothing a rebuild would drop is there: a selection, a current cell or an
+// open editor.
+bool ProgrammerWindow::sameRows(const QList<ProgrammerEntry> &entries) const
+{
+    if (entries.isEmpty() || m_table->rowCount() != entries.size())
+        return false;
+    const QObjectList &children = m_table->viewport()->children();
+    for (const QObject *child : children) {
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
+            return false; // an editor
+    }
+    if (const QItemSelectionModel *selection = m_table->selectionModel()) {
+        if (selection->hasSelection() || selection->currentIndex().isValid())
+            return false;
+    }
+    for (int row = 0; row < entries.size(); ++row) {
+        const QTableWidgetItem *fixture = m_table->item(row, FixtureColumn);
+        const QTableWidgetItem *parameter = m_table->item(row, ParameterColumn);
+        if (!fixture || !parameter || fixture->toolTip() != entries.at(row).fixtureUuid
+            || parameter->text() != entries.at(row).parameterName)
+            return false;
+    }
+    return true;
+}
+
+// Sets only what differs, with the model quiet, then signals the changed cells
+// once: the view repaints them and the header measures its columns once.
+void ProgrammerWindow::updateRows(const QList<ProgrammerEntry> &entries)
+{
+    QAbstractItemModel *model = m_table->model();
+    int top = -1;
+    int bottom = -1;
+    int left = ColumnCount;
+    int right = -1;
+    {
+        const QSignalBlocker blockModel(model);
+        for (int row = 0; row < entries.size(); ++row) {
+            const ProgrammerEntry &entry = entries.at(row);
+            const QVariant foreground = rowForeground(entry);
+            for (int column = 0; column < ColumnCount; ++column) {
+                QTableWidgetItem *item = m_table->item(row, column);
+                if (!item)
+                    continue;
+                bool changed = false;
+                if (column == ActiveColumn) {
+                    const Qt::CheckState state = entry.active ? Qt::Checked : Qt::Unchecked;
+                    if (item->checkState() != state) {
+                        item->setCheckState(state);
+                        changed = true;
+                    }
+                } else {
+                    const QString text = cellText(entry, column);
+                    if (item->text() != text) {
+                        item->setText(text);
+                        changed = true;
+                    }
+                }
+                if (column == GroupColumn && item->toolTip() != entry.groupUuid) {
+                    item->setToolTip(entry.groupUuid);
+                    changed = true;
+                }
+                if (item->data(Qt::ForegroundRole) != foreground) {
+                    item->setData(Qt::ForegroundRole, foreground);
+                    changed = true;
+                }
+                if (changed) {
+                    if (top < 0)
+                        top = row;
+                    bottom = row;
+                    left = std::min(left, column);
+                    right = std::max(right, column);
+                }
+            }
+        }
+    }
+    if (right >= 0)
+        emit model->dataChanged(model->index(top, left), model->index(bottom, right));
 }
 
 void ProgrammerWindow::updateModeIndicator()

@@ -24,9 +24,9 @@ struct ProgrammerEntry;
 // The table of the light programmer: one row per entry, its LIVE / BLIND
 // state and fade time, clears by row, fixture or parameter, level and
 // active-flag editing in place, and the programmer's content sent to a cue,
-// stored as a palette or copied as JSON. Rows are rebuilt once per pass of
+// stored as a palette or copied as JSON. Rows are refreshed once per pass of
 // the event loop after the programmer, patch or selection changed, and at
-// once by refresh().
+// once by refresh(); rows naming the same entries are refilled in place.
 class ProgrammerWindow : public OrvWidget
 {
     Q_OBJECT
@@ -89,6 +89,10 @@ private:
 
     void buildUi();
     void populateRow(int row, const ProgrammerEntry &entry);
+    static QString cellText(const ProgrammerEntry &entry, int column);
+    static QVariant rowForeground(const ProgrammerEntry &entry);
+    bool sameRows(const QList<ProgrammerEntry> &entries) const;
+    void updateRows(const QList<ProgrammerEntry> &entries);
     void updateModeIndicator();
     void updateEmptyState();
     QList<int> selectedRows() const;

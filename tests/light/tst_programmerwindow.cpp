@@ -446,6 +446,102 @@ private slots:
         QCOMPARE(recorded.last().entries.size(), 1);
     }
 
+    // A refresh over the same entries keeps the rows' items and changes their
+    // content; it must leave every cell as a window filled from scratch.
+    void changedRowsMatchAFreshWindow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("fade step") << "fade";
+        QTest::newRow("entry made inactive") << "deactivate";
+        QTest::newRow("entry made active again") << "reactivate";
+        QTest::newRow("unpatched fixture patched") << "patch";
+        QTest::newRow("typed text not a level") << "typed";
+    }
+    void changedRowsMatchAFreshWindow()
+    {
+        QFETCH(QString, change);
+        WindowRig rig;
+        qint64 now = 0;
+        rig.programmer.setFadeClock([&now] { return now; });
+        rig.set(QStringLiteral("w1"), kDimmer, 0.0);
+        rig.set(QStringLiteral("w1"), kPan, 0.5);
+        rig.set(QStringLiteral("w2"), kDimmer, 0.5);
+        ProgrammerEntry ghost;
+        ghost.fixtureUuid = QStringLiteral("ghost");
+        ghost.fixtureName = QStringLiteral("Ghost");
+        ghost.parameterName = kDimmer;
+        ghost.normalizedValue = 0.25;
+        QList<ProgrammerEntry> entries = rig.programmer.entries();
+        entries.append(ghost);
+        rig.programmer.replaceEntries(entries);
+        if (change == QLatin1String("reactivate"))
+            rig.programmer.setEntryActive(QStringLiteral("w2"), kDimmer, false);
+        rig.settle();
+        QTableWidget *table = rig.table();
+        QCOMPARE(table->rowCount(), 4);
+        const QTableWidgetItem *kept = table->item(0, ProgrammerWindow::FixtureColumn);
+
+        if (change == QLatin1String("fade")) {
+            rig.programmer.setFadeMs(1000);
+            rig.settle();
+            rig.programmer.setParameter(QStringLiteral("w1"), kDimmer, 1.0, QStringLiteral("Test"));
+            now += 370;
+            rig.programmer.advanceFades();
+        } else if (change == QLatin1String("deactivate")) {
+            rig.programmer.setEntryActive(QStringLiteral("w1"), kPan, false);
+        } else if (change == QLatin1String("reactivate")) {
+            rig.programmer.setEntryActive(QStringLiteral("w2"), kDimmer, true);
+        } else if (change == QLatin1String("patch")) {
+            rig.patch.insertFixture(rigFixture(QStringLiteral("ghost"), washDefinition(), 7, 3, 21));
+        } else {
+            table->item(1, ProgrammerWindow::ValueColumn)->setText(QStringLiteral("loud"));
+            QCOMPARE(rig.cell(1, ProgrammerWindow::ValueColumn), QStringLiteral("loud"));
+            rig.programmer.setParameterImmediate(QStringLiteral("w2"), kDimmer, 0.75, QStringLiteral("Test"));
+        }
+        rig.settle();
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->item(0, ProgrammerWindow::FixtureColumn), kept); // updated, not rebuilt
+
+        ProgrammerWindow fresh;
+        fresh.setProgrammer(&rig.programmer);
+        fresh.setPatch(&rig.patch);
+        fresh.setSelectionManager(&rig.selection);
+        auto *freshTable = fresh.findChild<QTableWidget *>(QStringLiteral("programmerTable"));
+        QCOMPARE(freshTable->rowCount(), 4);
+        bool anyChanged = false;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < ProgrammerWindow::ColumnCount; ++column) {
+                const QTableWidgetItem *item = table->item(row, column);
+                const QTableWidgetItem *expected = freshTable->item(row, column);
+                QVERIFY(item && expected);
+                const QString where = QStringLiteral("row %1 column %2").arg(row).arg(column);
+                QVERIFY2(item->text() == expected->text(), qPrintable(where + ": " + item->text()));
+                QVERIFY2(item->toolTip() == expected->toolTip(), qPrintable(where));
+                QVERIFY2(item->data(Qt::ForegroundRole) == expected->data(Qt::ForegroundRole), qPrintable(where));
+                QVERIFY2(item->data(Qt::CheckStateRole) == expected->data(Qt::CheckStateRole), qPrintable(where));
+                QVERIFY2(item->flags() == expected->flags(), qPrintable(where));
+            }
+            anyChanged = anyChanged || table->item(row, ProgrammerWindow::ValueColumn)->text() != QStringLiteral("0 %");
+        }
+        QVERIFY(anyChanged);
+    }
+
+    // Rows are refilled as a rebuild would: the selection and the current
+    // cell go, whether the rows were kept or not.
+    void refreshDropsTheSelectedCells()
+    {
+        WindowRig rig;
+        rig.set(QStringLiteral("w1"), kDimmer, 0.5);
+        rig.set(QStringLiteral("w2"), kDimmer, 0.5);
+        rig.settle();
+        rig.selectCells({{0, ProgrammerWindow::ValueColumn}, {1, ProgrammerWindow::ValueColumn}});
+        rig.set(QStringLiteral("w2"), kDimmer, 0.6);
+        rig.settle();
+        QVERIFY(!rig.table()->selectionModel()->hasSelection());
+        QVERIFY(!rig.table()->currentIndex().isValid());
+        QCOMPARE(rig.cell(1, ProgrammerWindow::ValueColumn), QStringLiteral("60 %"));
+    }
+
     void selectionCaptionCountsFixtures()
     {
         WindowRig rig;
