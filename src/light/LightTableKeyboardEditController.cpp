@@ -57,7 +57,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_table || event->type() != QEvent::KeyPress)
+        // The type first: events that reach the filter while the table is
+        // being destroyed must not touch it as a view.
+        if (event->type() != QEvent::KeyPress || !m_table)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (m_editor && watched == m_editor.data())

@@ -53,9 +53,17 @@ void ClipInspector::setClip(Clip *clip)
     if (m_clip)
         disconnect(m_clip, &QObject::destroyed, this, nullptr);
     m_clip = clip;
-    // A deleted cell (undo, cut, a show closed) clears the inspector.
-    if (clip)
-        connect(clip, &QObject::destroyed, this, [this]() { setClip(nullptr); });
+    // A deleted cell (undo, cut, a show closed) clears the inspector, once
+    // its destruction is over: the guarded pointers read null by then.
+    if (clip) {
+        connect(
+            clip, &QObject::destroyed, this,
+            [this]() {
+                if (!m_clip)
+                    setClip(nullptr);
+            },
+            Qt::QueuedConnection);
+    }
     refreshCaption();
     if (m_automationEditor) {
         auto *automation = qobject_cast<ClipAutom *>(clip);

@@ -232,8 +232,8 @@ private slots:
         m_window->load();
         // The cell it showed is gone with the old show: the inspector is cleared.
         QVERIFY(!editor()->clip());
-        QVERIFY(editor()->isHidden());
         QVERIFY(!m_window->clipInspector()->clip());
+        QTRY_VERIFY(editor()->isHidden());
         ClipAutom *reopened = automationCell();
         QVERIFY(reopened);
         QCOMPARE(reopened->automationClip().parameterId, volume.key);
