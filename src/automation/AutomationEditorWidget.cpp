@@ -5,6 +5,7 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "core/DecimalKeyFilter.h"
 #include "core/Logging.h"
 #include "cues/ClipAutom.h"
 
@@ -222,6 +223,7 @@ AutomationEditorWidget::AutomationEditorWidget(QWidget *parent)
     // its first digits would otherwise shorten the clip on the way and move
     // the points beyond them for good.
     m_durationSpin->setKeyboardTracking(false);
+    acceptEitherDecimalSeparator(m_durationSpin);
     m_loopCountLabel = new QLabel(this);
     m_loopCountSpin = new QSpinBox(this);
     m_loopCountSpin->setObjectName(QStringLiteral("loopCountSpin"));
@@ -259,6 +261,7 @@ AutomationEditorWidget::AutomationEditorWidget(QWidget *parent)
     m_valueSpin->setDecimals(3);
     m_valueSpin->setRange(0.0, 1.0);
     m_valueSpin->setSingleStep(0.01);
+    acceptEitherDecimalSeparator(m_valueSpin);
     m_addButton = new QPushButton(m_addPointGroup);
     m_addButton->setObjectName(QStringLiteral("addButton"));
     addRow->addWidget(m_timeLabel);

@@ -1,5 +1,6 @@
 #include "light/ProgrammerWindow.h"
 
+#include "core/DecimalKeyFilter.h"
 #include "core/Factory.h"
 #include "core/Logging.h"
 #include "light/LightController.h"
@@ -85,6 +86,7 @@ void ProgrammerWindow::buildUi()
     m_fadeCaption = new QLabel(this);
     m_fadeField = new QDoubleSpinBox(this);
     m_fadeField->setObjectName(QStringLiteral("programmerFadeField"));
+    acceptEitherDecimalSeparator(m_fadeField);
     m_fadeField->setRange(0.0, 999.0);
     m_fadeField->setDecimals(2);
     m_fadeField->setSingleStep(0.1);

@@ -470,6 +470,11 @@ private slots:
         // The arrows still write at once.
         QTest::keyClick(duration, Qt::Key_Up);
         QCOMPARE(cell.automationClip().duration, 10.5);
+        // A comma reads as the decimal point.
+        duration->selectAll();
+        QTest::keyClicks(duration, QStringLiteral("7,5"));
+        QTest::keyClick(duration, Qt::Key_Return);
+        QCOMPARE(cell.automationClip().duration, 7.5);
     }
 
     void switchingParametersKeepsEachCurve()

@@ -378,6 +378,30 @@ private slots:
         QCOMPARE(rig.fadeField()->suffix(), QStringLiteral(" s"));
     }
 
+    // "2,5" typed in a locale that groups with "," is 2.5 s, not 25 s; so is
+    // "2.5" where "." groups.
+    void typedFadeTakesEitherDecimalSeparator_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("comma, C") << "C" << "2,5";
+        QTest::newRow("point, C") << "C" << "2.5";
+        QTest::newRow("point, German") << "de_DE" << "2.5";
+        QTest::newRow("comma, German") << "de_DE" << "2,5";
+    }
+    void typedFadeTakesEitherDecimalSeparator()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        WindowRig rig;
+        QDoubleSpinBox *field = rig.fadeField();
+        field->setLocale(QLocale(locale));
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(rig.programmer.fadeMs(), 2500);
+    }
+
     void blindToggleNamesTheOtherMode()
     {
         WindowRig rig;
