@@ -57,6 +57,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QTabBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -375,7 +376,14 @@ void MainWindow::showEvent(QShowEvent *event)
         // give the keypad, the masters, the side panels and the bottom
         // group a working size on the first show.
         Ui_MainWindow &ui = *m_ui;
-        resizeDocks({ui.mainKeyboardDockWidget, ui.programmerDockWidget}, {120, height() * 2 / 5}, Qt::Vertical);
+        // The keypad shows both rows of keys and its meters whole.
+        int keypadHeight = 120;
+        if (ui.mainKeyboard && ui.mainKeyboardDockWidget) {
+            const int titleBar = ui.mainKeyboardDockWidget->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            keypadHeight = std::max(keypadHeight, ui.mainKeyboard->minimumSizeHint().height() + titleBar + 8);
+        }
+        resizeDocks({ui.mainKeyboardDockWidget, ui.programmerDockWidget}, {keypadHeight, height() * 2 / 5},
+                    Qt::Vertical);
         resizeDocks({ui.masterDockWidget, ui.lightkeyboardDockWidget}, {220, 260}, Qt::Horizontal);
         raiseDefaultTabs();
         // The default layout is the one the operator first sees, with these
