@@ -10,6 +10,7 @@
 #include "windows/Ui_MainKeyboard.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -204,6 +205,10 @@ void MainKeyBoard::setCueEditMode(bool isEditMode)
                               : QStringLiteral("QPushButton { background:#7a0000; color:white; font-weight:bold; "
                                                "border:3px solid #2b0000; border-radius:4px; padding:4px 10px; }"));
     repolish(button);
+    // As wide in both modes, so that switching moves nothing beside it.
+    const QFontMetrics metrics(button->font());
+    const int widest = std::max(metrics.horizontalAdvance(tr("EDIT")), metrics.horizontalAdvance(tr("SHOW LOCK")));
+    button->setMinimumWidth(widest + 2 * (10 + 3) + 8);
     button->update();
     button->repaint();
     button->blockSignals(wasBlocked);

@@ -283,6 +283,24 @@ private slots:
         QCOMPARE(emitted.mid(2), QStringList({QStringLiteral("requested true"), QStringLiteral("toggled true")}));
     }
 
+    // Switching the mode moves nothing on the keypad.
+    void cueModeButtonKeepsItsPlace()
+    {
+        MainKeyBoard keys;
+        keys.resize(900, 120);
+        keys.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&keys));
+        auto *button = keys.findChild<MainBouton *>(QStringLiteral("cueModeButton"));
+        QVERIFY(button);
+        const QRect edit = button->geometry();
+        QVERIFY2(edit.width() >= button->sizeHint().width(), "EDIT is cut");
+        button->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(button->text(), QStringLiteral("SHOW LOCK"));
+        QCOMPARE(button->geometry(), edit);
+        QVERIFY2(button->width() >= button->sizeHint().width(), "SHOW LOCK is cut");
+    }
+
     void mirrors_data()
     {
         QTest::addColumn<bool>("command"); // else the selection line
