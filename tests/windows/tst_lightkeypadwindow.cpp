@@ -1,8 +1,6 @@
 #include "OrvTest.h"
 
-#include "../light/RelaxedJson.h"
-#include "../light/RenderRig.h"
-#include "LoopbackArtNet.h"
+#include "LightWindowRig.h"
 #include "MainWindowRig.h"
 
 #include "cues/TableauCue.h"
@@ -61,15 +59,7 @@ private slots:
         MainWindowRig::prepareStartup();
         m_window = std::make_unique<MainWindow>();
         QVERIFY(m_receiver.bind(QHostAddress::LocalHost, 0));
-        LightController *light = LightController::instance();
-        // A dimmer on channel 1, described by channel as the fixture editor writes it.
-        const FixtureDefinition dimmer = FixtureDefinition::fromJson(parse(R"({
-          'id': 'acme::dim', 'manufacturer': 'Acme', 'model': 'Dim',
-          'modes': [{'name': '1ch', 'footprint': 1, 'channels': [{'channelIndex': 1}],
-                     'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]}]})"));
-        QVERIFY(light->patch()->insertFixture(rigFixture(QStringLiteral("dim"), dimmer, 1, 1, 1)));
-        addLoopbackArtNet(light->dmxInterfaceManager(), m_receiver.localPort());
-        light->connectRenderEngine();
+        QVERIFY(LightWindowRig::patchLoopbackDimmers({QStringLiteral("dim")}, m_receiver.localPort()));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

@@ -1,8 +1,6 @@
 #include "OrvTest.h"
 
-#include "../light/RelaxedJson.h"
-#include "../light/RenderRig.h"
-#include "LoopbackArtNet.h"
+#include "LightWindowRig.h"
 #include "MainWindowRig.h"
 
 #include "light/ClipLight.h"
@@ -73,15 +71,8 @@ private slots:
         MainWindowRig::prepareStartup();
         m_window = std::make_unique<MainWindow>();
         QVERIFY(m_receiver.bind(QHostAddress::LocalHost, 0));
-        LightController *light = LightController::instance();
-        const FixtureDefinition dimmer = FixtureDefinition::fromJson(parse(R"({
-          'id': 'acme::dim', 'manufacturer': 'Acme', 'model': 'Dim',
-          'modes': [{'name': '1ch', 'footprint': 1, 'channels': [{'channelIndex': 1}],
-                     'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]}]})"));
-        QVERIFY(light->patch()->insertFixture(rigFixture(QStringLiteral("dim1"), dimmer, 1, 1, 1)));
-        QVERIFY(light->patch()->insertFixture(rigFixture(QStringLiteral("dim2"), dimmer, 2, 1, 2)));
-        addLoopbackArtNet(light->dmxInterfaceManager(), m_receiver.localPort());
-        light->connectRenderEngine();
+        QVERIFY(LightWindowRig::patchLoopbackDimmers({QStringLiteral("dim1"), QStringLiteral("dim2")},
+                                                     m_receiver.localPort()));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
