@@ -7,6 +7,7 @@
 #include "control/midiin/MidiInputLayer.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <rtmidi/RtMidi.h>
@@ -159,11 +160,22 @@ private slots:
         QCOMPARE(state.count(), 1);
         QVERIFY(portById(manager, second).active);
         QTRY_VERIFY(!server.ports(QStringLiteral("Orvalis")).isEmpty());
+        // Each value once, in arrival order; a value that arrives again is
+        // kept apart (a batch sent twice may arrive twice).
         QList<int> got;
+        QSet<int> seen;
+        QList<int> twice;
         connect(&manager, &MidiManager::rawMidiMessageReceived, this,
                 [&](const QString &id, const QString &, const QByteArray &b) {
-                    if (id == second && b.size() == 3 && quint8(b.at(0)) == 0xB0)
-                        got << (b.at(1) * 128 + b.at(2));
+                    if (id != second || b.size() != 3 || quint8(b.at(0)) != 0xB0)
+                        return;
+                    const int value = b.at(1) * 128 + b.at(2);
+                    if (seen.contains(value)) {
+                        twice << value;
+                        return;
+                    }
+                    seen.insert(value);
+                    got << value;
                 });
         int warmUps = 0;
         connect(&manager, &MidiManager::rawMidiMessageReceived, this,
@@ -178,9 +190,15 @@ private slots:
         // An overloaded JACK server skips a late client's cycle, and the
         // events of that cycle with it: a batch of which nothing arrived is
         // sent again (a few times at most); anything else must come whole.
+        // A batch only late, not lost, then arrives twice.
+        QSet<int> resent;
         for (int sent = 0; sent < total;) {
             const int batch = std::min(50, total - sent);
             for (int attempt = 0; attempt < 3 && int(got.size()) == sent; ++attempt) {
+                if (attempt > 0) {
+                    for (int i = sent; i < sent + batch; ++i)
+                        resent.insert(i);
+                }
                 for (int i = sent; i < sent + batch; ++i) {
                     message[1] = (unsigned char)(i / 128);
                     message[2] = (unsigned char)(i % 128);
@@ -195,6 +213,8 @@ private slots:
         QCOMPARE(g_offMainAllocations.load(), 0L);
         for (int i = 0; i < total; ++i)
             QCOMPARE(got.at(i), i);
+        for (int value : std::as_const(twice))
+            QVERIFY2(resent.contains(value), qPrintable(QStringLiteral("%1 arrived twice, sent once").arg(value)));
 
         // The first unplugged: the second moves to its index, the third to
         // the second's. Neither opens, and the operator is told once.
