@@ -222,7 +222,7 @@ void AutomationCurveEditorWidget::reloadFromClip()
 
 void AutomationCurveEditorWidget::normaliseClip()
 {
-    ::normaliseClip(m_editedClip, m_currentAddress, valueSpec());
+    ::normaliseClip(m_editedClip, m_currentAddress, valueLimits());
 }
 
 AutomationClip AutomationCurveEditorWidget::clip() const
@@ -258,21 +258,21 @@ double AutomationCurveEditorWidget::playbackPosition() const
 
 // ---- arithmetic ----------------------------------------------------------
 
-CurveValueSpec AutomationCurveEditorWidget::valueSpec() const
+CurveValueLimits AutomationCurveEditorWidget::valueLimits() const
 {
-    CurveValueSpec spec;
+    CurveValueLimits limits;
     if (m_parameter) {
-        spec.hasParameter = true;
-        spec.kind = m_parameter->kind();
-        spec.minimum = m_parameter->minimum();
-        spec.maximum = m_parameter->maximum();
+        limits.hasParameter = true;
+        limits.kind = m_parameter->kind();
+        limits.minimum = m_parameter->minimum();
+        limits.maximum = m_parameter->maximum();
     }
-    return spec;
+    return limits;
 }
 
 CurveView AutomationCurveEditorWidget::curveView() const
 {
-    return makeCurveView(QRectF(m_canvas->rect()), m_editedClip, m_currentAddress, valueSpec(), m_selection,
+    return makeCurveView(QRectF(m_canvas->rect()), m_editedClip, m_currentAddress, valueLimits(), m_selection,
                          m_playbackPosition, !m_clipCell.isNull());
 }
 
@@ -318,33 +318,33 @@ CurveHitKind AutomationCurveEditorWidget::markerAt(QPointF position) const
 
 double AutomationCurveEditorWidget::clampValue(double value) const
 {
-    return ::clampValue(valueSpec(), value);
+    return ::clampValue(valueLimits(), value);
 }
 
 double AutomationCurveEditorWidget::toDisplayValue(double value) const
 {
-    return ::toDisplayValue(valueSpec(), effectiveDisplayMode(), value);
+    return ::toDisplayValue(valueLimits(), effectiveDisplayMode(), value);
 }
 
 double AutomationCurveEditorWidget::fromDisplayValue(double display) const
 {
-    return ::fromDisplayValue(valueSpec(), effectiveDisplayMode(), display);
+    return ::fromDisplayValue(valueLimits(), effectiveDisplayMode(), display);
 }
 
 QString AutomationCurveEditorWidget::formatValue(double value) const
 {
-    return ::formatValue(valueSpec(), effectiveDisplayMode(), value);
+    return ::formatValue(valueLimits(), effectiveDisplayMode(), value);
 }
 
 bool AutomationCurveEditorWidget::isDisplayModeAllowed(int mode) const
 {
-    return ::isDisplayModeAllowed(valueSpec(), m_currentAddress, mode);
+    return ::isDisplayModeAllowed(valueLimits(), m_currentAddress, mode);
 }
 
 AutomationDisplayMode AutomationCurveEditorWidget::effectiveDisplayMode() const
 {
     const AutomationCurve *curve = currentCurve(m_editedClip, m_currentAddress);
-    return ::effectiveDisplayMode(valueSpec(), m_currentAddress, curve ? curve->displayMode : DisplayAbsolute);
+    return ::effectiveDisplayMode(valueLimits(), m_currentAddress, curve ? curve->displayMode : DisplayAbsolute);
 }
 
 double AutomationCurveEditorWidget::roundedTime(double timeSec)

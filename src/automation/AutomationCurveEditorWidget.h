@@ -60,7 +60,7 @@ public:
 
     // The canvas as drawn now, and the arithmetic on it.
     CurveView curveView() const;
-    CurveValueSpec valueSpec() const;
+    CurveValueLimits valueLimits() const;
     QRectF plotRect() const;
     QPointF toPixel(double timeSec, double value) const;
     CurvePosition fromPixel(QPointF position) const;

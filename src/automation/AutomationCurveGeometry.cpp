@@ -18,17 +18,17 @@ double limited(double value, double low, double high)
 }
 
 // The range values are limited to; booleans always 0..1.
-std::pair<double, double> valueRange(const CurveValueSpec &spec)
+std::pair<double, double> valueRange(const CurveValueLimits &limits)
 {
-    if (!spec.hasParameter || spec.kind == AutomationParameter::BoolValue)
+    if (!limits.hasParameter || limits.kind == AutomationParameter::BoolValue)
         return {0.0, 1.0};
-    return {spec.minimum, spec.maximum};
+    return {limits.minimum, limits.maximum};
 }
 
 // The range of the unit conversions: the top at least 0.0001 above the bottom.
-std::pair<double, double> conversionRange(const CurveValueSpec &spec)
+std::pair<double, double> conversionRange(const CurveValueLimits &limits)
 {
-    const auto [low, high] = valueRange(spec);
+    const auto [low, high] = valueRange(limits);
     return {low, std::max(high, low + 0.0001)};
 }
 
@@ -48,28 +48,28 @@ double distance(const QPointF &a, const QPointF &b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-bool pointsNeedNormalising(const QList<AutomationPoint> &points, double duration, const CurveValueSpec *spec)
+bool pointsNeedNormalising(const QList<AutomationPoint> &points, double duration, const CurveValueLimits *limits)
 {
     double previous = -1.0;
     for (const AutomationPoint &p : points) {
         if (!(p.timeSec >= previous) || p.timeSec < 0.0 || p.timeSec > duration)
             return true;
         previous = p.timeSec;
-        if (spec && clampValue(*spec, p.value) != p.value)
+        if (limits && clampValue(*limits, p.value) != p.value)
             return true;
     }
     return false;
 }
 
-void normalisePoints(QList<AutomationPoint> &points, double duration, const CurveValueSpec *spec)
+void normalisePoints(QList<AutomationPoint> &points, double duration, const CurveValueLimits *limits)
 {
     if (!std::is_sorted(std::as_const(points).begin(), std::as_const(points).end(),
                         [](const AutomationPoint &a, const AutomationPoint &b) { return a.timeSec < b.timeSec; }))
         sortAutomationPoints(points);
     for (AutomationPoint &p : points) {
         p.timeSec = std::isnan(p.timeSec) ? 0.0 : limited(p.timeSec, 0.0, duration);
-        if (spec)
-            p.value = clampValue(*spec, p.value);
+        if (limits)
+            p.value = clampValue(*limits, p.value);
     }
 }
 
@@ -87,7 +87,7 @@ const AutomationCurve *currentCurve(const AutomationClip &clip, const QString &a
 }
 
 CurveView makeCurveView(const QRectF &canvas, const AutomationClip &clip, const QString &address,
-                        const CurveValueSpec &value, const QList<int> &selection, double playback, bool bound)
+                        const CurveValueLimits &value, const QList<int> &selection, double playback, bool bound)
 {
     CurveView view;
     view.canvas = canvas;
@@ -102,13 +102,13 @@ CurveView makeCurveView(const QRectF &canvas, const AutomationClip &clip, const 
     return view;
 }
 
-double clampValue(const CurveValueSpec &spec, double value)
+double clampValue(const CurveValueLimits &limits, double value)
 {
-    const auto [low, high] = valueRange(spec);
+    const auto [low, high] = valueRange(limits);
     const double v = std::isnan(value) ? low : std::max(low, std::min(high, value));
-    if (!spec.hasParameter)
+    if (!limits.hasParameter)
         return v;
-    switch (spec.kind) {
+    switch (limits.kind) {
     case AutomationParameter::BoolValue:
         return v >= 0.5 ? 1.0 : 0.0;
     case AutomationParameter::IntValue:
@@ -119,9 +119,9 @@ double clampValue(const CurveValueSpec &spec, double value)
     }
 }
 
-double toDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double value)
+double toDisplayValue(const CurveValueLimits &limits, AutomationDisplayMode mode, double value)
 {
-    const auto [low, high] = conversionRange(spec);
+    const auto [low, high] = conversionRange(limits);
     const double n = (value - low) / (high - low);
     switch (mode) {
     case DisplayPercent:
@@ -141,9 +141,9 @@ double toDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, do
     }
 }
 
-double fromDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double display)
+double fromDisplayValue(const CurveValueLimits &limits, AutomationDisplayMode mode, double display)
 {
-    const auto [low, high] = conversionRange(spec);
+    const auto [low, high] = conversionRange(limits);
     switch (mode) {
     case DisplayPercent:
         return low + (high - low) * limited(display / 100.0, 0.0, 1.0);
@@ -157,22 +157,22 @@ double fromDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, 
     }
 }
 
-QString formatValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double value)
+QString formatValue(const CurveValueLimits &limits, AutomationDisplayMode mode, double value)
 {
     switch (mode) {
     case DisplayPercent:
-        return QStringLiteral("%1%").arg(toDisplayValue(spec, mode, value), 0, 'f', 1);
+        return QStringLiteral("%1%").arg(toDisplayValue(limits, mode, value), 0, 'f', 1);
     case DisplayDb:
-        return QStringLiteral("%1 dB").arg(toDisplayValue(spec, mode, value), 0, 'f', 1);
+        return QStringLiteral("%1 dB").arg(toDisplayValue(limits, mode, value), 0, 'f', 1);
     default:
         break;
     }
-    if (spec.hasParameter && spec.kind != AutomationParameter::FloatValue)
+    if (limits.hasParameter && limits.kind != AutomationParameter::FloatValue)
         return QString::number(qint64(std::round(value)));
     return QString::number(value, 'f', 3);
 }
 
-DisplayRange displayRange(const CurveValueSpec &spec, AutomationDisplayMode mode)
+DisplayRange displayRange(const CurveValueLimits &limits, AutomationDisplayMode mode)
 {
     switch (mode) {
     case DisplayPercent:
@@ -180,29 +180,29 @@ DisplayRange displayRange(const CurveValueSpec &spec, AutomationDisplayMode mode
     case DisplayDb:
         return {-100.0, 0.0};
     default: {
-        const auto [low, high] = valueRange(spec);
+        const auto [low, high] = valueRange(limits);
         return {low, high};
     }
     }
 }
 
-double axisMiddleValue(const CurveValueSpec &spec, AutomationDisplayMode mode)
+double axisMiddleValue(const CurveValueLimits &limits, AutomationDisplayMode mode)
 {
-    const DisplayRange range = displayRange(spec, mode);
-    return fromDisplayValue(spec, mode, (range.low + range.high) / 2.0);
+    const DisplayRange range = displayRange(limits, mode);
+    return fromDisplayValue(limits, mode, (range.low + range.high) / 2.0);
 }
 
-bool isDisplayModeAllowed(const CurveValueSpec &spec, const QString &address, int mode)
+bool isDisplayModeAllowed(const CurveValueLimits &limits, const QString &address, int mode)
 {
     switch (mode) {
     case DisplayAbsolute:
         return true;
     case DisplayPercent:
         // A switch has two states: it is shown as 0 or 1 only.
-        return spec.hasParameter && spec.kind != AutomationParameter::EnumValue
-               && spec.kind != AutomationParameter::BoolValue;
+        return limits.hasParameter && limits.kind != AutomationParameter::EnumValue
+               && limits.kind != AutomationParameter::BoolValue;
     case DisplayDb:
-        return spec.hasParameter && spec.kind == AutomationParameter::FloatValue
+        return limits.hasParameter && limits.kind == AutomationParameter::FloatValue
                && (address.contains(QLatin1String("volume"), Qt::CaseInsensitive)
                    || address.contains(QLatin1String("gain"), Qt::CaseInsensitive));
     default:
@@ -210,12 +210,12 @@ bool isDisplayModeAllowed(const CurveValueSpec &spec, const QString &address, in
     }
 }
 
-AutomationDisplayMode effectiveDisplayMode(const CurveValueSpec &spec, const QString &address,
+AutomationDisplayMode effectiveDisplayMode(const CurveValueLimits &limits, const QString &address,
                                            AutomationDisplayMode stored)
 {
-    if (isDisplayModeAllowed(spec, address, stored))
+    if (isDisplayModeAllowed(limits, address, stored))
         return stored;
-    return isDisplayModeAllowed(spec, address, DisplayPercent) ? DisplayPercent : DisplayAbsolute;
+    return isDisplayModeAllowed(limits, address, DisplayPercent) ? DisplayPercent : DisplayAbsolute;
 }
 
 double editDuration(const AutomationClip &clip)
@@ -228,7 +228,7 @@ double visibleDuration(const AutomationClip &clip)
     return std::max(clip.effectiveDuration(), 1.0);
 }
 
-void normaliseClip(AutomationClip &clip, const QString &currentAddress, const CurveValueSpec &spec)
+void normaliseClip(AutomationClip &clip, const QString &currentAddress, const CurveValueLimits &limits)
 {
     const double d = editDuration(clip);
     if (clip.duration != d)
@@ -239,11 +239,11 @@ void normaliseClip(AutomationClip &clip, const QString &currentAddress, const Cu
     QStringList dirty;
     for (auto it = clip.curvesByOscAddress.constBegin(); it != clip.curvesByOscAddress.constEnd(); ++it) {
         const bool current = it.key() == currentAddress;
-        if (pointsNeedNormalising(it->points, d, current ? &spec : nullptr))
+        if (pointsNeedNormalising(it->points, d, current ? &limits : nullptr))
             dirty << it.key();
     }
     for (const QString &key : std::as_const(dirty))
-        normalisePoints(clip.curvesByOscAddress[key].points, d, key == currentAddress ? &spec : nullptr);
+        normalisePoints(clip.curvesByOscAddress[key].points, d, key == currentAddress ? &limits : nullptr);
 
     if (!currentAddress.isEmpty()) {
         const auto found = std::as_const(clip.curvesByOscAddress).constFind(currentAddress);

@@ -26,7 +26,7 @@ enum CurveHitKind {
 
 // The bound parameter's range and kind (AutomationParameter::ValueType).
 // Without a parameter, values lie in 0..1.
-struct CurveValueSpec
+struct CurveValueLimits
 {
     bool hasParameter = false;
     int kind = 0;
@@ -42,7 +42,7 @@ struct CurveView
     const AutomationClip *clip = nullptr;
     const QList<AutomationPoint> *points = nullptr; // the current curve's
     const QList<int> *selection = nullptr;
-    CurveValueSpec value;
+    CurveValueLimits value;
     AutomationDisplayMode mode = DisplayAbsolute; // the effective one
     double playback = 0.0;
     bool bound = false; // a cell is bound
@@ -85,20 +85,20 @@ struct PastePlan
 const AutomationCurve *currentCurve(const AutomationClip &clip, const QString &address);
 // Builds the view; the effective display mode comes from the current curve.
 CurveView makeCurveView(const QRectF &canvas, const AutomationClip &clip, const QString &address,
-                        const CurveValueSpec &value, const QList<int> &selection, double playback, bool bound);
+                        const CurveValueLimits &value, const QList<int> &selection, double playback, bool bound);
 
 // Limited to the parameter's range (0..1 without one); booleans snap to 0
 // or 1, integers and enumerations round half away from zero.
-double clampValue(const CurveValueSpec &spec, double value);
-double toDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double value);
-double fromDisplayValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double display);
-QString formatValue(const CurveValueSpec &spec, AutomationDisplayMode mode, double value);
-DisplayRange displayRange(const CurveValueSpec &spec, AutomationDisplayMode mode);
+double clampValue(const CurveValueLimits &limits, double value);
+double toDisplayValue(const CurveValueLimits &limits, AutomationDisplayMode mode, double value);
+double fromDisplayValue(const CurveValueLimits &limits, AutomationDisplayMode mode, double display);
+QString formatValue(const CurveValueLimits &limits, AutomationDisplayMode mode, double value);
+DisplayRange displayRange(const CurveValueLimits &limits, AutomationDisplayMode mode);
 // The parameter value at the middle of the value axis, which is linear in
 // display units (about -50 dB, not -6 dB, on a dB axis).
-double axisMiddleValue(const CurveValueSpec &spec, AutomationDisplayMode mode);
-bool isDisplayModeAllowed(const CurveValueSpec &spec, const QString &address, int mode);
-AutomationDisplayMode effectiveDisplayMode(const CurveValueSpec &spec, const QString &address,
+double axisMiddleValue(const CurveValueLimits &limits, AutomationDisplayMode mode);
+bool isDisplayModeAllowed(const CurveValueLimits &limits, const QString &address, int mode);
+AutomationDisplayMode effectiveDisplayMode(const CurveValueLimits &limits, const QString &address,
                                            AutomationDisplayMode stored);
 
 // The clip's time limit for points and markers: its duration, at least 1 ms.
@@ -108,7 +108,7 @@ double visibleDuration(const AutomationClip &clip);
 // Curves sorted and inside 0..duration, markers ordered inside it; only the
 // current curve's values are limited to the bound parameter, so a clip's
 // other curves keep their own units.
-void normaliseClip(AutomationClip &clip, const QString &currentAddress, const CurveValueSpec &spec);
+void normaliseClip(AutomationClip &clip, const QString &currentAddress, const CurveValueLimits &limits);
 
 QRectF plotRect(const QRectF &canvas);
 QPointF toPixel(const CurveView &view, double time, double value);

@@ -13,9 +13,9 @@ constexpr int kInt = AutomationParameter::IntValue;
 constexpr int kBool = AutomationParameter::BoolValue;
 constexpr int kEnum = AutomationParameter::EnumValue;
 
-CurveValueSpec spec(int kind, double minimum, double maximum)
+CurveValueLimits limits(int kind, double minimum, double maximum)
 {
-    return CurveValueSpec{true, kind, minimum, maximum};
+    return CurveValueLimits{true, kind, minimum, maximum};
 }
 
 AutomationPoint point(double t, double v)
@@ -39,7 +39,7 @@ const QRectF kCanvas(0, 0, 400, 300);
 
 } // namespace
 
-Q_DECLARE_METATYPE(CurveValueSpec)
+Q_DECLARE_METATYPE(CurveValueLimits)
 
 // The curve editor's arithmetic: units, limits, pixels, hits and pasting.
 class TestAutomationCurveGeometry : public QObject
@@ -49,13 +49,13 @@ class TestAutomationCurveGeometry : public QObject
 private slots:
     void displayValues_data()
     {
-        QTest::addColumn<CurveValueSpec>("value");
+        QTest::addColumn<CurveValueLimits>("value");
         QTest::addColumn<int>("mode");
         QTest::addColumn<double>("parameter");
         QTest::addColumn<double>("display");
 
-        const CurveValueSpec fader = spec(kFloat, 0.0, 1.0);
-        const CurveValueSpec gain = spec(kFloat, -24.0, 12.0);
+        const CurveValueLimits fader = limits(kFloat, 0.0, 1.0);
+        const CurveValueLimits gain = limits(kFloat, -24.0, 12.0);
         QTest::newRow("percent at minimum") << gain << int(DisplayPercent) << -24.0 << 0.0;
         QTest::newRow("percent at maximum") << gain << int(DisplayPercent) << 12.0 << 100.0;
         QTest::newRow("percent at a quarter") << gain << int(DisplayPercent) << -15.0 << 25.0;
@@ -68,7 +68,7 @@ private slots:
     }
     void displayValues()
     {
-        QFETCH(CurveValueSpec, value);
+        QFETCH(CurveValueLimits, value);
         QFETCH(int, mode);
         QFETCH(double, parameter);
         QFETCH(double, display);
@@ -81,18 +81,18 @@ private slots:
 
     void midpointShowsAboutMinusSixDb()
     {
-        QCOMPARE(::formatValue(spec(kFloat, 0.0, 1.0), DisplayDb, 0.5), QStringLiteral("-6.0 dB"));
-        QCOMPARE(::formatValue(spec(kFloat, 0.0, 1.0), DisplayPercent, 0.5), QStringLiteral("50.0%"));
+        QCOMPARE(::formatValue(limits(kFloat, 0.0, 1.0), DisplayDb, 0.5), QStringLiteral("-6.0 dB"));
+        QCOMPARE(::formatValue(limits(kFloat, 0.0, 1.0), DisplayPercent, 0.5), QStringLiteral("50.0%"));
     }
 
     // The label at mid-height names the value drawn there.
     void axisMiddleLabel()
     {
-        const CurveValueSpec volume = spec(kFloat, 0.0, 1.0);
+        const CurveValueLimits volume = limits(kFloat, 0.0, 1.0);
         QCOMPARE(::formatValue(volume, DisplayDb, axisMiddleValue(volume, DisplayDb)), QStringLiteral("-50.0 dB"));
         QCOMPARE(::formatValue(volume, DisplayPercent, axisMiddleValue(volume, DisplayPercent)),
                  QStringLiteral("50.0%"));
-        const CurveValueSpec pan = spec(kFloat, -1.0, 1.0);
+        const CurveValueLimits pan = limits(kFloat, -1.0, 1.0);
         QCOMPARE(axisMiddleValue(pan, DisplayAbsolute), 0.0);
     }
 
@@ -113,31 +113,31 @@ private slots:
         QFETCH(int, mode);
         QFETCH(double, display);
         QFETCH(double, parameter);
-        QCOMPARE(fromDisplayValue(spec(kFloat, 0.0, 10.0), AutomationDisplayMode(mode), display), parameter);
+        QCOMPARE(fromDisplayValue(limits(kFloat, 0.0, 10.0), AutomationDisplayMode(mode), display), parameter);
     }
 
     void clampValue_data()
     {
-        QTest::addColumn<CurveValueSpec>("value");
+        QTest::addColumn<CurveValueLimits>("value");
         QTest::addColumn<double>("in");
         QTest::addColumn<double>("out");
-        QTest::newRow("no parameter, above") << CurveValueSpec() << 1.7 << 1.0;
-        QTest::newRow("no parameter, below") << CurveValueSpec() << -0.2 << 0.0;
-        QTest::newRow("no parameter, inside") << CurveValueSpec() << 0.4567 << 0.4567;
-        QTest::newRow("bool below half") << spec(kBool, 0, 1) << 0.49 << 0.0;
-        QTest::newRow("bool at half") << spec(kBool, 0, 1) << 0.5 << 1.0;
-        QTest::newRow("bool ignores a wide range") << spec(kBool, 0, 10) << 7.0 << 1.0;
-        QTest::newRow("int half up") << spec(kInt, -10, 10) << 2.5 << 3.0;
-        QTest::newRow("int half away from zero") << spec(kInt, -10, 10) << -2.5 << -3.0;
-        QTest::newRow("enum rounds") << spec(kEnum, 0, 4) << 1.4 << 1.0;
-        QTest::newRow("float keeps") << spec(kFloat, -24, 12) << -12.3 << -12.3;
-        QTest::newRow("float above") << spec(kFloat, -24, 12) << 20.0 << 12.0;
-        QTest::newRow("not a number gives the minimum") << spec(kFloat, -24, 12)
+        QTest::newRow("no parameter, above") << CurveValueLimits() << 1.7 << 1.0;
+        QTest::newRow("no parameter, below") << CurveValueLimits() << -0.2 << 0.0;
+        QTest::newRow("no parameter, inside") << CurveValueLimits() << 0.4567 << 0.4567;
+        QTest::newRow("bool below half") << limits(kBool, 0, 1) << 0.49 << 0.0;
+        QTest::newRow("bool at half") << limits(kBool, 0, 1) << 0.5 << 1.0;
+        QTest::newRow("bool ignores a wide range") << limits(kBool, 0, 10) << 7.0 << 1.0;
+        QTest::newRow("int half up") << limits(kInt, -10, 10) << 2.5 << 3.0;
+        QTest::newRow("int half away from zero") << limits(kInt, -10, 10) << -2.5 << -3.0;
+        QTest::newRow("enum rounds") << limits(kEnum, 0, 4) << 1.4 << 1.0;
+        QTest::newRow("float keeps") << limits(kFloat, -24, 12) << -12.3 << -12.3;
+        QTest::newRow("float above") << limits(kFloat, -24, 12) << 20.0 << 12.0;
+        QTest::newRow("not a number gives the minimum") << limits(kFloat, -24, 12)
                                                         << std::numeric_limits<double>::quiet_NaN() << -24.0;
     }
     void clampValue()
     {
-        QFETCH(CurveValueSpec, value);
+        QFETCH(CurveValueLimits, value);
         QFETCH(double, in);
         QFETCH(double, out);
         QCOMPARE(::clampValue(value, in), out);
@@ -145,21 +145,21 @@ private slots:
 
     void formatValue_data()
     {
-        QTest::addColumn<CurveValueSpec>("value");
+        QTest::addColumn<CurveValueLimits>("value");
         QTest::addColumn<int>("mode");
         QTest::addColumn<double>("in");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no parameter: 3 decimals") << CurveValueSpec() << int(DisplayAbsolute) << 0.5 << "0.500";
-        QTest::newRow("float") << spec(kFloat, -24, 12) << int(DisplayAbsolute) << -3.14159 << "-3.142";
-        QTest::newRow("int rounds") << spec(kInt, 0, 10) << int(DisplayAbsolute) << 3.5 << "4";
-        QTest::newRow("bool") << spec(kBool, 0, 1) << int(DisplayAbsolute) << 1.0 << "1";
-        QTest::newRow("enum away from zero") << spec(kEnum, -4, 4) << int(DisplayAbsolute) << -2.5 << "-3";
-        QTest::newRow("percent") << spec(kFloat, 0, 255) << int(DisplayPercent) << 255.0 << "100.0%";
-        QTest::newRow("dB") << spec(kFloat, 0, 1) << int(DisplayDb) << 0.0 << "-100.0 dB";
+        QTest::newRow("no parameter: 3 decimals") << CurveValueLimits() << int(DisplayAbsolute) << 0.5 << "0.500";
+        QTest::newRow("float") << limits(kFloat, -24, 12) << int(DisplayAbsolute) << -3.14159 << "-3.142";
+        QTest::newRow("int rounds") << limits(kInt, 0, 10) << int(DisplayAbsolute) << 3.5 << "4";
+        QTest::newRow("bool") << limits(kBool, 0, 1) << int(DisplayAbsolute) << 1.0 << "1";
+        QTest::newRow("enum away from zero") << limits(kEnum, -4, 4) << int(DisplayAbsolute) << -2.5 << "-3";
+        QTest::newRow("percent") << limits(kFloat, 0, 255) << int(DisplayPercent) << 255.0 << "100.0%";
+        QTest::newRow("dB") << limits(kFloat, 0, 1) << int(DisplayDb) << 0.0 << "-100.0 dB";
     }
     void formatValue()
     {
-        QFETCH(CurveValueSpec, value);
+        QFETCH(CurveValueLimits, value);
         QFETCH(int, mode);
         QFETCH(double, in);
         QFETCH(QString, text);
@@ -168,29 +168,29 @@ private slots:
 
     void displayModes_data()
     {
-        QTest::addColumn<CurveValueSpec>("value");
+        QTest::addColumn<CurveValueLimits>("value");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("percent");
         QTest::addColumn<bool>("db");
         QTest::addColumn<int>("dbShownAs"); // effective mode of a curve stored in dB
 
         const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
-        QTest::newRow("float volume") << spec(kFloat, 0, 1) << volume << true << true << int(DisplayDb);
-        QTest::newRow("float gain, lower case") << spec(kFloat, -24, 12) << "/Audio/Piano_1/Eq/band1gain" << true
+        QTest::newRow("float volume") << limits(kFloat, 0, 1) << volume << true << true << int(DisplayDb);
+        QTest::newRow("float gain, lower case") << limits(kFloat, -24, 12) << "/Audio/Piano_1/Eq/band1gain" << true
                                                 << true << int(DisplayDb);
-        QTest::newRow("float GAIN") << spec(kFloat, -24, 12) << "/A/B/GAIN/C" << true << true << int(DisplayDb);
-        QTest::newRow("float pan") << spec(kFloat, 0, 1) << "/Audio/Piano_1/Pan/Left" << true << false
+        QTest::newRow("float GAIN") << limits(kFloat, -24, 12) << "/A/B/GAIN/C" << true << true << int(DisplayDb);
+        QTest::newRow("float pan") << limits(kFloat, 0, 1) << "/Audio/Piano_1/Pan/Left" << true << false
                                    << int(DisplayPercent);
-        QTest::newRow("int volume") << spec(kInt, 0, 10) << volume << true << false << int(DisplayPercent);
-        QTest::newRow("bool") << spec(kBool, 0, 1) << "/Audio/Piano_1/On/Main" << false << false
+        QTest::newRow("int volume") << limits(kInt, 0, 10) << volume << true << false << int(DisplayPercent);
+        QTest::newRow("bool") << limits(kBool, 0, 1) << "/Audio/Piano_1/On/Main" << false << false
                               << int(DisplayAbsolute);
-        QTest::newRow("enum") << spec(kEnum, 0, 3) << "/Audio/Piano_1/Gain/Type" << false << false
+        QTest::newRow("enum") << limits(kEnum, 0, 3) << "/Audio/Piano_1/Gain/Type" << false << false
                               << int(DisplayAbsolute);
-        QTest::newRow("no parameter") << CurveValueSpec() << volume << false << false << int(DisplayAbsolute);
+        QTest::newRow("no parameter") << CurveValueLimits() << volume << false << false << int(DisplayAbsolute);
     }
     void displayModes()
     {
-        QFETCH(CurveValueSpec, value);
+        QFETCH(CurveValueLimits, value);
         QFETCH(QString, address);
         QFETCH(bool, percent);
         QFETCH(bool, db);
@@ -208,7 +208,7 @@ private slots:
         AutomationClip clip;
         clip.duration = 4.0;
         const QList<int> none;
-        const CurveView view = makeCurveView(kCanvas, clip, QString(), spec(kFloat, -24, 12), none, 0.0, true);
+        const CurveView view = makeCurveView(kCanvas, clip, QString(), limits(kFloat, -24, 12), none, 0.0, true);
         QCOMPARE(plotRect(kCanvas), QRectF(56, 14, 328, 258));
         QCOMPARE(toPixel(view, 0.0, -24.0), QPointF(56, 272));
         QCOMPARE(toPixel(view, 4.0, 12.0), QPointF(384, 14));
@@ -231,7 +231,7 @@ private slots:
         clip.curveRef(QStringLiteral("/A/B/Volume/Main")).displayMode = DisplayDb;
         const QList<int> none;
         const CurveView view = makeCurveView(kCanvas, clip, QStringLiteral("/A/B/Volume/Main"),
-                                             spec(kFloat, 0, 1), none, 0.0, true);
+                                             limits(kFloat, 0, 1), none, 0.0, true);
         QCOMPARE(int(view.mode), int(DisplayDb));
         const double y = toPixel(view, 0.0, 0.5).y();
         QVERIFY(std::abs(y - (272.0 - 258.0 * (100.0 - 6.0206) / 100.0)) < 0.01);
@@ -249,7 +249,7 @@ private slots:
         clip.loopEnd = 0.8;
         const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
         clip.setCurvePoints(key, {point(0.2, 0.3), point(0.8, 0.6)});
-        normaliseClip(clip, key, spec(kFloat, 0, 1));
+        normaliseClip(clip, key, limits(kFloat, 0, 1));
         QCOMPARE(timesOf(clip.curve(key).points), QList<double>({0.2, 0.5}));
         QCOMPARE(clip.points, clip.curve(key).points);
         QCOMPARE(clip.inPoint, 0.5);
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(clip.loopEnd, 0.5);
         QCOMPARE(visibleDuration(clip), 1.0);
         const QList<int> none;
-        const CurveView view = makeCurveView(kCanvas, clip, key, spec(kFloat, 0, 1), none, 0.0, true);
+        const CurveView view = makeCurveView(kCanvas, clip, key, limits(kFloat, 0, 1), none, 0.0, true);
         QCOMPARE(toPixel(view, 0.5, 0.0).x(), 220.0);
     }
 
@@ -272,7 +272,7 @@ private slots:
         AutomationClip clip;
         clip.curveRef(eq).points = {point(3.0, -12.0), point(1.0, 6.5), point(9.0, -3.0)};
         clip.setCurvePoints(volume, {point(1.0, 1.4), point(2.0, -0.5)});
-        normaliseClip(clip, volume, spec(kFloat, 0, 1));
+        normaliseClip(clip, volume, limits(kFloat, 0, 1));
         const QList<AutomationPoint> eqPoints = clip.curve(eq).points;
         QCOMPARE(timesOf(eqPoints), QList<double>({1.0, 3.0, 5.0}));
         QCOMPARE(eqPoints[0].value, 6.5);
@@ -309,7 +309,7 @@ private slots:
         clip.outPoint = out;
         clip.loopStart = loopStart;
         clip.loopEnd = loopEnd;
-        normaliseClip(clip, QString(), CurveValueSpec());
+        normaliseClip(clip, QString(), CurveValueLimits());
         QCOMPARE((QList<double>{clip.inPoint, clip.outPoint, clip.loopStart, clip.loopEnd}), expected);
     }
 
@@ -324,7 +324,7 @@ private slots:
             many << point(i * 0.01, 0.5);
         clip.setCurvePoints(key, many);
         AutomationClip copy = clip;
-        normaliseClip(copy, key, spec(kFloat, 0, 1));
+        normaliseClip(copy, key, limits(kFloat, 0, 1));
         QCOMPARE(copy, clip);
         QVERIFY(std::as_const(copy.curvesByOscAddress)[key].points.constData()
                 == std::as_const(clip.curvesByOscAddress)[key].points.constData());
@@ -371,12 +371,12 @@ private slots:
         last.handleOutEnabled = true;
         const QString key = QStringLiteral("/A/B/C/D");
         clip.setCurvePoints(key, {point(1.0, 0.5), point(1.0625, 0.5), last});
-        const CurveView view = makeCurveView(kCanvas, clip, key, CurveValueSpec(), selection, 3.8, true);
+        const CurveView view = makeCurveView(kCanvas, clip, key, CurveValueLimits(), selection, 3.8, true);
         const CurveHit hit = hitTest(view, position);
         QCOMPARE(int(hit.kind), kind);
         QCOMPARE(hit.index, index);
 
-        const CurveView unbound = makeCurveView(kCanvas, clip, key, CurveValueSpec(), selection, 3.8, false);
+        const CurveView unbound = makeCurveView(kCanvas, clip, key, CurveValueLimits(), selection, 3.8, false);
         QCOMPARE(int(hitTest(unbound, position).kind), int(HitNone));
     }
 
@@ -387,7 +387,7 @@ private slots:
         const QString key = QStringLiteral("/A/B/C/D");
         clip.setCurvePoints(key, {point(0.0, 0.5)});
         const QList<int> none;
-        const CurveView view = makeCurveView(kCanvas, clip, key, CurveValueSpec(), none, 0.0, true);
+        const CurveView view = makeCurveView(kCanvas, clip, key, CurveValueLimits(), none, 0.0, true);
         const QPointF at = toPixel(view, 0.0, 0.5);
         QCOMPARE(pointAt(view, at + QPointF(4, 0)), 0);
         QCOMPARE(pointAt(view, at - QPointF(4, 0)), -1);
@@ -402,7 +402,7 @@ private slots:
         AutomationClip clip;
         clip.duration = 4.0;
         const QList<int> none;
-        const CurveView view = makeCurveView(kCanvas, clip, QString(), CurveValueSpec(), none, 0.0, true);
+        const CurveView view = makeCurveView(kCanvas, clip, QString(), CurveValueLimits(), none, 0.0, true);
         AutomationPoint p = point(2.0, 0.5);
         p.handleOutX = 0.0;
         p.handleInX = 0.0;
