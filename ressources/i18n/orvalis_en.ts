@@ -407,19 +407,6 @@ Check your audio devices and the configuration.</translation>
     </message>
 </context>
 <context>
-    <name>ChanelWidget</name>
-    <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="42"/>
-        <source>Store Palette</source>
-        <translation>Store Palette</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="43"/>
-        <source>Record Cue</source>
-        <translation>Record Cue</translation>
-    </message>
-</context>
-<context>
     <name>Clip</name>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="137"/>
@@ -579,12 +566,12 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="82"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="90"/>
         <source>No clip selected</source>
         <translation>No clip selected</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="85"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="93"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scene %1, column %2: %3</translation>
     </message>
@@ -1545,83 +1532,85 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>MainKeyBoard</name>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="84"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="199"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="85"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="200"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="210"/>
         <source>EDIT</source>
         <translation>EDIT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="88"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="364"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="89"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="369"/>
         <source>Basculer le mode du TableauCue</source>
         <translation>Toggle the cue table mode</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="152"/>
         <source>CPU --</source>
         <translation>CPU --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="153"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="154"/>
         <source>GPU act. --</source>
         <translation>GPU act. --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="155"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="241"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="156"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="246"/>
         <source>Light cmd --</source>
         <translation>Light cmd --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="156"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="255"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="157"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="260"/>
         <source>Fixtures --</source>
         <translation>Fixtures --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="199"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="200"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="210"/>
         <source>SHOW LOCK</source>
         <translation>SHOW LOCK</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="244"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="249"/>
         <source>Light cmd %1</source>
         <translation>Light cmd %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="291"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="296"/>
         <source>CPU n/d</source>
         <translation>CPU n/a</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="293"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="298"/>
         <source>Mesure CPU indisponible sur cette plateforme.</source>
         <translation>CPU measurement unavailable on this platform.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="301"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="306"/>
         <source>CPU ...</source>
         <translation>CPU ...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="316"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="321"/>
         <source>CPU %1%</source>
         <translation>CPU %1%</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="317"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="322"/>
         <source>Charge processeur d&apos;Orvalis normalisee sur %1 coeurs.
 Equivalent charge brute: %2%.</source>
         <translation>Orvalis processor load normalised over %1 cores.
 Raw load equivalent: %2%.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="351"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="356"/>
         <source>GPU act. %1%</source>
         <translation>GPU act. %1%</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="352"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="357"/>
         <source>Indicateur d&apos;activite graphique estime a partir des sorties video actives et du debit d&apos;images.
 Canaux video actifs: %1
 FPS moyen: %2
@@ -1718,61 +1707,61 @@ This is not a direct macOS GPU percentage.</translation>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="813"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="822"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="864"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="865"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="879"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="889"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="890"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="426"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="435"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -3726,6 +3715,84 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>Orvalis::Light::ChannelPage</name>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Fixture</source>
+        <translation>Fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Univers</source>
+        <translation>Universe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Adresse</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Canal DMX</source>
+        <translation>DMX Channel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Paramètre</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Rôle</source>
+        <translation>Role</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Consolidé</source>
+        <translation>Merged</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="106"/>
+        <source>Final</source>
+        <translation>Final</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="116"/>
+        <source>Aucune fixture sélectionnée.</source>
+        <translation>No fixture selected.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="118"/>
+        <source>%1 canal(aux) DMX pour %2 fixture(s) sélectionnée(s).</source>
+        <translation>%1 DMX channel(s) for %2 selected fixture(s).</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="388"/>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="389"/>
+        <source>virtual</source>
+        <translation>virtual</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="390"/>
+        <source>fine</source>
+        <translation>fine</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="391"/>
+        <source>coarse</source>
+        <translation>coarse</translation>
+    </message>
+</context>
+<context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message numerus="yes">
         <location filename="../../src/light/ChannelSheetWindow.cpp" line="91"/>
@@ -3739,47 +3806,80 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelWindow</name>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
-        <source>Dimmer</source>
-        <translation>Dimmer</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="111"/>
+        <source>&lt; Page</source>
+        <translation>&lt; Page</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
-        <source>Color</source>
-        <translation>Color</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="112"/>
+        <source>Page: --</source>
+        <translation>Page: --</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
-        <source>Position</source>
-        <translation>Position</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="118"/>
+        <source>Page &gt;</source>
+        <translation>Page &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
-        <source>Beam</source>
-        <translation>Beam</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="119"/>
+        <source>&lt; Bank</source>
+        <translation>&lt; Bank</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
-        <source>Focus</source>
-        <translation>Focus</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="120"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="345"/>
+        <source>Bank: -</source>
+        <translation>Bank: -</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
-        <source>Gobo</source>
-        <translation>Gobo</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="125"/>
+        <source>Bank &gt;</source>
+        <translation>Bank &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="26"/>
-        <source>Strobe</source>
-        <translation>Strobe</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="137"/>
+        <source>Clear Page</source>
+        <translation>Clear Page</translation>
     </message>
-    <message numerus="yes">
-        <location filename="../../src/light/ChannelWindow.cpp" line="164"/>
-        <source>%n fixture(s) selected</source>
-        <translation>
-            <numerusform>%n fixture selected</numerusform>
-            <numerusform>%n fixtures selected</numerusform>
-        </translation>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="138"/>
+        <source>Clear Selection</source>
+        <translation>Clear Selection</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="139"/>
+        <source>Clear All</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="140"/>
+        <source>Store Palette</source>
+        <translation>Store Palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="141"/>
+        <source>Record Cue</source>
+        <translation>Record Cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="150"/>
+        <source>Selection</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="152"/>
+        <source>Aucune fixture selectionnee</source>
+        <translation>No fixture selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="357"/>
+        <source>Aucune fixture ou groupe selectionne</source>
+        <translation>No fixture or group selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="358"/>
+        <source>%1 fixtures selectionnees</source>
+        <translation>%1 fixture(s) selected</translation>
     </message>
 </context>
 <context>
@@ -3844,192 +3944,221 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="173"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="174"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="177"/>
         <source>Fade:</source>
         <translation>Fade:</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="175"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="178"/>
         <source>Mode:</source>
         <translation>Mode:</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="179"/>
         <source>Clear All</source>
         <translation>Clear All</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="177"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="180"/>
         <source>Clear Selected</source>
         <translation>Clear Selected</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="178"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="181"/>
         <source>Clear Fixture</source>
         <translation>Clear Fixture</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="179"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="182"/>
         <source>Clear Parameter</source>
         <translation>Clear Parameter</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="180"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="183"/>
         <source>Send To Cue</source>
         <translation>Send To Cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="181"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="184"/>
         <source>Store Palette</source>
         <translation>Store Palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="182"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="185"/>
         <source>Blind / Live</source>
         <translation>Blind / Live</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="183"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="184"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
         <source>Copy Programmer JSON</source>
         <translation>Copy Programmer JSON</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="185"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
         <source>Programmer vide</source>
         <translation>Programmer empty</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Fixture</source>
         <translation>Fixture</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Fixture ID</source>
         <translation>Fixture ID</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Group</source>
         <translation>Group</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Parameter</source>
         <translation>Parameter</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>Value %</source>
         <translation>Value %</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>DMX 8</source>
         <translation>DMX 8</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>DMX 16</source>
         <translation>DMX 16</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>Universe</source>
         <translation>Universe</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>Address</source>
         <translation>Address</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Coarse</source>
         <translation>Coarse</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Fine</source>
         <translation>Fine</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Source</source>
         <translation>Source</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Updated</source>
         <translation>Updated</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Active</source>
         <translation>Active</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="192"/>
         <source>Error</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="311"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="194"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="318"/>
         <source>Selection: 0</source>
         <translation>Selection: 0</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="193"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="358"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="366"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="196"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="474"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="482"/>
         <source>LIVE</source>
         <translation>LIVE</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="310"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="317"/>
         <source>Selection: %1</source>
         <translation>Selection: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="324"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="349"/>
         <source>N/A</source>
         <translation>N/A</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="329"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="354"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="362"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="478"/>
         <source>BLIND</source>
         <translation>BLIND</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="364"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="480"/>
         <source>Switch to Live</source>
         <translation>Switch to Live</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="368"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="484"/>
         <source>Switch to Blind</source>
         <translation>Switch to Blind</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::RotaryEncoderWidget</name>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="206"/>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="229"/>
+        <source>Vide</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="226"/>
+        <source>Desactive</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="230"/>
+        <source>Actif</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="231"/>
+        <source>Partiel</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="232"/>
+        <source>N/A</source>
+        <translation>N/A</translation>
     </message>
 </context>
 <context>
@@ -4523,7 +4652,7 @@ Lists, tables and navigation areas still scroll.</translation>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
-        <location filename="../../src/automation/AutomationEditorWidget.cpp" line="53"/>
+        <location filename="../../src/automation/AutomationEditorWidget.cpp" line="54"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>

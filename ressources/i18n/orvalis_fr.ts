@@ -407,19 +407,6 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
 </context>
 <context>
-    <name>ChanelWidget</name>
-    <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="42"/>
-        <source>Store Palette</source>
-        <translation>Mémoriser la palette</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/ChanelWidget.cpp" line="43"/>
-        <source>Record Cue</source>
-        <translation>Enregistrer le cue</translation>
-    </message>
-</context>
-<context>
     <name>Clip</name>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="137"/>
@@ -579,12 +566,12 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="82"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="90"/>
         <source>No clip selected</source>
         <translation>Aucun clip sélectionné</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="85"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="93"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scène %1, colonne %2 : %3</translation>
     </message>
@@ -1545,83 +1532,85 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MainKeyBoard</name>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="84"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="199"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="85"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="200"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="210"/>
         <source>EDIT</source>
         <translation>ÉDITION</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="88"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="364"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="89"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="369"/>
         <source>Basculer le mode du TableauCue</source>
         <translation>Basculer le mode du TableauCue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="151"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="152"/>
         <source>CPU --</source>
         <translation>CPU --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="153"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="154"/>
         <source>GPU act. --</source>
         <translation>Act. GPU --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="155"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="241"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="156"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="246"/>
         <source>Light cmd --</source>
         <translation>Commande lumiere --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="156"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="255"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="157"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="260"/>
         <source>Fixtures --</source>
         <translation>Projecteurs --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="199"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="200"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="210"/>
         <source>SHOW LOCK</source>
         <translation>SPECTACLE VERROUILLÉ</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="244"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="249"/>
         <source>Light cmd %1</source>
         <translation>Commande lumiere %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="291"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="296"/>
         <source>CPU n/d</source>
         <translation>CPU n/d</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="293"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="298"/>
         <source>Mesure CPU indisponible sur cette plateforme.</source>
         <translation>Mesure CPU indisponible sur cette plateforme.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="301"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="306"/>
         <source>CPU ...</source>
         <translation>CPU ...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="316"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="321"/>
         <source>CPU %1%</source>
         <translation>CPU %1 %</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="317"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="322"/>
         <source>Charge processeur d&apos;Orvalis normalisee sur %1 coeurs.
 Equivalent charge brute: %2%.</source>
         <translation>Charge processeur d&apos;Orvalis normalisee sur %1 coeurs.
 Equivalent charge brute: %2%.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="351"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="356"/>
         <source>GPU act. %1%</source>
         <translation>Act. GPU %1 %</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="352"/>
+        <location filename="../../src/windows/MainKeyBoard.cpp" line="357"/>
         <source>Indicateur d&apos;activite graphique estime a partir des sorties video actives et du debit d&apos;images.
 Canaux video actifs: %1
 FPS moyen: %2
@@ -1718,61 +1707,61 @@ Ce n&apos;est pas un pourcentage GPU macOS direct.</translation>
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="813"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="822"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="864"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="865"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="879"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="889"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="890"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="426"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="435"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -3726,6 +3715,84 @@ Continuer ?</translation>
     </message>
 </context>
 <context>
+    <name>Orvalis::Light::ChannelPage</name>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Fixture</source>
+        <translation>Fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Univers</source>
+        <translation>Univers</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Adresse</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <source>Canal DMX</source>
+        <translation>Canal DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Paramètre</source>
+        <translation>Paramètre</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Rôle</source>
+        <translation>Rôle</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <source>Consolidé</source>
+        <translation>Consolidé</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="106"/>
+        <source>Final</source>
+        <translation>Final</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="116"/>
+        <source>Aucune fixture sélectionnée.</source>
+        <translation>Aucune fixture sélectionnée.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPage.cpp" line="118"/>
+        <source>%1 canal(aux) DMX pour %2 fixture(s) sélectionnée(s).</source>
+        <translation>%1 canal(aux) DMX pour %2 fixture(s) sélectionnée(s).</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="388"/>
+        <source>N/A</source>
+        <translation>N/D</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="389"/>
+        <source>virtual</source>
+        <translation>virtuel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="390"/>
+        <source>fine</source>
+        <translation>fin</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelPageTable.cpp" line="391"/>
+        <source>coarse</source>
+        <translation>grossier</translation>
+    </message>
+</context>
+<context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message numerus="yes">
         <location filename="../../src/light/ChannelSheetWindow.cpp" line="91"/>
@@ -3739,47 +3806,80 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelWindow</name>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="20"/>
-        <source>Dimmer</source>
-        <translation>Intensité</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="111"/>
+        <source>&lt; Page</source>
+        <translation>&lt; Page</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="21"/>
-        <source>Color</source>
-        <translation>Couleur</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="112"/>
+        <source>Page: --</source>
+        <translation>Page: --</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="22"/>
-        <source>Position</source>
-        <translation>Position</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="118"/>
+        <source>Page &gt;</source>
+        <translation>Page &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="23"/>
-        <source>Beam</source>
-        <translation>Faisceau</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="119"/>
+        <source>&lt; Bank</source>
+        <translation>&lt; Banque</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="24"/>
-        <source>Focus</source>
-        <translation>Focus</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="120"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="345"/>
+        <source>Bank: -</source>
+        <translation>Banque : -</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="25"/>
-        <source>Gobo</source>
-        <translation>Gobo</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="125"/>
+        <source>Bank &gt;</source>
+        <translation>Banque &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="26"/>
-        <source>Strobe</source>
-        <translation>Strobe</translation>
+        <location filename="../../src/light/ChannelWindow.cpp" line="137"/>
+        <source>Clear Page</source>
+        <translation>Effacer la page</translation>
     </message>
-    <message numerus="yes">
-        <location filename="../../src/light/ChannelWindow.cpp" line="164"/>
-        <source>%n fixture(s) selected</source>
-        <translation>
-            <numerusform>%n projecteur sélectionné</numerusform>
-            <numerusform>%n projecteurs sélectionnés</numerusform>
-        </translation>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="138"/>
+        <source>Clear Selection</source>
+        <translation>Effacer la sélection</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="139"/>
+        <source>Clear All</source>
+        <translation>Tout effacer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="140"/>
+        <source>Store Palette</source>
+        <translation>Mémoriser la palette</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="141"/>
+        <source>Record Cue</source>
+        <translation>Enregistrer le cue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="150"/>
+        <source>Selection</source>
+        <translation>Sélection</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="152"/>
+        <source>Aucune fixture selectionnee</source>
+        <translation>Aucune fixture selectionnee</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="357"/>
+        <source>Aucune fixture ou groupe selectionne</source>
+        <translation>Aucune fixture ou groupe selectionne</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelWindow.cpp" line="358"/>
+        <source>%1 fixtures selectionnees</source>
+        <translation>%1 fixtures selectionnees</translation>
     </message>
 </context>
 <context>
@@ -3844,192 +3944,221 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="173"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="174"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="177"/>
         <source>Fade:</source>
         <translation>Fondu :</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="175"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="178"/>
         <source>Mode:</source>
         <translation>Mode :</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="179"/>
         <source>Clear All</source>
         <translation>Tout effacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="177"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="180"/>
         <source>Clear Selected</source>
         <translation>Effacer la sélection</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="178"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="181"/>
         <source>Clear Fixture</source>
         <translation>Effacer le projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="179"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="182"/>
         <source>Clear Parameter</source>
         <translation>Effacer le paramètre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="180"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="183"/>
         <source>Send To Cue</source>
         <translation>Envoyer vers le cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="181"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="184"/>
         <source>Store Palette</source>
         <translation>Mémoriser la palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="182"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="185"/>
         <source>Blind / Live</source>
         <translation>Aveugle / Direct</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="183"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
         <source>Refresh</source>
         <translation>Actualiser</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="184"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
         <source>Copy Programmer JSON</source>
         <translation>Copier le JSON du Programmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="185"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
         <source>Programmer vide</source>
         <translation>Programmer vide</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Fixture</source>
         <translation>Projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Fixture ID</source>
         <translation>N° projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Group</source>
         <translation>Groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Parameter</source>
         <translation>Paramètre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>Value %</source>
         <translation>Valeur %</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>DMX 8</source>
         <translation>DMX 8</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>DMX 16</source>
         <translation>DMX 16</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>Universe</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
         <source>Address</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Coarse</source>
         <translation>Grossier</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Fine</source>
         <translation>Fin</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Source</source>
         <translation>Source</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Updated</source>
         <translation>Mis à jour</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
         <source>Active</source>
         <translation>Actif</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="192"/>
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="311"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="194"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="318"/>
         <source>Selection: 0</source>
         <translation>Sélection : 0</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="193"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="358"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="366"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="196"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="474"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="482"/>
         <source>LIVE</source>
         <translation>DIRECT</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="310"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="317"/>
         <source>Selection: %1</source>
         <translation>Sélection : %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="324"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="349"/>
         <source>N/A</source>
         <translation>N/D</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="329"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="354"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="362"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="478"/>
         <source>BLIND</source>
         <translation>AVEUGLE</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="364"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="480"/>
         <source>Switch to Live</source>
         <translation>Passer en direct</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="368"/>
+        <location filename="../../src/light/ProgrammerWindow.cpp" line="484"/>
         <source>Switch to Blind</source>
         <translation>Passer en aveugle</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::RotaryEncoderWidget</name>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="206"/>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="229"/>
+        <source>Vide</source>
+        <translation>Vide</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="226"/>
+        <source>Desactive</source>
+        <translation>Desactive</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="230"/>
+        <source>Actif</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="231"/>
+        <source>Partiel</source>
+        <translation>Partiel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="232"/>
+        <source>N/A</source>
+        <translation>N/A</translation>
     </message>
 </context>
 <context>
@@ -4523,7 +4652,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
-        <location filename="../../src/automation/AutomationEditorWidget.cpp" line="53"/>
+        <location filename="../../src/automation/AutomationEditorWidget.cpp" line="54"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>

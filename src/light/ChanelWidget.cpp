@@ -1,46 +1,24 @@
 #include "light/ChanelWidget.h"
 
 #include "light/ChannelWindow.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using Orvalis::Light::ChannelWindow;
-using Orvalis::Light::LightController;
-using Orvalis::Light::LightRenderEngine;
 
 ChanelWidget::ChanelWidget(QWidget *parent)
     : OrvWidget(parent)
 {
-    m_channelWindow = new ChannelWindow(this);
-    m_storePaletteButton = new QPushButton(this);
-    m_storePaletteButton->setObjectName(QStringLiteral("storePaletteButton"));
-    m_recordCueButton = new QPushButton(this);
-    m_recordCueButton->setObjectName(QStringLiteral("recordCueButton"));
-    connect(m_storePaletteButton, &QPushButton::clicked, this, &ChanelWidget::storePaletteRequested);
-    connect(m_recordCueButton, &QPushButton::clicked, this, &ChanelWidget::recordCueRequested);
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addWidget(m_storePaletteButton);
-    buttons->addWidget(m_recordCueButton);
-    buttons->addStretch();
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_channelWindow);
-    layout->addLayout(buttons);
-    retranslateUi();
+    rebuildChannelWindow();
 }
 
 ChanelWidget::~ChanelWidget() = default;
 
 void ChanelWidget::retranslateUi()
 {
-    m_storePaletteButton->setText(tr("Store Palette"));
-    m_recordCueButton->setText(tr("Record Cue"));
+    rebuildChannelWindow();
 }
 
 ChannelWindow *ChanelWidget::channelWindow() const
@@ -50,9 +28,27 @@ ChannelWindow *ChanelWidget::channelWindow() const
 
 void ChanelWidget::connectChannelWindow()
 {
-    if (!m_channelWindow)
-        return;
-    LightController *controller = LightController::instance();
-    m_channelWindow->connectSources(controller->selectionManager(), controller->programmer(),
-                                    LightRenderEngine::instance());
+    if (m_channelWindow)
+        Orvalis::Light::connectLightControllerToRenderEngine();
+}
+
+void ChanelWidget::rebuildChannelWindow()
+{
+    // The new window shows the page and bank the old one showed.
+    QString page;
+    int bank = 0;
+    if (m_channelWindow) {
+        page = m_channelWindow->currentPageName();
+        bank = m_channelWindow->currentBank();
+        layout()->removeWidget(m_channelWindow);
+        m_channelWindow->shutdown();
+        delete m_channelWindow.data();
+    }
+    m_channelWindow = new ChannelWindow(this);
+    Orvalis::Light::connectLightControllerToRenderEngine();
+    layout()->addWidget(m_channelWindow);
+    connect(m_channelWindow, &ChannelWindow::storePaletteRequested, this, &ChanelWidget::storePaletteRequested);
+    connect(m_channelWindow, &ChannelWindow::recordCueRequested, this, &ChanelWidget::recordCueRequested);
+    if (!page.isEmpty())
+        m_channelWindow->showPage(page, bank);
 }

@@ -4,14 +4,13 @@
 
 #include <QPointer>
 
-class QPushButton;
-
 namespace Orvalis::Light {
 class ChannelWindow;
 }
 
-// Dock content of the light control dock: hosts the channel window, with
-// the buttons that ask for a palette store and a cue record.
+// Dock content of the light control dock: hosts the encoder window and
+// passes on its palette and cue requests. The window is made anew on a
+// language change; connections to this widget's signals stay.
 class ChanelWidget : public OrvWidget
 {
     Q_OBJECT
@@ -19,10 +18,9 @@ public:
     explicit ChanelWidget(QWidget *parent = nullptr);
     ~ChanelWidget() override;
 
-    // Null once the window is gone.
+    // Null while the window is being replaced.
     Orvalis::Light::ChannelWindow *channelWindow() const;
-    // Connects the hosted window to the light controller's selection and
-    // programmer and to the process-wide render engine.
+    // Asks the light controller to feed the render engine.
     void connectChannelWindow();
 
     void retranslateUi() override;
@@ -32,7 +30,7 @@ signals:
     void recordCueRequested();
 
 private:
+    void rebuildChannelWindow();
+
     QPointer<Orvalis::Light::ChannelWindow> m_channelWindow;
-    QPushButton *m_storePaletteButton = nullptr;
-    QPushButton *m_recordCueButton = nullptr;
 };

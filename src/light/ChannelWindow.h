@@ -1,69 +1,112 @@
 #pragma once
 
-#include <QPointer>
+#include "light/LightPaletteType.h"
+
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
-class QTabBar;
+class QListWidget;
+class QPushButton;
 class QTimer;
 
 namespace Orvalis::Light {
 
+class ChannelPageBank;
+class LightPatch;
 class LightProgrammer;
-class LightRenderEngine;
 class LightSelectionManager;
+struct ProgrammerEntry;
 
-// The encoder window: one page per parameter family, and the number of
-// selected fixtures, refreshed by a 100 ms timer while the sources are
-// connected.
+// Asks the light controller to hand its model to the render engine.
+void connectLightControllerToRenderEngine();
+
+// The programmer's encoder window: the encoder pages of the selection's
+// parameter families, page and bank navigation, programmer clears and the
+// list of selected fixtures. It follows the light controller's model;
+// value changes reach it through a throttle. Storing a palette and
+// recording a cue are only asked for.
 class ChannelWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int RefreshIntervalMs = 100;
-
     explicit ChannelWindow(QWidget *parent = nullptr);
     ~ChannelWindow() override;
 
-    // Palette type of an encoder page, the name compared ignoring case:
-    // dimmer 5, strobe 6, color 1, beam 3, focus 3, position 2, gobo 4,
-    // anything else 0.
-    static int paletteTypeForPage(const QString &pageName);
+    LightPatch *patch() const { return m_patch; }
+    LightProgrammer *programmer() const { return m_programmer; }
+    LightSelectionManager *selectionManager() const { return m_selectionManager; }
+    ChannelPageBank *pageBank() const { return m_pageBank; }
+    QListWidget *selectionList() const { return m_selectionList; }
 
-    // The untranslated name of the page shown; empty when none.
+    // The current page's name; empty when there is none.
     QString currentPageName() const;
-    // Shows the page of that name (ignoring case); an unknown name changes
-    // nothing.
-    void setCurrentPage(const QString &name);
-    int currentPaletteType() const;
+    // The palette type the current page stores.
+    LightPaletteType currentPaletteType() const;
+    // The current page's bank; -1 without a page.
+    int currentBank() const;
+    // Shows the page of that name (exact) at that bank, when it has them.
+    void showPage(const QString &name, int bank);
 
-    // Follows the objects' changes and starts the refresh timer; replaces
-    // any sources connected before.
-    void connectSources(LightSelectionManager *selection, LightProgrammer *programmer, LightRenderEngine *engine);
-    // Stops the refresh timer and drops the connections; safe to repeat.
+    // Detaches the window from itself, the selection, the programmer and
+    // the render engine, and stops its refresh timer; before deletion.
     void shutdown();
-    bool isShutdown() const { return m_shutdown; }
-    bool isRefreshTimerActive() const;
 
-protected:
-    void changeEvent(QEvent *event) override;
+    // Display refreshes made by the throttle so far.
+    int displayRefreshCount() const { return m_displayRefreshCount; }
+
+signals:
+    void storePaletteRequested();
+    void recordCueRequested();
+
+private slots:
+    void onPrevBankClicked();
+    void onNextBankClicked();
+    void onClearPageClicked();
+    void onClearSelectionClicked();
+    void onClearAllClicked();
+    void onStorePaletteClicked();
+    void onRecordCueClicked();
+    void onPrevPageClicked();
+    void onNextPageClicked();
+    void onSelectionChanged();
+    void onValueChanged();
+    void onProgrammerEntryChanged(const Orvalis::Light::ProgrammerEntry &entry);
+    void refreshSelectionDebug();
 
 private:
-    void retranslateUi();
-    int selectedFixtureCount() const;
-    void disconnectSources();
-    void markDirty() { m_dirty = true; }
-    void refresh();
+    void buildUi();
+    void rebuildPages();
+    void refreshSelection();
+    void updatePageLabel();
+    void updateBankLabel();
+    void updateSelectionCaption();
+    void updateNavigationButtons();
+    void onPageShown();
+    void displayRefresh();
+    void logClick(const QPushButton *button) const;
 
-    QTabBar *m_pages = nullptr;
-    QLabel *m_selectionLabel = nullptr;
+    LightPatch *m_patch = nullptr;
+    LightProgrammer *m_programmer = nullptr;
+    LightSelectionManager *m_selectionManager = nullptr;
+    ChannelPageBank *m_pageBank = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLabel *m_bankLabel = nullptr;
+    QLabel *m_selectionCaption = nullptr;
+    QPushButton *m_prevPageButton = nullptr;
+    QPushButton *m_nextPageButton = nullptr;
+    QPushButton *m_prevBankButton = nullptr;
+    QPushButton *m_nextBankButton = nullptr;
+    QPushButton *m_clearPageButton = nullptr;
+    QPushButton *m_clearSelectionButton = nullptr;
+    QPushButton *m_clearAllButton = nullptr;
+    QPushButton *m_storePaletteButton = nullptr;
+    QPushButton *m_recordCueButton = nullptr;
+    QListWidget *m_selectionList = nullptr;
     QTimer *m_refreshTimer = nullptr;
-    QPointer<LightSelectionManager> m_selection;
-    QPointer<LightProgrammer> m_programmer;
-    QPointer<LightRenderEngine> m_engine;
-    bool m_dirty = false;
-    bool m_shutdown = false;
+    QElapsedTimer m_refreshClock;
+    int m_displayRefreshCount = 0;
 };
 
 } // namespace Orvalis::Light

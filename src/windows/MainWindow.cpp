@@ -420,7 +420,8 @@ void MainWindow::storePaletteFromChannelWindow()
                                                      : nullptr);
     if (m_paletteWindow && channel && channel->channelWindow()) {
         Orvalis::Light::ChannelWindow *window = channel->channelWindow();
-        m_paletteWindow->createPaletteFromProgrammer(window->currentPaletteType(), window->currentPageName());
+        m_paletteWindow->createPaletteFromProgrammer(static_cast<int>(window->currentPaletteType()),
+                                                     window->currentPageName());
     }
     if (m_ui->PresetsDockWidget)
         showDockAsActiveTab(m_ui->PresetsDockWidget);

@@ -2,10 +2,8 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/ChanelWidget.h"
 #include "light/ChannelSheet.h"
 #include "light/ChannelSheetWindow.h"
-#include "light/ChannelWindow.h"
 #include "light/LightController.h"
 #include "light/LightCueState.h"
 #include "light/LightPaletteManager.h"
@@ -56,97 +54,6 @@ private slots:
     void init()
     {
         LightController::instance()->programmer()->clearImmediately();
-    }
-
-    void paletteTypeForPage_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<int>("type");
-        QTest::newRow("dimmer") << "Dimmer" << 5;
-        QTest::newRow("strobe upper case") << "STROBE" << 6;
-        QTest::newRow("color") << "color" << 1;
-        QTest::newRow("beam") << "Beam" << 3;
-        QTest::newRow("focus reads as beam") << "Focus" << 3;
-        QTest::newRow("position") << "position" << 2;
-        QTest::newRow("gobo") << "Gobo" << 4;
-        QTest::newRow("unknown") << "Shutter" << 0;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("prefix only") << "Dim" << 0;
-    }
-    void paletteTypeForPage()
-    {
-        QFETCH(QString, page);
-        QFETCH(int, type);
-        QCOMPARE(ChannelWindow::paletteTypeForPage(page), type);
-    }
-
-    void pageSelectionFollowsTheShownPage()
-    {
-        ChannelWindow window;
-        QCOMPARE(window.objectName(), QStringLiteral("ChannelWindow"));
-        QCOMPARE(window.currentPageName(), QStringLiteral("Dimmer"));
-        QCOMPARE(window.currentPaletteType(), 5);
-        window.setCurrentPage(QStringLiteral("focus"));
-        QCOMPARE(window.currentPageName(), QStringLiteral("Focus"));
-        QCOMPARE(window.currentPaletteType(), 3);
-        window.setCurrentPage(QStringLiteral("Nowhere"));
-        QCOMPARE(window.currentPageName(), QStringLiteral("Focus"));
-    }
-
-    void channelWindowShutdownStopsAndDisconnects()
-    {
-        ProgrammerRig rig;
-        LightSelectionManager selection;
-        selection.setPatch(&rig.patch);
-        LightRenderEngine engine;
-        ChannelWindow window;
-        QVERIFY(!window.isRefreshTimerActive());
-
-        window.connectSources(&selection, &rig.programmer, &engine);
-        QVERIFY(window.isRefreshTimerActive());
-        QVERIFY(!window.isShutdown());
-        auto *label = window.findChild<QLabel *>();
-        QVERIFY(label);
-        selection.setSelection({QStringLiteral("w1"), QStringLiteral("w2")});
-        QTRY_VERIFY(label->text().contains(QLatin1String("2")));
-
-        window.shutdown();
-        QVERIFY(window.isShutdown());
-        QVERIFY(!window.isRefreshTimerActive());
-        // Nothing is left to disconnect.
-        QVERIFY(!QObject::disconnect(&selection, nullptr, &window, nullptr));
-        QVERIFY(!QObject::disconnect(&rig.programmer, nullptr, &window, nullptr));
-        QVERIFY(!QObject::disconnect(&engine, nullptr, &window, nullptr));
-
-        window.shutdown();
-        QVERIFY(window.isShutdown());
-        QVERIFY(!window.isRefreshTimerActive());
-    }
-
-    void chanelWidgetHostsTheWindowAndAsks()
-    {
-        ChanelWidget widget;
-        QCOMPARE(widget.metaObject()->className(), "ChanelWidget");
-        QVERIFY(widget.channelWindow());
-        QSignalSpy store(&widget, &ChanelWidget::storePaletteRequested);
-        QSignalSpy record(&widget, &ChanelWidget::recordCueRequested);
-        auto *storeButton = widget.findChild<QPushButton *>(QStringLiteral("storePaletteButton"));
-        auto *recordButton = widget.findChild<QPushButton *>(QStringLiteral("recordCueButton"));
-        QVERIFY(storeButton && recordButton);
-        QCOMPARE(storeButton->text(), QStringLiteral("Store Palette"));
-        QCOMPARE(recordButton->text(), QStringLiteral("Record Cue"));
-        storeButton->click();
-        QCOMPARE(store.size(), 1);
-        QCOMPARE(record.size(), 0);
-        recordButton->click();
-        QCOMPARE(record.size(), 1);
-        QCOMPARE(store.size(), 1);
-
-        widget.connectChannelWindow();
-        QVERIFY(widget.channelWindow()->isRefreshTimerActive());
-        delete widget.channelWindow();
-        QVERIFY(!widget.channelWindow());
-        widget.connectChannelWindow(); // nothing left to connect
     }
 
     void programmerWindowRunsTheCallbacks()

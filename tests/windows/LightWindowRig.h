@@ -23,20 +23,39 @@ inline Orvalis::Light::FixtureDefinition dimmerDefinition()
                  'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1}]}]})"));
 }
 
-// Fixture n of the list is number n + 1 on channel n + 1 of universe 1;
-// the controller renders to the receiver's port. False when a fixture is
-// refused.
-inline bool patchLoopbackDimmers(const QStringList &uuids, quint16 port)
+// A dimmer with red, green and blue on channels 1 to 4.
+inline Orvalis::Light::FixtureDefinition colourDimmerDefinition()
+{
+    return Orvalis::Light::FixtureDefinition::fromJson(parse(R"({
+      'id': 'acme::rgbdim', 'manufacturer': 'Acme', 'model': 'RGB Dim',
+      'modes': [{'name': '4ch', 'footprint': 4,
+                 'parameters': [{'type': 'Dimmer', 'name': 'Dimmer', 'coarseChannel': 1},
+                                {'type': 'Red', 'name': 'Red', 'coarseChannel': 2},
+                                {'type': 'Green', 'name': 'Green', 'coarseChannel': 3},
+                                {'type': 'Blue', 'name': 'Blue', 'coarseChannel': 4}]}]})"));
+}
+
+// Fixture n of the list is number n + 1, patched one after the other from
+// channel 1 of universe 1; the controller renders to the receiver's port.
+// False when a fixture is refused.
+inline bool patchLoopbackFixtures(const QStringList &uuids, const Orvalis::Light::FixtureDefinition &definition,
+                                  quint16 port)
 {
     Orvalis::Light::LightController *light = Orvalis::Light::LightController::instance();
-    const Orvalis::Light::FixtureDefinition dimmer = dimmerDefinition();
+    const int footprint = definition.modes.isEmpty() ? 1 : definition.modes.first().footprint;
     for (int i = 0; i < uuids.size(); ++i) {
-        if (!light->patch()->insertFixture(rigFixture(uuids.at(i), dimmer, i + 1, 1, i + 1)))
+        if (!light->patch()->insertFixture(rigFixture(uuids.at(i), definition, i + 1, 1, i * footprint + 1)))
             return false;
     }
     addLoopbackArtNet(light->dmxInterfaceManager(), port);
     light->connectRenderEngine();
     return true;
+}
+
+// One-channel dimmers: fixture n on channel n + 1.
+inline bool patchLoopbackDimmers(const QStringList &uuids, quint16 port)
+{
+    return patchLoopbackFixtures(uuids, dimmerDefinition(), port);
 }
 
 } // namespace LightWindowRig
