@@ -38,7 +38,7 @@
 #include "app/ProgramServices.h"
 #include "core/AppIdentity.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <jack/jack.h>
 #include <sndfile.h>

@@ -25,7 +25,7 @@
 #include "light/LightController.h"
 #include "light/LightPatch.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -17,7 +17,7 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 
 #include <QAction>

@@ -27,7 +27,7 @@
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

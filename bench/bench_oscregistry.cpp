@@ -26,7 +26,7 @@
 #include "light/PatchPlacement.h"
 #include "light/ProgrammerEntry.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

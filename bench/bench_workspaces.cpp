@@ -10,7 +10,7 @@
 #include "core/AppIdentity.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

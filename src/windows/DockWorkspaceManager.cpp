@@ -15,7 +15,7 @@
 #include <QtDebug>
 
 #include "windows/DockWorkspaceWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 namespace {
 QString base64(const QByteArray &bytes)

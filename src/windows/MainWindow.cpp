@@ -48,7 +48,7 @@
 #include "windows/TimeWindows.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>

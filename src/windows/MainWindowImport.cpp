@@ -9,7 +9,7 @@
 #include "windows/ImportPartielDialog.h"
 #include "windows/PartialImport.h"
 #include "windows/Ui_MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QDebug>
 

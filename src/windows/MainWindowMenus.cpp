@@ -15,7 +15,7 @@
 #include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -23,7 +23,7 @@
 #include "windows/DockWorkspaceManager.h"
 #include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>

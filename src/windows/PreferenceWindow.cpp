@@ -12,7 +12,7 @@
 #include "light/LightPreferencesWindow.h"
 #include "video/VideoAudioExtraction.h"
 #include "windows/Ui_PreferenceWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/Utility.h"
 #include "windows/MainWindow.h"
 #include "windows/Ui_Shortcuts.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/Language.h"
 #include "core/Logging.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QSettings>

@@ -14,7 +14,7 @@
 #include "tracks/Mixer.h"
 #include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 #include "core/OrvDockWidget.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QGuiApplication>

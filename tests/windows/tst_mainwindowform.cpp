@@ -18,7 +18,7 @@
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "video/VideoAudioExtraction.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_PreferenceWindow.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

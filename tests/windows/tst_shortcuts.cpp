@@ -6,7 +6,7 @@
 #include "core/Utility.h"
 #include "windows/Shortcuts.h"
 #include "windows/Ui_Shortcuts.h"
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QHBoxLayout>

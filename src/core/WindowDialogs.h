@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -62,4 +63,19 @@ public:
     static std::optional<QString> askText(QWidget *parent, const WindowTextDialog &dialog);
     static std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
                                           const QString &text);
+
+    // Several existing files to open: given the caption, the start folder
+    // and the filter, the chosen paths; none when cancelled.
+    using FilesHook = std::function<QStringList(const QString &caption, const QString &folder, const QString &filter)>;
+    // Null restores the file dialog.
+    static void setFilesHook(FilesHook hook);
+    static QStringList askOpenFiles(QWidget *parent, const QString &caption, const QString &folder,
+                                    const QString &filter);
+
+    // An existing folder: given the caption and the start folder, the chosen
+    // folder; empty when cancelled.
+    using FolderHook = std::function<QString(const QString &caption, const QString &folder)>;
+    // Null restores the folder dialog.
+    static void setFolderHook(FolderHook hook);
+    static QString askFolder(QWidget *parent, const QString &caption, const QString &folder);
 };

@@ -1,6 +1,7 @@
-#include "windows/WindowDialogs.h"
+#include "core/WindowDialogs.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 
@@ -14,6 +15,18 @@ WindowDialogs::Hook &hook()
 WindowDialogs::TextHook &textHook()
 {
     static WindowDialogs::TextHook h;
+    return h;
+}
+
+WindowDialogs::FilesHook &filesHook()
+{
+    static WindowDialogs::FilesHook h;
+    return h;
+}
+
+WindowDialogs::FolderHook &folderHook()
+{
+    static WindowDialogs::FolderHook h;
     return h;
 }
 } // namespace
@@ -96,4 +109,29 @@ std::optional<QString> WindowDialogs::askText(QWidget *parent, const QString &ti
     dialog.label = label;
     dialog.text = text;
     return askText(parent, dialog);
+}
+
+void WindowDialogs::setFilesHook(FilesHook hook)
+{
+    filesHook() = std::move(hook);
+}
+
+QStringList WindowDialogs::askOpenFiles(QWidget *parent, const QString &caption, const QString &folder,
+                                        const QString &filter)
+{
+    if (filesHook())
+        return filesHook()(caption, folder, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+void WindowDialogs::setFolderHook(FolderHook hook)
+{
+    folderHook() = std::move(hook);
+}
+
+QString WindowDialogs::askFolder(QWidget *parent, const QString &caption, const QString &folder)
+{
+    if (folderHook())
+        return folderHook()(caption, folder);
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
