@@ -1506,22 +1506,6 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
-    <name>LightPatch</name>
-    <message>
-        <location filename="../../src/light/LightPatchHost.cpp" line="29"/>
-        <source>Light patch</source>
-        <translation>Patch lumière</translation>
-    </message>
-    <message numerus="yes">
-        <location filename="../../src/light/LightPatchHost.cpp" line="36"/>
-        <source>%n patched fixture(s)</source>
-        <translation>
-            <numerusform>%n projecteur patché</numerusform>
-            <numerusform>%n projecteurs patchés</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>LightTrack</name>
     <message>
         <location filename="../../src/light/LightTrack.cpp" line="224"/>
@@ -3883,6 +3867,363 @@ Continuer ?</translation>
     </message>
 </context>
 <context>
+    <name>Orvalis::Light::FixtureEditorWindow</name>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="159"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="74"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="153"/>
+        <source>Modes</source>
+        <translation>Modes</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="165"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="156"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="166"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="157"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="167"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="158"/>
+        <source>Dupliquer</source>
+        <translation>Dupliquer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="176"/>
+        <source>Nom du mode</source>
+        <translation>Nom du mode</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="180"/>
+        <source>Footprint (canaux)</source>
+        <translation>Footprint (canaux)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="187"/>
+        <source>Dimmer virtuel</source>
+        <translation>Dimmer virtuel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="190"/>
+        <source>Ajouter un dimmer virtuel</source>
+        <translation>Ajouter un dimmer virtuel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="193"/>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="196"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="159"/>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="198"/>
+        <source>Paramètre virtuel - aucun canal DMX</source>
+        <translation>Paramètre virtuel - aucun canal DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="202"/>
+        <source>Parametres controles</source>
+        <translation>Parametres controles</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="239"/>
+        <source>Canaux DMX du mode selectionne</source>
+        <translation>Canaux DMX du mode selectionne</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="241"/>
+        <source>Highlight</source>
+        <translation>Highlight</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="241"/>
+        <source>Blackout</source>
+        <translation>Blackout</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="245"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="160"/>
+        <source>Ajouter canal</source>
+        <translation>Ajouter canal</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="246"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="161"/>
+        <source>Supprimer canal</source>
+        <translation>Supprimer canal</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="270"/>
+        <source>Parametres du mode selectionne</source>
+        <translation>Parametres du mode selectionne</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <source>Canal Coarse</source>
+        <translation>Canal Coarse</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <source>Canal Fine</source>
+        <translation>Canal Fine</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="275"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="162"/>
+        <source>Ajouter parametre</source>
+        <translation>Ajouter parametre</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="276"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="163"/>
+        <source>Supprimer parametre</source>
+        <translation>Supprimer parametre</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorTables.cpp" line="554"/>
+        <source>Impossible de supprimer le dernier mode.</source>
+        <translation>Impossible de supprimer le dernier mode.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="55"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="143"/>
+        <source>Editeur de projecteur</source>
+        <translation>Editeur de projecteur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="73"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="152"/>
+        <source>Informations</source>
+        <translation>Informations</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="75"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="154"/>
+        <source>Canaux</source>
+        <translation>Canaux</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="76"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="155"/>
+        <source>Parametres</source>
+        <translation>Parametres</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="80"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="144"/>
+        <source>Nouveau</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="81"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="145"/>
+        <source>Charger...</source>
+        <translation>Charger...</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="82"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="146"/>
+        <source>Sauvegarder...</source>
+        <translation>Sauvegarder...</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="112"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="147"/>
+        <source>Fabricant</source>
+        <translation>Fabricant</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="113"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="148"/>
+        <source>Modele</source>
+        <translation>Modele</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="116"/>
+        <source>Categories</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="122"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="150"/>
+        <source>Ajouter</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="123"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="151"/>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="149"/>
+        <source>Nouvelle categorie</source>
+        <translation>Nouvelle categorie</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="181"/>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="188"/>
+        <source>Editeur de projecteur - %1</source>
+        <translation>Editeur de projecteur - %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="278"/>
+        <source>Le fabricant ne peut pas etre vide.</source>
+        <translation>Le fabricant ne peut pas etre vide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="280"/>
+        <source>Le modele ne peut pas etre vide.</source>
+        <translation>Le modele ne peut pas etre vide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="282"/>
+        <source>Au moins un mode est requis.</source>
+        <translation>Au moins un mode est requis.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="287"/>
+        <source>Le mode %1 n&apos;a pas de nom.</source>
+        <translation>Le mode %1 n&apos;a pas de nom.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="289"/>
+        <source>Le mode %1 a un footprint invalide (%2).</source>
+        <translation>Le mode %1 a un footprint invalide (%2).</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="310"/>
+        <source>Sauvegarder la definition de projecteur</source>
+        <translation>Sauvegarder la definition de projecteur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="312"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="343"/>
+        <source>Definitions projecteur (*.json);;Tous les fichiers (*)</source>
+        <translation>Definitions projecteur (*.json);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="321"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="332"/>
+        <source>Impossible d&apos;ecrire le fichier:
+%1</source>
+        <translation>Impossible d&apos;ecrire le fichier:
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="335"/>
+        <source>Projecteur sauvegarde</source>
+        <translation>Projecteur sauvegarde</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="336"/>
+        <source>Definition sauvegardee:
+%1</source>
+        <translation>Definition sauvegardee:
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="342"/>
+        <source>Charger une definition de projecteur</source>
+        <translation>Charger une definition de projecteur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="349"/>
+        <source>Impossible d&apos;ouvrir le fichier:
+%1</source>
+        <translation>Impossible d&apos;ouvrir le fichier:
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="355"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="360"/>
+        <source>Fichier JSON invalide:
+%1</source>
+        <translation>Fichier JSON invalide:
+%1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="360"/>
+        <source>le document n&apos;est pas un objet JSON</source>
+        <translation>le document n&apos;est pas un objet JSON</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="366"/>
+        <source>Le fichier ne contient pas une definition de projecteur valide.</source>
+        <translation>Le fichier ne contient pas une definition de projecteur valide.</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::FixtureSearchModel</name>
+    <message>
+        <location filename="../../src/light/FixtureSearchModel.cpp" line="61"/>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureSearchModel.cpp" line="63"/>
+        <source>Fabricant</source>
+        <translation>Fabricant</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureSearchModel.cpp" line="65"/>
+        <source>Modele</source>
+        <translation>Modele</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureSearchModel.cpp" line="67"/>
+        <source>Categories</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureSearchModel.cpp" line="69"/>
+        <source>Modes</source>
+        <translation>Modes</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureSearchModel.cpp" line="71"/>
+        <source>Footprint</source>
+        <translation>Footprint</translation>
+    </message>
+</context>
+<context>
     <name>Orvalis::Light::LightCueEditor</name>
     <message>
         <location filename="../../src/light/LightCueEditor.cpp" line="31"/>
@@ -3896,6 +4237,316 @@ Continuer ?</translation>
         <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
         <source>Nouvelle palette</source>
         <translation>Nouvelle palette</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::LightPatchWindow</name>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="104"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="145"/>
+        <source>Bibliotheque projecteurs vide</source>
+        <translation>Bibliotheque projecteurs vide</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="127"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="313"/>
+        <source>Importer fichiers JSON</source>
+        <translation>Importer fichiers JSON</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="129"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="314"/>
+        <source>Parcourir bibliotheque locale</source>
+        <translation>Parcourir bibliotheque locale</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="131"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="315"/>
+        <source>Editeur projecteur custom</source>
+        <translation>Editeur projecteur custom</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="139"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="304"/>
+        <source>Bibliotheque</source>
+        <translation>Bibliotheque</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="156"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="178"/>
+        <source>Recherche</source>
+        <translation>Recherche</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="161"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="331"/>
+        <source>Fabricant, modele, categorie, mode...</source>
+        <translation>Fabricant, modele, categorie, mode...</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="164"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="123"/>
+        <source>Tous</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="167"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="124"/>
+        <source>Toutes</source>
+        <translation>Toutes</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="180"/>
+        <source>Fabricant</source>
+        <translation>Fabricant</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="182"/>
+        <source>Categorie</source>
+        <translation>Categorie</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="184"/>
+        <source>Footprint min</source>
+        <translation>Footprint min</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="186"/>
+        <source>Footprint max</source>
+        <translation>Footprint max</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="196"/>
+        <source>Parametres de patch</source>
+        <translation>Parametres de patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="202"/>
+        <source>Projecteur</source>
+        <translation>Projecteur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="204"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="228"/>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="210"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="305"/>
+        <source>Ajout</source>
+        <translation>Ajout</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="219"/>
+        <source>Projecteur bibliotheque selectionne</source>
+        <translation>Projecteur bibliotheque selectionne</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="234"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="328"/>
+        <source>Remplacer</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="240"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="306"/>
+        <source>Patch Sheet</source>
+        <translation>Patch Sheet</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="251"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="307"/>
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
+        <source>Patch valide.</source>
+        <translation>Patch valide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="316"/>
+        <source>Patch (Qty=1)</source>
+        <translation>Patch (Qty=1)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="317"/>
+        <source>Add Dimmer</source>
+        <translation>Add Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="318"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="324"/>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="319"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="329"/>
+        <source>Delete Selected</source>
+        <translation>Delete Selected</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="320"/>
+        <source>Verifier les conflits</source>
+        <translation>Verifier les conflits</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="321"/>
+        <source>Preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="322"/>
+        <source>Appliquer</source>
+        <translation>Appliquer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="323"/>
+        <source>Creer</source>
+        <translation>Creer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="325"/>
+        <source>Ajouter selection au groupe</source>
+        <translation>Ajouter selection au groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="326"/>
+        <source>Retirer selection du groupe</source>
+        <translation>Retirer selection du groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="327"/>
+        <source>Editer</source>
+        <translation>Editer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="333"/>
+        <source>Nom de l&apos;instance</source>
+        <translation>Nom de l&apos;instance</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="335"/>
+        <source>Laisser vide pour utiliser le nom du projecteur</source>
+        <translation>Laisser vide pour utiliser le nom du projecteur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="145"/>
+        <source>Aucun resultat</source>
+        <translation>Aucun resultat</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="249"/>
+        <source>Projecteur bibliotheque selectionne : aucun</source>
+        <translation>Projecteur bibliotheque selectionne : aucun</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="255"/>
+        <source>Projecteur bibliotheque selectionne : definition invalide</source>
+        <translation>Projecteur bibliotheque selectionne : definition invalide</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="278"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="286"/>
+        <source>Fabricant : %1
+Modele : %2
+Canaux : %3
+Parametres : %4</source>
+        <translation>Fabricant : %1
+Modele : %2
+Canaux : %3
+Parametres : %4</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="296"/>
+        <source>Importer depuis Open Fixture Library</source>
+        <translation>Importer depuis Open Fixture Library</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="297"/>
+        <source>Open Fixture Library JSON (*.json)</source>
+        <translation>Open Fixture Library JSON (*.json)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="306"/>
+        <source>Fichier ignore: %1</source>
+        <translation>Fichier ignore: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="323"/>
+        <source>%1 definitions importees.</source>
+        <translation>%1 definitions importees.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="330"/>
+        <source>Selectionner le dossier de la bibliotheque</source>
+        <translation>Selectionner le dossier de la bibliotheque</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="399"/>
+        <source>Definition %1 sauvegardee.</source>
+        <translation>Definition %1 sauvegardee.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="412"/>
+        <source>Appliquer la definition</source>
+        <translation>Appliquer la definition</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="413"/>
+        <source>Ce type est utilise par %1 fixture(s).</source>
+        <translation>Ce type est utilise par %1 fixture(s).</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="414"/>
+        <source>Choisir la portee des modifications.</source>
+        <translation>Choisir la portee des modifications.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="416"/>
+        <source>Seulement cette fixture</source>
+        <translation>Seulement cette fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="417"/>
+        <source>Appliquer a tous du meme type</source>
+        <translation>Appliquer a tous du meme type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="418"/>
+        <source>Creer une copie locale</source>
+        <translation>Creer une copie locale</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="475"/>
+        <source>%1 fixture(s) patchee(s) mise(s) a jour.</source>
+        <translation>%1 fixture(s) patchee(s) mise(s) a jour.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="476"/>
+        <source>Definition sauvegardee, mais mise a jour du patch refusee: %1</source>
+        <translation>Definition sauvegardee, mais mise a jour du patch refusee: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="489"/>
+        <source>Copie locale creee pour la fixture %1.</source>
+        <translation>Copie locale creee pour la fixture %1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="493"/>
+        <source>Fixture %1 mise a jour.</source>
+        <translation>Fixture %1 mise a jour.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="495"/>
+        <source>Mise a jour refusee pour la fixture %1.</source>
+        <translation>Mise a jour refusee pour la fixture %1.</translation>
     </message>
 </context>
 <context>

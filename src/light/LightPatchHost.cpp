@@ -1,37 +1,33 @@
 #include "light/LightPatchHost.h"
 
-#include "light/LightController.h"
-#include "light/LightPatch.h"
+#include "light/LightPatchWindow.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 LightPatch::LightPatch(QWidget *parent)
     : OrvWidget(parent)
 {
-    m_titleLabel = new QLabel(this);
-    m_countLabel = new QLabel(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_titleLabel);
-    layout->addWidget(m_countLabel);
-    layout->addStretch();
-
-    m_patch = Orvalis::Light::LightController::instance()->patch();
-    if (m_patch)
-        connect(m_patch, &Orvalis::Light::LightPatch::patchChanged, this, &::LightPatch::refresh);
-    retranslateUi();
+    m_layout = new QVBoxLayout(this);
+    m_layout->setObjectName(QStringLiteral("verticalLayout_2"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    rebuildWindow();
 }
 
 LightPatch::~LightPatch() = default;
 
-void LightPatch::retranslateUi()
+void LightPatch::rebuildWindow()
 {
-    m_titleLabel->setText(tr("Light patch"));
-    refresh();
+    if (m_window) {
+        m_layout->removeWidget(m_window);
+        delete m_window;
+        m_window = nullptr;
+    }
+    m_window = new Orvalis::Light::LightPatchWindow(this);
+    m_layout->addWidget(m_window);
 }
 
-void LightPatch::refresh()
+void LightPatch::retranslateUi()
 {
-    const int count = m_patch ? int(m_patch->fixtures().size()) : 0;
-    m_countLabel->setText(tr("%n patched fixture(s)", nullptr, count));
+    OrvWidget::retranslateUi();
+    rebuildWindow();
 }

@@ -2,17 +2,15 @@
 
 #include "core/OrvWidget.h"
 
-#include <QPointer>
-
-class QLabel;
+class QVBoxLayout;
 
 namespace Orvalis::Light {
-class LightPatch;
+class LightPatchWindow;
 }
 
-// Dock content of the light patch (the window around the patch model
-// Orvalis::Light::LightPatch): for now the number of fixtures patched in the
-// light controller's patch.
+// Dock content of the light patch (not the patch model
+// Orvalis::Light::LightPatch): hosts one light patch window, rebuilt in the
+// new language at every language change.
 class LightPatch : public OrvWidget
 {
     Q_OBJECT
@@ -20,12 +18,12 @@ public:
     explicit LightPatch(QWidget *parent = nullptr);
     ~LightPatch() override;
 
+    Orvalis::Light::LightPatchWindow *patchWindow() const { return m_window; }
+    // Deletes the hosted window at once, then places a new one.
+    void rebuildWindow();
     void retranslateUi() override;
 
 private:
-    void refresh();
-
-    QPointer<Orvalis::Light::LightPatch> m_patch;
-    QLabel *m_titleLabel = nullptr;
-    QLabel *m_countLabel = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    Orvalis::Light::LightPatchWindow *m_window = nullptr;
 };

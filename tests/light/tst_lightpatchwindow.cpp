@@ -1,0 +1,440 @@
+#include "OrvTest.h"
+
+#include "FakeTranslator.h"
+#include "core/WindowDialogs.h"
+#include "light/FixtureEditorWindow.h"
+#include "light/FixtureLibraryManager.h"
+#include "light/FixtureSearchModel.h"
+#include "light/LightController.h"
+#include "light/LightPatch.h"
+#include "light/LightPatchHost.h"
+#include "light/LightPatchWindow.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+#include <memory>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+// An Open Fixture Library fixture file: a dimmer channel then generic ones,
+// each mode taking the first channels of that list.
+QByteArray oflFixture(const QString &name, const QStringList &categories, const QList<int> &footprints)
+{
+    const int channelCount = footprints.isEmpty() ? 1 : *std::max_element(footprints.cbegin(), footprints.cend());
+    QStringList channels{QStringLiteral("Dimmer")};
+    for (int i = 2; i <= channelCount; ++i)
+        channels.append(QStringLiteral("Ch %1").arg(i));
+    QJsonObject available;
+    for (const QString &channel : channels) {
+        const QString type = channel == QLatin1String("Dimmer") ? QStringLiteral("Intensity") : QStringLiteral("Generic");
+        available.insert(channel, QJsonObject{{"capability", QJsonObject{{"type", type}}}});
+    }
+    QJsonArray modes;
+    for (int footprint : footprints)
+        modes.append(QJsonObject{{"name", QStringLiteral("%1ch").arg(footprint)},
+                                 {"channels", QJsonArray::fromStringList(channels.mid(0, footprint))}});
+    return QJsonDocument(QJsonObject{{"name", name},
+                                     {"categories", QJsonArray::fromStringList(categories)},
+                                     {"availableChannels", available},
+                                     {"modes", modes}})
+        .toJson();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+FixtureDefinition parDefinition(const QString &id, const QString &manufacturer, const QString &model,
+                                const QList<int> &footprints = {4})
+{
+    FixtureDefinition definition;
+    definition.id = id;
+    definition.manufacturer = manufacturer;
+    definition.model = model;
+    for (int footprint : footprints) {
+        FixtureMode mode;
+        mode.name = QStringLiteral("%1ch").arg(footprint);
+        mode.footprint = footprint;
+        FixtureParameter dimmer;
+        dimmer.type = ParameterType::Dimmer;
+        dimmer.name = QStringLiteral("Dimmer");
+        dimmer.coarseChannel = 1;
+        mode.parameters.append(dimmer);
+        definition.modes.append(mode);
+    }
+    return definition;
+}
+
+} // namespace
+
+// The light patch window's library tab: search and filters, the selected
+// definition, imports, definitions saved from the editor, and the patch
+// never resolving through the library of a window that is gone.
+class TestLightPatchWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_library;
+    QList<WindowDialog> m_boxes;
+    std::unique_ptr<LightPatchWindow> m_window;
+
+    Orvalis::Light::LightPatch *patch() const { return LightController::instance()->patch(); }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = m_window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qWarning("no child %s", name);
+        return found;
+    }
+    QLineEdit *searchField() const { return child<QLineEdit>("lightPatchSearchField"); }
+    QComboBox *manufacturerFilter() const { return child<QComboBox>("lightPatchManufacturerFilter"); }
+    QComboBox *categoryFilter() const { return child<QComboBox>("lightPatchCategoryFilter"); }
+    QTableView *table() const { return child<QTableView>("lightPatchLibraryTable"); }
+    FixtureSearchModel *model() const { return m_window->findChild<FixtureSearchModel *>(); }
+    QString messages() const { return child<QTextEdit>("lightPatchMessages")->toPlainText(); }
+
+    QStringList shownModels() const
+    {
+        QStringList models;
+        for (const FixtureDefinition &definition : model()->definitions())
+            models.append(definition.model);
+        return models;
+    }
+    static QStringList entries(const QComboBox *box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts.append(box->itemText(i));
+        return texts;
+    }
+    void clearPatch()
+    {
+        QStringList uuids;
+        for (const FixtureInstance &fixture : patch()->fixtures())
+            uuids.append(fixture.uuid);
+        patch()->removeFixtures(uuids);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_library.isValid());
+        QVERIFY(writeFile(m_library.filePath("acme/spot-18.json"),
+                          oflFixture("Spot 18", {"Moving Head"}, {18})));
+        QVERIFY(writeFile(m_library.filePath("acme/par-12.json"),
+                          oflFixture("Par 12", {"Color Changer"}, {12, 16})));
+        QVERIFY(writeFile(m_library.filePath("beta/wash-8.json"),
+                          oflFixture("Wash 8", {"Color Changer", "Dimmer"}, {8})));
+        WindowDialogs::setHook([this](const WindowDialog &dialog) {
+            m_boxes.append(dialog);
+            return QMessageBox::Cancel;
+        });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        clearPatch();
+        m_window = std::make_unique<LightPatchWindow>();
+        m_window->setLibraryPath(m_library.path());
+        QCOMPARE(m_window->libraryManager().count(), 3);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        WindowDialogs::setFilesHook(nullptr);
+        clearPatch();
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void cleanupTestCase() { WindowDialogs::setHook(nullptr); }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QStringList>("models");
+
+        const QStringList all{"Par 12", "Spot 18", "Wash 8"};
+        QTest::newRow("blanks are no filter") << "   " << "" << "" << 0 << 0 << all;
+        QTest::newRow("max 16 hides 18 channels") << "" << "" << "" << 0 << 16 << QStringList{"Par 12", "Wash 8"};
+        QTest::newRow("min 12") << "" << "" << "" << 12 << 0 << QStringList{"Par 12", "Spot 18"};
+        QTest::newRow("text, any case") << "WASH" << "" << "" << 0 << 0 << QStringList{"Wash 8"};
+        QTest::newRow("text in a mode name") << "16ch" << "" << "" << 0 << 0 << QStringList{"Par 12"};
+        QTest::newRow("manufacturer") << "" << "beta" << "" << 0 << 0 << QStringList{"Wash 8"};
+        QTest::newRow("category and text")
+            << "par" << "" << "Color Changer" << 0 << 0 << QStringList{"Par 12"};
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, manufacturer);
+        QFETCH(QString, category);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(QStringList, models);
+
+        // Filled from the library, not only after an import.
+        QCOMPARE(entries(manufacturerFilter()), (QStringList{"Tous", "acme", "beta"}));
+        QCOMPARE(entries(categoryFilter()), (QStringList{"Toutes", "Color Changer", "Dimmer", "Moving Head"}));
+
+        if (!manufacturer.isEmpty())
+            manufacturerFilter()->setCurrentText(manufacturer);
+        if (!category.isEmpty())
+            categoryFilter()->setCurrentText(category);
+        child<QSpinBox>("lightPatchMinFootprint")->setValue(minimum);
+        child<QSpinBox>("lightPatchMaxFootprint")->setValue(maximum);
+        searchField()->setText(text);
+
+        QStringList shown = shownModels();
+        shown.sort();
+        QCOMPARE(shown, models);
+        // The first result is the selected definition, in the table and the
+        // "Ajout" tab alike.
+        QCOMPARE(table()->currentIndex().row(), 0);
+        QCOMPARE(m_window->selectedLibraryRow(), 0);
+        QCOMPARE(child<QComboBox>("lightPatchDefinitionCombo")->count(), models.size());
+        QCOMPARE(child<QComboBox>("lightPatchDefinitionCombo")->currentIndex(), 0);
+        QVERIFY(child<QLabel>("lightPatchEmptyLibraryLabel")->isHidden());
+        QVERIFY(child<QPushButton>("btnLightPatchBrowseLibrary")->isHidden());
+    }
+
+    void noMatchAndEmptyLibrary()
+    {
+        auto *label = child<QLabel>("lightPatchEmptyLibraryLabel");
+        auto *browse = child<QPushButton>("btnLightPatchBrowseLibrary");
+        searchField()->setText(QStringLiteral("nothing like this"));
+        QCOMPARE(model()->rowCount(), 0);
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text(), QStringLiteral("Aucun resultat"));
+        QVERIFY(browse->isHidden());
+        QCOMPARE(m_window->selectedLibraryRow(), -1);
+        QCOMPARE(child<QLabel>("lightPatchLibrarySummary")->text(),
+                 QStringLiteral("Projecteur bibliotheque selectionne : aucun"));
+        QVERIFY(!child<QPushButton>("btnPatchSheetReplaceSelection")->isEnabled());
+
+        // A folder without fixtures empties the library.
+        QTemporaryDir empty;
+        m_window->setLibraryPath(empty.path());
+        searchField()->clear();
+        QCOMPARE(label->text(), QStringLiteral("Bibliotheque projecteurs vide"));
+        QVERIFY(!label->isHidden());
+        QVERIFY(!browse->isHidden());
+        QCOMPARE(entries(manufacturerFilter()), QStringList{"Tous"});
+    }
+
+    void definitionBoxAndTableNameOneDefinition()
+    {
+        auto *definitions = child<QComboBox>("lightPatchDefinitionCombo");
+        auto *modes = child<QComboBox>("lightPatchModeCombo");
+        const int par = shownModels().indexOf(QStringLiteral("Par 12"));
+        QVERIFY(par >= 0);
+
+        // Choosing in the box moves the table.
+        definitions->setCurrentIndex(par);
+        QCOMPARE(table()->currentIndex().row(), par);
+        QCOMPARE(m_window->selectedLibraryRow(), par);
+        QCOMPARE(entries(modes), (QStringList{"12ch (12 ch)", "16ch (16 ch)"}));
+        QCOMPARE(child<QLabel>("lightPatchLibrarySummary")->text(),
+                 QStringLiteral("Fabricant : acme\nModele : Par 12\nCanaux : 12\nParametres : Dimmer, Ch 2, Ch 3, Ch 4, "
+                                "Ch 5, Ch 6, Ch 7, Ch 8, Ch 9, Ch 10, Ch 11, Ch 12"));
+        QCOMPARE(entries(child<QComboBox>("lightPatchLibraryModeCombo")), entries(modes));
+
+        // Choosing in the table moves the box.
+        const int other = par == 0 ? 1 : 0;
+        table()->setCurrentIndex(model()->index(other, 2));
+        QCOMPARE(definitions->currentIndex(), other);
+        QCOMPARE(modes->count(), model()->definitionAt(other).modes.size());
+    }
+
+    void filtersFollowTheLibrary()
+    {
+        categoryFilter()->setCurrentText(QStringLiteral("Color Changer"));
+        QCOMPARE(model()->rowCount(), 2);
+
+        // A definition saved from the editor brings its manufacturer; the
+        // category chosen stays, and so does the search.
+        child<QPushButton>("btnLightPatchOpenFixtureEditor")->click();
+        auto *editor = m_window->findChild<FixtureEditorWindow *>();
+        QVERIFY(editor);
+        FixtureDefinition custom = parDefinition(QStringLiteral("gamma::led"), QStringLiteral("gamma"),
+                                                 QStringLiteral("Led"));
+        custom.categories = QStringList{QStringLiteral("Color Changer")};
+        emit editor->definitionSaved(custom);
+        QCOMPARE(entries(manufacturerFilter()), (QStringList{"Tous", "acme", "beta", "gamma"}));
+        QCOMPARE(categoryFilter()->currentText(), QStringLiteral("Color Changer"));
+        QCOMPARE(model()->rowCount(), 3);
+
+        // A library without that category: back on "Toutes", everything shown.
+        QTemporaryDir other;
+        QVERIFY(writeFile(other.filePath("delta/blinder.json"), oflFixture("Blinder", {"Blinder"}, {2})));
+        m_window->setLibraryPath(other.path());
+        QCOMPARE(categoryFilter()->currentIndex(), 0);
+        QCOMPARE(entries(categoryFilter()), (QStringList{"Toutes", "Blinder"}));
+        QCOMPARE(shownModels(), QStringList{"Blinder"});
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("message");
+
+        const QString dir = QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/");
+        QTest::newRow("one refused") << QStringList{dir + "generic/pan-tilt.json", dir + "manufacturers.json"} << 1
+                                     << "Fichier ignore: " + dir + "manufacturers.json";
+        QTest::newRow("two accepted")
+            << QStringList{dir + "generic/pan-tilt.json", dir + "etc/source-four-led-series-2-daylight-hd.json"} << 2
+            << QStringLiteral("2 definitions importees.");
+        QTest::newRow("cancelled") << QStringList{} << 0 << QString();
+    }
+
+    void import()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, added);
+        QFETCH(QString, message);
+
+        manufacturerFilter()->setCurrentText(QStringLiteral("beta"));
+        categoryFilter()->setCurrentText(QStringLiteral("Dimmer"));
+        m_window->showMessages({QStringLiteral("before")});
+        QString caption;
+        WindowDialogs::setFilesHook([&](const QString &title, const QString &, const QString &filter) {
+            caption = title + QLatin1Char('|') + filter;
+            return files;
+        });
+        child<QPushButton>("btnLightPatchImportLibrary")->click();
+        QCOMPARE(caption, QStringLiteral("Importer depuis Open Fixture Library|Open Fixture Library JSON (*.json)"));
+
+        QCOMPARE(m_window->libraryManager().count(), 3 + added);
+        QCOMPARE(messages(), message.isEmpty() ? QStringLiteral("before") : message);
+        if (files.isEmpty())
+            return;
+        QCOMPARE(manufacturerFilter()->currentText(), QStringLiteral("Tous"));
+        QCOMPARE(categoryFilter()->currentText(), QStringLiteral("Toutes"));
+        QCOMPARE(entries(manufacturerFilter()).mid(1), m_window->libraryManager().manufacturers());
+        QCOMPARE(entries(categoryFilter()).mid(1), m_window->libraryManager().categories());
+        QCOMPARE(model()->rowCount(), 3 + added);
+    }
+
+    void savedDefinitionUpdatesItsType_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("updated");
+
+        QTest::newRow("same id") << "acme::par" << "Other" << "Name" << true;
+        QTest::newRow("same type, other case") << "old-id" << "ACME" << "par" << true;
+        QTest::newRow("another type") << "old-id" << "Acme" << "Spot" << false;
+    }
+
+    void savedDefinitionUpdatesItsType()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, manufacturer);
+        QFETCH(QString, model);
+        QFETCH(bool, updated);
+
+        FixtureInstance fixture;
+        fixture.name = QStringLiteral("Patched");
+        fixture.definition = parDefinition(id, manufacturer, model, {4, 6});
+        fixture.fixtureDefinitionId = id;
+        fixture.manufacturer = manufacturer;
+        fixture.model = model;
+        fixture.selectedModeIndex = 1;
+        fixture.modeName = QStringLiteral("6CH");
+        fixture.userNumber = 7;
+        fixture.dmxAddress = 10;
+        QVERIFY(patch()->insertFixture(fixture));
+
+        child<QPushButton>("btnLightPatchOpenFixtureEditor")->click();
+        auto *editor = m_window->findChild<FixtureEditorWindow *>();
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        // The saved type has its modes the other way round.
+        const FixtureDefinition saved
+            = parDefinition(QStringLiteral("acme::par"), QStringLiteral("Acme"), QStringLiteral("Par"), {6, 4});
+        emit editor->definitionSaved(saved);
+
+        QVERIFY(m_boxes.isEmpty()); // no question without a fixture being edited
+        const FixtureInstance after = patch()->fixture(fixture.uuid);
+        if (updated) {
+            QCOMPARE(messages(), QStringLiteral("Definition Acme - Par sauvegardee.\n"
+                                                "1 fixture(s) patchee(s) mise(s) a jour."));
+            QCOMPARE(after.definition, saved);
+            QCOMPARE(after.fixtureDefinitionId, QStringLiteral("acme::par"));
+            QCOMPARE(after.manufacturer, QStringLiteral("Acme"));
+            QCOMPARE(after.model, QStringLiteral("Par"));
+            // The mode of the same name, ignoring case.
+            QCOMPARE(after.selectedModeIndex, 0);
+            QCOMPARE(after.modeName, QStringLiteral("6ch"));
+        } else {
+            QCOMPARE(messages(), QStringLiteral("Definition Acme - Par sauvegardee."));
+            QCOMPARE(after.definition, fixture.definition);
+        }
+        QCOMPARE(after.dmxAddress, 10);
+        QVERIFY(m_window->libraryManager().isCustomDefinition(QStringLiteral("Acme"), QStringLiteral("Par")));
+        QCOMPARE(m_window->libraryManager().definitionById(QStringLiteral("acme::par")), saved);
+    }
+
+    void patchNeverReadsAGoneLibrary()
+    {
+        Orvalis::Light::LightPatch *lightPatch = patch();
+        QCOMPARE(lightPatch->libraryManager(), &m_window->libraryManager());
+
+        // A newer window's library stays with the patch when an older one goes.
+        auto newer = std::make_unique<LightPatchWindow>();
+        QCOMPARE(lightPatch->libraryManager(), &newer->libraryManager());
+        m_window.reset();
+        QCOMPARE(lightPatch->libraryManager(), &newer->libraryManager());
+
+        // The host rebuilds its window in the new language.
+        newer.reset();
+        auto host = std::make_unique<::LightPatch>();
+        QPointer<LightPatchWindow> first = host->patchWindow();
+        QVERIFY(first);
+        QCOMPARE(lightPatch->libraryManager(), &first->libraryManager());
+        FakeTranslator english({{"Bibliotheque", "Library"}}, "Orvalis::Light::LightPatchWindow");
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        QTRY_VERIFY(!first);
+        QPointer<LightPatchWindow> second = host->patchWindow();
+        QVERIFY(second);
+        QCOMPARE(host->findChildren<LightPatchWindow *>().size(), 1);
+        QCOMPARE(second->findChild<QTabWidget *>()->tabText(0), QStringLiteral("Library"));
+        QCOMPARE(lightPatch->libraryManager(), &second->libraryManager());
+        QCoreApplication::removeTranslator(&english);
+        QTRY_VERIFY(!second);
+        QCOMPARE(host->findChildren<LightPatchWindow *>().size(), 1);
+        QCOMPARE(lightPatch->libraryManager(), &host->patchWindow()->libraryManager());
+
+        // With every window gone, a fixture known by its definition id alone
+        // is checked without a library.
+        host.reset();
+        FixtureInstance byIdOnly;
+        byIdOnly.name = QStringLiteral("By id");
+        byIdOnly.fixtureDefinitionId = QStringLiteral("acme::par");
+        QVERIFY(!lightPatch->insertFixture(byIdOnly));
+        QCOMPARE(lightPatch->libraryManager(), nullptr);
+        QVERIFY(lightPatch->fixtures().isEmpty());
+    }
+};
+
+ORV_TEST_MAIN(TestLightPatchWindow)
+#include "tst_lightpatchwindow.moc"
