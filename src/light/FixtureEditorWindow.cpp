@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFormLayout>
@@ -117,6 +118,7 @@ QWidget *FixtureEditorWindow::buildInformationTab()
     auto *categoryLayout = new QVBoxLayout(categories);
     m_categoryEdit = new QLineEdit(categories);
     m_categoryEdit->setObjectName(QStringLiteral("editFixtureEditorNewCategory"));
+    connect(m_categoryEdit, &QLineEdit::returnPressed, this, &FixtureEditorWindow::addCategory);
     categoryLayout->addWidget(m_categoryEdit);
     auto *categoryButtons = new QHBoxLayout;
     m_addCategoryButton = makeButton(tr("Ajouter"), "btnFixtureEditorAddCategory", categories);
@@ -170,10 +172,33 @@ void FixtureEditorWindow::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
+bool FixtureEditorWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
+                           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
+
+void FixtureEditorWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FixtureEditorWindow::logButton() const
 {
     if (const auto *button = qobject_cast<const QAbstractButton *>(sender()))
-        qCDebug(lcLight) << "[LightUI] Button clicked:" << button->objectName();
+        qCDebug(lcLight).noquote() << "[LightUI] Button clicked:" << button->objectName();
 }
 
 void FixtureEditorWindow::showWarning(const QString &text)

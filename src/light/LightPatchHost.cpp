@@ -17,6 +17,8 @@ LightPatch::~LightPatch() = default;
 
 void LightPatch::rebuildWindow()
 {
+    // The new window reads the library folder the old one had chosen.
+    const QString libraryPath = m_window ? m_window->libraryManager().libraryPath() : QString();
     if (m_window) {
         m_layout->removeWidget(m_window);
         delete m_window;
@@ -24,10 +26,22 @@ void LightPatch::rebuildWindow()
     }
     m_window = new Orvalis::Light::LightPatchWindow(this);
     m_layout->addWidget(m_window);
+    if (!libraryPath.isEmpty() && libraryPath != m_window->libraryManager().libraryPath())
+        m_window->setLibraryPath(libraryPath);
 }
 
 void LightPatch::retranslateUi()
 {
     OrvWidget::retranslateUi();
-    rebuildWindow();
+    // A language switch sends one change per catalogue: rebuild once.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildPending = false;
+            rebuildWindow();
+        },
+        Qt::QueuedConnection);
 }

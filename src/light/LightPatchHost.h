@@ -21,9 +21,11 @@ public:
     Orvalis::Light::LightPatchWindow *patchWindow() const { return m_window; }
     // Deletes the hosted window at once, then places a new one.
     void rebuildWindow();
+    // Rebuilds the window once the language change is through.
     void retranslateUi() override;
 
 private:
     QVBoxLayout *m_layout = nullptr;
     Orvalis::Light::LightPatchWindow *m_window = nullptr;
+    bool m_rebuildPending = false;
 };

@@ -1,6 +1,8 @@
 #include "OrvTest.h"
 
 #include "FakeTranslator.h"
+
+#include <QAction>
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "light/FixtureEditorLogic.h"
@@ -380,6 +382,51 @@ private slots:
         QCOMPARE(editor.window.definition(), sent);
         QVERIFY(!editor.window.isVisible());
         QCOMPARE(editor.window.result(), int(QDialog::Accepted));
+    }
+
+    void typingStaysInTheEditor()
+    {
+        Editor editor;
+        // The main window's plain-letter and Shift-letter keys.
+        QWidget mainWindow;
+        int fired = 0;
+        for (const QKeySequence &keys : {QKeySequence(Qt::Key_F), QKeySequence(Qt::SHIFT | Qt::Key_B)}) {
+            auto *action = new QAction(&mainWindow);
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+            mainWindow.addAction(action);
+        }
+        mainWindow.show();
+        editor.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.window));
+
+        // Enter in the category field adds it; neither it nor Enter in
+        // another field saves or closes the dialog.
+        QSignalSpy saved(&editor.window, &FixtureEditorWindow::definitionSaved);
+        auto *category = editor.find<QLineEdit>("editFixtureEditorNewCategory");
+        editor.reveal(category);
+        category->setFocus();
+        QTest::keyClicks(category, QStringLiteral("Blue flash"));
+        QTest::keyClick(category, Qt::Key_Return);
+        auto *model = editor.find<QLineEdit>("editFixtureEditorModel");
+        model->setFocus();
+        QTest::keyClick(model, Qt::Key_Enter);
+        QCOMPARE(editor.find<QListWidget>("listFixtureEditorCategories")->count(), 1);
+        QCOMPARE(editor.find<QListWidget>("listFixtureEditorCategories")->item(0)->text(), QStringLiteral("Blue flash"));
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(editor.window.isVisible());
+
+        // Letters typed on a table cell start its edit, not a shortcut.
+        editor.selectRow(editor.channels(), 0);
+        QTest::keyClicks(editor.channels(), QStringLiteral("flash"));
+        QTest::keyClick(editor.channels(), Qt::Key_B, Qt::ShiftModifier);
+        QCOMPARE(fired, 0);
+        // Outside the editor the keys are the main window's.
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        QTest::keyClick(&mainWindow, Qt::Key_F);
+        QCOMPARE(fired, 1);
     }
 
     void savedFileReloadsEqual()

@@ -411,11 +411,27 @@ private slots:
         QPointer<LightPatchWindow> first = host->patchWindow();
         QVERIFY(first);
         QCOMPARE(lightPatch->libraryManager(), &first->libraryManager());
+        // The library folder chosen in the window outlives its rebuild.
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json"),
+                            folder.filePath(QStringLiteral("pan-tilt.json"))));
+        first->setLibraryPath(folder.path());
+        QCOMPARE(first->libraryManager().definitions().size(), 1);
+        // One switch installs several catalogues: the window is rebuilt once.
         FakeTranslator english({{"Bibliotheque", "Library"}}, "Orvalis::Light::LightPatchWindow");
+        FakeTranslator other({}, "Orvalis::Light::LightPatchWindow");
         QVERIFY(QCoreApplication::installTranslator(&english));
+        QVERIFY(QCoreApplication::installTranslator(&other));
         QTRY_VERIFY(!first);
         QPointer<LightPatchWindow> second = host->patchWindow();
         QVERIFY(second);
+        QTest::qWait(50);
+        QCOMPARE(host->patchWindow(), second.data());
+        QCoreApplication::removeTranslator(&other);
+        QTRY_VERIFY(!second);
+        second = host->patchWindow();
+        QCOMPARE(second->libraryManager().libraryPath(), folder.path());
+        QCOMPARE(second->libraryManager().definitions().size(), 1);
         QCOMPARE(host->findChildren<LightPatchWindow *>().size(), 1);
         QCOMPARE(second->findChild<QTabWidget *>()->tabText(0), QStringLiteral("Library"));
         QCOMPARE(lightPatch->libraryManager(), &second->libraryManager());
