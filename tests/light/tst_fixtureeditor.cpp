@@ -1,13 +1,14 @@
 #include "OrvTest.h"
 
-#include "FakeTranslator.h"
+#include "FixtureRecords.h"
 
-#include <QAction>
+#include "FakeTranslator.h"
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "light/FixtureEditorLogic.h"
 #include "light/FixtureEditorWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -76,22 +77,6 @@ struct FileAnswers
     ~FileAnswers() { Utility::setFileDialogHook(nullptr); }
 };
 
-FixtureChannel channel(int index, const QString &name, const QString &type = QStringLiteral("Custom"))
-{
-    FixtureChannel c;
-    c.index = index;
-    c.name = name;
-    c.type = type;
-    return c;
-}
-
-FixtureParameter parameter(ParameterType type, const QString &name, int coarse, int fine = -1)
-{
-    FixtureParameter p(type, name, coarse);
-    p.fineChannel = fine;
-    p.resolution = fine > 0 ? 16 : 8;
-    return p;
-}
 
 // A mode as the editor keeps it: numbered, linked, virtual dimmer in step.
 FixtureMode mode(const QString &name, const QList<FixtureChannel> &channels,

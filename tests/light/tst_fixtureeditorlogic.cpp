@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "FixtureRecords.h"
+
 #include "light/FixtureEditorLogic.h"
 
 using namespace Orvalis::Light;
@@ -9,22 +11,6 @@ Q_DECLARE_METATYPE(Orvalis::Light::ParameterType)
 
 namespace {
 
-FixtureChannel channel(int index, const QString &name, const QString &type = QStringLiteral("Custom"))
-{
-    FixtureChannel c;
-    c.index = index;
-    c.name = name;
-    c.type = type;
-    return c;
-}
-
-FixtureParameter parameter(ParameterType type, const QString &name, int coarse, int fine = -1)
-{
-    FixtureParameter p(type, name, coarse);
-    p.fineChannel = fine;
-    p.resolution = fine > 0 ? 16 : 8;
-    return p;
-}
 
 // Channels 1..count named "Channel N".
 FixtureMode modeOf(int count, const QList<FixtureParameter> &parameters = {})
