@@ -41,6 +41,16 @@ inline double median(QList<double> values)
     return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
+// One line per step: "what: median M unit, min A, max B" and the goal.
+inline void printSummary(const char *what, const QList<double> &values, const char *unit, const char *goal)
+{
+    if (values.isEmpty())
+        return;
+    std::printf("%s: median %.3f %s, min %.3f, max %.3f%s\n", what, median(values), unit,
+                *std::min_element(values.cbegin(), values.cend()), *std::max_element(values.cbegin(), values.cend()),
+                goal);
+}
+
 // Runs this program with "--child" and returns the fields of the last line
 // it printed; empty when the run failed (the end of its log goes to stderr)
 // or gave another number of fields.

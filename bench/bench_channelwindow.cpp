@@ -226,13 +226,6 @@ int child(int argc, char *argv[])
     return 0;
 }
 
-void summary(const char *what, const QList<double> &values, const char *unit, const char *goal)
-{
-    std::printf("%s: median %.3f %s, min %.3f, max %.3f%s\n", what, BenchRuns::median(values), unit,
-                *std::min_element(values.cbegin(), values.cend()), *std::max_element(values.cbegin(), values.cend()),
-                goal);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -260,10 +253,10 @@ int main(int argc, char *argv[])
                     i, ticks.last(), rebuilds.last(), fields[2].toDouble(), fields[3].toDouble(), shares.last(),
                     notches.last());
     }
-    summary("value tick of the shown page", ticks, "ms", " (goal < 2 ms)");
-    summary("rebuild after a selection change", rebuilds, "ms", " (goal < 100 ms)");
-    summary("window's share of GUI time during the fade", shares, "%", " (goal < 10 %)");
-    summary("a wheel notch on Dimmer: 100 programmer writes", notches, "ms", "");
+    BenchRuns::printSummary("value tick of the shown page", ticks, "ms", " (goal < 2 ms)");
+    BenchRuns::printSummary("rebuild after a selection change", rebuilds, "ms", " (goal < 100 ms)");
+    BenchRuns::printSummary("window's share of GUI time during the fade", shares, "%", " (goal < 10 %)");
+    BenchRuns::printSummary("a wheel notch on Dimmer: 100 programmer writes", notches, "ms", "");
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }

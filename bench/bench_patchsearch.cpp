@@ -96,13 +96,6 @@ int child(int argc, char *argv[])
     return 0;
 }
 
-void summary(const char *what, const QList<double> &values, const char *goal)
-{
-    std::printf("%s: median %.2f ms, min %.2f, max %.2f%s\n", what, BenchRuns::median(values),
-                *std::min_element(values.cbegin(), values.cend()), *std::max_element(values.cbegin(), values.cend()),
-                goal);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -126,10 +119,10 @@ int main(int argc, char *argv[])
         std::printf("  run %d: build %.2f ms, \"s\" %.2f ms, \"sp\" %.2f ms, back to all %.2f ms\n", i, builds.last(),
                     broads.last(), narrows.last(), backs.last());
     }
-    summary("window built (default library)", builds, "");
-    summary("keystroke \"s\" (broad result)", broads, " (goal < 30 ms)");
-    summary("keystroke \"p\" after it (narrow result)", narrows, " (goal < 30 ms)");
-    summary("backspace to the whole library", backs, " (goal < 30 ms)");
+    BenchRuns::printSummary("window built (default library)", builds, "ms", "");
+    BenchRuns::printSummary("keystroke \"s\" (broad result)", broads, "ms", " (goal < 30 ms)");
+    BenchRuns::printSummary("keystroke \"p\" after it (narrow result)", narrows, "ms", " (goal < 30 ms)");
+    BenchRuns::printSummary("backspace to the whole library", backs, "ms", " (goal < 30 ms)");
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }

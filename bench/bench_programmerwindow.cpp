@@ -138,13 +138,6 @@ int child(int argc, char *argv[])
     return 0;
 }
 
-void summary(const char *what, const QList<double> &values, const char *goal)
-{
-    std::printf("%s: median %.3f ms, min %.3f, max %.3f%s\n", what, BenchRuns::median(values),
-                *std::min_element(values.cbegin(), values.cend()), *std::max_element(values.cbegin(), values.cend()),
-                goal);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -167,9 +160,9 @@ int main(int argc, char *argv[])
         std::printf("  run %d: tick %.3f ms, one rebuild %.3f ms, PLEASE %.2f ms\n", i, ticks.last(),
                     refreshes.last(), pleases.last());
     }
-    summary("2 s fade of 200 entries, GUI time per 10 ms tick", ticks, " (goal < 3 ms)");
-    summary("one rebuild of 200 rows", refreshes, "");
-    summary("1 THRU 500 @ 50 PLEASE to 500 rows shown", pleases, " (goal < 100 ms)");
+    BenchRuns::printSummary("2 s fade of 200 entries, GUI time per 10 ms tick", ticks, "ms", " (goal < 3 ms)");
+    BenchRuns::printSummary("one rebuild of 200 rows", refreshes, "ms", "");
+    BenchRuns::printSummary("1 THRU 500 @ 50 PLEASE to 500 rows shown", pleases, "ms", " (goal < 100 ms)");
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }
