@@ -1,6 +1,8 @@
 #include "core/WindowDialogs.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QMenu>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -27,6 +29,29 @@ WindowDialogs::FilesHook &filesHook()
 WindowDialogs::FolderHook &folderHook()
 {
     static WindowDialogs::FolderHook h;
+    return h;
+}
+WindowDialogs::ItemHook &itemHook()
+{
+    static WindowDialogs::ItemHook h;
+    return h;
+}
+
+WindowDialogs::ExecHook &execHook()
+{
+    static WindowDialogs::ExecHook h;
+    return h;
+}
+
+WindowDialogs::MenuHook &menuHook()
+{
+    static WindowDialogs::MenuHook h;
+    return h;
+}
+
+WindowDialogs::ChooserHook &chooserHook()
+{
+    static WindowDialogs::ChooserHook h;
     return h;
 }
 } // namespace
@@ -134,4 +159,58 @@ QString WindowDialogs::askFolder(QWidget *parent, const QString &caption, const 
     if (folderHook())
         return folderHook()(caption, folder);
     return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+void WindowDialogs::setItemHook(ItemHook h)
+{
+    itemHook() = std::move(h);
+}
+
+std::optional<QString> WindowDialogs::askItem(QWidget *parent, const WindowItemDialog &dialog)
+{
+    if (itemHook())
+        return itemHook()(dialog);
+    bool ok = false;
+    const QString item =
+        QInputDialog::getItem(parent, dialog.title, dialog.label, dialog.items, dialog.current, dialog.editable, &ok);
+    if (!ok)
+        return std::nullopt;
+    return item;
+}
+
+void WindowDialogs::setExecHook(ExecHook h)
+{
+    execHook() = std::move(h);
+}
+
+int WindowDialogs::exec(QDialog *dialog)
+{
+    if (execHook())
+        return execHook()(dialog);
+    return dialog->exec();
+}
+
+void WindowDialogs::setMenuHook(MenuHook h)
+{
+    menuHook() = std::move(h);
+}
+
+QAction *WindowDialogs::execMenu(QMenu *menu, const QPoint &globalPos)
+{
+    if (menuHook())
+        return menuHook()(menu, globalPos);
+    return menu->exec(globalPos);
+}
+
+void WindowDialogs::setChooserHook(ChooserHook h)
+{
+    chooserHook() = std::move(h);
+}
+
+void WindowDialogs::showChooser(QWidget *chooser)
+{
+    chooser->show();
+    chooser->setFocus();
+    if (chooserHook())
+        chooserHook()(chooser);
 }

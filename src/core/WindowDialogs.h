@@ -10,6 +10,10 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Every message box of the main window goes through ask(): a modal
@@ -35,6 +39,16 @@ struct WindowTextDialog
     QString label;
     QLineEdit::EchoMode echoMode = QLineEdit::Normal;
     QString text; // the text the field starts with
+};
+
+// A choice among texts, asked through askItem().
+struct WindowItemDialog
+{
+    QString title;
+    QString label;
+    QStringList items;
+    int current = 0; // the item preselected
+    bool editable = false;
 };
 
 class WindowDialogs
@@ -78,4 +92,29 @@ public:
     // Null restores the folder dialog.
     static void setFolderHook(FolderHook hook);
     static QString askFolder(QWidget *parent, const QString &caption, const QString &folder);
+
+    using ItemHook = std::function<std::optional<QString>(const WindowItemDialog &)>;
+    // Null restores the modal item dialog.
+    static void setItemHook(ItemHook hook);
+    // The item chosen; nothing when the dialog was cancelled.
+    static std::optional<QString> askItem(QWidget *parent, const WindowItemDialog &dialog);
+
+    // A window's own modal dialog, already filled: the hook may fill its
+    // fields and returns what exec() would (QDialog::Accepted or Rejected).
+    using ExecHook = std::function<int(QDialog *dialog)>;
+    // Null restores exec().
+    static void setExecHook(ExecHook hook);
+    static int exec(QDialog *dialog);
+
+    // A pop-up menu at a global position: the action chosen, or null.
+    using MenuHook = std::function<QAction *(QMenu *menu, const QPoint &globalPos)>;
+    // Null restores QMenu::exec().
+    static void setMenuHook(MenuHook hook);
+    static QAction *execMenu(QMenu *menu, const QPoint &globalPos);
+
+    // A small window of its own that stays until the operator picks from it
+    // (a drop-down chooser): shown and focused, then handed to the hook.
+    using ChooserHook = std::function<void(QWidget *chooser)>;
+    static void setChooserHook(ChooserHook hook);
+    static void showChooser(QWidget *chooser);
 };

@@ -41,6 +41,9 @@ LightPatchWindow::LightPatchWindow(QWidget *parent)
     if (!m_libraryManager.isLoaded())
         qWarning().noquote() << "LightPatchWindow: Bibliotheque projecteurs vide";
 
+    if (m_selectionManager)
+        connect(m_selectionManager, &LightSelectionManager::selectionChanged, this,
+                &LightPatchWindow::onGlobalSelectionChanged);
     if (m_patch) {
         connect(m_patch, &LightPatch::patchChanged, this, &LightPatchWindow::validateAndRefresh);
         connect(m_patch, &LightPatch::groupsChanged, this, &LightPatchWindow::refreshGroupList);
@@ -189,68 +192,6 @@ void LightPatchWindow::buildSearchPanel(QVBoxLayout *layout)
     layout->addWidget(box);
 }
 
-void LightPatchWindow::buildAddPanel()
-{
-    auto *page = new QWidget(m_tabs);
-    auto *layout = new QVBoxLayout(page);
-    auto *box = new QGroupBox(tr("Parametres de patch"), page);
-    auto *grid = new QGridLayout(box);
-    m_definitionCombo = new QComboBox(box);
-    m_definitionCombo->setObjectName(QStringLiteral("lightPatchDefinitionCombo"));
-    m_modeCombo = new QComboBox(box);
-    m_modeCombo->setObjectName(QStringLiteral("lightPatchModeCombo"));
-    grid->addWidget(new QLabel(tr("Projecteur"), box), 0, 0);
-    grid->addWidget(m_definitionCombo, 0, 1);
-    grid->addWidget(new QLabel(tr("Mode"), box), 0, 2);
-    grid->addWidget(m_modeCombo, 0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    layout->addWidget(box);
-    layout->addStretch();
-    m_tabs->addTab(page, tr("Ajout"));
-
-    connect(m_definitionCombo, &QComboBox::currentIndexChanged, this, &LightPatchWindow::onDefinitionComboChanged);
-}
-
-void LightPatchWindow::buildPatchSheetPanel()
-{
-    auto *page = new QWidget(m_tabs);
-    auto *layout = new QVBoxLayout(page);
-    auto *box = new QGroupBox(tr("Projecteur bibliotheque selectionne"), page);
-    auto *boxLayout = new QVBoxLayout(box);
-    m_librarySummaryLabel = new QLabel(box);
-    m_librarySummaryLabel->setObjectName(QStringLiteral("lightPatchLibrarySummary"));
-    m_librarySummaryLabel->setWordWrap(true);
-    boxLayout->addWidget(m_librarySummaryLabel);
-    auto *modeRow = new QHBoxLayout;
-    m_libraryModeCombo = new QComboBox(box);
-    m_libraryModeCombo->setObjectName(QStringLiteral("lightPatchLibraryModeCombo"));
-    modeRow->addWidget(new QLabel(tr("Mode"), box));
-    modeRow->addWidget(m_libraryModeCombo, 1);
-    boxLayout->addLayout(modeRow);
-    layout->addWidget(box);
-
-    auto *buttons = new QHBoxLayout;
-    m_replaceButton = new QPushButton(tr("Remplacer"), page);
-    m_replaceButton->setObjectName(QStringLiteral("btnPatchSheetReplaceSelection"));
-    buttons->addWidget(m_replaceButton);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    layout->addStretch();
-    m_tabs->addTab(page, tr("Patch Sheet"));
-
-    connect(m_libraryModeCombo, &QComboBox::currentIndexChanged, this,
-            [this] { refreshPatchSheetLibrarySelectionInfo(); });
-    updatePatchSheetButtons();
-    refreshPatchSheetLibrarySelectionInfo();
-}
-
-void LightPatchWindow::buildGroupsPanel()
-{
-    auto *page = new QWidget(m_tabs);
-    m_tabs->addTab(page, tr("Groups"));
-}
-
 void LightPatchWindow::showMessages(const QStringList &messages)
 {
     m_messages->setPlainText(messages.isEmpty() ? tr("Patch valide.") : messages.join(QLatin1Char('\n')));
@@ -264,32 +205,6 @@ void LightPatchWindow::validateAndRefresh()
     refreshPatchSheet();
     refreshGroupList();
     showMessages(m_patch ? m_patch->validationErrors() : QStringList());
-}
-
-void LightPatchWindow::refreshPatchSheet()
-{
-}
-
-void LightPatchWindow::refreshGroupList()
-{
-}
-
-void LightPatchWindow::updatePatchSheetButtons()
-{
-}
-
-QStringList LightPatchWindow::selectedPatchSheetFixtureUuids() const
-{
-    return {};
-}
-
-bool LightPatchWindow::replaceFixtureDefinition(const QString &fixtureUuid, const FixtureDefinition &definition,
-                                                int modeIndex)
-{
-    Q_UNUSED(fixtureUuid)
-    Q_UNUSED(definition)
-    Q_UNUSED(modeIndex)
-    return false;
 }
 
 void LightPatchWindow::changeEvent(QEvent *event)
@@ -324,6 +239,7 @@ void LightPatchWindow::retranslateUi()
     setText(m_deleteGroupButton, tr("Supprimer"));
     setText(m_addToGroupButton, tr("Ajouter selection au groupe"));
     setText(m_removeFromGroupButton, tr("Retirer selection du groupe"));
+    setText(m_manageGroupButton, tr("Gerer les membres du groupe"));
     setText(m_editFixtureButton, tr("Editer"));
     setText(m_replaceButton, tr("Remplacer"));
     setText(m_sheetDeleteSelectedButton, tr("Delete Selected"));

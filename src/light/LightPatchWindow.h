@@ -2,15 +2,19 @@
 
 #include "light/FixtureDefinition.h"
 #include "light/FixtureLibraryManager.h"
+#include "light/LightTableBatchEdit.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -68,8 +72,40 @@ public slots:
     void refreshGroupList();
     void refreshPatchSheetLibrarySelectionInfo();
 
+    // Patch sheet.
+    void onPatchSheetHeaderDoubleClicked(int section);
+    void onPatchSelectionChanged();
+    void onGlobalSelectionChanged();
+    void onGroupSelectionChanged(const QString &groupUuid);
+
+    // Patch sheet editing.
+    void handleTableCellChanged(int row, int column);
+    void handleTableCellDoubleClicked(int row, int column);
+    void onDeleteSelectedClicked();
+    void removeSelectedFixture();
+    void onPatchSheetContextMenuRequested(const QPoint &position);
+    void onPatchSheetEditFixtureClicked();
+
+    // Groups.
+    void onCreateGroup();
+    void onDeleteGroup();
+    void onAddSelectedToGroup();
+    void onRemoveSelectedFromGroup();
+    void onManageGroupFixtures();
+
+    // Patch creation.
+    void addFixture();
+    void addDimmer();
+    void onQuantityChanged(int value);
+    void onPreviewClicked();
+    void onApplyClicked();
+
+    // Fixture replacement.
+    void onPatchSheetReplaceFixtureClicked();
+
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -90,10 +126,38 @@ private:
     void onDefinitionComboChanged(int index);
     void makeLibraryRowCurrent(int row);
 
-    // Filled with the patch sheet and the groups tab.
+    // Patch sheet.
+    struct SheetRow
+    {
+        const FixtureInstance &fixture;
+        bool conflict = false;
+        int row = 0;
+    };
     void refreshPatchSheet();
-    void updatePatchSheetButtons();
+    void setPatchSheetCell(const SheetRow &context, int column, const QString &text, const QVariant &sortValue,
+                           bool numeric, bool editable);
+    QList<FixtureInstance> patchSheetFixtures() const;
+    QString patchSheetConflictText(const FixtureInstance &fixture) const;
     QStringList selectedPatchSheetFixtureUuids() const;
+    QString currentPatchSheetFixtureUuid() const;
+    void applyGlobalSelectionToPatchSheet();
+    void updatePatchSheetButtons();
+    void sortPatchSheet(int column, int order);
+
+    // Patch sheet editing.
+    void applyPatchCellEdit(int row, int column, const QString &text);
+    bool applyPatchBatchEdit(int column, const QString &value, const QList<int> &rows);
+    QList<PatchBatchEditRow> collectPatchBatchEditRows(const QList<int> &rows, int column) const;
+    void syncGroupMembershipAfterBatchEdit(const QList<FixtureInstance> &before, const QList<FixtureInstance> &after);
+    QString groupUuidForName(const QString &text) const;
+    void openGroupCellChooser(int row, int column);
+    void openModeCellChooser(int row, int column);
+    void applyGroupCellChoice(const QString &fixtureUuid, QComboBox *chooser);
+    void applyModeCellChoice(const QString &fixtureUuid, QComboBox *chooser);
+    void editPatchedFixtureDefinition(const QString &fixtureUuid);
+
+    // Fixture replacement.
+    bool replaceFixturesWithLibraryDefinition(const QStringList &fixtureUuids);
     bool replaceFixtureDefinition(const QString &fixtureUuid, const FixtureDefinition &definition, int modeIndex);
 
     FixtureEditorWindow *fixtureEditor();
@@ -145,8 +209,20 @@ private:
     // "Ajout" tab.
     QComboBox *m_definitionCombo = nullptr;
     QComboBox *m_modeCombo = nullptr;
+    QSpinBox *m_universeBox = nullptr;
+    QSpinBox *m_addressBox = nullptr;
     QLineEdit *m_instanceNameField = nullptr;
+    QComboBox *m_groupCombo = nullptr;
+    QSpinBox *m_startUserNumberBox = nullptr;
+    QSpinBox *m_quantityBox = nullptr;
+    QSpinBox *m_startUniverseBox = nullptr;
+    QSpinBox *m_startAddressBox = nullptr;
+    QSpinBox *m_spacingBox = nullptr;
+    QCheckBox *m_autoSpacingBox = nullptr;
     QLineEdit *m_baseNameField = nullptr;
+    QComboBox *m_seriesGroupCombo = nullptr;
+    QTableWidget *m_previewTable = nullptr;
+    QTextEdit *m_previewText = nullptr;
     QPushButton *m_addFixtureButton = nullptr;
     QPushButton *m_addDimmerButton = nullptr;
     QPushButton *m_removeFixtureButton = nullptr;
@@ -164,10 +240,12 @@ private:
     QPushButton *m_sheetDeleteSelectedButton = nullptr;
 
     // Groups tab.
+    QListWidget *m_groupList = nullptr;
     QPushButton *m_createGroupButton = nullptr;
     QPushButton *m_deleteGroupButton = nullptr;
     QPushButton *m_addToGroupButton = nullptr;
     QPushButton *m_removeFromGroupButton = nullptr;
+    QPushButton *m_manageGroupButton = nullptr;
 };
 
 } // namespace Orvalis::Light
