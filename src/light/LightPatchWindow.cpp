@@ -197,8 +197,25 @@ void LightPatchWindow::showMessages(const QStringList &messages)
     m_messages->setPlainText(messages.isEmpty() ? tr("Patch valide.") : messages.join(QLatin1Char('\n')));
 }
 
+void LightPatchWindow::holdRefresh()
+{
+    ++m_refreshHold;
+}
+
+void LightPatchWindow::releaseRefresh()
+{
+    if (m_refreshHold > 0 && --m_refreshHold == 0 && m_refreshPending) {
+        m_refreshPending = false;
+        validateAndRefresh();
+    }
+}
+
 void LightPatchWindow::validateAndRefresh()
 {
+    if (m_refreshHold > 0) {
+        m_refreshPending = true;
+        return;
+    }
     qCDebug(lcLight).noquote() << "[LightUI] Button clicked:" << "btnLightPatchValidatePatch";
     if (m_patch)
         m_patch->validatePatch();

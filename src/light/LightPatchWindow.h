@@ -109,6 +109,10 @@ protected:
 
 private:
     void buildUi();
+    // While held, validateAndRefresh only notes that it is due; the last
+    // release runs it once (a series refills the sheet once, not per fixture).
+    void holdRefresh();
+    void releaseRefresh();
     void buildLibraryPanel();
     void buildSearchPanel(QVBoxLayout *layout);
     void buildAddPanel();
@@ -173,6 +177,8 @@ private:
     QPointer<LightPatch> m_patch;
     QPointer<LightSelectionManager> m_selectionManager;
 
+    int m_refreshHold = 0;
+    bool m_refreshPending = false;
     bool m_sheetRefreshing = false;
     QString m_groupFilter;
     int m_sheetSortColumn = -1;
