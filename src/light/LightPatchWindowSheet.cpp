@@ -261,6 +261,16 @@ void LightPatchWindow::refreshPatchSheet()
     const bool updates = m_sheetTable->updatesEnabled();
     m_sheetTable->setUpdatesEnabled(false);
     m_sheetRefreshing = true;
+    // While the cells go in, no column fits its contents: the view would
+    // measure the column again for every new cell. They fit once at the end.
+    QHeaderView *header = m_sheetTable->horizontalHeader();
+    QList<int> fitted;
+    for (int column = 0; column < m_sheetTable->columnCount(); ++column) {
+        if (header->sectionResizeMode(column) == QHeaderView::ResizeToContents) {
+            fitted.append(column);
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+        }
+    }
 
     const QList<FixtureInstance> fixtures = patchSheetFixtures();
     m_sheetTable->setRowCount(int(fixtures.size()));
@@ -312,9 +322,11 @@ void LightPatchWindow::refreshPatchSheet()
 
     if (m_sheetSorted && m_sheetSortColumn >= 0 && m_sheetSortColumn < m_sheetTable->columnCount()) {
         sortRows(m_sheetTable, m_sheetSortColumn, m_sheetSortOrder);
-        m_sheetTable->horizontalHeader()->setSortIndicator(m_sheetSortColumn, Qt::SortOrder(m_sheetSortOrder));
-        m_sheetTable->horizontalHeader()->setSortIndicatorShown(true);
+        header->setSortIndicator(m_sheetSortColumn, Qt::SortOrder(m_sheetSortOrder));
+        header->setSortIndicatorShown(true);
     }
+    for (int column : std::as_const(fitted))
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 
     m_sheetRefreshing = false;
     applyGlobalSelectionToPatchSheet();

@@ -178,6 +178,14 @@ private slots:
         QCOMPARE(headers, (QStringList{"Fixture ID", "Nom", "Group", "Fabricant", "Modele", "Mode", "Univers",
                                        "Adresse", "End", "Footprint", "Actif", "Conflit", "Notes", "", ""}));
         QVERIFY(table()->isColumnHidden(13) && table()->isColumnHidden(14));
+        // As built and after a refill.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int column = 0; column < 13; ++column) {
+                QCOMPARE(table()->horizontalHeader()->sectionResizeMode(column),
+                         column == 1 || column == 12 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+            }
+            QVERIFY(!patchFixture(par(), 0, 1, 1 + pass * 10, 1 + pass, QStringLiteral("A")).isEmpty());
+        }
         QCOMPARE(table()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(table()->selectionBehavior(), QAbstractItemView::SelectItems);
         QVERIFY(!table()->isSortingEnabled());
