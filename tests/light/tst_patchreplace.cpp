@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "PatchWindowRig.h"
 #include "light/DmxOutputOverride.h"
+#include "light/FixtureEditorWindow.h"
 #include "light/FixtureMode.h"
 #include "light/FixtureSearchModel.h"
 #include "light/LightPatchWindow.h"
@@ -442,6 +443,97 @@ private slots:
         QCOMPARE(int(dialogs.boxes.at(0).icon), icon);
         QVERIFY(dialogs.items.isEmpty());
         QCOMPARE(patch()->fixture(f), before);
+    }
+
+    // A definition saved from "Editer" asks for its scope: this fixture
+    // (replaced, values carried over), every fixture of the type, or a local
+    // copy for this fixture beside the shared definition.
+    void scopeOfAnEditedDefinition_data()
+    {
+        QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<bool>("fChanged");
+        QTest::addColumn<bool>("gChanged");
+        QTest::addColumn<bool>("localCopy");
+        QTest::addColumn<bool>("carried"); // F's programmer values written again
+
+        const QString saved = QStringLiteral("Definition acme - Old Par sauvegardee.\n");
+        QTest::newRow("this fixture") << QList<QMessageBox::StandardButton>{QMessageBox::Yes}
+                                      << saved + "Fixture 1 - F mise a jour." << true << false << false << true;
+        QTest::newRow("every fixture of the type")
+            << QList<QMessageBox::StandardButton>{QMessageBox::YesToAll} << saved + "2 fixture(s) patchee(s) mise(s) a jour."
+            << true << true << false << false;
+        QTest::newRow("local copy")
+            << QList<QMessageBox::StandardButton>{QMessageBox::Apply}
+            << saved + "Copie locale creee pour la fixture 1 - F.\nFixture 1 - F mise a jour." << true << false << true
+            << true;
+        QTest::newRow("cancelled, then asked again")
+            << QList<QMessageBox::StandardButton>{QMessageBox::Cancel, QMessageBox::Yes}
+            << saved + "Fixture 1 - F mise a jour." << true << false << false << true;
+        QTest::newRow("cancelled") << QList<QMessageBox::StandardButton>{QMessageBox::Cancel} << "before" << false
+                                   << false << false << false;
+    }
+    void scopeOfAnEditedDefinition()
+    {
+        QFETCH(QList<QMessageBox::StandardButton>, answers);
+        QFETCH(QString, messages);
+        QFETCH(bool, fChanged);
+        QFETCH(bool, gChanged);
+        QFETCH(bool, localCopy);
+        QFETCH(bool, carried);
+
+        Dialogs dialogs;
+        dialogs.answers = answers;
+        const FixtureDefinition oldPar = libraryDefinition(QStringLiteral("Old Par"));
+        const QString f = patchFixture(oldPar, 0, 1, 1, 1, QStringLiteral("F"));
+        const QString g = patchFixture(oldPar, 0, 1, 11, 2, QStringLiteral("G"));
+        programmer()->setParameterImmediate(f, QStringLiteral("Dimmer"), 0.5, QStringLiteral("Keyboard"));
+        const FixtureInstance fBefore = patch()->fixture(f);
+        const FixtureInstance gBefore = patch()->fixture(g);
+
+        LightController::instance()->selectionManager()->setSelection({f});
+        child<QPushButton>("btnPatchSheetEditDefinition")->click();
+        auto *editor = m_window->findChild<FixtureEditorWindow *>();
+        QVERIFY(editor);
+        m_window->showMessages({QStringLiteral("before")});
+
+        // The edited type: the dimmer now on the second channel, named Intensity.
+        FixtureDefinition edited = oldPar;
+        edited.modes[0].parameters = {parameter(QStringLiteral("Red"), 1), parameter(QStringLiteral("Intensity"), 2)};
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            emit editor->definitionSaved(edited);
+
+        QCOMPARE(dialogs.boxes.size(), answers.size());
+        for (const WindowDialog &box : std::as_const(dialogs.boxes)) {
+            QCOMPARE(box.title, QStringLiteral("Appliquer la definition"));
+            QCOMPARE(box.text, QStringLiteral("Ce type est utilise par 2 fixture(s)."));
+            QCOMPARE(box.informativeText, QStringLiteral("Choisir la portee des modifications."));
+            QCOMPARE(box.buttonTexts.value(QMessageBox::Yes), QStringLiteral("Seulement cette fixture"));
+            QCOMPARE(box.buttonTexts.value(QMessageBox::YesToAll), QStringLiteral("Appliquer a tous du meme type"));
+            QCOMPARE(box.buttonTexts.value(QMessageBox::Apply), QStringLiteral("Creer une copie locale"));
+        }
+        QCOMPARE(this->messages(), messages);
+
+        const QString localId = oldPar.id + QStringLiteral("::local::") + f;
+        const FixtureInstance fAfter = patch()->fixture(f);
+        QCOMPARE(fAfter.definition.modes, fChanged ? edited.modes : oldPar.modes);
+        QCOMPARE(fAfter.fixtureDefinitionId, localCopy ? localId : oldPar.id);
+        QCOMPARE(patch()->fixture(g).definition.modes, gChanged ? edited.modes : oldPar.modes);
+        QCOMPARE(fAfter.dmxAddress, fBefore.dmxAddress);
+        QCOMPARE(fAfter.userNumber, fBefore.userNumber);
+        QCOMPARE(patch()->fixture(g).uuid, gBefore.uuid);
+
+        // The saved definition stays listed, beside a local copy too.
+        const FixtureLibraryManager &library = m_window->libraryManager();
+        QCOMPARE(library.count(), localCopy ? 5 : 4);
+        QCOMPARE(library.definitionById(oldPar.id).modes, edited.modes); // stored before the question
+        QCOMPARE(library.definitionById(localId).isValid(), localCopy);
+
+        const ProgrammerEntry dimmer = programmer()->entry(f, QStringLiteral("Dimmer"));
+        QCOMPARE(dimmer.normalizedValue, 0.5);
+        QCOMPARE(dimmer.origin, carried ? QStringLiteral("Programmer") : QStringLiteral("Keyboard"));
+        if (carried)
+            QCOMPARE(dimmer.coarseChannel, 2);
     }
 };
 
