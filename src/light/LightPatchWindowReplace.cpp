@@ -108,13 +108,15 @@ bool LightPatchWindow::replaceFixturesWithLibraryDefinition(const QStringList &f
         if (replaceFixtureDefinition(uuid, definition, modeIndex))
             ++count;
     }
-    releaseRefresh();
-
     if (count == 0) {
+        releaseRefresh();
         tellReplace(this, QMessageBox::Warning, tr("Remplacement refuse par le patch."));
         return false;
     }
     validateAndRefresh();
+    releaseRefresh();
+
+    // The validation result, then what was replaced.
     QStringList messages = m_patch->validationErrors();
     if (messages.isEmpty())
         messages.append(tr("Patch valide."));
