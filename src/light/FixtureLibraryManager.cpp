@@ -282,12 +282,21 @@ bool FixtureLibraryManager::addOrReplaceDefinition(const FixtureDefinition &defi
     if (!definition.isValid())
         return false;
 
+    // A local copy (made for one patched fixture) shares the manufacturer
+    // and model of the definition it was copied from: it is matched by its
+    // id alone, and never takes, nor loses, a place by manufacturer and model.
+    const auto isLocalCopy = [](const QString &id) {
+        return id.contains(QLatin1String("::local::"), Qt::CaseInsensitive);
+    };
     const QString id = definition.id.trimmed();
     const QString manufacturer = definition.manufacturer.trimmed();
     const QString model = definition.model.trimmed();
+    const bool local = isLocalCopy(id);
     const auto matches = [&](const FixtureDefinition &existing) {
         if (!id.isEmpty() && existing.id.trimmed().compare(id, Qt::CaseInsensitive) == 0)
             return true;
+        if (local || isLocalCopy(existing.id))
+            return false;
         return existing.manufacturer.trimmed().compare(manufacturer, Qt::CaseInsensitive) == 0
             && existing.model.trimmed().compare(model, Qt::CaseInsensitive) == 0;
     };

@@ -63,6 +63,9 @@ public:
     void loadDefaultLibrary(const QString &programDir, const QString &currentDir);
     void reload();
 
+    // Overwrites the definition with the same id (trimmed, any case) or the
+    // same manufacturer and model, else appends; a local copy (id with
+    // "::local::") matches by id only. False for an invalid definition.
     bool addOrReplaceDefinition(const FixtureDefinition &definition);
     bool removeDefinition(const QString &manufacturer, const QString &model);
     void markCustomDefinition(const QString &manufacturer, const QString &model);

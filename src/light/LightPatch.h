@@ -136,7 +136,8 @@ public:
     bool updateFixtures(const QList<FixtureInstance> &fixtures, QStringList *errors = nullptr);
     BulkPatchPreview previewBulkPatch(const BulkPatchRequest &request) const;
     bool validateBulkPatch(const BulkPatchRequest &request, QStringList *errors = nullptr) const;
-    // Previews again, then inserts every planned fixture that passes.
+    // Previews again, then inserts the planned fixtures; a refused insert
+    // takes back those of this apply, so the patch is left as it was.
     BulkPatchResult applyBulkPatch(const BulkPatchRequest &request);
     // Uuids added, in order; stops at the first refused add.
     QStringList addFixtures(const FixtureDefinition &definition, int modeIndex, const MultiPatchOptions &options);

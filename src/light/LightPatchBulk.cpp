@@ -71,7 +71,10 @@ BulkPatchPreview LightPatch::previewBulkPatch(const BulkPatchRequest &request) c
         return preview;
     }
 
-    const QSet<QString> occupied = occupiedChannelKeys();
+    // Each planned fixture occupies its channels too, so that an item laid
+    // over an earlier one of the same series is reported here rather than
+    // refused half way through the apply.
+    QSet<QString> occupied = occupiedChannelKeys();
     const int footprint = mode->footprint;
     const int firstNumber = request.startUserNumber >= 1 ? request.startUserNumber : nextFreeUserNumber();
     const QString stem = request.baseName.isEmpty() ? definition.displayName() : request.baseName;
@@ -105,6 +108,8 @@ BulkPatchPreview LightPatch::previewBulkPatch(const BulkPatchRequest &request) c
                 }
             }
         }
+        for (int channel = qMax(address, 1); channel <= qMin(item.endAddress, 512); ++channel)
+            occupied.insert(channelKey(item.universe, channel));
         preview.items.append(item);
         address += step; // never carried: past 512 is reported above
     }
@@ -162,8 +167,19 @@ BulkPatchResult LightPatch::applyBulkPatch(const BulkPatchRequest &request)
         fixture.userNumber = item.userNumber;
 
         if (!insertFixture(fixture)) {
+            // A series goes in whole or not at all. The preview rules out
+            // overlaps within it, so a refusal here comes from the patch
+            // (a universe past 32768, or a change made by a patchChanged
+            // listener between two inserts): stop and take back the
+            // fixtures of this apply, their groups included, with one
+            // last patchChanged. The result then lists no created uuid.
             result.errors.append(QStringLiteral("Impossible de patcher %1").arg(item.name));
-            continue;
+            if (!result.createdFixtureUuids.isEmpty()) {
+                removeFixtures(result.createdFixtureUuids);
+                qCDebug(lcLight) << "Bulk patch rolled back" << result.createdFixtureUuids.size() << "fixtures";
+                result.createdFixtureUuids.clear();
+            }
+            break;
         }
         result.createdFixtureUuids.append(fixture.uuid);
         qCDebug(lcLight) << "LightPatch: fixture patched with userNumber" << fixture.userNumber << fixture.name

@@ -222,10 +222,33 @@ private slots:
         QTest::newRow("universe past 32768 is not tested")
             << par({.universe = 40000, .baseName = "PAR", .startUserNumber = 10})
             << QStringList{"#10 PAR 1 40000.1-4"} << QStringList() << true;
-        QTest::newRow("custom spacing overlaps without a message")
+        QTest::newRow("custom spacing below the footprint meets the earlier item")
             << par({.quantity = 2, .universe = 2, .useCustomSpacing = 1, .spacing = 2, .baseName = "Wash",
                     .nameStartIndex = 5, .startUserNumber = 10})
-            << QStringList{"#10 Wash 5 2.1-4", "#11 Wash 6 2.3-6"} << QStringList() << true;
+            << QStringList{"#10 Wash 5 2.1-4", "#11 Wash 6 2.3-6 ! Wash 6: conflit sur 2/3"}
+            << QStringList{"Wash 6: conflit sur 2/3"} << false;
+        QTest::newRow("each item meets the one just before it")
+            << par({.quantity = 3, .universe = 2, .useCustomSpacing = 1, .spacing = 3, .baseName = "PAR",
+                    .startUserNumber = 10})
+            << QStringList{"#10 PAR 1 2.1-4", "#11 PAR 2 2.4-7 ! PAR 2: conflit sur 2/4",
+                           "#12 PAR 3 2.7-10 ! PAR 3: conflit sur 2/7"}
+            << QStringList{"PAR 2: conflit sur 2/4", "PAR 3: conflit sur 2/7"} << false;
+        QTest::newRow("spacing 0 stacks every item on the first")
+            << par({.quantity = 3, .universe = 2, .startAddress = 20, .useCustomSpacing = 1, .spacing = 0,
+                    .baseName = "PAR", .startUserNumber = 10})
+            << QStringList{"#10 PAR 1 2.20-23", "#11 PAR 2 2.20-23 ! PAR 2: conflit sur 2/20",
+                           "#12 PAR 3 2.20-23 ! PAR 3: conflit sur 2/20"}
+            << QStringList{"PAR 2: conflit sur 2/20", "PAR 3: conflit sur 2/20"} << false;
+        QTest::newRow("custom spacing at the footprint touches nothing")
+            << par({.quantity = 3, .universe = 1, .startAddress = 5, .useCustomSpacing = 1, .spacing = 4,
+                    .baseName = "PAR", .startUserNumber = 10})
+            << QStringList{"#10 PAR 1 1.5-8", "#11 PAR 2 1.9-12", "#12 PAR 3 1.13-16"} << QStringList() << true;
+        QTest::newRow("an item in conflict still occupies its channels")
+            << par({.quantity = 2, .universe = 1, .startAddress = 103, .useCustomSpacing = 1, .spacing = 2,
+                    .baseName = "PAR", .startUserNumber = 10})
+            << QStringList{"#10 PAR 1 1.103-106 ! PAR 1: conflit sur 1/103",
+                           "#11 PAR 2 1.105-108 ! PAR 2: conflit sur 1/105"}
+            << QStringList{"PAR 1: conflit sur 1/103", "PAR 2: conflit sur 1/105"} << false;
     }
     void previewBulkPatch()
     {
@@ -271,12 +294,12 @@ private slots:
             << QStringList{"PAR 1: conflit sur 1/3"} << false;
         QTest::newRow("all inserted") << par({.quantity = 3, .universe = 2, .baseName = "PAR"}) << 3 << QStringList()
                                       << true;
-        QTest::newRow("each item meets those inserted before it")
-            << par({.quantity = 3, .universe = 2, .useCustomSpacing = 1, .spacing = 2, .baseName = "PAR"}) << 2
-            << QStringList{"Impossible de patcher PAR 2"} << true;
-        QTest::newRow("universe past 32768 refused on insert")
+        QTest::newRow("overlapping series refused whole by the preview")
+            << par({.quantity = 3, .universe = 2, .useCustomSpacing = 1, .spacing = 2, .baseName = "PAR"}) << 0
+            << QStringList{"PAR 2: conflit sur 2/3", "PAR 3: conflit sur 2/5"} << false;
+        QTest::newRow("universe past 32768 refused on the first insert")
             << par({.quantity = 2, .universe = 40000, .baseName = "PAR"}) << 0
-            << QStringList{"Impossible de patcher PAR 1", "Impossible de patcher PAR 2"} << true;
+            << QStringList{"Impossible de patcher PAR 1"} << true;
     }
     void applyBulkPatch()
     {
@@ -309,6 +332,61 @@ private slots:
             QCOMPARE(log.warnings(),
                      QStringList(QStringLiteral("Patch validation failed: QList(\"%1\")").arg(errors.join("\", \""))));
         }
+    }
+
+    // A refused insert halfway through takes back the fixtures this apply
+    // inserted, their group membership included; what was patched before,
+    // and what a listener patched in between, stays.
+    void applyBulkPatchRollsBack()
+    {
+        LightPatch patch;
+        FixtureLibraryManager library;
+        library.addOrReplaceDefinition(parDefinition());
+        patch.setLibraryManager(&library);
+        const QString a = patch.addFixture(parDefinition(), 0, 1, 1, QStringLiteral("A"));
+        const QString group = patch.groupManager()->createGroup(QStringLiteral("Front"), QString(), 0, QString());
+        QVERIFY(patch.groupManager()->addFixtureToGroup(group, a));
+        const BulkPatchRequest request =
+            par({.quantity = 3, .universe = 2, .startAddress = 1, .baseName = "PAR", .startUserNumber = 10,
+                 .groupUuid = group});
+        QVERIFY(patch.previewBulkPatch(request).valid);
+
+        // After the first insert, someone else takes the second planned spot.
+        QString intruder;
+        QList<int> sizes;
+        connect(&patch, &LightPatch::patchChanged, this, [&] {
+            sizes.append(int(patch.fixtures().size()));
+            if (intruder.isEmpty()) {
+                intruder = QStringLiteral("intruder");
+                FixtureInstance other = patch.fixture(a);
+                other.uuid = intruder;
+                other.name = QStringLiteral("Other");
+                other.userNumber = 50;
+                other.universe = 2;
+                other.dmxAddress = 6;
+                QVERIFY(patch.insertFixture(other));
+            }
+        });
+
+        LogCapture log;
+        const BulkPatchResult result = patch.applyBulkPatch(request);
+        QCOMPARE(log.warnings(),
+                 QStringList(QStringLiteral("Patch validation failed: \"Conflit univers 2 entre PAR 2 et Other\"")));
+        QVERIFY(result.previewValid);
+        QVERIFY(result.previewErrors.isEmpty());
+        QCOMPARE(result.errors, QStringList{QStringLiteral("Impossible de patcher PAR 2")});
+        QVERIFY(!result.success);
+        QVERIFY(result.createdFixtureUuids.isEmpty());
+        QCOMPARE(result.items.size(), 3);
+        // PAR 1 in, the intruder in, then one signal for the rollback.
+        QCOMPARE(sizes, QList<int>({2, 3, 2}));
+        QStringList names;
+        for (const FixtureInstance &fixture : patch.fixtures())
+            names.append(fixture.name);
+        QCOMPARE(names, QStringList({QStringLiteral("A"), QStringLiteral("Other")}));
+        QCOMPARE(patch.groupManager()->fixturesOfGroup(group), QStringList{a});
+        QVERIFY(patch.validationErrors().isEmpty());
+        QCOMPARE(dimmerChannel(patch, intruder), 6);
     }
 
     // What the created fixtures carry, and their group.

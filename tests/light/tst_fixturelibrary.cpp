@@ -473,6 +473,27 @@ private slots:
         QTest::newRow("same model, other manufacturer") << two << "c|Gamma|Spot"
                                                         << QStringList({"acme::spot|Acme|Spot", "beta::par|Beta|Par", "c|Gamma|Spot"});
         QTest::newRow("empty catalogue") << QStringList() << "a|Acme|A" << QStringList("a|Acme|A");
+
+        // Local copies of one fixture: matched by their own id only.
+        const QStringList shared{"acme::spot|Acme|Spot", "beta::par|Beta|Par"};
+        QTest::newRow("local copy beside the shared definition")
+            << shared << "acme::spot::local::u1|Acme|Spot"
+            << QStringList({"acme::spot|Acme|Spot", "beta::par|Beta|Par", "acme::spot::local::u1|Acme|Spot"});
+        QTest::newRow("local copy saved again, id in other case and blanks")
+            << QStringList({"acme::spot|Acme|Spot", "acme::spot::local::u1|Acme|Spot", "beta::par|Beta|Par"})
+            << " ACME::SPOT::LOCAL::U1 |Acme|Spot v2"
+            << QStringList({"acme::spot|Acme|Spot", " ACME::SPOT::LOCAL::U1 |Acme|Spot v2", "beta::par|Beta|Par"});
+        QTest::newRow("two local copies of one type")
+            << QStringList({"acme::spot|Acme|Spot", "acme::spot::local::u1|Acme|Spot"})
+            << "acme::spot::local::u2|Acme|Spot"
+            << QStringList({"acme::spot|Acme|Spot", "acme::spot::local::u1|Acme|Spot",
+                            "acme::spot::local::u2|Acme|Spot"});
+        QTest::newRow("shared definition saved again keeps the local copies")
+            << QStringList({"acme::spot::local::u1|Acme|Spot", "acme::spot|Acme|Spot"}) << "acme::spot|ACME|spot"
+            << QStringList({"acme::spot::local::u1|Acme|Spot", "acme::spot|ACME|spot"});
+        QTest::newRow("other id, same type, still replaces the shared one")
+            << QStringList({"acme::spot::local::u1|Acme|Spot", "acme::spot|Acme|Spot"}) << "custom|Acme|Spot"
+            << QStringList({"acme::spot::local::u1|Acme|Spot", "custom|Acme|Spot"});
     }
     void addOrReplace()
     {
