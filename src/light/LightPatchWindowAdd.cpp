@@ -230,7 +230,7 @@ void LightPatchWindow::addFixture()
     form.address = m_addressBox->value();
     form.groupUuid = m_groupCombo->currentData().toString();
     form.userNumber = m_startUserNumberBox->value();
-    const FixtureInstance fixture = singleFixture(definition, form);
+    FixtureInstance fixture = singleFixture(definition, form);
     // The number advances also when the patch refuses the fixture.
     if (form.userNumber > 0)
         m_startUserNumberBox->setValue(form.userNumber + 1);
@@ -241,6 +241,9 @@ void LightPatchWindow::addFixture()
         warn(this, title, tr("Impossible de patcher la fixture."));
         return;
     }
+    // "Auto": the lowest number free (the patch refuses a fixture without).
+    if (fixture.userNumber < 1)
+        fixture.userNumber = m_patch->nextFreeUserNumber();
     // The sheet refills once, with the fixture already in its group.
     holdRefresh();
     const bool inserted = m_patch->insertFixture(fixture);

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTableWidget>
 
 #include <memory>
@@ -67,8 +66,7 @@ class TestPatchGroups : public QObject
     QStringList members(const QString &groupUuid) const { return groups()->fixturesOfGroup(groupUuid); }
     QTableWidget *sheet() const
     {
-        auto *tabs = m_window->findChild<QTabWidget *>();
-        return tabs->widget(2)->findChild<QTableWidget *>();
+        return m_window->findChild<QTableWidget *>(QStringLiteral("lightPatchSheetTable"));
     }
 
 private slots:
@@ -214,8 +212,7 @@ private slots:
         const QString wash = groups()->createGroup(QStringLiteral("Wash"), QString(), 0, QString());
         const QString spot = groups()->createGroup(QStringLiteral("Spot"), QString(), 0, QString());
         groups()->addFixtureToGroup(wash, a);
-        if (!sheet())
-            QSKIP("the patch sheet is not built in this tree");
+        QVERIFY(sheet());
         QVERIFY(QMetaObject::invokeMethod(m_window.get(), "onGroupSelectionChanged", Q_ARG(QString, wash)));
         QCOMPARE(sheet()->rowCount(), 1);
 
