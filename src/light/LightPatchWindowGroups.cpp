@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -44,10 +45,38 @@ void refillGroupPicker(QComboBox *picker, const QList<FixtureGroup> &groups, con
     picker->setCurrentIndex(std::max(0, index));
 }
 
+// Keeps a widget enabled exactly while another one is not disabled itself.
+class EnabledMirror : public QObject
+{
+public:
+    EnabledMirror(QWidget *source, QWidget *target)
+        : QObject(target)
+        , m_target(target)
+    {
+        target->setEnabled(!source->testAttribute(Qt::WA_ForceDisabled));
+        source->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_target->setEnabled(!static_cast<QWidget *>(watched)->testAttribute(Qt::WA_ForceDisabled));
+        return false;
+    }
+
+private:
+    QWidget *m_target;
+};
+
 } // namespace
 
 void LightPatchWindow::buildGroupsPanel()
 {
+    // The "Ajout" tab's "Delete Selected" is the sheet's twin (same name, same
+    // slot): it is enabled when the sheet's is. Both tabs exist by now.
+    if (m_addDeleteSelectedButton && m_sheetDeleteSelectedButton)
+        new EnabledMirror(m_sheetDeleteSelectedButton, m_addDeleteSelectedButton);
+
     auto *page = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(page);
     auto *columns = new QHBoxLayout;

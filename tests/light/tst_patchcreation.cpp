@@ -346,6 +346,23 @@ private slots:
         QVERIFY(!spacing->isEnabled());
     }
 
+    void deleteSelectedFollowsTheSheets()
+    {
+        // Two buttons share the name: the tab's and the sheet's.
+        const QList<QPushButton *> buttons
+            = m_window->findChildren<QPushButton *>(QStringLiteral("btnPatchSheetDeleteSelected"));
+        QCOMPARE(buttons.size(), 2);
+        const QString a = block(1, 1);
+        for (const QPushButton *button : buttons)
+            QVERIFY(!button->isEnabled());
+        LightController::instance()->selectionManager()->setSelection({a});
+        for (const QPushButton *button : buttons)
+            QVERIFY(button->isEnabled());
+        LightController::instance()->selectionManager()->clearSelection();
+        for (const QPushButton *button : buttons)
+            QVERIFY(!button->isEnabled());
+    }
+
     void addOneFixture_data()
     {
         QTest::addColumn<QStringList>("existing"); // "address:userNumber"
