@@ -344,6 +344,11 @@ private slots:
         QVERIFY(spacing->isEnabled());
         automatic->setChecked(true);
         QVERIFY(!spacing->isEnabled());
+
+        // "Verifier les conflits" validates and reports.
+        m_window->showMessages({QStringLiteral("old")});
+        click("btnLightPatchValidatePatch");
+        QCOMPARE(messages(), QStringLiteral("Patch valide."));
     }
 
     void deleteSelectedFollowsTheSheets()
@@ -361,6 +366,30 @@ private slots:
         LightController::instance()->selectionManager()->clearSelection();
         for (const QPushButton *button : buttons)
             QVERIFY(!button->isEnabled());
+    }
+
+    void removalButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Supprimer") << "btnLightPatchDeleteFixture";
+        QTest::newRow("Delete Selected") << "btnPatchSheetDeleteSelected";
+    }
+
+    void removalButtons()
+    {
+        QFETCH(QString, button);
+
+        const QString a = block(1, 1);
+        const QString b = block(20, 2);
+        LightController::instance()->selectionManager()->setSelection({b});
+        QWidget *tab = m_window->findChild<QTabWidget *>()->widget(1);
+        auto *found = tab->findChild<QPushButton *>(button);
+        QVERIFY(found);
+        m_dialogs->defaultAnswer = QMessageBox::Yes;
+        found->click();
+        QCOMPARE(m_dialogs->boxes.size(), 1);
+        QCOMPARE(names(patch()->fixtures()), QStringList{"Blocker 1@1#1"});
+        QVERIFY(patch()->containsFixture(a));
     }
 
     void addOneFixture_data()
