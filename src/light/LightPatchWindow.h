@@ -31,6 +31,7 @@ class FixtureSearchModel;
 class LightPatch;
 class LightSelectionManager;
 struct FixtureInstance;
+struct SeriesForm;
 
 // The window in which the light patch is built: the fixture library with its
 // search, imports and custom definitions ("Bibliotheque"), adding fixtures
@@ -118,6 +119,8 @@ private:
     void buildAddPanel();
     void buildPatchSheetPanel();
     void buildGroupsPanel();
+    // The series box's values, with that mode.
+    SeriesForm seriesFormFromTab(int modeIndex) const;
 
     bool hasActiveLibraryFilter() const;
     void refreshDefinitionCombo();

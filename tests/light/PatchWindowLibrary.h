@@ -1,0 +1,56 @@
+#pragma once
+
+// A library folder of Open Fixture Library files for the light patch window
+// tests: the window's library is only filled from a folder.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace PatchWindowLibrary {
+
+// A fixture file: a dimmer channel then generic ones, each mode taking the
+// first channels of that list. Its manufacturer is the folder's name.
+inline QByteArray oflFixture(const QString &name, const QList<int> &footprints)
+{
+    const int channelCount = *std::max_element(footprints.cbegin(), footprints.cend());
+    QStringList channels{QStringLiteral("Dimmer")};
+    for (int i = 2; i <= channelCount; ++i)
+        channels.append(QStringLiteral("Ch %1").arg(i));
+    QJsonObject available;
+    for (const QString &channel : channels) {
+        const QString type = channel == QLatin1String("Dimmer") ? QStringLiteral("Intensity") : QStringLiteral("Generic");
+        available.insert(channel, QJsonObject{{"capability", QJsonObject{{"type", type}}}});
+    }
+    QJsonArray modes;
+    for (int footprint : footprints)
+        modes.append(QJsonObject{{"name", QStringLiteral("%1ch").arg(footprint)},
+                                 {"channels", QJsonArray::fromStringList(channels.mid(0, footprint))}});
+    return QJsonDocument(QJsonObject{{"name", name},
+                                     {"categories", QJsonArray{QStringLiteral("Color Changer")}},
+                                     {"availableChannels", available},
+                                     {"modes", modes}})
+        .toJson();
+}
+
+// Writes <folder>/<manufacturer>/<file>.json.
+inline bool writeFixture(const QString &folder, const QString &manufacturer, const QString &name,
+                         const QList<int> &footprints)
+{
+    const QString path = QStringLiteral("%1/%2/%3.json").arg(folder, manufacturer, name.toLower().replace(' ', '-'));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    const QByteArray content = oflFixture(name, footprints);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+} // namespace PatchWindowLibrary
