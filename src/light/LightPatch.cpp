@@ -8,6 +8,8 @@
 #include "light/ParameterType.h"
 
 #include <QDebug>
+
+#include <array>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -261,7 +263,9 @@ bool LightPatch::validatePatch()
     m_validationErrors.clear();
     m_conflicts.clear();
     QHash<int, qsizetype> numberHolders; // user number -> index of its first holder
-    QHash<quint64, QString> channelHolders;
+    numberHolders.reserve(m_fixtures.size());
+    // Per universe, the index + 1 of each channel's first holder (0: free).
+    QHash<int, std::array<qint32, ChannelCount + 1>> channelHolders;
 
     for (qsizetype i = 0; i < m_fixtures.size(); ++i) {
         const FixtureInstance &fixture = m_fixtures.at(i);
@@ -307,15 +311,17 @@ bool LightPatch::validatePatch()
         if (!fixture.enabled || !universeValid || !addressValid || footprint < 1)
             continue;
         const int last = int(std::min<qint64>(end, ChannelCount));
+        auto found = channelHolders.find(universe);
+        if (found == channelHolders.end())
+            found = channelHolders.insert(universe, {});
+        std::array<qint32, ChannelCount + 1> &holders = *found;
         for (int channel = address; channel <= last; ++channel) {
-            const quint64 slot = channelSlot(universe, channel);
-            const auto holder = channelHolders.constFind(slot);
-            if (holder == channelHolders.cend()) {
-                channelHolders.insert(slot, fixture.uuid);
+            if (holders[channel] == 0) {
+                holders[channel] = qint32(i + 1);
                 continue;
             }
             m_conflicts.insert(fixture.uuid);
-            m_conflicts.insert(*holder);
+            m_conflicts.insert(m_fixtures.at(holders[channel] - 1).uuid);
             const QString message = QStringLiteral("Conflit univers %1 canal %2 entre %3 et une autre fixture")
                                         .arg(universe)
                                         .arg(channel)
