@@ -1506,6 +1506,14 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>LightPatchWindow</name>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="29"/>
+        <source>Remplacer projecteur</source>
+        <translation>Remplacer projecteur</translation>
+    </message>
+</context>
+<context>
     <name>LightTrack</name>
     <message>
         <location filename="../../src/light/LightTrack.cpp" line="224"/>
@@ -3870,26 +3878,26 @@ Continue?</translation>
     <name>Orvalis::Light::FixtureEditorWindow</name>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="159"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="74"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="153"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="75"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="155"/>
         <source>Modes</source>
         <translation>Modes</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="165"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="156"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="158"/>
         <source>+</source>
         <translation>+</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="166"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="157"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="159"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="167"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="158"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="160"/>
         <source>Dupliquer</source>
         <translation>Dupliquer</translation>
     </message>
@@ -3922,7 +3930,7 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="196"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="159"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="161"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
@@ -3975,13 +3983,13 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="245"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="160"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="162"/>
         <source>Ajouter canal</source>
         <translation>Ajouter canal</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="246"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="161"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="163"/>
         <source>Supprimer canal</source>
         <translation>Supprimer canal</translation>
     </message>
@@ -4002,13 +4010,13 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="275"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="162"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="164"/>
         <source>Ajouter parametre</source>
         <translation>Ajouter parametre</translation>
     </message>
     <message>
         <location filename="../../src/light/FixtureEditorTables.cpp" line="276"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="163"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="165"/>
         <source>Supprimer parametre</source>
         <translation>Supprimer parametre</translation>
     </message>
@@ -4018,174 +4026,174 @@ Continue?</translation>
         <translation>Impossible de supprimer le dernier mode.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="55"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="143"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="56"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="145"/>
         <source>Editeur de projecteur</source>
         <translation>Editeur de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="73"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="152"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="74"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="154"/>
         <source>Informations</source>
         <translation>Informations</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="75"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="154"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="76"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="156"/>
         <source>Canaux</source>
         <translation>Canaux</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="76"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="155"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="77"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="157"/>
         <source>Parametres</source>
         <translation>Parametres</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="80"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="144"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="81"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="146"/>
         <source>Nouveau</source>
         <translation>Nouveau</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="81"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="145"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="82"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="147"/>
         <source>Charger...</source>
         <translation>Charger...</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="82"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="146"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="83"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="148"/>
         <source>Sauvegarder...</source>
         <translation>Sauvegarder...</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="112"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="147"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="113"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="149"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="113"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="148"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="114"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="150"/>
         <source>Modele</source>
         <translation>Modele</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="116"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="117"/>
         <source>Categories</source>
         <translation>Categories</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="122"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="150"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="124"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="152"/>
         <source>Ajouter</source>
         <translation>Ajouter</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="123"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="151"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="125"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="153"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="149"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="151"/>
         <source>Nouvelle categorie</source>
         <translation>Nouvelle categorie</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="181"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="206"/>
         <source>Erreur</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="188"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="213"/>
         <source>Editeur de projecteur - %1</source>
         <translation>Editeur de projecteur - %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="278"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="303"/>
         <source>Le fabricant ne peut pas etre vide.</source>
         <translation>Le fabricant ne peut pas etre vide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="280"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="305"/>
         <source>Le modele ne peut pas etre vide.</source>
         <translation>Le modele ne peut pas etre vide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="282"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="307"/>
         <source>Au moins un mode est requis.</source>
         <translation>Au moins un mode est requis.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="287"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="312"/>
         <source>Le mode %1 n&apos;a pas de nom.</source>
         <translation>Le mode %1 n&apos;a pas de nom.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="289"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="314"/>
         <source>Le mode %1 a un footprint invalide (%2).</source>
         <translation>Le mode %1 a un footprint invalide (%2).</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="310"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="335"/>
         <source>Sauvegarder la definition de projecteur</source>
         <translation>Sauvegarder la definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="312"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="343"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="337"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="368"/>
         <source>Definitions projecteur (*.json);;Tous les fichiers (*)</source>
         <translation>Definitions projecteur (*.json);;Tous les fichiers (*)</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="321"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="332"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="346"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="357"/>
         <source>Impossible d&apos;ecrire le fichier:
 %1</source>
         <translation>Impossible d&apos;ecrire le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="335"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="360"/>
         <source>Projecteur sauvegarde</source>
         <translation>Projecteur sauvegarde</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="336"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="361"/>
         <source>Definition sauvegardee:
 %1</source>
         <translation>Definition sauvegardee:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="342"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="367"/>
         <source>Charger une definition de projecteur</source>
         <translation>Charger une definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="349"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="374"/>
         <source>Impossible d&apos;ouvrir le fichier:
 %1</source>
         <translation>Impossible d&apos;ouvrir le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="355"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="360"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="380"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="385"/>
         <source>Fichier JSON invalide:
 %1</source>
         <translation>Fichier JSON invalide:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="360"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="385"/>
         <source>le document n&apos;est pas un objet JSON</source>
         <translation>le document n&apos;est pas un objet JSON</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="366"/>
+        <location filename="../../src/light/FixtureEditorWindow.cpp" line="391"/>
         <source>Le fichier ne contient pas une definition de projecteur valide.</source>
         <translation>Le fichier ne contient pas une definition de projecteur valide.</translation>
     </message>
@@ -4242,193 +4250,504 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::LightPatchWindow</name>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="104"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="107"/>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="145"/>
         <source>Bibliotheque projecteurs vide</source>
         <translation>Bibliotheque projecteurs vide</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="127"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="313"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="130"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="245"/>
         <source>Importer fichiers JSON</source>
         <translation>Importer fichiers JSON</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="129"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="314"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="132"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="246"/>
         <source>Parcourir bibliotheque locale</source>
         <translation>Parcourir bibliotheque locale</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="131"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="315"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="134"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="247"/>
         <source>Editeur projecteur custom</source>
         <translation>Editeur projecteur custom</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="139"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="304"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="142"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="236"/>
         <source>Bibliotheque</source>
         <translation>Bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="156"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="178"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="159"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="181"/>
         <source>Recherche</source>
         <translation>Recherche</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="161"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="331"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="164"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="264"/>
         <source>Fabricant, modele, categorie, mode...</source>
         <translation>Fabricant, modele, categorie, mode...</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="164"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="167"/>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="123"/>
         <source>Tous</source>
         <translation>Tous</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="167"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="170"/>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="124"/>
         <source>Toutes</source>
         <translation>Toutes</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="180"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="183"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="182"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="185"/>
         <source>Categorie</source>
         <translation>Categorie</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="184"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="187"/>
         <source>Footprint min</source>
         <translation>Footprint min</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="186"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="189"/>
         <source>Footprint max</source>
         <translation>Footprint max</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="196"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="81"/>
         <source>Parametres de patch</source>
         <translation>Parametres de patch</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="202"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="92"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="127"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="284"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="151"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="152"/>
+        <source>Aucun groupe</source>
+        <translation>Aucun groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="94"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="273"/>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="95"/>
         <source>Projecteur</source>
         <translation>Projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="204"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="228"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="97"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="199"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
         <source>Mode</source>
         <translation>Mode</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="210"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="305"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="99"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="292"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <source>Univers</source>
+        <translation>Univers</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="101"/>
+        <source>Adresse DMX</source>
+        <translation>Adresse DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="103"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="290"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="105"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="139"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="177"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="296"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="107"/>
+        <source>Fixture ID Start</source>
+        <translation>Fixture ID Start</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="114"/>
+        <source>Patch multiple (Quantity &gt; 1)</source>
+        <translation>Patch multiple (Quantity &gt; 1)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="120"/>
+        <source>Espacement automatique (footprint)</source>
+        <translation>Espacement automatique (footprint)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="128"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="289"/>
+        <source>Quantite</source>
+        <translation>Quantite</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="130"/>
+        <source>Univers de depart</source>
+        <translation>Univers de depart</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="132"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="293"/>
+        <source>Adresse de depart</source>
+        <translation>Adresse de depart</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="134"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="294"/>
+        <source>Espacement</source>
+        <translation>Espacement</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="137"/>
+        <source>Nom de base</source>
+        <translation>Nom de base</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <source>Fixture ID</source>
+        <translation>Fixture ID</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <source>Adresse</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <source>End</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="177"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <source>Footprint</source>
+        <translation>Footprint</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="177"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
+        <source>Conflict</source>
+        <translation>Conflict</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="205"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="325"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="447"/>
+        <source>Patch Lumiere</source>
+        <translation>Patch Lumiere</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="208"/>
+        <source>Selectionnez une definition de projecteur.</source>
+        <translation>Selectionnez une definition de projecteur.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="212"/>
+        <source>Univers et adresse DMX doivent commencer a 1.</source>
+        <translation>Univers et adresse DMX doivent commencer a 1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="217"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="366"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="430"/>
+        <source>Definition invalide.</source>
+        <translation>Definition invalide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="222"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="371"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="435"/>
+        <source>Selectionnez un mode valide.</source>
+        <translation>Selectionnez un mode valide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="241"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="254"/>
+        <source>Impossible de patcher la fixture.</source>
+        <translation>Impossible de patcher la fixture.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="266"/>
+        <source>Ajouter un dimmer</source>
+        <translation>Ajouter un dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="270"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="318"/>
+        <source>Gradateur</source>
+        <translation>Gradateur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="278"/>
+        <source>Espacement automatique (1 canal)</source>
+        <translation>Espacement automatique (1 canal)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="291"/>
+        <source>Fixture ID de depart</source>
+        <translation>Fixture ID de depart</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="333"/>
+        <source>%1 dimmers ajoutes.</source>
+        <translation>%1 dimmers ajoutes.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="361"/>
+        <source>Selectionnez une definition.</source>
+        <translation>Selectionnez une definition.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="397"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="298"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="363"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="406"/>
+        <source>Preview valide - aucun conflit detecte.</source>
+        <translation>Preview valide - aucun conflit detecte.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="420"/>
+        <source>Generez d&apos;abord un preview.</source>
+        <translation>Generez d&apos;abord un preview.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="450"/>
+        <source>%1 projecteurs ajoutes.</source>
+        <translation>%1 projecteurs ajoutes.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="237"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="188"/>
         <source>Ajout</source>
         <translation>Ajout</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="219"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="190"/>
         <source>Projecteur bibliotheque selectionne</source>
         <translation>Projecteur bibliotheque selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="234"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="328"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <source>Modele</source>
+        <translation>Modele</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="221"/>
+        <source>Actif</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="221"/>
+        <source>Conflit</source>
+        <translation>Conflit</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="221"/>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="282"/>
+        <source>Oui</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="283"/>
+        <source>Non</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="294"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="366"/>
+        <source>DMX conflict</source>
+        <translation>DMX conflict</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="298"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="363"/>
+        <source>User number missing</source>
+        <translation>User number missing</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="368"/>
+        <source>User number duplicate</source>
+        <translation>User number duplicate</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="370"/>
+        <source>Address out of range</source>
+        <translation>Address out of range</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="372"/>
+        <source>Invalid mode</source>
+        <translation>Invalid mode</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="374"/>
+        <source>Missing fixture definition</source>
+        <translation>Missing fixture definition</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="261"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="207"/>
         <source>Remplacer</source>
         <translation>Remplacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="240"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="306"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="238"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="595"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="238"/>
         <source>Patch Sheet</source>
         <translation>Patch Sheet</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="251"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="307"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="239"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="85"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="116"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="204"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="211"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="231"/>
         <source>Groups</source>
         <translation>Groups</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="197"/>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="122"/>
         <source>Patch valide.</source>
         <translation>Patch valide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="316"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="248"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="151"/>
         <source>Patch (Qty=1)</source>
         <translation>Patch (Qty=1)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="317"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="249"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="152"/>
         <source>Add Dimmer</source>
         <translation>Add Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="318"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="324"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="250"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="153"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="93"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="319"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="329"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="251"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="262"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="154"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="561"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="209"/>
         <source>Delete Selected</source>
         <translation>Delete Selected</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="320"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="252"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="155"/>
         <source>Verifier les conflits</source>
         <translation>Verifier les conflits</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="321"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="253"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="156"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="358"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="420"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="430"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="435"/>
         <source>Preview</source>
         <translation>Preview</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="322"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="254"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="157"/>
         <source>Appliquer</source>
         <translation>Appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="323"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="255"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="91"/>
         <source>Creer</source>
         <translation>Creer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="325"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="257"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="102"/>
         <source>Ajouter selection au groupe</source>
         <translation>Ajouter selection au groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="326"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="258"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="104"/>
         <source>Retirer selection du groupe</source>
         <translation>Retirer selection du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="327"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="259"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="106"/>
+        <source>Gerer les membres du groupe</source>
+        <translation>Gerer les membres du groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="260"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="205"/>
         <source>Editer</source>
         <translation>Editer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="333"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="266"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="91"/>
         <source>Nom de l&apos;instance</source>
         <translation>Nom de l&apos;instance</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="335"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="268"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="126"/>
         <source>Laisser vide pour utiliser le nom du projecteur</source>
         <translation>Laisser vide pour utiliser le nom du projecteur</translation>
     </message>
@@ -4547,6 +4866,127 @@ Parametres : %4</translation>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="495"/>
         <source>Mise a jour refusee pour la fixture %1.</source>
         <translation>Mise a jour refusee pour la fixture %1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="93"/>
+        <source>Supprimer du patch</source>
+        <translation>Supprimer du patch</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="95"/>
+        <source>Supprimer la fixture &apos;%1&apos; du patch ?</source>
+        <translation>Supprimer la fixture &apos;%1&apos; du patch ?</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="96"/>
+        <source>Supprimer %1 fixtures du patch ?</source>
+        <translation>Supprimer %1 fixtures du patch ?</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="401"/>
+        <source>No Group</source>
+        <translation>No Group</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="558"/>
+        <source>Editer projecteur</source>
+        <translation>Editer projecteur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="559"/>
+        <source>Remplacer selection</source>
+        <translation>Remplacer selection</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="596"/>
+        <source>Fixture invalide ou definition introuvable.</source>
+        <translation>Fixture invalide ou definition introuvable.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="101"/>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="161"/>
+        <source>Creer un groupe</source>
+        <translation>Creer un groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="162"/>
+        <source>Nom du groupe:</source>
+        <translation>Nom du groupe:</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="184"/>
+        <source>Supprimer le groupe</source>
+        <translation>Supprimer le groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="185"/>
+        <source>Supprimer le groupe &apos;%1&apos;?</source>
+        <translation>Supprimer le groupe &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="204"/>
+        <source>Select a group.</source>
+        <translation>Select a group.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="211"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="231"/>
+        <source>No fixture selected in Orvalis.</source>
+        <translation>No fixture selected in Orvalis.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="254"/>
+        <source>Gerer le groupe: %1</source>
+        <translation>Gerer le groupe: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="257"/>
+        <source>Cochez les projecteurs a inclure dans le groupe:</source>
+        <translation>Cochez les projecteurs a inclure dans le groupe:</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="57"/>
+        <source>Selectionnez au moins une fixture dans la PatchSheet.</source>
+        <translation>Selectionnez au moins une fixture dans la PatchSheet.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="63"/>
+        <source>Selectionnez un projecteur dans la bibliotheque.</source>
+        <translation>Selectionnez un projecteur dans la bibliotheque.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="68"/>
+        <source>Definition bibliotheque invalide.</source>
+        <translation>Definition bibliotheque invalide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="83"/>
+        <source>Choisir le mode DMX</source>
+        <translation>Choisir le mode DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="84"/>
+        <source>Mode a appliquer</source>
+        <translation>Mode a appliquer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="94"/>
+        <source>Mode DMX invalide.</source>
+        <translation>Mode DMX invalide.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="113"/>
+        <source>Remplacement refuse par le patch.</source>
+        <translation>Remplacement refuse par le patch.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="123"/>
+        <source>%1 fixture(s) remplacee(s) avec %2 / %3.</source>
+        <translation>%1 fixture(s) remplacee(s) avec %2 / %3.</translation>
     </message>
 </context>
 <context>
