@@ -52,6 +52,16 @@ QComboBox *groupPicker(QWidget *parent, const char *objectName, const QString &n
     return box;
 }
 
+// Why the definition and mode chosen cannot be patched; empty when they can.
+QString choiceProblem(const FixtureDefinition &definition, int modeIndex)
+{
+    if (!definition.isValid())
+        return LightPatchWindow::tr("Definition invalide.");
+    if (modeIndex < 0 || modeIndex >= definition.modes.size())
+        return LightPatchWindow::tr("Selectionnez un mode valide.");
+    return {};
+}
+
 // Texts of the patch (fixture names among them) in a warning box.
 void warn(QWidget *parent, const QString &title, const QString &text)
 {
@@ -213,13 +223,9 @@ void LightPatchWindow::addFixture()
         return;
     }
     const FixtureDefinition definition = m_searchModel->definitionAt(row);
-    if (!definition.isValid()) {
-        warn(this, title, tr("Definition invalide."));
-        return;
-    }
     const int modeIndex = m_modeCombo->currentIndex();
-    if (modeIndex < 0 || modeIndex >= definition.modes.size()) {
-        warn(this, title, tr("Selectionnez un mode valide."));
+    if (const QString problem = choiceProblem(definition, modeIndex); !problem.isEmpty()) {
+        warn(this, title, problem);
         return;
     }
 
@@ -362,13 +368,9 @@ void LightPatchWindow::onPreviewClicked()
         return;
     }
     const FixtureDefinition definition = m_searchModel->definitionAt(row);
-    if (!definition.isValid()) {
-        warn(this, title, tr("Definition invalide."));
-        return;
-    }
     const int modeIndex = m_modeCombo->currentIndex();
-    if (modeIndex < 0 || modeIndex >= definition.modes.size()) {
-        warn(this, title, tr("Selectionnez un mode valide."));
+    if (const QString problem = choiceProblem(definition, modeIndex); !problem.isEmpty()) {
+        warn(this, title, problem);
         return;
     }
     if (!m_patch)
@@ -426,16 +428,11 @@ void LightPatchWindow::onApplyClicked()
     // The library selection may have changed since the preview: the same
     // refusals as the preview's, rather than a series of another mode.
     const FixtureDefinition definition = m_searchModel->definitionAt(row);
-    if (!definition.isValid()) {
-        warn(this, tr("Preview"), tr("Definition invalide."));
-        return;
-    }
     const int modeIndex = m_modeCombo->currentIndex();
-    if (modeIndex < 0 || modeIndex >= definition.modes.size()) {
-        warn(this, tr("Preview"), tr("Selectionnez un mode valide."));
+    if (const QString problem = choiceProblem(definition, modeIndex); !problem.isEmpty()) {
+        warn(this, tr("Preview"), problem);
         return;
     }
-
 
     // One refill of the sheet and the groups for the whole series; the
     // count is shown after it, so that the refill does not replace it.
