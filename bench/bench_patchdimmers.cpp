@@ -7,6 +7,7 @@
 // Each run is a fresh process; prints each run, then median, min and max with
 // the machine load. Run by hand.
 
+#include "BenchPatch.h"
 #include "BenchRuns.h"
 
 #include "core/WindowDialogs.h"
@@ -32,43 +33,14 @@ using namespace Orvalis::Light;
 namespace {
 
 constexpr int kFixtures = 1500;
-constexpr int kFootprint = 16;
 constexpr int kDimmers = 512;
 constexpr int kDimmerUniverse = 100;
 
-FixtureDefinition spotDefinition()
-{
-    FixtureDefinition definition;
-    definition.id = QStringLiteral("bench::spot");
-    definition.manufacturer = QStringLiteral("Bench");
-    definition.model = QStringLiteral("Spot");
-    FixtureMode mode;
-    mode.name = QStringLiteral("16ch");
-    mode.footprint = kFootprint;
-    FixtureParameter dimmer;
-    dimmer.type = ParameterType::Dimmer;
-    dimmer.name = QStringLiteral("Dimmer");
-    dimmer.coarseChannel = 1;
-    mode.parameters.append(dimmer);
-    definition.modes.append(mode);
-    return definition;
-}
-
 bool fillPatch(LightPatch *patch)
 {
-    const FixtureDefinition definition = spotDefinition();
-    const int perUniverse = 512 / kFootprint;
+    const FixtureDefinition definition = BenchPatch::spotDefinition();
     for (int i = 0; i < kFixtures; ++i) {
-        FixtureInstance fixture;
-        fixture.definition = definition;
-        fixture.fixtureDefinitionId = definition.id;
-        fixture.manufacturer = definition.manufacturer;
-        fixture.model = definition.model;
-        fixture.modeName = definition.modes.first().name;
-        fixture.footprint = kFootprint;
-        fixture.universe = 1 + i / perUniverse;
-        fixture.dmxAddress = 1 + (i % perUniverse) * kFootprint;
-        fixture.userNumber = i + 1;
+        FixtureInstance fixture = BenchPatch::spot(definition, i);
         fixture.name = QStringLiteral("Spot %1").arg(i + 1);
         if (!patch->insertFixture(fixture))
             return false;

@@ -8,6 +8,7 @@
 // Each run is a fresh process; prints each run, then median, min and max with
 // the machine load. Run by hand.
 
+#include "BenchPatch.h"
 #include "BenchRuns.h"
 
 #include "light/FixtureGroupManager.h"
@@ -32,45 +33,16 @@ using namespace Orvalis::Light;
 namespace {
 
 constexpr int kFixtures = 2000;
-constexpr int kFootprint = 16;
-constexpr int kPerUniverse = 512 / kFootprint;
 constexpr int kGroups = 20;
-
-FixtureDefinition spotDefinition()
-{
-    FixtureDefinition definition;
-    definition.id = QStringLiteral("bench-spot");
-    definition.manufacturer = QStringLiteral("Bench");
-    definition.model = QStringLiteral("Spot");
-    FixtureMode mode;
-    mode.name = QStringLiteral("16ch");
-    mode.footprint = kFootprint;
-    FixtureParameter dimmer;
-    dimmer.type = ParameterType::Dimmer;
-    dimmer.name = QStringLiteral("Dimmer");
-    dimmer.coarseChannel = 1;
-    mode.parameters.append(dimmer);
-    definition.modes.append(mode);
-    return definition;
-}
 
 // The whole patch loaded at once, as a show is; the groups follow.
 bool loadPatch(LightPatch *patch)
 {
-    const FixtureDefinition definition = spotDefinition();
+    const FixtureDefinition definition = BenchPatch::spotDefinition();
     QJsonArray fixtures;
     QStringList uuids;
     for (int i = 0; i < kFixtures; ++i) {
-        FixtureInstance fixture;
-        fixture.definition = definition;
-        fixture.fixtureDefinitionId = definition.id;
-        fixture.manufacturer = definition.manufacturer;
-        fixture.model = definition.model;
-        fixture.modeName = definition.modes.first().name;
-        fixture.footprint = kFootprint;
-        fixture.universe = 1 + i / kPerUniverse;
-        fixture.dmxAddress = 1 + (i % kPerUniverse) * kFootprint;
-        fixture.userNumber = i + 1;
+        FixtureInstance fixture = BenchPatch::spot(definition, i);
         // Names in another order than the patch's, so that a sort moves rows.
         fixture.name = QStringLiteral("Spot %1").arg((i * 7919) % kFixtures);
         fixture.notes = i % 3 ? QString() : QStringLiteral("note %1").arg(i);

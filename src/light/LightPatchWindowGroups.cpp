@@ -45,6 +45,23 @@ void refillGroupPicker(QComboBox *picker, const QList<FixtureGroup> &groups, con
     picker->setCurrentIndex(std::max(0, index));
 }
 
+// Applies a group button's change to each fixture it acts on; warns and
+// changes nothing when there is none. False when nothing was changed.
+bool changeGroupMembers(QWidget *window, LightPatch *patch, const QString &group, const QStringList &fixtures,
+                        bool (FixtureGroupManager::*change)(const QString &, const QString &))
+{
+    if (fixtures.isEmpty()) {
+        WindowDialogs::ask(window, QMessageBox::Warning, LightPatchWindow::tr("Groups"),
+                           LightPatchWindow::tr("No fixture selected in Orvalis."));
+        return false;
+    }
+    if (!patch)
+        return false;
+    for (const QString &fixture : fixtures)
+        (patch->groupManager()->*change)(group, fixture);
+    return true;
+}
+
 // Keeps a widget enabled exactly while another one is not disabled itself.
 class EnabledMirror : public QObject
 {
@@ -207,14 +224,8 @@ void LightPatchWindow::onAddSelectedToGroup()
     const QString group = currentGroupUuid(m_groupList);
     const QStringList fixtures
         = m_selectionManager ? m_selectionManager->selectedFixtureUuids() : selectedPatchSheetFixtureUuids();
-    if (fixtures.isEmpty()) {
-        WindowDialogs::ask(this, QMessageBox::Warning, tr("Groups"), tr("No fixture selected in Orvalis."));
+    if (!changeGroupMembers(this, m_patch, group, fixtures, &FixtureGroupManager::addFixtureToGroup))
         return;
-    }
-    if (!m_patch)
-        return;
-    for (const QString &fixture : fixtures)
-        m_patch->groupManager()->addFixtureToGroup(group, fixture);
     qCDebug(lcLight) << "[LightPatchWindow] add current Orvalis selection to group" << fixtures;
     refreshPatchSheet();
 }
@@ -227,14 +238,8 @@ void LightPatchWindow::onRemoveSelectedFromGroup()
     const QString group = currentGroupUuid(m_groupList);
     const QStringList fixtures
         = m_selectionManager ? m_selectionManager->selectedFixtureUuids() : selectedPatchSheetFixtureUuids();
-    if (fixtures.isEmpty()) {
-        WindowDialogs::ask(this, QMessageBox::Warning, tr("Groups"), tr("No fixture selected in Orvalis."));
+    if (!changeGroupMembers(this, m_patch, group, fixtures, &FixtureGroupManager::removeFixtureFromGroup))
         return;
-    }
-    if (!m_patch)
-        return;
-    for (const QString &fixture : fixtures)
-        m_patch->groupManager()->removeFixtureFromGroup(group, fixture);
     refreshPatchSheet();
 }
 

@@ -19,10 +19,11 @@
 namespace PatchWindowLibrary {
 
 // A fixture file: a dimmer channel then generic ones, each mode taking the
-// first channels of that list. Its manufacturer is the folder's name.
-inline QByteArray oflFixture(const QString &name, const QList<int> &footprints)
+// first channels of that list.
+inline QByteArray oflFixture(const QString &name, const QList<int> &footprints,
+                             const QStringList &categories = {QStringLiteral("Color Changer")})
 {
-    const int channelCount = *std::max_element(footprints.cbegin(), footprints.cend());
+    const int channelCount = footprints.isEmpty() ? 1 : *std::max_element(footprints.cbegin(), footprints.cend());
     QStringList channels{QStringLiteral("Dimmer")};
     for (int i = 2; i <= channelCount; ++i)
         channels.append(QStringLiteral("Ch %1").arg(i));
@@ -36,21 +37,27 @@ inline QByteArray oflFixture(const QString &name, const QList<int> &footprints)
         modes.append(QJsonObject{{"name", QStringLiteral("%1ch").arg(footprint)},
                                  {"channels", QJsonArray::fromStringList(channels.mid(0, footprint))}});
     return QJsonDocument(QJsonObject{{"name", name},
-                                     {"categories", QJsonArray{QStringLiteral("Color Changer")}},
+                                     {"categories", QJsonArray::fromStringList(categories)},
                                      {"availableChannels", available},
                                      {"modes", modes}})
         .toJson();
 }
 
-// Writes <folder>/<manufacturer>/<file>.json.
-inline bool writeFixture(const QString &folder, const QString &manufacturer, const QString &name,
-                         const QList<int> &footprints)
+// Writes the file, making its folder.
+inline bool writeFile(const QString &path, const QByteArray &content)
 {
-    const QString path = QStringLiteral("%1/%2/%3.json").arg(folder, manufacturer, name.toLower().replace(' ', '-'));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    const QByteArray content = oflFixture(name, footprints);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// Writes <folder>/<manufacturer>/<name in lower case, dashed>.json; the
+// manufacturer is the folder's name.
+inline bool writeFixture(const QString &folder, const QString &manufacturer, const QString &name,
+                         const QList<int> &footprints, const QStringList &categories = {QStringLiteral("Color Changer")})
+{
+    return writeFile(QStringLiteral("%1/%2/%3.json").arg(folder, manufacturer, name.toLower().replace(' ', '-')),
+                     oflFixture(name, footprints, categories));
 }
 
 } // namespace PatchWindowLibrary

@@ -3,6 +3,7 @@
 // Shared pieces of the light patch window tests: definitions, patched
 // fixtures, a clean light state and scripted answers to every dialog.
 
+#include "TestFixtureDefinitions.h"
 #include "core/WindowDialogs.h"
 #include "light/FixtureDefinition.h"
 #include "light/FixtureInstance.h"
@@ -13,6 +14,7 @@
 #include "light/LightSelectionManager.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QStringList>
@@ -29,33 +31,11 @@ inline LightPatch *patch()
     return LightController::instance()->patch();
 }
 
-// A definition whose modes are named "<n>ch" with n channels; each mode has a
-// Dimmer parameter on its first channel.
-inline FixtureDefinition parDefinition(const QString &id, const QString &manufacturer, const QString &model,
-                                       const QList<int> &footprints = {4})
-{
-    FixtureDefinition definition;
-    definition.id = id;
-    definition.manufacturer = manufacturer;
-    definition.model = model;
-    for (int footprint : footprints) {
-        FixtureMode mode;
-        mode.name = QStringLiteral("%1ch").arg(footprint);
-        mode.footprint = footprint;
-        FixtureParameter dimmer;
-        dimmer.type = ParameterType::Dimmer;
-        dimmer.name = QStringLiteral("Dimmer");
-        dimmer.coarseChannel = 1;
-        mode.parameters.append(dimmer);
-        definition.modes.append(mode);
-    }
-    return definition;
-}
+using TestFixtureDefinitions::parDefinition;
 
-// Patches a fixture of that definition and mode; the uuid, or empty when the
-// patch refused it.
-inline QString patchFixture(const FixtureDefinition &definition, int modeIndex, int universe, int address,
-                            int userNumber, const QString &name)
+// A fixture record of that definition and mode, not patched.
+inline FixtureInstance fixtureRecord(const FixtureDefinition &definition, int modeIndex, int universe, int address,
+                                     int userNumber, const QString &name)
 {
     FixtureInstance fixture;
     fixture.definition = definition;
@@ -69,7 +49,35 @@ inline QString patchFixture(const FixtureDefinition &definition, int modeIndex, 
     fixture.dmxAddress = address;
     fixture.userNumber = userNumber;
     fixture.name = name;
+    return fixture;
+}
+
+// Patches a fixture of that definition and mode; the uuid, or empty when the
+// patch refused it.
+inline QString patchFixture(const FixtureDefinition &definition, int modeIndex, int universe, int address,
+                            int userNumber, const QString &name)
+{
+    const FixtureInstance fixture = fixtureRecord(definition, modeIndex, universe, address, userNumber, name);
     return patch()->insertFixture(fixture) ? fixture.uuid : QString();
+}
+
+// The window's child of that type and object name; warns when there is none.
+template<typename T>
+T *namedChild(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+// The texts of a box's entries, in order.
+inline QStringList entries(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts.append(box->itemText(i));
+    return texts;
 }
 
 // Empties the patch, its groups, the selection, the programmer and the palettes.

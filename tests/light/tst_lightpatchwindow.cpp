@@ -1,6 +1,8 @@
 #include "OrvTest.h"
 
 #include "FakeTranslator.h"
+#include "PatchWindowLibrary.h"
+#include "PatchWindowRig.h"
 #include "core/WindowDialogs.h"
 #include "light/FixtureEditorWindow.h"
 #include "light/FixtureLibraryManager.h"
@@ -11,7 +13,6 @@
 #include "light/LightPatchWindow.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -20,62 +21,8 @@
 #include <memory>
 
 using namespace Orvalis::Light;
-
-namespace {
-
-// An Open Fixture Library fixture file: a dimmer channel then generic ones,
-// each mode taking the first channels of that list.
-QByteArray oflFixture(const QString &name, const QStringList &categories, const QList<int> &footprints)
-{
-    const int channelCount = footprints.isEmpty() ? 1 : *std::max_element(footprints.cbegin(), footprints.cend());
-    QStringList channels{QStringLiteral("Dimmer")};
-    for (int i = 2; i <= channelCount; ++i)
-        channels.append(QStringLiteral("Ch %1").arg(i));
-    QJsonObject available;
-    for (const QString &channel : channels) {
-        const QString type = channel == QLatin1String("Dimmer") ? QStringLiteral("Intensity") : QStringLiteral("Generic");
-        available.insert(channel, QJsonObject{{"capability", QJsonObject{{"type", type}}}});
-    }
-    QJsonArray modes;
-    for (int footprint : footprints)
-        modes.append(QJsonObject{{"name", QStringLiteral("%1ch").arg(footprint)},
-                                 {"channels", QJsonArray::fromStringList(channels.mid(0, footprint))}});
-    return QJsonDocument(QJsonObject{{"name", name},
-                                     {"categories", QJsonArray::fromStringList(categories)},
-                                     {"availableChannels", available},
-                                     {"modes", modes}})
-        .toJson();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-FixtureDefinition parDefinition(const QString &id, const QString &manufacturer, const QString &model,
-                                const QList<int> &footprints = {4})
-{
-    FixtureDefinition definition;
-    definition.id = id;
-    definition.manufacturer = manufacturer;
-    definition.model = model;
-    for (int footprint : footprints) {
-        FixtureMode mode;
-        mode.name = QStringLiteral("%1ch").arg(footprint);
-        mode.footprint = footprint;
-        FixtureParameter dimmer;
-        dimmer.type = ParameterType::Dimmer;
-        dimmer.name = QStringLiteral("Dimmer");
-        dimmer.coarseChannel = 1;
-        mode.parameters.append(dimmer);
-        definition.modes.append(mode);
-    }
-    return definition;
-}
-
-} // namespace
+using namespace PatchWindowLibrary;
+using namespace PatchWindowRig;
 
 // The light patch window's library tab: search and filters, the selected
 // definition, imports, definitions saved from the editor, and the patch
@@ -88,14 +35,10 @@ class TestLightPatchWindow : public QObject
     QList<WindowDialog> m_boxes;
     std::unique_ptr<LightPatchWindow> m_window;
 
-    Orvalis::Light::LightPatch *patch() const { return LightController::instance()->patch(); }
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning("no child %s", name);
-        return found;
+        return namedChild<T>(m_window.get(), name);
     }
     QLineEdit *searchField() const { return child<QLineEdit>("lightPatchSearchField"); }
     QComboBox *manufacturerFilter() const { return child<QComboBox>("lightPatchManufacturerFilter"); }
@@ -111,13 +54,6 @@ class TestLightPatchWindow : public QObject
             models.append(definition.model);
         return models;
     }
-    static QStringList entries(const QComboBox *box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box->count(); ++i)
-            texts.append(box->itemText(i));
-        return texts;
-    }
     void clearPatch()
     {
         QStringList uuids;
@@ -130,12 +66,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_library.isValid());
-        QVERIFY(writeFile(m_library.filePath("acme/spot-18.json"),
-                          oflFixture("Spot 18", {"Moving Head"}, {18})));
-        QVERIFY(writeFile(m_library.filePath("acme/par-12.json"),
-                          oflFixture("Par 12", {"Color Changer"}, {12, 16})));
-        QVERIFY(writeFile(m_library.filePath("beta/wash-8.json"),
-                          oflFixture("Wash 8", {"Color Changer", "Dimmer"}, {8})));
+        QVERIFY(writeFixture(m_library.path(), "acme", "Spot 18", {18}, {"Moving Head"}));
+        QVERIFY(writeFixture(m_library.path(), "acme", "Par 12", {12, 16}, {"Color Changer"}));
+        QVERIFY(writeFixture(m_library.path(), "beta", "Wash 8", {8}, {"Color Changer", "Dimmer"}));
         WindowDialogs::setHook([this](const WindowDialog &dialog) {
             m_boxes.append(dialog);
             return QMessageBox::Cancel;
@@ -283,7 +216,7 @@ private slots:
 
         // A library without that category: back on "Toutes", everything shown.
         QTemporaryDir other;
-        QVERIFY(writeFile(other.filePath("delta/blinder.json"), oflFixture("Blinder", {"Blinder"}, {2})));
+        QVERIFY(writeFixture(other.path(), "delta", "Blinder", {2}, {"Blinder"}));
         m_window->setLibraryPath(other.path());
         QCOMPARE(categoryFilter()->currentIndex(), 0);
         QCOMPARE(entries(categoryFilter()), (QStringList{"Toutes", "Blinder"}));

@@ -1,21 +1,14 @@
 #include "OrvTest.h"
 
+#include "TestFixtureDefinitions.h"
 #include "light/FixtureMode.h"
 #include "light/ParameterCompatibility.h"
 #include "light/ParameterType.h"
 
 using namespace Orvalis::Light;
+using TestFixtureDefinitions::parameter;
 
 namespace {
-
-FixtureParameter parameter(const QString &name, int coarse = 1)
-{
-    FixtureParameter result;
-    result.type = parameterTypeFromString(name);
-    result.name = name;
-    result.coarseChannel = coarse;
-    return result;
-}
 
 FixtureChannel channel(const QString &name, const QString &parameterName)
 {

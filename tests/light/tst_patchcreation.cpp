@@ -61,10 +61,7 @@ class TestPatchCreation : public QObject
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning("no child %s", name);
-        return found;
+        return namedChild<T>(m_window.get(), name);
     }
     QSpinBox *spin(const char *name) const { return child<QSpinBox>(name); }
     QTableWidget *previewTable() const { return child<QTableWidget>("lightPatchPreviewTable"); }

@@ -41,13 +41,6 @@ class TestPatchGroups : public QObject
             list.append(widget->item(i)->text());
         return list;
     }
-    static QStringList texts(const QComboBox *box)
-    {
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list.append(box->itemText(i));
-        return list;
-    }
     // Makes the group's entry current; false when the list has none.
     bool makeCurrent(const QString &groupUuid) const
     {
@@ -152,7 +145,7 @@ private slots:
         auto *picker = m_window->findChild<QComboBox *>(QStringLiteral("lightPatchSeriesGroupCombo"));
         picker->setCurrentIndex(picker->findData(back));
         groups()->createGroup(QStringLiteral("Side"), QString(), 0, QString());
-        QCOMPARE(texts(picker), (QStringList{"Aucun groupe", "Front", "Back", "Side"}));
+        QCOMPARE(entries(picker), (QStringList{"Aucun groupe", "Front", "Back", "Side"}));
         QCOMPARE(picker->currentData().toString(), back);
         groups()->removeGroup(back);
         QCOMPARE(picker->currentIndex(), 0);

@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
+#include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
 #include "light/DmxOutputOverride.h"
 #include "light/FixtureEditorWindow.h"
@@ -22,6 +23,8 @@
 
 using namespace Orvalis::Light;
 using namespace PatchWindowRig;
+using PatchWindowLibrary::writeFile;
+using TestFixtureDefinitions::parameter;
 
 namespace {
 
@@ -42,22 +45,6 @@ QByteArray oflFixture(const QString &name, const QStringList &channels, const QS
     }
     return QJsonDocument(QJsonObject{{"name", name}, {"availableChannels", available}, {"modes", modeArray}})
         .toJson();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-FixtureParameter parameter(const QString &name, int coarse = 1)
-{
-    FixtureParameter result;
-    result.type = parameterTypeFromString(name);
-    result.name = name;
-    result.coarseChannel = coarse;
-    return result;
 }
 
 // "fixture parameter value" of every entry.
@@ -93,10 +80,7 @@ class TestPatchReplace : public QObject
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qWarning("no child %s", name);
-        return found;
+        return namedChild<T>(m_window.get(), name);
     }
     QString messages() const { return child<QTextEdit>("lightPatchMessages")->toPlainText(); }
     QPushButton *replaceButton() const { return child<QPushButton>("btnPatchSheetReplaceSelection"); }

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
 #include "light/FixtureGroupManager.h"
 #include "light/LightPatchWindow.h"
@@ -20,41 +21,6 @@ namespace {
 
 constexpr int UuidRole = Qt::UserRole;
 constexpr int SortRole = Qt::UserRole + 1;
-
-// An Open Fixture Library file with one mode of that many generic channels.
-QByteArray oflFixture(const QString &name, int footprint)
-{
-    QStringList channels;
-    QJsonObject available;
-    for (int i = 1; i <= footprint; ++i) {
-        channels.append(QStringLiteral("Ch %1").arg(i));
-        available.insert(channels.last(), QJsonObject{{"capability", QJsonObject{{"type", "Generic"}}}});
-    }
-    const QJsonArray modes{QJsonObject{{"name", QStringLiteral("%1ch").arg(footprint)},
-                                       {"channels", QJsonArray::fromStringList(channels)}}};
-    return QJsonDocument(QJsonObject{{"name", name}, {"categories", QJsonArray{"Color Changer"}},
-                                     {"availableChannels", available}, {"modes", modes}})
-        .toJson();
-}
-
-// A fixture record of that definition and mode, not patched.
-FixtureInstance record(const FixtureDefinition &definition, int modeIndex, int universe, int address, int userNumber,
-                       const QString &name)
-{
-    FixtureInstance fixture;
-    fixture.definition = definition;
-    fixture.fixtureDefinitionId = definition.id;
-    fixture.manufacturer = definition.manufacturer;
-    fixture.model = definition.model;
-    fixture.selectedModeIndex = modeIndex;
-    fixture.modeName = definition.modes.value(modeIndex).name;
-    fixture.footprint = definition.modes.value(modeIndex).footprint;
-    fixture.universe = universe;
-    fixture.dmxAddress = address;
-    fixture.userNumber = userNumber;
-    fixture.name = name;
-    return fixture;
-}
 
 // Loads the records as a show would: the patch keeps overlaps and shared
 // numbers that its edits refuse. Emits patchChanged once.
@@ -150,10 +116,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QVERIFY(m_library.isValid());
-        QDir().mkpath(m_library.filePath("acme"));
-        QFile file(m_library.filePath("acme/wash-8.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(oflFixture(QStringLiteral("Wash 8"), 8));
+        QVERIFY(PatchWindowLibrary::writeFixture(m_library.path(), "acme", "Wash 8", {8}));
     }
 
     void init() { clearLightState(); }
@@ -200,7 +163,7 @@ private slots:
     // uuid, sort key and editability.
     void rowCells()
     {
-        FixtureInstance face = record(par(), 1, 2, 10, 12, QStringLiteral("Face"));
+        FixtureInstance face = fixtureRecord(par(), 1, 2, 10, 12, QStringLiteral("Face"));
         face.enabled = false;
         face.notes = QStringLiteral("front");
         FixtureGroupManager *groups = patch()->groupManager();
@@ -233,8 +196,8 @@ private slots:
     // footprint, and no end when that is 0.
     void footprintAndEnd()
     {
-        const FixtureInstance a = record(par(), 0, 1, 1, 1, QStringLiteral("A"));
-        const FixtureInstance b = record(par(), 0, 1, 20, 2, QStringLiteral("B"));
+        const FixtureInstance a = fixtureRecord(par(), 0, 1, 1, 1, QStringLiteral("A"));
+        const FixtureInstance b = fixtureRecord(par(), 0, 1, 20, 2, QStringLiteral("B"));
         openWindow();
         QVERIFY(loadPatch({a, b}));
         FixtureInstance *modeOnly = patch()->mutableFixture(a.uuid);
@@ -253,8 +216,8 @@ private slots:
     // A fixture without a number: "-", sorted first, "User number missing".
     void missingUserNumber()
     {
-        const FixtureInstance a = record(par(), 0, 1, 1, 5, QStringLiteral("A"));
-        const FixtureInstance b = record(par(), 0, 1, 10, 3, QStringLiteral("B"));
+        const FixtureInstance a = fixtureRecord(par(), 0, 1, 1, 5, QStringLiteral("A"));
+        const FixtureInstance b = fixtureRecord(par(), 0, 1, 10, 3, QStringLiteral("B"));
         openWindow();
         QVERIFY(loadPatch({a, b}));
         patch()->mutableFixture(b.uuid)->userNumber = 0;
@@ -272,13 +235,13 @@ private slots:
     // its validation (a disabled fixture overlapping is named, not coloured).
     void conflicts()
     {
-        const FixtureInstance x = record(par(), 0, 1, 1, 1, QStringLiteral("X"));
-        const FixtureInstance y = record(par(), 0, 1, 3, 1, QStringLiteral("Y"));
-        const FixtureInstance v = record(par(), 0, 2, 1, 5, QStringLiteral("V"));
-        const FixtureInstance w = record(par(), 0, 2, 10, 5, QStringLiteral("W"));
-        FixtureInstance off = record(par(), 0, 1, 4, 7, QStringLiteral("Off"));
+        const FixtureInstance x = fixtureRecord(par(), 0, 1, 1, 1, QStringLiteral("X"));
+        const FixtureInstance y = fixtureRecord(par(), 0, 1, 3, 1, QStringLiteral("Y"));
+        const FixtureInstance v = fixtureRecord(par(), 0, 2, 1, 5, QStringLiteral("V"));
+        const FixtureInstance w = fixtureRecord(par(), 0, 2, 10, 5, QStringLiteral("W"));
+        FixtureInstance off = fixtureRecord(par(), 0, 1, 4, 7, QStringLiteral("Off"));
         off.enabled = false;
-        const FixtureInstance fine = record(par(), 0, 3, 1, 9, QStringLiteral("Fine"));
+        const FixtureInstance fine = fixtureRecord(par(), 0, 3, 1, 9, QStringLiteral("Fine"));
         openWindow();
         QVERIFY(loadPatch({x, y, v, w, off, fine}));
 
@@ -310,9 +273,9 @@ private slots:
         QRandomGenerator random(20240611);
         QList<FixtureInstance> fixtures;
         for (int i = 0; i < 300; ++i) {
-            FixtureInstance fixture = record(par(), int(random.bounded(2)), 1 + int(random.bounded(8)),
-                                             1 + int(random.bounded(500)), 1 + int(random.bounded(1000)),
-                                             QStringLiteral("F%1").arg(i));
+            FixtureInstance fixture = fixtureRecord(par(), int(random.bounded(2)), 1 + int(random.bounded(8)),
+                                                    1 + int(random.bounded(500)), 1 + int(random.bounded(1000)),
+                                                    QStringLiteral("F%1").arg(i));
             fixture.enabled = random.bounded(5) != 0;
             if (random.bounded(20) == 0) {
                 fixture.selectedModeIndex = 9; // no mode: the record's own footprint
@@ -344,9 +307,9 @@ private slots:
     // "Nom" then sorts by name, by the locale's order.
     void headerSort()
     {
-        const FixtureInstance b = record(par(), 0, 1, 20, 1, QStringLiteral("b"));
-        const FixtureInstance c = record(par(), 0, 1, 5, 2, QStringLiteral("C"));
-        const FixtureInstance a = record(par(), 0, 1, 11, 3, QStringLiteral("a"));
+        const FixtureInstance b = fixtureRecord(par(), 0, 1, 20, 1, QStringLiteral("b"));
+        const FixtureInstance c = fixtureRecord(par(), 0, 1, 5, 2, QStringLiteral("C"));
+        const FixtureInstance a = fixtureRecord(par(), 0, 1, 11, 3, QStringLiteral("a"));
         openWindow();
         QVERIFY(loadPatch({b, c, a}));
         m_window->findChild<QTabWidget *>()->setCurrentIndex(2);

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
 #include "light/FixtureEditorWindow.h"
 #include "light/LightPatchWindow.h"
@@ -16,24 +17,6 @@ using namespace Orvalis::Light;
 using namespace PatchWindowRig;
 
 namespace {
-
-// An Open Fixture Library fixture file with one mode of that many channels.
-QByteArray oflFixture(const QString &name, int channels)
-{
-    QStringList names{QStringLiteral("Dimmer")};
-    QJsonObject available{{"Dimmer", QJsonObject{{"capability", QJsonObject{{"type", "Intensity"}}}}}};
-    for (int i = 2; i <= channels; ++i) {
-        names.append(QStringLiteral("Ch %1").arg(i));
-        available.insert(names.last(), QJsonObject{{"capability", QJsonObject{{"type", "Generic"}}}});
-    }
-    const QJsonArray modes{QJsonObject{{"name", QStringLiteral("%1ch").arg(channels)},
-                                       {"channels", QJsonArray::fromStringList(names)}}};
-    return QJsonDocument(QJsonObject{{"name", name},
-                                     {"categories", QJsonArray{"Moving Head"}},
-                                     {"availableChannels", available},
-                                     {"modes", modes}})
-        .toJson();
-}
 
 constexpr int IdColumn = 0;
 constexpr int NameColumn = 1;
@@ -147,13 +130,6 @@ class TestPatchSheetEditing : public QObject
         m_dialogs->onChooser = nullptr;
         return chooser;
     }
-    static QStringList entries(const QComboBox *box)
-    {
-        QStringList texts;
-        for (int i = 0; i < box->count(); ++i)
-            texts.append(box->itemText(i));
-        return texts;
-    }
     // Eight fixtures; rows 2, 5 and 7 ("Face", "Contre", "Douche", 6, 1 and
     // 12 channels) in universe 1, the others in universe 2.
     QStringList patchEight()
@@ -175,11 +151,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_library.isValid());
-        const QString path = m_library.filePath(QStringLiteral("acme/spot-18.json"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(oflFixture(QStringLiteral("Spot 18"), 18));
+        QVERIFY(PatchWindowLibrary::writeFixture(m_library.path(), "acme", "Spot 18", {18}, {"Moving Head"}));
     }
 
     void init()
