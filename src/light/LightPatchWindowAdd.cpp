@@ -399,8 +399,10 @@ void LightPatchWindow::onPreviewClicked()
                                     item.conflict ? item.problem : tr("OK")};
             for (int column = 0; column < cells.size(); ++column)
                 m_previewTable->setItem(i, column, new QTableWidgetItem(cells.at(column)));
-            if (item.conflict)
+            if (item.conflict) {
                 m_previewTable->item(i, 7)->setBackground(QColor(255, 225, 225));
+                m_previewTable->item(i, 7)->setForeground(QColor(60, 0, 0));
+            }
         }
     }
 

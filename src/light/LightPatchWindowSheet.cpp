@@ -42,6 +42,14 @@ const QColor &conflictColor()
     return color;
 }
 
+// Dark text, so that a conflicting row stays readable on its pale background
+// whatever the palette of the current style.
+const QColor &conflictTextColor()
+{
+    static const QColor color(60, 0, 0);
+    return color;
+}
+
 QString uuidOf(const QTableWidgetItem *item)
 {
     return item ? item->data(Qt::UserRole).toString() : QString();
@@ -344,8 +352,10 @@ void LightPatchWindow::setPatchSheetCell(const SheetRow &context, int column, co
     item->setData(PatchSheetSortItem::SortRole, sortValue);
     if (!editable)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (context.conflict)
+    if (context.conflict) {
         item->setBackground(QBrush(conflictColor()));
+        item->setForeground(QBrush(conflictTextColor()));
+    }
     m_sheetTable->setItem(context.row, column, item);
 }
 
