@@ -4251,7 +4251,7 @@ Continue?</translation>
     <name>Orvalis::Light::LightPatchWindow</name>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="107"/>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="145"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="150"/>
         <source>Bibliotheque projecteurs vide</source>
         <translation>Bibliotheque projecteurs vide</translation>
     </message>
@@ -4305,7 +4305,7 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="183"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
@@ -4325,330 +4325,326 @@ Continue?</translation>
         <translation>Footprint max</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="81"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="91"/>
         <source>Parametres de patch</source>
         <translation>Parametres de patch</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="92"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="127"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="284"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="151"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="152"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="102"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="137"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="290"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="168"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="169"/>
         <source>Aucun groupe</source>
         <translation>Aucun groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="94"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="273"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="104"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="279"/>
         <source>Auto</source>
         <translation>Auto</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="95"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="105"/>
         <source>Projecteur</source>
         <translation>Projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="97"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="199"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="107"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="231"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
         <source>Mode</source>
         <translation>Mode</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="99"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="292"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="109"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="298"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
         <source>Univers</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="101"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="111"/>
         <source>Adresse DMX</source>
         <translation>Adresse DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="103"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="290"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="113"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="296"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
         <source>Nom</source>
         <translation>Nom</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="105"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="139"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="177"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="296"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="115"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="149"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="187"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="302"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
         <source>Group</source>
         <translation>Group</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="107"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="117"/>
         <source>Fixture ID Start</source>
         <translation>Fixture ID Start</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="114"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="124"/>
         <source>Patch multiple (Quantity &gt; 1)</source>
         <translation>Patch multiple (Quantity &gt; 1)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="120"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="130"/>
         <source>Espacement automatique (footprint)</source>
         <translation>Espacement automatique (footprint)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="128"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="289"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="138"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="295"/>
         <source>Quantite</source>
         <translation>Quantite</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="130"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="140"/>
         <source>Univers de depart</source>
         <translation>Univers de depart</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="132"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="293"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="142"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="299"/>
         <source>Adresse de depart</source>
         <translation>Adresse de depart</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="134"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="294"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="144"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="300"/>
         <source>Espacement</source>
         <translation>Espacement</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="137"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="147"/>
         <source>Nom de base</source>
         <translation>Nom de base</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
         <source>Fixture ID</source>
         <translation>Fixture ID</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="385"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
         <source>Adresse</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="176"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
         <source>End</source>
         <translation>End</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="177"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="220"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="187"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
         <source>Footprint</source>
         <translation>Footprint</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="177"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="386"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="187"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
         <source>Conflict</source>
         <translation>Conflict</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="205"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="325"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="447"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="215"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="331"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="446"/>
         <source>Patch Lumiere</source>
         <translation>Patch Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="208"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="218"/>
         <source>Selectionnez une definition de projecteur.</source>
         <translation>Selectionnez une definition de projecteur.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="212"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="222"/>
         <source>Univers et adresse DMX doivent commencer a 1.</source>
         <translation>Univers et adresse DMX doivent commencer a 1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="217"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="366"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="430"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="59"/>
         <source>Definition invalide.</source>
         <translation>Definition invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="222"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="371"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="435"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="61"/>
         <source>Selectionnez un mode valide.</source>
         <translation>Selectionnez un mode valide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="241"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="254"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="247"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="260"/>
         <source>Impossible de patcher la fixture.</source>
         <translation>Impossible de patcher la fixture.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="266"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="272"/>
         <source>Ajouter un dimmer</source>
         <translation>Ajouter un dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="270"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="318"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="276"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="324"/>
         <source>Gradateur</source>
         <translation>Gradateur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="278"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="284"/>
         <source>Espacement automatique (1 canal)</source>
         <translation>Espacement automatique (1 canal)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="291"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="297"/>
         <source>Fixture ID de depart</source>
         <translation>Fixture ID de depart</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="333"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="339"/>
         <source>%1 dimmers ajoutes.</source>
         <translation>%1 dimmers ajoutes.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="361"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="367"/>
         <source>Selectionnez une definition.</source>
         <translation>Selectionnez une definition.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="397"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="298"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="363"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="399"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="84"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="406"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="410"/>
         <source>Preview valide - aucun conflit detecte.</source>
         <translation>Preview valide - aucun conflit detecte.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="420"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="424"/>
         <source>Generez d&apos;abord un preview.</source>
         <translation>Generez d&apos;abord un preview.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="450"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="449"/>
         <source>%1 projecteurs ajoutes.</source>
         <translation>%1 projecteurs ajoutes.</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="237"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="188"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="198"/>
         <source>Ajout</source>
         <translation>Ajout</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="190"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="222"/>
         <source>Projecteur bibliotheque selectionne</source>
         <translation>Projecteur bibliotheque selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="219"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
         <source>Modele</source>
         <translation>Modele</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="221"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="253"/>
         <source>Actif</source>
         <translation>Actif</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="221"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="253"/>
         <source>Conflit</source>
         <translation>Conflit</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="221"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="253"/>
         <source>Notes</source>
         <translation>Notes</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="282"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="322"/>
         <source>Oui</source>
         <translation>Oui</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="283"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="323"/>
         <source>Non</source>
         <translation>Non</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="294"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="366"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="334"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="408"/>
         <source>DMX conflict</source>
         <translation>DMX conflict</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="298"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="363"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="79"/>
         <source>User number missing</source>
         <translation>User number missing</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="368"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="410"/>
         <source>User number duplicate</source>
         <translation>User number duplicate</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="370"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="83"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="412"/>
         <source>Address out of range</source>
         <translation>Address out of range</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="372"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="77"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="414"/>
         <source>Invalid mode</source>
         <translation>Invalid mode</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="374"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="74"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="416"/>
         <source>Missing fixture definition</source>
         <translation>Missing fixture definition</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="261"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="207"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="239"/>
         <source>Remplacer</source>
         <translation>Remplacer</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="238"/>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="595"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="238"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="648"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="275"/>
         <source>Patch Sheet</source>
         <translation>Patch Sheet</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="239"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="85"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="116"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="204"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="211"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="231"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="54"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="102"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="133"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="221"/>
         <source>Groups</source>
         <translation>Groups</translation>
     </message>
@@ -4660,119 +4656,118 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="248"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="151"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="161"/>
         <source>Patch (Qty=1)</source>
         <translation>Patch (Qty=1)</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="249"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="152"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="162"/>
         <source>Add Dimmer</source>
         <translation>Add Dimmer</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="250"/>
         <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="153"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="93"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="163"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="110"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="251"/>
         <location filename="../../src/light/LightPatchWindow.cpp" line="262"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="154"/>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="561"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="209"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="164"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="614"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="241"/>
         <source>Delete Selected</source>
         <translation>Delete Selected</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="252"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="155"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="165"/>
         <source>Verifier les conflits</source>
         <translation>Verifier les conflits</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="253"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="156"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="358"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="420"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="430"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="166"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="364"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="424"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="435"/>
         <source>Preview</source>
         <translation>Preview</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="254"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="157"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="167"/>
         <source>Appliquer</source>
         <translation>Appliquer</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="255"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="91"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="108"/>
         <source>Creer</source>
         <translation>Creer</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="257"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="102"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="119"/>
         <source>Ajouter selection au groupe</source>
         <translation>Ajouter selection au groupe</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="258"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="104"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="121"/>
         <source>Retirer selection du groupe</source>
         <translation>Retirer selection du groupe</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="259"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="106"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="123"/>
         <source>Gerer les membres du groupe</source>
         <translation>Gerer les membres du groupe</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="260"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="205"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="237"/>
         <source>Editer</source>
         <translation>Editer</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="266"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="91"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="101"/>
         <source>Nom de l&apos;instance</source>
         <translation>Nom de l&apos;instance</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindow.cpp" line="268"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="126"/>
+        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="136"/>
         <source>Laisser vide pour utiliser le nom du projecteur</source>
         <translation>Laisser vide pour utiliser le nom du projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="145"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="150"/>
         <source>Aucun resultat</source>
         <translation>Aucun resultat</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="249"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="258"/>
         <source>Projecteur bibliotheque selectionne : aucun</source>
         <translation>Projecteur bibliotheque selectionne : aucun</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="255"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="264"/>
         <source>Projecteur bibliotheque selectionne : definition invalide</source>
         <translation>Projecteur bibliotheque selectionne : definition invalide</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="278"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="287"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="286"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="295"/>
         <source>Fabricant : %1
 Modele : %2
 Canaux : %3
@@ -4783,168 +4778,167 @@ Canaux : %3
 Parametres : %4</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="296"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="305"/>
         <source>Importer depuis Open Fixture Library</source>
         <translation>Importer depuis Open Fixture Library</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="297"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="306"/>
         <source>Open Fixture Library JSON (*.json)</source>
         <translation>Open Fixture Library JSON (*.json)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="306"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="315"/>
         <source>Fichier ignore: %1</source>
         <translation>Fichier ignore: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="323"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="332"/>
         <source>%1 definitions importees.</source>
         <translation>%1 definitions importees.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="330"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="339"/>
         <source>Selectionner le dossier de la bibliotheque</source>
         <translation>Selectionner le dossier de la bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="399"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="408"/>
         <source>Definition %1 sauvegardee.</source>
         <translation>Definition %1 sauvegardee.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="412"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="421"/>
         <source>Appliquer la definition</source>
         <translation>Appliquer la definition</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="413"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="422"/>
         <source>Ce type est utilise par %1 fixture(s).</source>
         <translation>Ce type est utilise par %1 fixture(s).</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="414"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="423"/>
         <source>Choisir la portee des modifications.</source>
         <translation>Choisir la portee des modifications.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="416"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="425"/>
         <source>Seulement cette fixture</source>
         <translation>Seulement cette fixture</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="417"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="426"/>
         <source>Appliquer a tous du meme type</source>
         <translation>Appliquer a tous du meme type</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="418"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="427"/>
         <source>Creer une copie locale</source>
         <translation>Creer une copie locale</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="475"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="484"/>
         <source>%1 fixture(s) patchee(s) mise(s) a jour.</source>
         <translation>%1 fixture(s) patchee(s) mise(s) a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="476"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="485"/>
         <source>Definition sauvegardee, mais mise a jour du patch refusee: %1</source>
         <translation>Definition sauvegardee, mais mise a jour du patch refusee: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="489"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="498"/>
         <source>Copie locale creee pour la fixture %1.</source>
         <translation>Copie locale creee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="493"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="502"/>
         <source>Fixture %1 mise a jour.</source>
         <translation>Fixture %1 mise a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="495"/>
+        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="504"/>
         <source>Mise a jour refusee pour la fixture %1.</source>
         <translation>Mise a jour refusee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="93"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="127"/>
         <source>Supprimer du patch</source>
         <translation>Supprimer du patch</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="95"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="129"/>
         <source>Supprimer la fixture &apos;%1&apos; du patch ?</source>
         <translation>Supprimer la fixture &apos;%1&apos; du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="96"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="130"/>
         <source>Supprimer %1 fixtures du patch ?</source>
         <translation>Supprimer %1 fixtures du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="401"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="435"/>
         <source>No Group</source>
         <translation>No Group</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="558"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="611"/>
         <source>Editer projecteur</source>
         <translation>Editer projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="559"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="612"/>
         <source>Remplacer selection</source>
         <translation>Remplacer selection</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="596"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="649"/>
         <source>Fixture invalide ou definition introuvable.</source>
         <translation>Fixture invalide ou definition introuvable.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="101"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="118"/>
         <source>Actions</source>
         <translation>Actions</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="161"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="178"/>
         <source>Creer un groupe</source>
         <translation>Creer un groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="162"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="179"/>
         <source>Nom du groupe:</source>
         <translation>Nom du groupe:</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="184"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="201"/>
         <source>Supprimer le groupe</source>
         <translation>Supprimer le groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="185"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="202"/>
         <source>Supprimer le groupe &apos;%1&apos;?</source>
         <translation>Supprimer le groupe &apos;%1&apos;?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="204"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="221"/>
         <source>Select a group.</source>
         <translation>Select a group.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="211"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="231"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="55"/>
         <source>No fixture selected in Orvalis.</source>
         <translation>No fixture selected in Orvalis.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="254"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="259"/>
         <source>Gerer le groupe: %1</source>
         <translation>Gerer le groupe: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="257"/>
+        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="262"/>
         <source>Cochez les projecteurs a inclure dans le groupe:</source>
         <translation>Cochez les projecteurs a inclure dans le groupe:</translation>
     </message>

@@ -162,6 +162,9 @@ private:
     void applyGroupCellChoice(const QString &fixtureUuid, QComboBox *chooser);
     void applyModeCellChoice(const QString &fixtureUuid, QComboBox *chooser);
     void editPatchedFixtureDefinition(const QString &fixtureUuid);
+    // The group or mode chooser still open goes away (the rows it was
+    // opened over may have moved).
+    void closeCellChooser();
 
     // Fixture replacement.
     bool replaceFixturesWithLibraryDefinition(const QStringList &fixtureUuids);

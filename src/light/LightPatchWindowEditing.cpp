@@ -12,6 +12,7 @@
 #include "light/LightSelectionManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDebug>
@@ -54,15 +55,48 @@ public:
         if (m_chooser && m_chooser != chooser)
             delete m_chooser.data();
         m_chooser = chooser;
+        chooser->installEventFilter(this);
     }
 
-    static CellChooserHolder *of(QObject *window)
+    // Closes the chooser that is open and still waits for a choice.
+    void closeOpen()
+    {
+        if (m_chooser && !m_chooser->property("choiceMade").toBool())
+            m_chooser->close();
+    }
+
+    static CellChooserHolder *find(QObject *window)
     {
         for (QObject *child : window->children()) {
             if (auto *holder = dynamic_cast<CellChooserHolder *>(child))
                 return holder;
         }
-        return new CellChooserHolder(window);
+        return nullptr;
+    }
+
+    static CellChooserHolder *of(QObject *window)
+    {
+        CellChooserHolder *holder = find(window);
+        return holder ? holder : new CellChooserHolder(window);
+    }
+
+protected:
+    // Escape, or the operator turning to another window, closes it unchosen.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_chooser && !m_chooser->property("choiceMade").toBool()) {
+            const bool escape = event->type() == QEvent::KeyPress
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+            // Not while its own list is open, nor while it is being destroyed
+            // (hidden by then).
+            const bool left = event->type() == QEvent::WindowDeactivate && m_chooser->isVisible()
+                && !QApplication::activePopupWidget();
+            if (escape || left) {
+                QMetaObject::invokeMethod(m_chooser.data(), &QWidget::close, Qt::QueuedConnection);
+                return escape;
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -491,8 +525,27 @@ void LightPatchWindow::applyModeCellChoice(const QString &fixtureUuid, QComboBox
     validateAndRefresh();
 }
 
+void LightPatchWindow::closeCellChooser()
+{
+    if (CellChooserHolder *holder = CellChooserHolder::find(this))
+        holder->closeOpen();
+}
+
 bool LightPatchWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_sheetTable && (watched == m_sheetTable || watched == m_sheetTable->viewport())
+        && event->type() == QEvent::ShortcutOverride) {
+        // Delete, Backspace and typed text belong to the sheet while it has
+        // the focus: the program's one-key shortcuts (a cue deleted, a fade
+        // of every track, a light command) must not take them.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        const bool text = !key->text().isEmpty() && key->text().at(0).isPrint() && !(key->modifiers() & commands);
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace || text) {
+            key->accept();
+            return true;
+        }
+    }
     if (m_sheetTable && (watched == m_sheetTable || watched == m_sheetTable->viewport())
         && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -138,6 +138,11 @@ void LightPatchWindow::refreshLibraryTable()
 {
     const QList<FixtureDefinition> shown
         = hasActiveLibraryFilter() ? m_searchResults : m_libraryManager.definitions();
+    // The definition chosen stays chosen while it is still shown: adding
+    // one to the library (a generic dimmer, an import) must not change the
+    // "Ajout" tab's fixture under the operator.
+    const int previousRow = selectedLibraryRow();
+    const QString previousId = previousRow >= 0 ? m_searchModel->definitionAt(previousRow).id : QString();
     m_searchModel->setDefinitions(shown);
     const int total = m_libraryManager.count();
 
@@ -147,8 +152,12 @@ void LightPatchWindow::refreshLibraryTable()
 
     if (total == 0)
         qWarning().noquote() << "LightPatchWindow: Bibliotheque projecteurs vide";
-    else if (!shown.isEmpty() && !m_libraryTable->currentIndex().isValid())
-        makeLibraryRowCurrent(0);
+    else if (!shown.isEmpty() && !m_libraryTable->currentIndex().isValid()) {
+        const auto kept = std::find_if(shown.cbegin(), shown.cend(), [&previousId](const FixtureDefinition &d) {
+            return !previousId.isEmpty() && d.id == previousId;
+        });
+        makeLibraryRowCurrent(kept == shown.cend() ? 0 : int(kept - shown.cbegin()));
+    }
 
     refreshDefinitionCombo();
     updateModeCombo();

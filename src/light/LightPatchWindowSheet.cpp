@@ -60,6 +60,30 @@ qint64 lastChannelOf(int address, int footprint)
     return qint64(address) + footprint - 1;
 }
 
+// The text of a fixture without an overlap or a shared user number: the
+// first thing the patch's check of the fixture alone refuses, in the
+// patch's order, else "OK". A fixture that
+// a show file brought in past channel 512, or without its definition, does
+// not read "OK".
+QString ownProblemText(const FixtureInstance &fixture, const FixtureLibraryManager &library)
+{
+    bool definitionValid = fixture.definition.isValid();
+    if (!definitionValid && !fixture.fixtureDefinitionId.isEmpty())
+        definitionValid = library.definitionById(fixture.fixtureDefinitionId).isValid();
+    if (!definitionValid)
+        return LightPatchWindow::tr("Missing fixture definition");
+    const FixtureMode *mode = fixture.selectedMode();
+    if (!mode || !mode->isValid())
+        return LightPatchWindow::tr("Invalid mode");
+    if (fixture.userNumber < 1)
+        return LightPatchWindow::tr("User number missing");
+    const int footprint = fixture.effectiveFootprint();
+    if (fixture.universe < 1 || fixture.universe > 32768 || fixture.dmxAddress < 1 || fixture.dmxAddress > 512
+        || footprint < 1 || lastChannelOf(fixture.dmxAddress, footprint) > 512)
+        return LightPatchWindow::tr("Address out of range");
+    return LightPatchWindow::tr("OK");
+}
+
 // Answers, for every fixture of the patch at once, whether
 // LightPatch::conflictsForFixture would report an overlap or a shared user
 // number, without scanning the whole patch once per fixture.
@@ -235,6 +259,11 @@ void LightPatchWindow::buildPatchSheetPanel()
     m_sheetTable->setColumnHidden(13, true);
     m_sheetTable->setColumnHidden(14, true);
     header->setSectionsClickable(true);
+    // A click on a header selects no column: the selection is the program's
+    // fixture selection, and double-clicking a header to sort it must not
+    // select every fixture.
+    disconnect(header, &QHeaderView::sectionPressed, m_sheetTable, &QTableView::selectColumn);
+    disconnect(header, SIGNAL(sectionEntered(int)), m_sheetTable, SLOT(_q_selectColumn(int)));
     header->setSortIndicatorShown(false);
     m_sheetTable->setSortingEnabled(false);
     configureBatchEditTable(m_sheetTable, QAbstractItemView::SelectItems);
@@ -265,6 +294,9 @@ void LightPatchWindow::refreshPatchSheet()
 {
     if (!m_sheetTable)
         return;
+    // A chooser left open would stand over a row that may now show another
+    // fixture.
+    closeCellChooser();
     const bool wasBlocked = m_sheetTable->blockSignals(true);
     const bool updates = m_sheetTable->updatesEnabled();
     m_sheetTable->setUpdatesEnabled(false);
@@ -303,7 +335,7 @@ void LightPatchWindow::refreshPatchSheet()
         else if (conflicts.sharesUserNumber(fixture))
             conflictText = patchSheetConflictText(fixture);
         else
-            conflictText = fixture.userNumber < 1 ? tr("User number missing") : tr("OK");
+            conflictText = ownProblemText(fixture, m_libraryManager);
 
         const QString groups = groupNames.value(fixture.uuid).join(separator);
         const FixtureMode *mode = fixture.selectedMode();
@@ -370,7 +402,7 @@ QString LightPatchWindow::patchSheetConflictText(const FixtureInstance &fixture)
 {
     const QStringList messages = m_patch ? m_patch->conflictsForFixture(fixture) : QStringList();
     if (messages.isEmpty())
-        return fixture.userNumber < 1 ? tr("User number missing") : tr("OK");
+        return ownProblemText(fixture, m_libraryManager);
     const QString &first = messages.first();
     if (first.contains(QLatin1String("Conflit univers")))
         return tr("DMX conflict");

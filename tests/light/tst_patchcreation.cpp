@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -757,9 +758,15 @@ private slots:
             }();
             return int(QDialog::Accepted);
         };
+        // The definition chosen in the library stays chosen.
+        auto *library = child<QTableView>("lightPatchLibraryTable");
+        library->setCurrentIndex(library->model()->index(1, 0));
+        const QString chosen = child<QComboBox>("lightPatchDefinitionCombo")->currentText();
         auto *list = child<QListWidget>("lightPatchGroupList");
         QSignalSpy refills(list->model(), &QAbstractItemModel::modelReset);
         click("btnLightPatchAddDimmer");
+        QCOMPARE(library->currentIndex().row(), 1);
+        QCOMPARE(child<QComboBox>("lightPatchDefinitionCombo")->currentText(), chosen);
 
         QVERIFY(m_dialogs->boxes.isEmpty());
         QCOMPARE(names(patch()->fixtures()), patched);

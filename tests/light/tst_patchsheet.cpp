@@ -39,6 +39,22 @@ const FixtureDefinition &par()
     return definition;
 }
 
+// The sheet's text for a fixture that shares nothing with another: the
+// first refusal of the patch's own check of it.
+QString ownCheckText(const FixtureInstance &fixture)
+{
+    QString error;
+    if (patch()->validateFixture(fixture, &error))
+        return QStringLiteral("OK");
+    if (error.contains(QLatin1String("Definition invalide")))
+        return QStringLiteral("Missing fixture definition");
+    if (error.contains(QLatin1String("Mode invalide")))
+        return QStringLiteral("Invalid mode");
+    if (error.contains(QLatin1String("userNumber manquant")))
+        return QStringLiteral("User number missing");
+    return QStringLiteral("Address out of range");
+}
+
 } // namespace
 
 // The patch sheet of the light patch window: its cells, conflicts, groups,
@@ -292,15 +308,35 @@ private slots:
         for (int row = 0; row < table()->rowCount(); ++row) {
             const FixtureInstance fixture = patch()->fixture(table()->item(row, 0)->data(UuidRole).toString());
             const QStringList messages = patch()->conflictsForFixture(fixture);
-            QString expected = fixture.userNumber < 1 ? "User number missing" : "OK";
+            QString expected;
             if (!messages.isEmpty())
                 expected = messages.first().contains("Conflit univers") ? "DMX conflict" : "User number duplicate";
+            else
+                expected = ownCheckText(fixture);
             QCOMPARE(text(row, 11), expected);
             ++kinds[expected];
         }
         // Every kind of row was met.
+        QVERIFY2(kinds.value("Invalid mode") > 0, "no record without a mode");
         QVERIFY2(kinds.value("DMX conflict") > 10 && kinds.value("User number duplicate") > 10 && kinds.value("OK") > 10,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(kinds.value("DMX conflict")).arg(kinds.value("User number duplicate")).arg(kinds.value("OK"))));
+    }
+
+    // A show file can bring in fixtures that no edit lets in: they do not
+    // read "OK".
+    void brokenFixturesFromAShowFile()
+    {
+        FixtureInstance far = fixtureRecord(par(), 0, 1, 600, 1, QStringLiteral("Far"));
+        FixtureInstance gone = fixtureRecord(par(), 0, 1, 1, 2, QStringLiteral("Gone"));
+        gone.definition = FixtureDefinition();
+        gone.fixtureDefinitionId = QStringLiteral("nowhere::gone");
+        FixtureInstance fine = fixtureRecord(par(), 0, 1, 200, 4, QStringLiteral("Fine"));
+        openWindow();
+        QVERIFY(loadPatch({far, gone, fine}));
+        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(text(0, 11), QStringLiteral("Address out of range"));
+        QCOMPARE(text(1, 11), QStringLiteral("Missing fixture definition"));
+        QCOMPARE(text(2, 11), QStringLiteral("OK"));
     }
 
     // Double-clicking "Adresse" sorts up, again down; a refill keeps it;
@@ -321,6 +357,9 @@ private slots:
 
         doubleClickHeader(7);
         QCOMPARE(columnTexts(7), (QStringList{"5", "11", "20"}));
+        // Sorting selects no column, so no fixture.
+        QVERIFY(table()->selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(LightController::instance()->selectionManager()->selectedFixtureUuids().isEmpty());
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 7);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);

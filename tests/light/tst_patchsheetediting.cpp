@@ -5,6 +5,8 @@
 #include "light/FixtureEditorWindow.h"
 #include "light/LightPatchWindow.h"
 
+#include <QAction>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -580,6 +582,50 @@ private slots:
         m_window.reset();
         QVERIFY(third.isNull());
         QCOMPARE(patch()->fixture(a).groupUuid, QString());
+    }
+
+    // Escape, or a refill of the sheet under it, closes a chooser unchosen.
+    void choosersCloseUnchosen()
+    {
+        const QString a = patchFixture(m_par, 0, 1, 1, 1, QStringLiteral("A"));
+        const QPointer<QComboBox> chooser = openChooser(a, GroupColumn);
+        QVERIFY(chooser);
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        QTRY_VERIFY(chooser.isNull());
+
+        const QPointer<QComboBox> mode = openChooser(a, ModeColumn);
+        QVERIFY(mode);
+        QVERIFY(!patchFixture(m_par, 0, 1, 100, 2, QStringLiteral("B")).isEmpty());
+        QTRY_VERIFY(mode.isNull());
+        QCOMPARE(patch()->fixture(a).selectedModeIndex, 0);
+    }
+
+    // Delete, Backspace and typed letters reach the sheet, not the
+    // program's one-key shortcuts.
+    void keysBeforeShortcuts()
+    {
+        const QString a = patchFixture(m_par, 0, 1, 1, 1, QStringLiteral("A"));
+        QAction backspace(QStringLiteral("delete cue"));
+        backspace.setShortcut(QKeySequence(Qt::Key_Backspace));
+        backspace.setShortcutContext(Qt::ApplicationShortcut);
+        QAction letter(QStringLiteral("fade all"));
+        letter.setShortcut(QKeySequence(Qt::Key_D));
+        letter.setShortcutContext(Qt::ApplicationShortcut);
+        m_window->addAction(&backspace);
+        m_window->addAction(&letter);
+        QSignalSpy backspaceFired(&backspace, &QAction::triggered);
+        QSignalSpy letterFired(&letter, &QAction::triggered);
+
+        focusTable();
+        selectCells({a}, NameColumn);
+        QTest::keyClick(table(), Qt::Key_Backspace);
+        QCOMPARE(m_dialogs->boxTexts(), QStringList{QStringLiteral("Supprimer la fixture '1 - A' du patch ?")});
+        QTest::keyClick(table(), Qt::Key_D);
+        QVERIFY(cellEditor());
+        QCOMPARE(cellEditor()->text(), QStringLiteral("d"));
+        QCOMPARE(backspaceFired.count(), 0);
+        QCOMPARE(letterFired.count(), 0);
+        QVERIFY(patch()->containsFixture(a)); // the question was answered No
     }
 
     void deleteQuestion_data()
