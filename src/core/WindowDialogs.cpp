@@ -210,6 +210,8 @@ void WindowDialogs::setChooserHook(ChooserHook h)
 void WindowDialogs::showChooser(QWidget *chooser)
 {
     chooser->show();
+    chooser->raise();
+    chooser->activateWindow();
     chooser->setFocus();
     if (chooserHook())
         chooserHook()(chooser);

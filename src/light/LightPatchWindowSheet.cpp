@@ -258,12 +258,10 @@ void LightPatchWindow::buildPatchSheetPanel()
     }
     m_sheetTable->setColumnHidden(13, true);
     m_sheetTable->setColumnHidden(14, true);
-    header->setSectionsClickable(true);
-    // A click on a header selects no column: the selection is the program's
-    // fixture selection, and double-clicking a header to sort it must not
-    // select every fixture.
-    disconnect(header, &QHeaderView::sectionPressed, m_sheetTable, &QTableView::selectColumn);
-    disconnect(header, SIGNAL(sectionEntered(int)), m_sheetTable, SLOT(_q_selectColumn(int)));
+    // Headers sort on a double click only. A clickable header would select
+    // its whole column on the first click of it, and the sheet's selection
+    // is the program's fixture selection: every fixture would be selected.
+    header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);
     m_sheetTable->setSortingEnabled(false);
     configureBatchEditTable(m_sheetTable, QAbstractItemView::SelectItems);

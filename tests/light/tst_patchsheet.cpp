@@ -124,7 +124,11 @@ class TestPatchSheet : public QObject
         const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                         header->height() / 2);
         QCOMPARE(header->logicalIndexAt(at), section);
+        // What the system sends for a double click.
+        QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
 private slots:
@@ -355,9 +359,14 @@ private slots:
         QHeaderView *header = table()->horizontalHeader();
         QCOMPARE(columnTexts(7), (QStringList{"20", "5", "11"})); // patch order
 
+        // A click on a header, then the double click that sorts, select no
+        // column, so no fixture.
+        const QPoint onAddress(header->sectionViewportPosition(7) + header->sectionSize(7) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, onAddress);
+        QVERIFY(table()->selectionModel()->selectedIndexes().isEmpty());
+        QCOMPARE(columnTexts(7), (QStringList{"20", "5", "11"}));
         doubleClickHeader(7);
         QCOMPARE(columnTexts(7), (QStringList{"5", "11", "20"}));
-        // Sorting selects no column, so no fixture.
         QVERIFY(table()->selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(LightController::instance()->selectionManager()->selectedFixtureUuids().isEmpty());
         QVERIFY(header->isSortIndicatorShown());
