@@ -75,6 +75,14 @@ LightPatchWindow::~LightPatchWindow()
     if (m_selectionManager)
         disconnect(m_selectionManager, nullptr, this, nullptr);
     disconnect(&m_libraryManager, nullptr, this, nullptr);
+    // The sheet dies after this window's own part: a cell editor still open
+    // commits its text then, which must not reach this window.
+    if (m_sheetTable) {
+        m_sheetTable->removeEventFilter(this);
+        m_sheetTable->viewport()->removeEventFilter(this);
+        disconnect(m_sheetTable, nullptr, this, nullptr);
+        disconnect(m_sheetTable->horizontalHeader(), nullptr, this, nullptr);
+    }
 }
 
 void LightPatchWindow::setLibraryPath(const QString &folder)

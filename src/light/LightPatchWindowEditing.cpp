@@ -48,12 +48,20 @@ public:
         : QObject(window)
     {
     }
-    ~CellChooserHolder() override { delete m_chooser.data(); }
+    ~CellChooserHolder() override
+    {
+        if (m_chooser) {
+            m_chooser->removeEventFilter(this);
+            delete m_chooser.data();
+        }
+    }
 
     void hold(QComboBox *chooser)
     {
-        if (m_chooser && m_chooser != chooser)
+        if (m_chooser && m_chooser != chooser) {
+            m_chooser->removeEventFilter(this);
             delete m_chooser.data();
+        }
         m_chooser = chooser;
         chooser->installEventFilter(this);
     }
@@ -100,7 +108,9 @@ protected:
     }
 
 private:
-    QPointer<QComboBox> m_chooser;
+    // Held as a widget: a chooser being destroyed still sends events (it
+    // hides), and by then it is no longer a combo box.
+    QPointer<QWidget> m_chooser;
 };
 
 QString rowFixtureUuid(const QTableWidget *table, int row)

@@ -626,6 +626,11 @@ private slots:
         QCOMPARE(backspaceFired.count(), 0);
         QCOMPARE(letterFired.count(), 0);
         QVERIFY(patch()->containsFixture(a)); // the question was answered No
+
+        // The window closed with the editor still open: the text it commits
+        // on the way out reaches no half-destroyed window.
+        m_window.reset();
+        QCOMPARE(patch()->fixture(a).name, QStringLiteral("A"));
     }
 
     void deleteQuestion_data()
