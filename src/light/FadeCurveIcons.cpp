@@ -11,6 +11,8 @@ namespace {
 
 const QColor kAxesColour(150, 150, 150, 120);
 const QColor kCurveColour(245, 245, 245);
+const QColor kDefaultCurveColour(185, 185, 185, 200);
+const QColor kMarkerColour(105, 190, 255);
 constexpr int kPathSteps = 48;
 constexpr double kDotDiameter = 3.0;
 
@@ -70,6 +72,38 @@ QIcon fadeCurveIcon(int curve, const QSize &size)
             const QPointF centre = curvePoint(curve, rect, t);
             painter.drawEllipse(QRectF(centre.x() - r, centre.y() - r, kDotDiameter, kDotDiameter));
         }
+    }
+    return QIcon(pixmap);
+}
+
+QIcon defaultFadeCurveIcon(const QSize &size)
+{
+    QPixmap pixmap = blankFadeCurvePixmap(size);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF rect = fadeCurveRect(pixmap.size());
+        drawFadeCurveAxes(painter, rect);
+
+        QPen dashed(kDefaultCurveColour, 1.6, Qt::DashLine, Qt::RoundCap);
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(fadeCurvePath(FadeCurve::Linear, rect));
+
+        const auto at = [&rect](double fx, double fy) {
+            return QPointF(rect.x() + fx * rect.width(), rect.bottom() - fy * rect.height());
+        };
+        const QPointF a = at(0.68, 0.68);
+        const QPointF b = at(0.84, 0.42);
+        const QPointF c = at(0.98, 0.86);
+        painter.setPen(QPen(kMarkerColour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(a, b);
+        painter.drawLine(b, c);
+
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kMarkerColour);
+        const QPointF head[] = {c, QPointF(c.x() - 4.0, c.y() - 1.5), QPointF(c.x() - 1.8, c.y() + 3.0)};
+        painter.drawPolygon(head, 3);
     }
     return QIcon(pixmap);
 }

@@ -24,5 +24,8 @@ QPainterPath fadeCurvePath(int curve, const QRectF &rect);
 
 // The picture of one FadeCurve type: light stroke and end dots.
 QIcon fadeCurveIcon(int curve, const QSize &size = FadeCurveIconSize);
+// The picture of "the default curve of the preferences": a dashed grey
+// diagonal and a blue tick ending in an arrow head.
+QIcon defaultFadeCurveIcon(const QSize &size = FadeCurveIconSize);
 
 } // namespace Orvalis::Light
