@@ -52,13 +52,25 @@ run_both='
   status=0
   echo "[test] normal build: $build_dir"
   (cd "$build_dir" && ctest "${ctest_args[@]}") || status=1
-  if [ -n "$asan_dir" ]; then
-    echo "[test] AddressSanitizer and UndefinedBehaviorSanitizer build: $asan_dir"
+  run_asan() {
     (cd "$asan_dir" &&
       ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
       LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
       UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
-      ctest "${ctest_args[@]}") || status=1
+      ctest "${ctest_args[@]}" "$@")
+  }
+  if [ -n "$asan_dir" ]; then
+    echo "[test] AddressSanitizer and UndefinedBehaviorSanitizer build: $asan_dir"
+    if ! run_asan; then
+      # The tracer of LeakSanitizer itself sometimes crashes as a test exits; tests
+      # that failed only so run once more. Any other failure stands.
+      if "${supp%/tests/lsan.supp}/scripts/lsan-tracer-only.sh" "$asan_dir/Testing/Temporary/LastTest.log"; then
+        echo "[test] LeakSanitizer itself failed at a test exit: those tests run once more"
+        run_asan --rerun-failed || status=1
+      else
+        status=1
+      fi
+    fi
   fi
   exit $status
 '
