@@ -188,34 +188,45 @@ private slots:
         const int total = 10000;
         g_counting = true;
         // An overloaded JACK server skips a late client's cycle, and the
-        // events of that cycle with it: a batch of which nothing arrived is
-        // sent again (a few times at most); anything else must come whole.
-        // A batch only late, not lost, then arrives twice.
+        // events of that cycle with it, whole or from the middle of a batch:
+        // what is missing of a batch is sent again (a few times at most) and
+        // must then come. A value only late, not lost, then arrives twice.
         QSet<int> resent;
         for (int sent = 0; sent < total;) {
             const int batch = std::min(50, total - sent);
-            for (int attempt = 0; attempt < 3 && int(got.size()) == sent; ++attempt) {
-                if (attempt > 0) {
-                    for (int i = sent; i < sent + batch; ++i)
-                        resent.insert(i);
-                }
+            auto missing = [&] {
+                QList<int> values;
                 for (int i = sent; i < sent + batch; ++i) {
+                    if (!seen.contains(i))
+                        values << i;
+                }
+                return values;
+            };
+            for (int attempt = 0; attempt < 3 && !missing().isEmpty(); ++attempt) {
+                for (int i : missing()) {
+                    if (attempt > 0)
+                        resent.insert(i);
                     message[1] = (unsigned char)(i / 128);
                     message[2] = (unsigned char)(i % 128);
                     out2->sendMessage(&message);
                 }
-                QTest::qWaitFor([&] { return int(got.size()) >= sent + batch; }, 5000);
+                (void)QTest::qWaitFor([&] { return missing().isEmpty(); }, 5000);
             }
+            QVERIFY2(missing().isEmpty(), qPrintable(QStringLiteral("batch from %1 incomplete").arg(sent)));
             sent += batch;
-            QCOMPARE(int(got.size()), sent);
         }
         g_counting = false;
         QCOMPARE(g_offMainAllocations.load(), 0L);
-        for (int i = 0; i < total; ++i)
-            QCOMPARE(got.at(i), i);
-        // A healthy server delivers each value once. Once it was overloaded
-        // (a batch had to be sent again), a late cycle may also bring a
-        // neighbouring batch twice; order and completeness still hold.
+        QCOMPARE(int(got.size()), total);
+        // Arrival order holds for every value sent once.
+        int last = -1;
+        for (int value : std::as_const(got)) {
+            if (resent.contains(value))
+                continue;
+            QVERIFY2(value > last, qPrintable(QStringLiteral("%1 arrived after %2").arg(value).arg(last)));
+            last = value;
+        }
+        // A healthy server delivers each value once.
         if (resent.isEmpty()) {
             for (int value : std::as_const(twice))
                 QVERIFY2(false, qPrintable(QStringLiteral("%1 arrived twice, sent once").arg(value)));
