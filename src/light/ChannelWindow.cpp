@@ -1,4 +1,5 @@
 #include "light/ChannelWindow.h"
+#include "light/LightWindowText.h"
 
 #include "core/Logging.h"
 #include "light/ChannelPage.h"
@@ -29,14 +30,6 @@ namespace {
 bool channelWindowDebug()
 {
     return qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_WINDOW");
-}
-
-// ORVALIS_LIGHT_UI_REFRESH_MS when it is a number above 0, else 50.
-int windowRefreshMs()
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue("ORVALIS_LIGHT_UI_REFRESH_MS", &ok);
-    return ok && value > 0 ? value : 50;
 }
 
 } // namespace
@@ -486,7 +479,7 @@ void ChannelWindow::onValueChanged()
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
         m_refreshTimer->setSingleShot(true);
-        m_refreshTimer->setInterval(windowRefreshMs());
+        m_refreshTimer->setInterval(lightWindowRefreshMs());
         connect(m_refreshTimer, &QTimer::timeout, this, [this] {
             displayRefresh();
             if (channelWindowDebug() && logThrottleAllows(QStringLiteral("channel_window_values_refresh"), 2000))
@@ -496,7 +489,7 @@ void ChannelWindow::onValueChanged()
     }
     if (!m_refreshClock.isValid())
         m_refreshClock.start();
-    const int threshold = windowRefreshMs();
+    const int threshold = lightWindowRefreshMs();
     if (m_refreshClock.elapsed() >= threshold) {
         if (!m_refreshTimer->isActive()) {
             displayRefresh();

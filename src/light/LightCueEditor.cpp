@@ -1,34 +1,138 @@
 #include "light/LightCueEditor.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "light/ClipLight.h"
 
-namespace Orvalis::Light {
+#include <QEvent>
 
 LightCueEditor::LightCueEditor(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LightCueEditor"));
-    auto *layout = new QVBoxLayout(this);
-    m_titleLabel = new QLabel(this);
-    layout->addWidget(m_titleLabel);
-    layout->addStretch();
-    retranslateUi();
 }
-
-LightCueEditor::~LightCueEditor() = default;
 
 void LightCueEditor::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
     QWidget::changeEvent(event);
+}
+
+void LightCueEditor::setClip(ClipLight *clip)
+{
+    m_clip = clip;
+}
+
+ClipLight *LightCueEditor::clip() const
+{
+    return m_clip.data();
+}
+
+void LightCueEditor::setPatch(Orvalis::Light::LightPatch *patch)
+{
+    (void)patch;
+}
+
+void LightCueEditor::setSelectionManager(Orvalis::Light::LightSelectionManager *manager)
+{
+    (void)manager;
+}
+
+void LightCueEditor::refresh()
+{
+}
+
+void LightCueEditor::buildUi()
+{
 }
 
 void LightCueEditor::retranslateUi()
 {
-    m_titleLabel->setText(tr("Light cue"));
 }
 
-} // namespace Orvalis::Light
+void LightCueEditor::scheduleRefresh()
+{
+}
+
+void LightCueEditor::runScheduledRefresh()
+{
+}
+
+void LightCueEditor::updateHeader()
+{
+}
+
+void LightCueEditor::updateActionVisibility()
+{
+}
+
+void LightCueEditor::rebuildParameterPicker()
+{
+}
+
+void LightCueEditor::updateRuntimeStatus()
+{
+}
+
+void LightCueEditor::applyTableToClip()
+{
+}
+
+void LightCueEditor::revertToSnapshot()
+{
+}
+
+void LightCueEditor::onApplyClicked()
+{
+}
+
+void LightCueEditor::onRevertClicked()
+{
+}
+
+void LightCueEditor::onAddEntryClicked()
+{
+}
+
+void LightCueEditor::onRemoveEntryClicked()
+{
+}
+
+void LightCueEditor::rebuildSourcePickers(bool)
+{
+}
+
+QStringList LightCueEditor::parameterNamesOfFixture(const QString &) const
+{
+    return {};
+}
+
+bool LightCueEditor::isFixedCue() const
+{
+    return false;
+}
+
+void LightCueEditor::logButton(const char *) const
+{
+}
+
+void LightCueEditor::onLinkedPaletteIdChanged(const QString &)
+{
+}
+
+void LightCueEditor::onSourceFixtureChanged(int)
+{
+}
+
+void LightCueEditor::onSourceGroupChanged(int)
+{
+}
+
+void LightCueEditor::onSourceParameterChanged(int)
+{
+}
+
+void LightCueEditor::onSourceValueChanged(int)
+{
+}
+
+void LightCueEditor::onFixtureComboChanged(int)
+{
+}

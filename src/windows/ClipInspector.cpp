@@ -17,7 +17,7 @@ ClipInspector::ClipInspector(QWidget *parent)
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("clipCaption"));
     layout->addWidget(m_caption);
-    m_lightCueEditor = new Orvalis::Light::LightCueEditor(this);
+    m_lightCueEditor = new LightCueEditor(this);
     layout->addWidget(m_lightCueEditor);
     m_automationEditor = new AutomationEditorWidget(this);
     m_automationEditor->hide();
@@ -38,7 +38,7 @@ Mixer *ClipInspector::mixer() const
     return m_mixer.data();
 }
 
-Orvalis::Light::LightCueEditor *ClipInspector::lightCueEditor() const
+LightCueEditor *ClipInspector::lightCueEditor() const
 {
     return m_lightCueEditor.data();
 }

@@ -9,9 +9,7 @@ class Clip;
 class Mixer;
 class QLabel;
 
-namespace Orvalis::Light {
 class LightCueEditor;
-}
 
 // The selected clip's editor panel: which clip is inspected, its light cue
 // editor and automation editor, and the preview play-head it reports.
@@ -25,7 +23,7 @@ public:
     void setMixer(Mixer *mixer);
     Mixer *mixer() const;
     QPointer<Clip> clip() const { return m_clip; }
-    Orvalis::Light::LightCueEditor *lightCueEditor() const;
+    LightCueEditor *lightCueEditor() const;
     AutomationEditorWidget *automationEditor() const;
 
 public slots:
@@ -42,6 +40,6 @@ private:
     QPointer<Mixer> m_mixer;
     QPointer<Clip> m_clip;
     QLabel *m_caption = nullptr;
-    QPointer<Orvalis::Light::LightCueEditor> m_lightCueEditor;
+    QPointer<LightCueEditor> m_lightCueEditor;
     QPointer<AutomationEditorWidget> m_automationEditor;
 };

@@ -198,8 +198,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->cueDockWidget->setContent(m_clipInspector);
     m_ui->cueEdit = nullptr;
     connect(m_ui->tableCue, &DefaultTable::clipSelected, m_clipInspector.data(), &ClipInspector::setClip);
-    if (auto *editor = m_clipInspector->findChild<Orvalis::Light::LightCueEditor *>()) {
-        connect(editor, &Orvalis::Light::LightCueEditor::openPaletteEditorRequested, this, [this](const QString &id) {
+    if (auto *editor = m_clipInspector->findChild<LightCueEditor *>()) {
+        connect(editor, &LightCueEditor::openPaletteEditorRequested, this, [this](const QString &id) {
             if (!m_paletteWindow)
                 return;
             m_paletteWindow->editPalette(id);
