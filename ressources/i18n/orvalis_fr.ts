@@ -3798,78 +3798,78 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelWindow</name>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="111"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="104"/>
         <source>&lt; Page</source>
         <translation>&lt; Page</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="112"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="105"/>
         <source>Page: --</source>
         <translation>Page: --</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="118"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="111"/>
         <source>Page &gt;</source>
         <translation>Page &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="119"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="112"/>
         <source>&lt; Bank</source>
         <translation>&lt; Banque</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="120"/>
-        <location filename="../../src/light/ChannelWindow.cpp" line="345"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="113"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="338"/>
         <source>Bank: -</source>
         <translation>Banque : -</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="125"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="118"/>
         <source>Bank &gt;</source>
         <translation>Banque &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="137"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="130"/>
         <source>Clear Page</source>
         <translation>Effacer la page</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="138"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="131"/>
         <source>Clear Selection</source>
         <translation>Effacer la sélection</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="139"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="132"/>
         <source>Clear All</source>
         <translation>Tout effacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="140"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="133"/>
         <source>Store Palette</source>
         <translation>Mémoriser la palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="141"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="134"/>
         <source>Record Cue</source>
         <translation>Enregistrer le cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="150"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="143"/>
         <source>Selection</source>
         <translation>Sélection</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="152"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="145"/>
         <source>Aucune fixture selectionnee</source>
         <translation>Aucune fixture selectionnee</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="357"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="350"/>
         <source>Aucune fixture ou groupe selectionne</source>
         <translation>Aucune fixture ou groupe selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="358"/>
+        <location filename="../../src/light/ChannelWindow.cpp" line="351"/>
         <source>%1 fixtures selectionnees</source>
         <translation>%1 fixtures selectionnees</translation>
     </message>
@@ -4232,14 +4232,6 @@ Continuer ?</translation>
     </message>
 </context>
 <context>
-    <name>Orvalis::Light::LightCueEditor</name>
-    <message>
-        <location filename="../../src/light/LightCueEditor.cpp" line="31"/>
-        <source>Light cue</source>
-        <translation>Cue lumière</translation>
-    </message>
-</context>
-<context>
     <name>Orvalis::Light::LightPaletteManager</name>
     <message>
         <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
@@ -4250,77 +4242,77 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::LightPatchWindow</name>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="107"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="115"/>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="150"/>
         <source>Bibliotheque projecteurs vide</source>
         <translation>Bibliotheque projecteurs vide</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="130"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="245"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="138"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="253"/>
         <source>Importer fichiers JSON</source>
         <translation>Importer fichiers JSON</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="132"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="246"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="140"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="254"/>
         <source>Parcourir bibliotheque locale</source>
         <translation>Parcourir bibliotheque locale</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="134"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="247"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="142"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="255"/>
         <source>Editeur projecteur custom</source>
         <translation>Editeur projecteur custom</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="142"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="236"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="150"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="244"/>
         <source>Bibliotheque</source>
         <translation>Bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="159"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="181"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="167"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="189"/>
         <source>Recherche</source>
         <translation>Recherche</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="164"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="264"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="172"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="272"/>
         <source>Fabricant, modele, categorie, mode...</source>
         <translation>Fabricant, modele, categorie, mode...</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="167"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="175"/>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="123"/>
         <source>Tous</source>
         <translation>Tous</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="170"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="178"/>
         <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="124"/>
         <source>Toutes</source>
         <translation>Toutes</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="183"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="191"/>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="185"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="193"/>
         <source>Categorie</source>
         <translation>Categorie</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="187"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="195"/>
         <source>Footprint min</source>
         <translation>Footprint min</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="189"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="197"/>
         <source>Footprint max</source>
         <translation>Footprint max</translation>
     </message>
@@ -4552,7 +4544,7 @@ Continuer ?</translation>
         <translation>%1 projecteurs ajoutes.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="237"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="245"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="198"/>
         <source>Ajout</source>
         <translation>Ajout</translation>
@@ -4583,18 +4575,18 @@ Continuer ?</translation>
         <translation>Notes</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="322"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="320"/>
         <source>Oui</source>
         <translation>Oui</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="323"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="321"/>
         <source>Non</source>
         <translation>Non</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="334"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="408"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="332"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="406"/>
         <source>DMX conflict</source>
         <translation>DMX conflict</translation>
     </message>
@@ -4604,43 +4596,43 @@ Continuer ?</translation>
         <translation>User number missing</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="410"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="408"/>
         <source>User number duplicate</source>
         <translation>User number duplicate</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="83"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="412"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="410"/>
         <source>Address out of range</source>
         <translation>Address out of range</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="77"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="414"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="412"/>
         <source>Invalid mode</source>
         <translation>Invalid mode</translation>
     </message>
     <message>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="74"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="416"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="414"/>
         <source>Missing fixture definition</source>
         <translation>Missing fixture definition</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="261"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="269"/>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="239"/>
         <source>Remplacer</source>
         <translation>Remplacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="238"/>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="648"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="275"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="246"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="658"/>
+        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="273"/>
         <source>Patch Sheet</source>
         <translation>Patch Sheet</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="239"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="247"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="54"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="102"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="133"/>
@@ -4649,48 +4641,48 @@ Continuer ?</translation>
         <translation>Groups</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="197"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="205"/>
         <location filename="../../src/light/LightPatchWindowReplace.cpp" line="122"/>
         <source>Patch valide.</source>
         <translation>Patch valide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="248"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="161"/>
         <source>Patch (Qty=1)</source>
         <translation>Patch (Qty=1)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="249"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="257"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="162"/>
         <source>Add Dimmer</source>
         <translation>Add Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="250"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="258"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="264"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="163"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="110"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="251"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="262"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="259"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="270"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="164"/>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="614"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="624"/>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="241"/>
         <source>Delete Selected</source>
         <translation>Delete Selected</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="252"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="260"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="165"/>
         <source>Verifier les conflits</source>
         <translation>Verifier les conflits</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="253"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="261"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="166"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="364"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="424"/>
@@ -4699,49 +4691,49 @@ Continuer ?</translation>
         <translation>Preview</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="254"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="262"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="167"/>
         <source>Appliquer</source>
         <translation>Appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="255"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="263"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="108"/>
         <source>Creer</source>
         <translation>Creer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="257"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="265"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="119"/>
         <source>Ajouter selection au groupe</source>
         <translation>Ajouter selection au groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="258"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="266"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="121"/>
         <source>Retirer selection du groupe</source>
         <translation>Retirer selection du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="259"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="267"/>
         <location filename="../../src/light/LightPatchWindowGroups.cpp" line="123"/>
         <source>Gerer les membres du groupe</source>
         <translation>Gerer les membres du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="260"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="268"/>
         <location filename="../../src/light/LightPatchWindowSheet.cpp" line="237"/>
         <source>Editer</source>
         <translation>Editer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="266"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="274"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="101"/>
         <source>Nom de l&apos;instance</source>
         <translation>Nom de l&apos;instance</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="268"/>
+        <location filename="../../src/light/LightPatchWindow.cpp" line="276"/>
         <location filename="../../src/light/LightPatchWindowAdd.cpp" line="136"/>
         <source>Laisser vide pour utiliser le nom du projecteur</source>
         <translation>Laisser vide pour utiliser le nom du projecteur</translation>
@@ -4863,37 +4855,37 @@ Parametres : %4</translation>
         <translation>Mise a jour refusee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="127"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="137"/>
         <source>Supprimer du patch</source>
         <translation>Supprimer du patch</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="129"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="139"/>
         <source>Supprimer la fixture &apos;%1&apos; du patch ?</source>
         <translation>Supprimer la fixture &apos;%1&apos; du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="130"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="140"/>
         <source>Supprimer %1 fixtures du patch ?</source>
         <translation>Supprimer %1 fixtures du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="435"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="445"/>
         <source>No Group</source>
         <translation>No Group</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="611"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="621"/>
         <source>Editer projecteur</source>
         <translation>Editer projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="612"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="622"/>
         <source>Remplacer selection</source>
         <translation>Remplacer selection</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="649"/>
+        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="659"/>
         <source>Fixture invalide ou definition introuvable.</source>
         <translation>Fixture invalide ou definition introuvable.</translation>
     </message>
