@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -47,11 +48,15 @@ private:
     void buildUi();
     void retranslateUi();
     void refreshFixtureList();
+    void showLoadFailure();
+    void updateButtons();
 
     QString m_groupUuid;
-    FixtureGroupManager *m_groupManager = nullptr;
-    LightPatch *m_patch = nullptr;
-    LightSelectionManager *m_selectionManager = nullptr;
+    // Not owned; guarded, so that a model destroyed while the dialog is kept
+    // reads as none.
+    QPointer<FixtureGroupManager> m_groupManager;
+    QPointer<LightPatch> m_patch;
+    QPointer<LightSelectionManager> m_selectionManager;
     QLineEdit *m_nameEdit = nullptr;
     QLineEdit *m_colorEdit = nullptr;
     QPlainTextEdit *m_notesEdit = nullptr;
