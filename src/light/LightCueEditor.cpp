@@ -289,8 +289,10 @@ void LightCueEditor::buildUi()
     connect(m_groupCombo, &QComboBox::currentIndexChanged, this, &LightCueEditor::onSourceGroupChanged);
     connect(m_parameterCombo, &QComboBox::currentIndexChanged, this, &LightCueEditor::onSourceParameterChanged);
     connect(m_valueSpin, &QSpinBox::valueChanged, this, &LightCueEditor::onSourceValueChanged);
-    connect(m_table, &QTableWidget::itemChanged, this, &LightCueEditor::onTableCellChanged);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &LightCueEditor::onTableSelectionChanged);
+    connect(m_table, &QTableWidget::itemChanged, &m_tableSignalContext,
+            [this](QTableWidgetItem *item) { onTableCellChanged(item); });
+    connect(m_table, &QTableWidget::itemSelectionChanged, &m_tableSignalContext,
+            [this] { onTableSelectionChanged(); });
 }
 
 void LightCueEditor::retranslateUi()

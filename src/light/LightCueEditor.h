@@ -155,4 +155,7 @@ private:
     QPushButton *m_openPaletteEditorButton = nullptr;
     QPushButton *m_convertToFixedButton = nullptr;
     QPushButton *m_detachFromPaletteButton = nullptr;
+    // Receiver of the table's signals. Gone before the child widgets are: a
+    // cell editor that commits while the panel is destroyed reaches nothing.
+    QObject m_tableSignalContext;
 };
