@@ -496,6 +496,38 @@ private slots:
         QCOMPARE(clip->cueValues().size(), 5);
     }
 
+    // A patch change shows in the rows and the fixture picker at the next
+    // interval, also after refreshes that found nothing new.
+    void followsThePatch()
+    {
+        bindFixedCue();
+        const QString key = keyOf(Spots[1], "dimmer");
+        auto *fixtures = namedChild<QComboBox>(editor.get(), "cueFixtureCombo");
+        fixtures->setCurrentIndex(3);
+        const auto refreshedWithMaster = [this](double master) {
+            LightClipState state;
+            state.clipId = clip->id().toString(QUuid::WithoutBraces);
+            state.trackIndex = 5;
+            state.trackMaster = master;
+            LightRenderEngine::instance()->publishClipState(state);
+            return QStringLiteral("Track: 5 (Fixed) | Master: %1").arg(master, 0, 'f', 3);
+        };
+        auto *track = namedChild<QLabel>(editor.get(), "cueTrackLabel");
+        for (const QString &name : {QStringLiteral("Side"), QString()}) {
+            const int rebuilds = editor->tableRebuildCount();
+            const QString expected = refreshedWithMaster(name.isEmpty() ? 0.5 : 0.75);
+            QTRY_COMPARE(track->text(), expected);
+            QCOMPARE(editor->tableRebuildCount(), rebuilds);
+            QVERIFY(patch()->updateFixture(Spots[1], name, 0, 1, 11, true));
+            QTRY_COMPARE(cellText(key, FixtureColumn), name.isEmpty() ? QStringLiteral("2 - spot-2")
+                                                                      : QStringLiteral("2 - Side"));
+            QCOMPARE(fixtures->itemText(1), name.isEmpty() ? QStringLiteral("2 - Acme - Spot")
+                                                           : QStringLiteral("2 - Side"));
+            QCOMPARE(fixtures->currentIndex(), 3);
+        }
+        LightRenderEngine::instance()->removeClip(clip->id().toString(QUuid::WithoutBraces));
+    }
+
     // The panel may go while the operator still types in a cell: the cell
     // editor's last commit reaches no half-destroyed panel.
     void goesWithACellEditorOpen()
