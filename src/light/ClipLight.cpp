@@ -6,6 +6,7 @@
 #include "light/LightCue.h"
 #include "light/LightFadeRules.h"
 #include "light/LightPaletteManager.h"
+#include "light/LogThrottle.h"
 
 #include <QDebug>
 #include <QJsonValue>
@@ -224,7 +225,10 @@ LightCue ClipLight::effectiveCue() const
         } else {
             const LightPalette palette = manager->palette(m_linkedPaletteId);
             if (palette.uuid.isEmpty()) {
-                qWarning() << "PaletteCue missing palette" << m_linkedPaletteId;
+                // The cue editor reads the cue on every refresh: once per few seconds is enough.
+                const QString key = QStringLiteral("PaletteCue missing palette %1 %2").arg(idText(), m_linkedPaletteId);
+                if (logThrottleAllows(key, 5000))
+                    qWarning() << "PaletteCue missing palette" << m_linkedPaletteId;
             } else {
                 cue.paletteUuid = palette.uuid;
                 cue.paletteName = palette.name;
