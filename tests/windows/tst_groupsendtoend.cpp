@@ -1,0 +1,118 @@
+#include "OrvTest.h"
+
+#include "../light/PatchWindowRig.h"
+#include "MainWindowRig.h"
+
+#include "core/OrvDockWidget.h"
+#include "light/FixtureGroupManager.h"
+#include "light/GroupTileWidget.h"
+#include "light/GroupWindow.h"
+#include "light/LightController.h"
+#include "light/LightPatch.h"
+#include "light/LightPatchHost.h"
+#include "light/LightPatchWindow.h"
+#include "light/LightSelectionManager.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <QTableWidget>
+
+#include <algorithm>
+
+using namespace Orvalis::Light;
+
+// The group window in the real main window: a click on a tile of the
+// "Groups" dock selects the group's fixtures, and the light patch window's
+// sheet follows that selection.
+class TestGroupsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    MainWindowRig::Dialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+
+    Ui_MainWindow *ui() const { return m_window->form(); }
+    LightSelectionManager *selection() const { return LightController::instance()->selectionManager(); }
+    static QStringList sorted(QStringList list)
+    {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+    // The fixture uuids of the sheet's selected rows.
+    QStringList sheetSelection() const
+    {
+        auto *table = ui()->lightPatch->patchWindow()->findChild<QTableWidget *>(
+            QStringLiteral("lightPatchSheetTable"));
+        QStringList uuids;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows(0))
+            uuids.append(table->item(index.row(), 0)->data(Qt::UserRole).toString());
+        return sorted(uuids);
+    }
+    // The tile of that group in the grid (left tiles wait for deletion).
+    GroupTileWidget *gridTile(GroupWindow *window, const QString &name) const
+    {
+        for (GroupTileWidget *tile : window->findChildren<GroupTileWidget *>()) {
+            if (tile->groupName() == name && tile->parentWidget()->layout()->indexOf(tile) >= 0)
+                return tile;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        PatchWindowRig::clearLightState();
+    }
+
+    void cleanupTestCase()
+    {
+        PatchWindowRig::clearLightState();
+        m_window.reset();
+        LightController::instance()->shutdown();
+    }
+
+    void clickOnATileSelectsTheGroupsFixtures()
+    {
+        const FixtureDefinition par = PatchWindowRig::parDefinition("acme::par", "Acme", "Par");
+        const QString left = PatchWindowRig::patchFixture(par, 0, 1, 1, 1, QStringLiteral("Left"));
+        const QString centre = PatchWindowRig::patchFixture(par, 0, 1, 5, 2, QStringLiteral("Centre"));
+        const QString right = PatchWindowRig::patchFixture(par, 0, 1, 9, 3, QStringLiteral("Right"));
+        QVERIFY(!left.isEmpty() && !centre.isEmpty() && !right.isEmpty());
+        FixtureGroupManager *groups = PatchWindowRig::patch()->groupManager();
+        const QString sides = groups->createGroup(QStringLiteral("Sides"), QStringLiteral("#336699"), 1, QString());
+        groups->addFixtureToGroup(sides, left);
+        groups->addFixtureToGroup(sides, right);
+        selection()->setSelection({centre});
+        QCOMPARE(sheetSelection(), QStringList{centre});
+
+        OrvDockWidget *dock = ui()->groupDockWidget;
+        QCOMPARE(dock->windowTitle(), QStringLiteral("Groups"));
+        const QList<GroupWindow *> windows = dock->findChildren<GroupWindow *>();
+        QCOMPARE(windows.size(), 1);
+        QCOMPARE(windows.first()->objectName(), QStringLiteral("GroupWindow"));
+        dock->show();
+        dock->raise();
+        GroupTileWidget *tile = gridTile(windows.first(), QStringLiteral("Sides"));
+        QVERIFY(tile);
+        QTRY_VERIFY(tile->isVisible());
+
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(sorted(selection()->selectedFixtureUuids()), sorted({left, right}));
+        QCOMPARE(selection()->selectedGroupUuids(), QStringList{sides});
+        QCOMPARE(sheetSelection(), sorted({left, right}));
+        QVERIFY(tile->isSelected());
+
+        // Ctrl on the only selected group empties both.
+        QTest::mouseClick(tile, Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(selection()->selectedFixtureUuids().isEmpty());
+        QVERIFY(sheetSelection().isEmpty());
+        QVERIFY(!tile->isSelected());
+    }
+};
+
+ORV_TEST_MAIN(TestGroupsEndToEnd)
+#include "tst_groupsendtoend.moc"
