@@ -116,7 +116,7 @@ struct Rig
     QListWidget *monitor() const
     {
         if (auto *flush = window.findChild<QTimer *>(QStringLiteral("midiMonitorFlush")))
-            QTest::qWaitFor([flush] { return !flush->isActive(); }, 2000);
+            (void)QTest::qWaitFor([flush] { return !flush->isActive(); }, 2000);
         return window.findChild<QListWidget *>();
     }
     QTableView *mappingsView() const

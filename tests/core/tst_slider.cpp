@@ -48,7 +48,7 @@ QStringList layoutNames(QLayout *layout)
 double shown(Slider &slider)
 {
     if (auto *frame = slider.findChild<QTimer *>(QStringLiteral("lcdFrame")))
-        QTest::qWaitFor([frame] { return !frame->isActive(); }, 1000);
+        (void)QTest::qWaitFor([frame] { return !frame->isActive(); }, 1000);
     return child<DoubleSpinBox>(slider, "m_spinbox")->value();
 }
 
