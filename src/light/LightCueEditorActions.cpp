@@ -152,7 +152,8 @@ void LightCueEditor::startTest()
     }
     LightRenderEngine *engine = LightRenderEngine::instance();
     const LightClipState state = Orvalis::Light::cuePreviewState(cue, *m_clip, engine->nextPlayOrder());
-    if (m_previewClipId == state.clipId) {
+    const bool replay = m_previewClipId == state.clipId;
+    if (replay) {
         // The same clip again: replaced without a render in between, so the
         // stage does not blink through the levels beneath the preview.
         engine->removeClipWithoutRender(m_previewClipId);
@@ -163,6 +164,15 @@ void LightCueEditor::startTest()
     }
     engine->publishClipState(state);
     m_previewClipId = state.clipId;
+    if (!replay) {
+        // A deleted clip takes its preview along: with the clip gone no
+        // button could stop it. Not tied to the editor's own connections to
+        // the clip, which a new binding drops.
+        connect(m_clip, &QObject::destroyed, engine, [editor = QPointer<LightCueEditor>(this), id = state.clipId] {
+            if (editor && editor->m_previewClipId == id)
+                editor->stopTest();
+        });
+    }
     qCDebug(lcLight) << "Test cue requested" << m_previewClipId << state.cueValues.size();
 }
 

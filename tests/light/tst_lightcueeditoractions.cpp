@@ -468,18 +468,24 @@ private slots:
         QTest::newRow("editor destroyed") << "destroy";
         QTest::newRow("another clip bound") << "other";
         QTest::newRow("clip unbound") << "none";
+        // Then unbound, as the clip inspector does once the cell is gone.
+        QTest::newRow("bound clip deleted") << "deleted";
     }
 
     void previewEnds()
     {
         QFETCH(QString, how);
-        const auto clip = cueClip();
+        auto clip = cueClip();
         const auto other = cueClip();
         auto editor = std::make_unique<LightCueEditor>();
         editor->setClip(clip.get());
         QVERIFY(QMetaObject::invokeMethod(editor.get(), "onTestClicked"));
         QCOMPARE(livePreviews(), QStringList{previewIdOf(*clip)});
 
+        if (how == QLatin1String("deleted")) {
+            clip.reset();
+            QVERIFY(livePreviews().isEmpty());
+        }
         if (how == QLatin1String("destroy"))
             editor.reset();
         else

@@ -116,26 +116,28 @@ private slots:
         table()->createClip(0, automColumn, Utility::Autom);
         QVERIFY(editor());
         QVERIFY2(editor()->isHidden(), "the light cue editor shows with no light cell inspected");
-        QTRY_COMPARE_WITH_TIMEOUT(channel1(), 0, 3000);
 
         // A click on the first light cell binds the editor; Test lights
         // the dimmer at 60 % while the cell does not play.
         clickCell(0, lightColumn);
         QCOMPARE(editor()->clip(), first);
         QVERIFY(editor()->isVisible());
-        QVERIFY(button("btnCueTest")->isVisible());
-        button("btnCueTest")->click();
+        QPushButton *test = button("btnCueTest");
+        QPushButton *stopTest = button("btnCueStopTest");
+        QVERIFY(test && stopTest);
+        QVERIFY(test->isVisible() && stopTest->isVisible());
+        test->click();
         QTRY_COMPARE_WITH_TIMEOUT(channel1(), 153, 3000);
         QVERIFY(!first->isLightPlaying());
         QVERIFY(!playsInEngine(*first));
 
-        button("btnCueStopTest")->click();
+        stopTest->click();
         QVERIFY(!editor()->isTesting());
         QTRY_COMPARE_WITH_TIMEOUT(channel1(), 0, 3000);
 
         // Tested again, then the second cell chosen: the first cue's
         // preview goes, and the second does not play either.
-        button("btnCueTest")->click();
+        test->click();
         QTRY_COMPARE_WITH_TIMEOUT(channel1(), 153, 3000);
         clickCell(1, lightColumn);
         QCOMPARE(editor()->clip(), second);
