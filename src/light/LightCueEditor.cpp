@@ -7,6 +7,7 @@
 #include "light/FixtureInstance.h"
 #include "light/LightClipState.h"
 #include "light/LightController.h"
+#include "light/LightCueEditorInputs.h"
 #include "light/LightPaletteManager.h"
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
@@ -88,6 +89,7 @@ void fillPicker(QComboBox *picker, const PickerItems &items, bool keepChoice)
 
 LightCueEditor::LightCueEditor(QWidget *parent)
     : QWidget(parent)
+    , m_inputs(std::make_shared<LightCueEditorInputs>())
 {
     setObjectName(QStringLiteral("LightCueEditor"));
     buildUi();
@@ -289,8 +291,10 @@ void LightCueEditor::buildUi()
     connect(m_groupCombo, &QComboBox::currentIndexChanged, this, &LightCueEditor::onSourceGroupChanged);
     connect(m_parameterCombo, &QComboBox::currentIndexChanged, this, &LightCueEditor::onSourceParameterChanged);
     connect(m_valueSpin, &QSpinBox::valueChanged, this, &LightCueEditor::onSourceValueChanged);
-    connect(m_table, &QTableWidget::itemChanged, this, &LightCueEditor::onTableCellChanged);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &LightCueEditor::onTableSelectionChanged);
+    connect(m_table, &QTableWidget::itemChanged, &m_tableSignalContext,
+            [this](QTableWidgetItem *item) { onTableCellChanged(item); });
+    connect(m_table, &QTableWidget::itemSelectionChanged, &m_tableSignalContext,
+            [this] { onTableSelectionChanged(); });
 }
 
 void LightCueEditor::retranslateUi()
@@ -382,19 +386,32 @@ void LightCueEditor::scheduleRefresh()
 // changed, and not while a cell editor is open.
 void LightCueEditor::runScheduledRefresh()
 {
-    if (m_clip)
+    if (m_clip) {
         updateHeader();
-    else
+    } else {
         m_titleLabel->setText(editorText("Aucun clip lumière sélectionné"));
-    if (!m_clip)
         m_idLabel->clear();
+    }
     // A rebuild would drop the cell editor the operator is typing in.
-    const bool editabilityChanged =
-        (m_table->editTriggers() != QAbstractItemView::NoEditTriggers) != isFixedCue();
-    if (ViewState::isEditing(m_table))
+    if (ViewState::isEditing(m_table)) {
         scheduleRefresh();
-    else if (editabilityChanged || buildRows() != m_shownRows || m_table->rowCount() != m_shownRows.size())
-        rebuildTable();
+    } else {
+        bool rebuild = (m_table->editTriggers() != QAbstractItemView::NoEditTriggers) != isFixedCue()
+                       || m_table->rowCount() != m_shownRows.size();
+        if (!rebuild && m_clip && m_patch) {
+            const LightCue cue = m_clip->effectiveCue();
+            const QList<FixtureInstance> fixtures = m_patch->fixtures();
+            if (!m_inputs->sameRows(m_patch, fixtures, cue)) {
+                rebuild = resolveLightCueRows(cue, m_patch) != m_shownRows;
+                if (!rebuild)
+                    m_inputs->noteRows(m_patch, fixtures, cue);
+            }
+        } else if (!rebuild) {
+            rebuild = !m_shownRows.isEmpty();
+        }
+        if (rebuild)
+            rebuildTable();
+    }
     updateActionVisibility();
     rebuildSourcePickers();
     updateRuntimeStatus();
@@ -478,15 +495,25 @@ void LightCueEditor::rebuildSourcePickers(bool keepChoice)
     const QSignalBlocker groupBlocker(m_groupCombo);
     const QSignalBlocker parameterBlocker(m_parameterCombo);
 
-    PickerItems fixtures;
+    const QList<FixtureInstance> fixtures = m_patch ? m_patch->fixtures() : QList<FixtureInstance>();
+    // The same fixtures give the same items: a long patch is not gone over
+    // again on every refresh.
+    if (!keepChoice || !m_inputs->pickerKnown || m_inputs->pickerPatch != m_patch
+        || m_inputs->pickerFixtures != fixtures) {
+        PickerItems items;
+        items.reserve(fixtures.size());
+        for (const FixtureInstance &fixture : fixtures)
+            items.append({fixture.displayName(), fixture.uuid});
+        fillPicker(m_fixtureCombo, items, keepChoice);
+        m_inputs->pickerKnown = true;
+        m_inputs->pickerPatch = m_patch;
+        m_inputs->pickerFixtures = fixtures;
+    }
     PickerItems groups;
     if (m_patch) {
-        for (const FixtureInstance &fixture : m_patch->fixtures())
-            fixtures.append({fixture.displayName(), fixture.uuid});
         for (const FixtureGroup &group : m_patch->groupManager()->groups())
             groups.append({group.name.isEmpty() ? group.uuid : group.name, group.uuid});
     }
-    fillPicker(m_fixtureCombo, fixtures, keepChoice);
     fillPicker(m_groupCombo, groups, keepChoice);
     rebuildParameterPicker();
 }

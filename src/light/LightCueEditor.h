@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class ClipLight;
+struct LightCueEditorInputs;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -155,4 +158,10 @@ private:
     QPushButton *m_openPaletteEditorButton = nullptr;
     QPushButton *m_convertToFixedButton = nullptr;
     QPushButton *m_detachFromPaletteButton = nullptr;
+    // Receiver of the table's signals. Gone before the child widgets are: a
+    // cell editor that commits while the panel is destroyed reaches nothing.
+    QObject m_tableSignalContext;
+    // What the shown rows and the fixture picker were made from: unchanged
+    // inputs spare the scheduled refresh their work.
+    std::shared_ptr<LightCueEditorInputs> m_inputs;
 };

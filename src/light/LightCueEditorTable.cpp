@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "light/ClipLight.h"
+#include "light/LightCueEditorInputs.h"
 #include "light/LightTableBatchEdit.h"
 #include "light/LightWindowText.h"
 #include "light/ProgrammerEntry.h"
@@ -90,6 +91,13 @@ struct EntryTiming
     }
 };
 
+// The view lays its items out once, after the rebuild, instead of placing
+// (and measuring its columns for) every new item as it comes.
+struct DeferredLayout : QAbstractItemView
+{
+    static void schedule(QAbstractItemView *view) { (view->*(&DeferredLayout::scheduleDelayedItemsLayout))(); }
+};
+
 const char *trueFalse(bool value)
 {
     return value ? "true" : "false";
@@ -119,6 +127,7 @@ void LightCueEditor::rebuildTable()
     const QString fixedSourceText = editorText("Fixe");
     const QString actionText = fixed ? editorText("Edit") : editorText("Preview");
 
+    DeferredLayout::schedule(m_table);
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const LightCueEntryRow &row = rows.at(r);
@@ -161,6 +170,7 @@ void LightCueEditor::rebuildTable()
         }
     }
     m_shownRows = rows;
+    m_inputs->rowsKnown = false;
     ++m_tableRebuilds;
     m_updating = false;
 }
