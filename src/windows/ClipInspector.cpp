@@ -3,6 +3,8 @@
 #include "automation/AutomationEditorWidget.h"
 #include "cues/Clip.h"
 #include "cues/ClipAutom.h"
+#include "light/ClipLight.h"
+#include "light/LightController.h"
 #include "light/LightCueEditor.h"
 #include "tracks/Mixer.h"
 
@@ -18,7 +20,11 @@ ClipInspector::ClipInspector(QWidget *parent)
     m_caption->setObjectName(QStringLiteral("clipCaption"));
     layout->addWidget(m_caption);
     m_lightCueEditor = new LightCueEditor(this);
-    layout->addWidget(m_lightCueEditor);
+    Orvalis::Light::LightController *light = Orvalis::Light::LightController::instance();
+    m_lightCueEditor->setPatch(light->patch());
+    m_lightCueEditor->setSelectionManager(light->selectionManager());
+    m_lightCueEditor->hide();
+    layout->addWidget(m_lightCueEditor, 1);
     m_automationEditor = new AutomationEditorWidget(this);
     m_automationEditor->hide();
     layout->addWidget(m_automationEditor, 1);
@@ -65,6 +71,11 @@ void ClipInspector::setClip(Clip *clip)
             Qt::QueuedConnection);
     }
     refreshCaption();
+    if (m_lightCueEditor) {
+        auto *light = qobject_cast<ClipLight *>(clip);
+        m_lightCueEditor->setClip(light);
+        m_lightCueEditor->setVisible(light != nullptr);
+    }
     if (m_automationEditor) {
         auto *automation = qobject_cast<ClipAutom *>(clip);
         if (automation) {
