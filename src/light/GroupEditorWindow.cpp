@@ -162,46 +162,61 @@ void GroupEditorWindow::onCancelClicked()
 
 void GroupEditorWindow::onAddFixtureClicked()
 {
-    qCDebug(lcLight).noquote() << "[LightUI] Button clicked:" << "btnGroupEditorAddSelection";
-    if (m_groupUuid.isEmpty() || !m_groupManager) {
-        qWarning().noquote() << "[GroupEditorWindow] cannot add fixtures: invalid manager or uuid"
-                             << m_groupManager.data() << m_groupUuid;
-        return;
-    }
-    for (const QListWidgetItem *item : m_fixtureList->selectedItems()) {
-        const QString fixtureUuid = item->data(UuidRole).toString();
-        if (!fixtureUuid.isEmpty())
-            m_groupManager->addFixtureToGroup(m_groupUuid, fixtureUuid);
-    }
-    refreshFixtureList();
+    changeMembersFromList(true);
 }
 
 void GroupEditorWindow::onRemoveFixtureClicked()
 {
-    qCDebug(lcLight).noquote() << "[LightUI] Button clicked:" << "btnGroupEditorRemoveSelection";
+    changeMembersFromList(false);
+}
+
+void GroupEditorWindow::onAddCurrentSelectionClicked()
+{
+    changeMembersFromSelection(true);
+}
+
+void GroupEditorWindow::onRemoveCurrentSelectionClicked()
+{
+    changeMembersFromSelection(false);
+}
+
+// The fixtures selected in the list join (add) or leave the group.
+void GroupEditorWindow::changeMembersFromList(bool add)
+{
+    qCDebug(lcLight).noquote() << "[LightUI] Button clicked:"
+                               << (add ? "btnGroupEditorAddSelection" : "btnGroupEditorRemoveSelection");
     if (m_groupUuid.isEmpty() || !m_groupManager) {
-        qWarning().noquote() << "[GroupEditorWindow] cannot remove fixtures: invalid manager or uuid"
+        qWarning().noquote() << (add ? "[GroupEditorWindow] cannot add fixtures: invalid manager or uuid"
+                                     : "[GroupEditorWindow] cannot remove fixtures: invalid manager or uuid")
                              << m_groupManager.data() << m_groupUuid;
         return;
     }
     for (const QListWidgetItem *item : m_fixtureList->selectedItems()) {
         const QString fixtureUuid = item->data(UuidRole).toString();
-        if (!fixtureUuid.isEmpty())
+        if (fixtureUuid.isEmpty())
+            continue;
+        if (add)
+            m_groupManager->addFixtureToGroup(m_groupUuid, fixtureUuid);
+        else
             m_groupManager->removeFixtureFromGroup(m_groupUuid, fixtureUuid);
     }
     refreshFixtureList();
 }
 
-void GroupEditorWindow::onAddCurrentSelectionClicked()
+// The light selection's fixtures join (add) or leave the group.
+void GroupEditorWindow::changeMembersFromSelection(bool add)
 {
-    qCDebug(lcLight).noquote() << "[LightUI] Button clicked:" << "btnGroupEditorAddCurrentSelection";
+    qCDebug(lcLight).noquote() << "[LightUI] Button clicked:"
+                               << (add ? "btnGroupEditorAddCurrentSelection" : "btnGroupEditorRemoveCurrentSelection");
     if (m_groupUuid.isEmpty() || !m_groupManager) {
-        qWarning().noquote() << "[GroupEditorWindow] cannot add current selection: invalid manager or uuid"
+        qWarning().noquote() << (add ? "[GroupEditorWindow] cannot add current selection: invalid manager or uuid"
+                                     : "[GroupEditorWindow] cannot remove current selection: invalid manager or uuid")
                              << m_groupManager.data() << m_groupUuid;
         return;
     }
     if (!m_selectionManager) {
-        qWarning() << "[GroupEditorWindow] cannot add current selection: selectionManager is null";
+        qWarning().noquote() << (add ? "[GroupEditorWindow] cannot add current selection: selectionManager is null"
+                                     : "[GroupEditorWindow] cannot remove current selection: selectionManager is null");
         return;
     }
     const QStringList selection = m_selectionManager->selectedFixtures();
@@ -209,32 +224,15 @@ void GroupEditorWindow::onAddCurrentSelectionClicked()
         qWarning() << "[GroupEditorWindow] Aucune fixture selectionnee dans Orvalis.";
         return;
     }
-    for (const QString &fixtureUuid : selection)
-        m_groupManager->addFixtureToGroup(m_groupUuid, fixtureUuid);
-    qCDebug(lcLight) << "[GroupEditorWindow] add current Orvalis selection" << selection;
-    refreshFixtureList();
-}
-
-void GroupEditorWindow::onRemoveCurrentSelectionClicked()
-{
-    qCDebug(lcLight).noquote() << "[LightUI] Button clicked:" << "btnGroupEditorRemoveCurrentSelection";
-    if (m_groupUuid.isEmpty() || !m_groupManager) {
-        qWarning().noquote() << "[GroupEditorWindow] cannot remove current selection: invalid manager or uuid"
-                             << m_groupManager.data() << m_groupUuid;
-        return;
+    for (const QString &fixtureUuid : selection) {
+        if (add)
+            m_groupManager->addFixtureToGroup(m_groupUuid, fixtureUuid);
+        else
+            m_groupManager->removeFixtureFromGroup(m_groupUuid, fixtureUuid);
     }
-    if (!m_selectionManager) {
-        qWarning() << "[GroupEditorWindow] cannot remove current selection: selectionManager is null";
-        return;
-    }
-    const QStringList selection = m_selectionManager->selectedFixtures();
-    if (selection.isEmpty()) {
-        qWarning() << "[GroupEditorWindow] Aucune fixture selectionnee dans Orvalis.";
-        return;
-    }
-    for (const QString &fixtureUuid : selection)
-        m_groupManager->removeFixtureFromGroup(m_groupUuid, fixtureUuid);
-    qCDebug(lcLight) << "[GroupEditorWindow] remove current Orvalis selection" << selection;
+    qCDebug(lcLight) << (add ? "[GroupEditorWindow] add current Orvalis selection"
+                             : "[GroupEditorWindow] remove current Orvalis selection")
+                     << selection;
     refreshFixtureList();
 }
 

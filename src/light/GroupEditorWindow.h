@@ -50,6 +50,8 @@ private:
     void refreshFixtureList();
     void showLoadFailure();
     void updateButtons();
+    void changeMembersFromList(bool add);
+    void changeMembersFromSelection(bool add);
 
     QString m_groupUuid;
     // Not owned; guarded, so that a model destroyed while the dialog is kept
