@@ -228,7 +228,9 @@ void LightCueEditor::buildUi()
     installLightTableKeyboardEditController(
         m_table, [this](const QModelIndex &index, const QVariant &value) { return applyBatchCellValue(index, value); },
         [this](const QModelIndex &index) { return canBatchEditCell(index); });
-    layout->addWidget(m_table);
+    // A few rows always show; the table takes the room the panel has to spare.
+    m_table->setMinimumHeight(200);
+    layout->addWidget(m_table, 1);
 
     m_fixedActionsBox = new QGroupBox(editorText("Actions (cue fixe)"), content);
     m_fixedActionsBox->setObjectName(QStringLiteral("cueFixedActionsBox"));
@@ -756,4 +758,6 @@ void LightCueEditor::onLinkedPaletteIdChanged(const QString &text)
         return;
     m_clip->setLinkedPaletteId(text.trimmed());
     emit cueChanged();
+    // The rows follow the palette typed; the field itself keeps what is typed.
+    scheduleRefresh();
 }

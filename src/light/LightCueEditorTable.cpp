@@ -109,7 +109,23 @@ QList<LightCueEntryRow> LightCueEditor::buildRows() const
 {
     if (!m_clip || !m_patch)
         return {};
-    return resolveLightCueRows(m_clip->effectiveCue(), m_patch);
+    QList<LightCueEntryRow> rows = resolveLightCueRows(m_clip->effectiveCue(), m_patch);
+    // A row addresses the entry under the key the clip stores it by: a key
+    // from a file may differ from the entry key (upper case, a missing
+    // fixture or parameter), and edits or a removal must reach that entry,
+    // not add another one.
+    const QHash<QString, double> stored = m_clip->cueValues();
+    for (LightCueEntryRow &row : rows) {
+        if (stored.contains(row.key))
+            continue;
+        const QString whole = row.parameterName.isEmpty() ? row.fixtureUuid
+                                                          : row.fixtureUuid + QStringLiteral("::") + row.parameterName;
+        if (stored.contains(whole))
+            row.key = whole;
+        else if (row.parameterName.isEmpty() && stored.contains(row.fixtureUuid + QStringLiteral("::")))
+            row.key = row.fixtureUuid + QStringLiteral("::");
+    }
+    return rows;
 }
 
 void LightCueEditor::rebuildTable()
@@ -209,7 +225,9 @@ void LightCueEditor::onTableCellChanged(QTableWidgetItem *item)
 
     if (column == ValueColumn) {
         bool ok = false;
-        const double number = item->text().remove(QLatin1Char('%')).trimmed().toDouble(&ok);
+        // A decimal comma reads as a point.
+        const double number =
+            item->text().remove(QLatin1Char('%')).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (!ok) {
             // The typed text stays until the next refresh.
             m_shownRows.clear();

@@ -18,6 +18,7 @@ ClipInspector::ClipInspector(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("clipCaption"));
+    m_caption->setTextFormat(Qt::PlainText);
     layout->addWidget(m_caption);
     m_lightCueEditor = new LightCueEditor(this);
     Orvalis::Light::LightController *light = Orvalis::Light::LightController::instance();

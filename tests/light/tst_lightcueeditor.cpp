@@ -243,6 +243,7 @@ private slots:
         const QList<int> stored{300, 0, 0, 0, 1, 0, 0};
         QTest::newRow("75") << int(ValueColumn) << "75" << false << 0.75 << true << stored << "75.0";
         QTest::newRow("75 %") << int(ValueColumn) << "75 %" << true << 0.75 << true << stored << "75.0";
+        QTest::newRow("decimal comma") << int(ValueColumn) << "62,5" << true << 0.625 << true << stored << "62.5";
         QTest::newRow("above full") << int(ValueColumn) << "140" << true << 1.0 << true << stored << "100.0";
         QTest::newRow("word") << int(ValueColumn) << "bright" << false << 0.25 << false << stored << "25.0";
         QTest::newRow("Clip") << int(FadeInColumn) << "Clip" << true << 0.25 << false
@@ -373,6 +374,17 @@ private slots:
                                                             "Convertissez d'abord en cue fixe."));
         QCOMPARE(clip->cueValues(), before);
         QVERIFY(changed.isEmpty());
+
+        // Typing another palette id shows that palette's entries (here none
+        // is found: the clip's own entry).
+        auto *idEdit = namedChild<QLineEdit>(editor.get(), "cuePaletteIdEdit");
+        idEdit->setFocus();
+        idEdit->selectAll();
+        QTest::keyClicks(idEdit, QStringLiteral("pal-2"));
+        QCOMPARE(clip->linkedPaletteId(), QStringLiteral("pal-2"));
+        QTRY_COMPARE(cellText(keyOf(Spots[1], "dimmer"), ValueColumn), QStringLiteral("10.0"));
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(idEdit->text(), QStringLiteral("pal-2"));
     }
 
     // Add Entry writes the picked parameter for every fixture of the
@@ -473,6 +485,33 @@ private slots:
         QVERIFY(!clip->cueValues().contains(keyOf(Spots[1], "dimmer")));
         QVERIFY(!clip->cueValues().contains(keyOf(Spots[2], "dimmer")));
         QCOMPARE(table->rowCount(), 3);
+    }
+
+    // Keys from a file that are not entry keys (upper case, no fixture, no
+    // parameter): their rows edit and remove those very entries.
+    void damagedKeysAreEditedAndRemovedInPlace()
+    {
+        const QString upper = Spots[0] + QStringLiteral("::Dimmer");
+        const QStringList broken{QStringLiteral("::dimmer"), QStringLiteral("abc"), Spots[1] + QStringLiteral("::")};
+        clip->setCueEntryValue(upper, 0.2);
+        for (const QString &key : broken)
+            clip->setCueEntryValue(key, 0.3);
+        editor->setClip(clip.get());
+        QCOMPARE(table->rowCount(), 4);
+        for (const QString &key : broken)
+            QCOMPARE(cellText(key, ErrorColumn), QStringLiteral("Entrée cue invalide"));
+
+        typeInto(upper, ValueColumn, QStringLiteral("40"), true);
+        typeInto(QStringLiteral("abc"), ValueColumn, QStringLiteral("60"), true);
+        QCOMPARE(clip->cueValues().size(), 4);
+        QCOMPARE(clip->cueValues().value(upper), 0.4);
+        QCOMPARE(clip->cueValues().value(QStringLiteral("abc")), 0.6);
+
+        for (const QString &key : broken)
+            table->item(rowOf(key), 2)->setSelected(true);
+        button("btnCueRemoveEntry")->click();
+        QCOMPARE(clip->cueValues().keys(), QList<QString>{upper});
+        QCOMPARE(table->rowCount(), 1);
     }
 
     void withoutClipShowsTheEmptyState()
