@@ -566,12 +566,12 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="90"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="102"/>
         <source>No clip selected</source>
         <translation>No clip selected</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="93"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="105"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scene %1, column %2: %3</translation>
     </message>
@@ -5927,7 +5927,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/light/ClipLight.cpp" line="330"/>
+        <location filename="../../src/light/ClipLight.cpp" line="334"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>unable to restore the light clip</translation>
     </message>

@@ -566,12 +566,12 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="90"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="102"/>
         <source>No clip selected</source>
         <translation>Aucun clip sélectionné</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="93"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="105"/>
         <source>Scene %1, column %2: %3</source>
         <translation>Scène %1, colonne %2 : %3</translation>
     </message>
@@ -5927,7 +5927,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/light/ClipLight.cpp" line="330"/>
+        <location filename="../../src/light/ClipLight.cpp" line="334"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>impossible de restaurer le clip lumière</translation>
     </message>
