@@ -404,7 +404,7 @@ void LightCueEditor::runScheduledRefresh()
             const LightCue cue = m_clip->effectiveCue();
             const QList<FixtureInstance> fixtures = m_patch->fixtures();
             if (!m_inputs->sameRows(m_patch, fixtures, cue)) {
-                rebuild = resolveLightCueRows(cue, m_patch) != m_shownRows;
+                rebuild = rowsOf(cue) != m_shownRows;
                 if (!rebuild)
                     m_inputs->noteRows(m_patch, fixtures, cue);
             }

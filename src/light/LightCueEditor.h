@@ -108,6 +108,8 @@ private:
     void rebuildParameterPicker();
     void updateRuntimeStatus();
     QList<Orvalis::Light::LightCueEntryRow> buildRows() const;
+    // The cue's rows, each under the key the bound clip stores it by.
+    QList<Orvalis::Light::LightCueEntryRow> rowsOf(const Orvalis::Light::LightCue &cue) const;
     QStringList parameterNamesOfFixture(const QString &fixtureUuid) const;
     bool isFixedCue() const;
     void applyTableToClip();

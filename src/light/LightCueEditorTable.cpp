@@ -109,12 +109,17 @@ QList<LightCueEntryRow> LightCueEditor::buildRows() const
 {
     if (!m_clip || !m_patch)
         return {};
-    QList<LightCueEntryRow> rows = resolveLightCueRows(m_clip->effectiveCue(), m_patch);
+    return rowsOf(m_clip->effectiveCue());
+}
+
+QList<LightCueEntryRow> LightCueEditor::rowsOf(const LightCue &cue) const
+{
+    QList<LightCueEntryRow> rows = resolveLightCueRows(cue, m_patch);
     // A row addresses the entry under the key the clip stores it by: a key
     // from a file may differ from the entry key (upper case, a missing
     // fixture or parameter), and edits or a removal must reach that entry,
     // not add another one.
-    const QHash<QString, double> stored = m_clip->cueValues();
+    const QHash<QString, double> stored = m_clip ? m_clip->cueValues() : QHash<QString, double>();
     for (LightCueEntryRow &row : rows) {
         if (stored.contains(row.key))
             continue;

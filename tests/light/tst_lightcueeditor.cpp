@@ -506,6 +506,13 @@ private slots:
         QCOMPARE(clip->cueValues().size(), 4);
         QCOMPARE(clip->cueValues().value(upper), 0.4);
         QCOMPARE(clip->cueValues().value(QStringLiteral("abc")), 0.6);
+        // Renders do not build those rows again and again.
+        const int rebuilds = editor->tableRebuildCount();
+        for (int round = 0; round < 3; ++round) {
+            LightRenderEngine::instance()->render();
+            QTest::qWait(40);
+        }
+        QCOMPARE(editor->tableRebuildCount(), rebuilds);
 
         for (const QString &key : broken)
             table->item(rowOf(key), 2)->setSelected(true);
