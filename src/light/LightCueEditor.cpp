@@ -671,6 +671,9 @@ void LightCueEditor::onRemoveEntryClicked()
         m_clip->removeCueEntry(key);
         qCDebug(lcLight) << "Cue entry removed" << key;
     }
+    // The rows that slide up into the removed ones' places are not chosen:
+    // a second press must not remove them.
+    m_table->clearSelection();
     refresh();
     emit cueChanged();
 }

@@ -485,6 +485,9 @@ private slots:
         QVERIFY(!clip->cueValues().contains(keyOf(Spots[1], "dimmer")));
         QVERIFY(!clip->cueValues().contains(keyOf(Spots[2], "dimmer")));
         QCOMPARE(table->rowCount(), 3);
+        // Nothing stays chosen: the rows now in those places are safe.
+        QVERIFY(table->selectedItems().isEmpty());
+        QVERIFY(!button("btnCueRemoveEntry")->isEnabled());
     }
 
     // Keys from a file that are not entry keys (upper case, no fixture, no
