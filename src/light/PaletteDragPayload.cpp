@@ -7,7 +7,14 @@
 
 namespace Orvalis::Light {
 
-bool readPaletteDragPayload(const QJsonObject &payload, QString *uuid, QString *name, int *type)
+QJsonObject PaletteDragPayload::toJson(const LightPalette &palette)
+{
+    return QJsonObject{{QStringLiteral("paletteUuid"), palette.uuid},
+                       {QStringLiteral("paletteName"), palette.name},
+                       {QStringLiteral("paletteType"), LightPalette::typeName(palette.type)}};
+}
+
+bool PaletteDragPayload::fromJson(const QJsonObject &payload, QString *uuid, QString *name, LightPaletteType *type)
 {
     const QString id = payload.value(QStringLiteral("paletteUuid")).toString();
     if (id.isEmpty())
@@ -17,7 +24,17 @@ bool readPaletteDragPayload(const QJsonObject &payload, QString *uuid, QString *
     if (name)
         *name = payload.value(QStringLiteral("paletteName")).toString();
     if (type)
-        *type = int(LightPalette::typeFromString(payload.value(QStringLiteral("paletteType")).toString()));
+        *type = LightPalette::typeFromString(payload.value(QStringLiteral("paletteType")).toString());
+    return true;
+}
+
+bool readPaletteDragPayload(const QJsonObject &payload, QString *uuid, QString *name, int *type)
+{
+    LightPaletteType read = LightPaletteType::Custom;
+    if (!PaletteDragPayload::fromJson(payload, uuid, name, type ? &read : nullptr))
+        return false;
+    if (type)
+        *type = int(read);
     return true;
 }
 

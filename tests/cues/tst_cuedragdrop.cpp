@@ -17,7 +17,7 @@
 
 namespace {
 
-using Orvalis::Light::PaletteDragPayload;
+namespace PaletteDragPayload = Orvalis::Light::PaletteDragPayload;
 
 const QString kClipMime = QStringLiteral("orvalis/widgetdragdrop");
 const QString kPaletteMime = QString::fromLatin1(PaletteDragPayload::mimeType);
