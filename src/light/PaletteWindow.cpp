@@ -6,6 +6,8 @@
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
 #include "light/LightSelectionManager.h"
+#include "light/PaletteApplication.h"
+#include "light/PaletteTiming.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -159,23 +161,71 @@ void PaletteWindow::editPalette(const QString &id)
 
 void PaletteWindow::applyPalette(const QString &uuid)
 {
-    if (!m_paletteManager || !m_programmer) {
-        qCWarning(lcLight) << "[PaletteWindow] cannot apply palette" << uuid
-                           << ": palette manager or programmer missing";
+    PaletteTiming timing;
+    if (m_programmer && m_programmer->fadeMs() > 0) {
+        timing.fadeInMs = m_programmer->fadeMs();
+        timing.fadeOutMs = m_programmer->fadeMs();
+    }
+    applyPaletteWithTiming(uuid, timing);
+}
+
+void PaletteWindow::applyPaletteWithTiming(const QString &uuid, const PaletteTiming &timing)
+{
+    qCDebug(lcLight) << "[PaletteWindow] Apply palette clicked" << uuid;
+    qCDebug(lcLight) << "[PaletteWindow] paletteManager =" << m_paletteManager.data();
+    qCDebug(lcLight) << "[PaletteWindow] patch =" << m_patch.data();
+    qCDebug(lcLight) << "[PaletteWindow] programmer =" << m_programmer.data();
+    qCDebug(lcLight) << "[PaletteWindow] selectionManager =" << m_selectionManager.data();
+
+    if (!m_paletteManager) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: paletteManager is null";
         return;
     }
-    if (!m_paletteManager->contains(uuid)) {
-        qCWarning(lcLight) << "[PaletteWindow] no palette to apply with id" << uuid;
+    if (!m_programmer) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: programmer is null";
         return;
     }
-    const LightPalette palette = m_paletteManager->palette(uuid);
-    for (const LightPaletteEntry &entry : palette.activeEntries()) {
-        // Values without a fixture have no programmer entry to go to.
-        if (entry.fixtureUuid.trimmed().isEmpty())
-            continue;
-        m_programmer->setParameter(entry.fixtureUuid, entry.parameterName, entry.normalizedValue,
-                                   QStringLiteral("Palette"));
+    if (!m_patch) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: patch is null";
+        return;
     }
+    if (!timing.valid) {
+        qWarning() << "[PaletteWindow] Timing palette invalide:" << timing.error;
+        return;
+    }
+    const QString id = uuid.trimmed();
+    if (id.isEmpty()) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: paletteUuid is empty";
+        return;
+    }
+    const LightPalette palette = m_paletteManager->palette(id);
+    if (palette.uuid.isEmpty()) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: palette not found" << uuid;
+        return;
+    }
+
+    const QStringList targets =
+        paletteTargets(m_selectionManager ? m_selectionManager->selectedFixtureUuids() : QStringList());
+    if (targets.isEmpty()) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: no fixtures selected" << palette.uuid;
+        return;
+    }
+    const QMap<QString, LightPaletteEntry> values = paletteValues(palette);
+    if (values.isEmpty()) {
+        qWarning() << "[PaletteWindow] Cannot apply palette: palette has no active entries" << palette.uuid;
+        return;
+    }
+
+    const int written = writePaletteValues(palette.uuid, values, targets, *m_patch, *m_programmer, timing);
+    if (written == 0) {
+        qWarning() << "[PaletteWindow] palette applied no values" << palette.uuid << palette.name;
+        return;
+    }
+    selectPalette(palette.uuid);
+    qCDebug(lcLight) << "[PaletteWindow] palette applied to Programmer" << palette.uuid << palette.name
+                     << "entries =" << written << "fadeIn" << timing.fadeInMs << "fadeOut" << timing.fadeOutMs
+                     << "delayIn" << timing.delayInMs << "delayOut" << timing.delayOutMs;
+    refreshList();
 }
 
 void PaletteWindow::refreshList()

@@ -13,6 +13,7 @@ class LightPaletteManager;
 class LightPatch;
 class LightProgrammer;
 class LightSelectionManager;
+struct PaletteTiming;
 
 // The palette browser: the palette manager's palettes of the chosen type,
 // storing the programmer as a palette and applying a palette to it.
@@ -44,9 +45,13 @@ public:
     // refused with a warning.
     void editPalette(const QString &id);
     QString editedPaletteId() const { return m_editedPaletteId; }
-    // Sets the palette's active fixture values in the programmer, faded over
-    // the programmer's fade time.
+    // Applies the palette to the selected fixtures over the programmer's
+    // fade time (in and out), at once when that is 0.
     void applyPalette(const QString &uuid);
+    // Sets the palette's values in the programmer for the selected fixtures
+    // with that timing; on success the palette becomes the current one.
+    // Every refusal is a warning and leaves the programmer as it was.
+    void applyPaletteWithTiming(const QString &uuid, const PaletteTiming &timing);
 
 protected:
     void changeEvent(QEvent *event) override;

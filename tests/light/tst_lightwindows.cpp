@@ -166,10 +166,15 @@ private slots:
         QVERIFY(list && list->currentItem());
         QCOMPARE(list->currentItem()->text(), QStringLiteral("Warm"));
 
-        // Applying it brings the values back into a cleared programmer.
+        // Applying it brings the selected fixtures' values back into a
+        // cleared programmer; a Color palette leaves the dimmer out.
+        LightSelectionManager selection;
+        selection.setPatch(&rig.patch);
+        selection.setSelection({QStringLiteral("w1"), QStringLiteral("w2")});
+        window.setSelectionManager(&selection);
         rig.programmer.clearImmediately();
         window.applyPalette(palette.uuid);
-        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w1"), kDimmer), 0.5);
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w1"), kDimmer), -1.0);
         QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w2"), QStringLiteral("Red")), 0.25);
 
         LogCapture log;
