@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDrag>
 #include <QMenu>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -52,6 +53,12 @@ WindowDialogs::MenuHook &menuHook()
 WindowDialogs::ChooserHook &chooserHook()
 {
     static WindowDialogs::ChooserHook h;
+    return h;
+}
+
+WindowDialogs::DragHook &dragHook()
+{
+    static WindowDialogs::DragHook h;
     return h;
 }
 } // namespace
@@ -215,4 +222,16 @@ void WindowDialogs::showChooser(QWidget *chooser)
     chooser->setFocus();
     if (chooserHook())
         chooserHook()(chooser);
+}
+
+void WindowDialogs::setDragHook(DragHook h)
+{
+    dragHook() = std::move(h);
+}
+
+Qt::DropAction WindowDialogs::execDrag(QDrag *drag, Qt::DropActions actions, Qt::DropAction defaultAction)
+{
+    if (dragHook())
+        return dragHook()(drag);
+    return drag->exec(actions, defaultAction);
 }

@@ -12,6 +12,7 @@
 
 class QAction;
 class QDialog;
+class QDrag;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -117,4 +118,11 @@ public:
     using ChooserHook = std::function<void(QWidget *chooser)>;
     static void setChooserHook(ChooserHook hook);
     static void showChooser(QWidget *chooser);
+
+    // A drag and drop, already filled: the hook takes the drag (and its MIME
+    // data) and returns what exec() would.
+    using DragHook = std::function<Qt::DropAction(QDrag *drag)>;
+    // Null restores QDrag::exec().
+    static void setDragHook(DragHook hook);
+    static Qt::DropAction execDrag(QDrag *drag, Qt::DropActions actions, Qt::DropAction defaultAction);
 };
