@@ -46,11 +46,13 @@ int writePaletteValues(const QString &paletteUuid, const QMap<QString, LightPale
                        const PaletteTiming &timing)
 {
     int written = 0;
+    // Looked up once per entry: a large palette over a large selection.
+    const QSet<QString> targetSet(targets.cbegin(), targets.cend());
     for (const LightPaletteEntry &entry : values) {
         QStringList fixtures;
         if (entry.fixtureUuid.isEmpty())
             fixtures = targets;
-        else if (targets.contains(entry.fixtureUuid))
+        else if (targetSet.contains(entry.fixtureUuid))
             fixtures.append(entry.fixtureUuid);
 
         for (const QString &fixture : std::as_const(fixtures)) {
