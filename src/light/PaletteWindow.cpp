@@ -1,162 +1,492 @@
 #include "light/PaletteWindow.h"
 
+#include "core/Factory.h"
 #include "core/Logging.h"
-#include "light/LightPalette.h"
+#include "core/WindowDialogs.h"
+#include "light/LightController.h"
 #include "light/LightPaletteManager.h"
 #include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
 #include "light/LightSelectionManager.h"
+#include "light/LightWindowText.h"
 #include "light/PaletteApplication.h"
+#include "light/PaletteEditorWindow.h"
+#include "light/PaletteTileWidget.h"
 #include "light/PaletteTiming.h"
 
-#include <QComboBox>
-#include <QEvent>
-#include <QListWidget>
-#include <QSignalBlocker>
+#include <QDateTime>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUuid>
 #include <QVBoxLayout>
-
-#include <iterator>
 
 namespace Orvalis::Light {
 
 namespace {
 
-constexpr int UuidRole = Qt::UserRole;
+constexpr int kTypeCount = int(LightPaletteType::Custom) + 1;
+constexpr int kTilesPerRow = 3;
 
-struct FilterType
+QString text(const char *source)
 {
-    LightPaletteType type;
-    const char *text;
-};
-const FilterType kFilterTypes[] = {
-    {LightPaletteType::Color, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Color")},
-    {LightPaletteType::Position, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Position")},
-    {LightPaletteType::Beam, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Beam")},
-    {LightPaletteType::Gobo, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Gobo")},
-    {LightPaletteType::Dimmer, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Dimmer")},
-    {LightPaletteType::Strobe, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Strobe")},
-    {LightPaletteType::Custom, QT_TRANSLATE_NOOP("Orvalis::Light::PaletteWindow", "Custom")},
-};
+    return lightWindowText("OrvWidget", source);
+}
+
+void logButton(const char *objectName)
+{
+    qCDebug(lcLight) << "[LightUI] Button clicked:" << objectName;
+}
 
 } // namespace
 
 PaletteWindow::PaletteWindow(QWidget *parent)
-    : QWidget(parent)
+    : OrvWidget(parent)
 {
     setObjectName(QStringLiteral("PaletteWindow"));
-
-    m_typeCombo = new QComboBox(this);
-    m_typeCombo->setObjectName(QStringLiteral("typeFilterCombo"));
-    m_typeCombo->addItem(QString(), AllTypes);
-    for (const FilterType &filter : kFilterTypes)
-        m_typeCombo->addItem(QString(), int(filter.type));
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("paletteList"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_typeCombo);
-    layout->addWidget(m_list);
-
-    connect(m_typeCombo, &QComboBox::currentIndexChanged, this, &PaletteWindow::refreshList);
+    if (LightController *light = LightController::instance()) {
+        m_paletteManager = light->paletteManager();
+        m_patch = light->patch();
+        m_programmer = light->programmer();
+        m_selectionManager = light->selectionManager();
+    }
+    buildUi();
     retranslateUi();
+    if (Factory *own = factory())
+        own->connectChild();
+    qCDebug(lcLight) << "PaletteWindow created";
+    connectPaletteManager();
+    refresh();
 }
 
 PaletteWindow::~PaletteWindow() = default;
 
-void PaletteWindow::changeEvent(QEvent *event)
+void PaletteWindow::buildUi()
 {
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
-    QWidget::changeEvent(event);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+
+    // Only the tab bar serves: the tab index is the type.
+    m_typeTabs = new QTabWidget(this);
+    m_typeTabs->setObjectName(QStringLiteral("paletteTypeTabs"));
+    m_typeTabs->setDocumentMode(true);
+    for (int type = 0; type < kTypeCount; ++type) {
+        auto *page = new QWidget(m_typeTabs);
+        page->setMaximumHeight(0);
+        m_typeTabs->addTab(page, LightPalette::typeName(LightPaletteType(type)));
+    }
+    m_typeTabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(m_typeTabs);
+
+    auto *bar = new QHBoxLayout;
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("editPaletteSearch"));
+    m_searchEdit->setClearButtonEnabled(true);
+    bar->addWidget(m_searchEdit, 2);
+    m_timingLabel = new QLabel(this);
+    bar->addWidget(m_timingLabel);
+    m_timingEdit = new QLineEdit(this);
+    m_timingEdit->setObjectName(QStringLiteral("editPaletteTiming"));
+    bar->addWidget(m_timingEdit, 2);
+    auto newButton = [this, bar](const char *objectName) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(objectName));
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+        return button;
+    };
+    m_newButton = newButton("btnPaletteNew");
+    m_editButton = newButton("btnPaletteEdit");
+    m_duplicateButton = newButton("btnPaletteDuplicate");
+    m_renameButton = newButton("btnPaletteRename");
+    m_deleteButton = newButton("btnPaletteDelete");
+    m_refreshButton = newButton("btnPaletteRefresh");
+    layout->addLayout(bar);
+
+    m_emptyLabel = new QLabel(this);
+    m_emptyLabel->setObjectName(QStringLiteral("paletteEmptyLabel"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: #888; padding: 10px;"));
+    layout->addWidget(m_emptyLabel);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("paletteScrollArea"));
+    m_scrollArea->setWidgetResizable(true);
+    m_tileContainer = new QWidget(m_scrollArea);
+    m_tileContainer->setObjectName(QStringLiteral("paletteTileContainer"));
+    m_grid = new QGridLayout(m_tileContainer);
+    m_grid->setContentsMargins(6, 6, 6, 6);
+    m_grid->setSpacing(8);
+    // Tiles stay packed in the top left corner of a large dock.
+    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_scrollArea->setWidget(m_tileContainer);
+    layout->addWidget(m_scrollArea, 1);
+
+    connect(m_searchEdit, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_typeTabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index < 0 || index >= kTypeCount)
+            return;
+        m_typeFilter = index;
+        refresh();
+    });
+    connect(m_newButton, &QPushButton::clicked, this, [this] {
+        logButton("btnPaletteNew");
+        onNewClicked();
+    });
+    connect(m_editButton, &QPushButton::clicked, this, [this] {
+        logButton("btnPaletteEdit");
+        onEditClicked();
+    });
+    connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
+        logButton("btnPaletteDuplicate");
+        duplicatePalette(m_selection.current);
+    });
+    connect(m_renameButton, &QPushButton::clicked, this, [this] {
+        logButton("btnPaletteRename");
+        renamePalette(m_selection.current);
+    });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] {
+        logButton("btnPaletteDelete");
+        deletePalette(m_selection.current);
+    });
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] {
+        logButton("btnPaletteRefresh");
+        refresh();
+    });
 }
 
-// The type filter's items: All, then one per type in the table's order.
 void PaletteWindow::retranslateUi()
 {
-    m_typeCombo->setItemText(0, tr("All"));
-    for (int i = 0; i < int(std::size(kFilterTypes)); ++i)
-        m_typeCombo->setItemText(i + 1, tr(kFilterTypes[i].text));
+    OrvWidget::retranslateUi();
+    if (!m_typeTabs)
+        return;
+    setWindowTitle(text("Palettes"));
+    for (int type = 0; type < kTypeCount; ++type)
+        m_typeTabs->setTabText(type, LightPalette::typeName(LightPaletteType(type)));
+    m_searchEdit->setPlaceholderText(text("Search"));
+    m_timingEdit->setPlaceholderText(text("ex: 5 | 3/5 | 1/5*6*9"));
+    m_timingLabel->setText(text("Timing palette"));
+    m_newButton->setText(text("New Palette From Programmer"));
+    m_editButton->setText(text("Edit Palette"));
+    m_duplicateButton->setText(text("Duplicate Palette"));
+    m_renameButton->setText(text("Rename Palette"));
+    m_deleteButton->setText(text("Delete Palette"));
+    m_refreshButton->setText(text("Refresh"));
+    m_emptyLabel->setText(text("Aucune palette"));
 }
 
-void PaletteWindow::setPatch(LightPatch *patch)
+// The window follows the manager it was given: a manager set later is
+// followed in place of the one it replaces.
+void PaletteWindow::connectPaletteManager()
 {
-    m_patch = patch;
-    refreshList();
-}
-
-void PaletteWindow::setProgrammer(LightProgrammer *programmer)
-{
-    m_programmer = programmer;
-    refreshList();
-}
-
-void PaletteWindow::setSelectionManager(LightSelectionManager *manager)
-{
-    m_selectionManager = manager;
-    refreshList();
+    if (m_connectedManager == m_paletteManager)
+        return;
+    if (m_connectedManager)
+        disconnect(m_connectedManager, nullptr, this, nullptr);
+    m_connectedManager = m_paletteManager;
+    if (!m_paletteManager)
+        return;
+    connect(m_paletteManager, &LightPaletteManager::palettesChanged, this, &PaletteWindow::refresh);
+    connect(m_paletteManager, &LightPaletteManager::paletteChanged, this, &PaletteWindow::refresh);
+    connect(m_paletteManager, &LightPaletteManager::paletteCreated, this, &PaletteWindow::refresh);
+    connect(m_paletteManager, &LightPaletteManager::paletteRemoved, this, &PaletteWindow::refresh);
 }
 
 void PaletteWindow::setPaletteManager(LightPaletteManager *manager)
 {
-    if (m_paletteManager == manager) {
-        refreshList();
-        return;
-    }
-    if (m_paletteManager)
-        disconnect(m_paletteManager, nullptr, this, nullptr);
+    if (!manager)
+        qWarning() << "[PaletteWindow] paletteManager is null";
     m_paletteManager = manager;
-    if (manager)
-        connect(manager, &LightPaletteManager::palettesChanged, this, &PaletteWindow::refreshList);
-    refreshList();
+    connectPaletteManager();
+    refresh();
 }
 
-int PaletteWindow::typeFilter() const
+void PaletteWindow::setPatch(LightPatch *patch)
 {
-    return m_typeCombo->currentData().toInt();
+    if (!patch)
+        qWarning() << "[PaletteWindow] patch is null";
+    m_patch = patch;
+    if (m_paletteEditor)
+        m_paletteEditor->setPatch(patch);
+    refresh();
 }
 
-bool PaletteWindow::createPaletteFromProgrammer(int type, const QString &name)
+void PaletteWindow::setProgrammer(LightProgrammer *programmer)
+{
+    if (!programmer)
+        qWarning() << "[PaletteWindow] programmer is null";
+    m_programmer = programmer;
+    if (m_paletteEditor)
+        m_paletteEditor->setProgrammer(programmer);
+    refresh();
+}
+
+void PaletteWindow::setSelectionManager(LightSelectionManager *manager)
+{
+    if (!manager)
+        qWarning() << "[PaletteWindow] selectionManager is null";
+    m_selectionManager = manager;
+}
+
+void PaletteWindow::setTypeFilter(int type)
+{
+    m_typeFilter = type;
+    refresh();
+}
+
+void PaletteWindow::refresh()
 {
     if (!m_paletteManager) {
-        qCWarning(lcLight) << "[PaletteWindow] cannot store a palette: no palette manager";
-        return false;
-    }
-    if (!m_programmer) {
-        qCWarning(lcLight) << "[PaletteWindow] cannot store a palette: no programmer";
-        return false;
-    }
-    // The browser's "All" filter stands for a palette of every type.
-    if (type == AllTypes)
-        type = int(LightPaletteType::All);
-    if (type < int(LightPaletteType::All) || type > int(LightPaletteType::Custom)) {
-        qCWarning(lcLight) << "[PaletteWindow] cannot store a palette: unknown palette type" << type;
-        return false;
-    }
-    if (!m_programmer->hasActiveEntries()) {
-        qCWarning(lcLight) << "[PaletteWindow] cannot store a palette: the programmer is empty";
-        return false;
-    }
-
-    // All takes every active entry; the palette then gets the wanted type.
-    LightPalette palette = m_paletteManager->createFromProgrammer(name, LightPaletteType::All, m_programmer);
-    palette.type = LightPaletteType(type);
-    if (!m_paletteManager->addPalette(palette)) {
-        qCWarning(lcLight) << "[PaletteWindow] the palette manager refused the palette" << palette.name;
-        return false;
-    }
-    refreshList();
-    editPalette(palette.uuid);
-    return true;
-}
-
-void PaletteWindow::editPalette(const QString &id)
-{
-    if (!m_paletteManager || !m_paletteManager->contains(id)) {
-        qCWarning(lcLight) << "[PaletteWindow] no palette to edit with id" << id;
+        qWarning() << "[PaletteWindow] refresh skipped: paletteManager is null";
+        m_emptyLabel->show();
+        m_scrollArea->hide();
         return;
     }
-    selectPalette(id);
-    m_editedPaletteId = id;
+    const bool empty = m_paletteManager->palettes().isEmpty();
+    m_emptyLabel->setVisible(empty);
+    m_scrollArea->setVisible(!empty);
+    rebuildTiles();
+}
+
+void PaletteWindow::rebuildTiles()
+{
+    // Old tiles go later: one may be inside its own callback.
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_tiles.clear();
+    if (!m_paletteManager)
+        return;
+
+    const QList<LightPalette> palettes =
+        searchPalettes(m_paletteManager->palettesOfType(LightPaletteType(m_typeFilter)), m_searchEdit->text());
+    const QSet<QString> patched = m_patch ? patchedFixtureUuids(*m_patch) : QSet<QString>();
+    int row = 0;
+    int column = 0;
+    for (const LightPalette &palette : palettes) {
+        auto *tile = new PaletteTileWidget(palette, m_tileContainer);
+        tile->setUsageCount(m_patch ? paletteUsageCount(palette, patched) : 0);
+        tile->setSelected(m_selection.selected.contains(palette.uuid));
+        tile->setOpenCallback([this](const QString &uuid) { applyPaletteFromTimingField(uuid); });
+        tile->setRenameCallback([this](const QString &uuid) { renamePalette(uuid); });
+        tile->setDuplicateCallback([this](const QString &uuid) { duplicatePalette(uuid); });
+        tile->setDeleteCallback([this](const QString &uuid) { deletePalette(uuid); });
+        tile->setEditCallback([this](const QString &uuid) { openPaletteEditor(uuid); });
+        tile->setDragStartedCallback(
+            [](const LightPalette &dragged) { qCDebug(lcLight) << "Drag palette started" << dragged.uuid; });
+        tile->setSelectCallback(
+            [this](const QString &uuid, Qt::KeyboardModifiers modifiers) { selectPalette(uuid, modifiers); });
+        m_grid->addWidget(tile, row, column);
+        m_tiles.append(tile);
+        if (++column == kTilesPerRow) {
+            column = 0;
+            ++row;
+        }
+    }
+    if (m_tiles.isEmpty()) {
+        m_emptyLabel->show();
+        m_scrollArea->hide();
+    }
+}
+
+int PaletteWindow::usageCount(const LightPalette &palette) const
+{
+    if (!m_patch)
+        return 0;
+    return paletteUsageCount(palette, patchedFixtureUuids(*m_patch));
+}
+
+void PaletteWindow::updateTileSelection()
+{
+    for (PaletteTileWidget *tile : std::as_const(m_tiles))
+        tile->setSelected(m_selection.selected.contains(tile->paletteUuid()));
+}
+
+void PaletteWindow::selectPalette(const QString &uuid, Qt::KeyboardModifiers modifiers)
+{
+    if (!clickPalette(m_selection, uuid, modifiers)) {
+        qWarning() << "[PaletteWindow] cannot select palette: uuid is empty";
+        return;
+    }
+    qCDebug(lcLight) << "[PaletteWindow] palette selected" << uuid;
+    qCDebug(lcLight) << "[PaletteWindow] selected palettes =" << m_selection.selected;
+    updateTileSelection();
+}
+
+void PaletteWindow::editPalette(const QString &uuid)
+{
+    openPaletteEditor(uuid);
+}
+
+void PaletteWindow::openPaletteEditor(const QString &uuid)
+{
+    if (!m_paletteManager || uuid.isEmpty()) {
+        qWarning() << "[PaletteWindow] cannot open PaletteEditorWindow: invalid manager or uuid"
+                   << m_paletteManager.data() << uuid;
+        return;
+    }
+    if (!m_paletteEditor) {
+        m_paletteEditor = new PaletteEditorWindow(this);
+        m_paletteEditor->setPaletteManager(m_paletteManager);
+        m_paletteEditor->setPatch(m_patch);
+        m_paletteEditor->setProgrammer(m_programmer);
+    }
+    m_paletteEditor->loadPalette(uuid);
+    m_paletteEditor->show();
+    m_paletteEditor->raise();
+    m_paletteEditor->activateWindow();
+
+    m_selection.current = uuid;
+    m_selection.selected.clear();
+    m_selection.selected.insert(uuid);
+    updateTileSelection();
+    qCDebug(lcLight) << "[PaletteWindow] opening PaletteEditorWindow" << uuid;
+    qCDebug(lcLight) << "PaletteEditor opened" << uuid;
+}
+
+void PaletteWindow::createPaletteFromProgrammer(int type, const QString &name)
+{
+    if (!m_paletteManager || !m_programmer) {
+        qWarning() << "[PaletteWindow] Cannot create palette: manager or programmer is null"
+                   << m_paletteManager.data() << m_programmer.data();
+        return;
+    }
+    const QString paletteName = name.isEmpty() ? text("Palette") : name;
+    const LightPalette palette =
+        m_paletteManager->createFromProgrammer(paletteName, LightPaletteType(type), m_programmer);
+    if (palette.isEmpty()) {
+        qWarning() << "PaletteWindow: programmer empty, palette not created";
+        return;
+    }
+    if (!m_paletteManager->addPalette(palette)) {
+        qWarning() << "[PaletteWindow] the palette manager refused the palette" << palette.uuid;
+        return;
+    }
+    openPaletteEditor(palette.uuid);
+}
+
+void PaletteWindow::duplicatePalette(const QString &uuid)
+{
+    if (!m_paletteManager || uuid.isEmpty())
+        return;
+    LightPalette copy = m_paletteManager->palette(uuid);
+    if (copy.uuid.isEmpty())
+        return;
+    copy.name += text(" copy");
+    copy.updatedAt = QDateTime::currentDateTime();
+    copy.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!m_paletteManager->addPalette(copy)) {
+        qWarning() << "[PaletteWindow] the palette manager refused the palette" << copy.uuid;
+        return;
+    }
+    openPaletteEditor(copy.uuid);
+}
+
+void PaletteWindow::renamePalette(const QString &uuid)
+{
+    if (!m_paletteManager || uuid.isEmpty())
+        return;
+    LightPalette palette = m_paletteManager->palette(uuid);
+    if (palette.uuid.isEmpty())
+        return;
+    WindowTextDialog dialog;
+    dialog.title = text("Rename palette");
+    dialog.label = text("Name");
+    dialog.text = palette.name;
+    const std::optional<QString> answer = WindowDialogs::askText(this, dialog);
+    if (!answer || answer->isEmpty() || !m_paletteManager)
+        return;
+    // The dialog ran an event loop: store over what the manager holds now.
+    palette = m_paletteManager->palette(uuid);
+    if (palette.uuid.isEmpty())
+        return;
+    palette.name = *answer;
+    palette.updatedAt = QDateTime::currentDateTime();
+    m_paletteManager->updatePalette(palette);
+}
+
+void PaletteWindow::deletePalette(const QString &uuid)
+{
+    if (!m_paletteManager || uuid.isEmpty())
+        return;
+    if (uuid == m_selection.current)
+        m_selection.current.clear();
+    m_paletteManager->removePalette(uuid);
+}
+
+LightPalette PaletteWindow::currentPalette() const
+{
+    if (!m_paletteManager || m_selection.current.isEmpty())
+        return {};
+    return m_paletteManager->palette(m_selection.current);
+}
+
+void PaletteWindow::onNewClicked()
+{
+    WindowTextDialog dialog;
+    dialog.title = text("New palette");
+    dialog.label = text("Name");
+    const std::optional<QString> answer = WindowDialogs::askText(this, dialog);
+    if (!answer || answer->isEmpty())
+        return;
+    createPaletteFromProgrammer(m_typeFilter, *answer);
+}
+
+void PaletteWindow::onEditClicked()
+{
+    qCDebug(lcLight) << "[PaletteWindow] Edit Palette clicked";
+    if (m_selection.selected.isEmpty()) {
+        qWarning() << "[PaletteWindow] Edit Palette refused: no palette selected";
+        showWarningBox(text("Aucune palette selectionnee."));
+        return;
+    }
+    if (m_selection.selected.size() > 1) {
+        qWarning() << "[PaletteWindow] Edit Palette refused: multiple palettes selected";
+        showWarningBox(text("Selectionne une seule palette a editer."));
+        return;
+    }
+    openPaletteEditor(*m_selection.selected.cbegin());
+}
+
+void PaletteWindow::showWarningBox(const QString &message)
+{
+    WindowDialog box;
+    box.icon = QMessageBox::Warning;
+    box.title = text("Palette");
+    box.text = message;
+    box.buttons = QMessageBox::Ok;
+    box.textFormat = Qt::PlainText;
+    WindowDialogs::ask(this, box);
+}
+
+void PaletteWindow::applyPaletteFromTimingField(const QString &uuid)
+{
+    qCDebug(lcLight) << "[PaletteWindow] palette double clicked" << uuid;
+    const QString field = m_timingEdit->text();
+    PaletteTiming timing = parsePaletteTiming(field);
+    if (field.trimmed().isEmpty() && m_programmer && m_programmer->fadeMs() > 0) {
+        timing.fadeInMs = m_programmer->fadeMs();
+        timing.fadeOutMs = m_programmer->fadeMs();
+    }
+    qCDebug(lcLight) << "[PaletteWindow] apply palette timing" << timing.fadeInMs << timing.fadeOutMs
+                     << timing.delayInMs << timing.delayOutMs;
+    if (!timing.valid) {
+        qWarning() << "[PaletteWindow] Timing palette invalide:" << timing.error;
+        return;
+    }
+    selectPalette(uuid, Qt::NoModifier);
+    applyPaletteWithTiming(uuid, timing);
 }
 
 void PaletteWindow::applyPalette(const QString &uuid)
@@ -221,38 +551,11 @@ void PaletteWindow::applyPaletteWithTiming(const QString &uuid, const PaletteTim
         qWarning() << "[PaletteWindow] palette applied no values" << palette.uuid << palette.name;
         return;
     }
-    selectPalette(palette.uuid);
+    m_selection.current = palette.uuid;
     qCDebug(lcLight) << "[PaletteWindow] palette applied to Programmer" << palette.uuid << palette.name
                      << "entries =" << written << "fadeIn" << timing.fadeInMs << "fadeOut" << timing.fadeOutMs
                      << "delayIn" << timing.delayInMs << "delayOut" << timing.delayOutMs;
-    refreshList();
-}
-
-void PaletteWindow::refreshList()
-{
-    const QString current = m_list->currentItem() ? m_list->currentItem()->data(UuidRole).toString() : QString();
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    if (!m_paletteManager)
-        return;
-    const int filter = typeFilter();
-    for (const LightPalette &palette : m_paletteManager->palettes()) {
-        if (filter != AllTypes && int(palette.type) != filter)
-            continue;
-        auto *item = new QListWidgetItem(palette.name, m_list);
-        item->setData(UuidRole, palette.uuid);
-    }
-    selectPalette(current);
-}
-
-void PaletteWindow::selectPalette(const QString &uuid)
-{
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (m_list->item(i)->data(UuidRole).toString() == uuid) {
-            m_list->setCurrentRow(i);
-            return;
-        }
-    }
+    refresh();
 }
 
 } // namespace Orvalis::Light

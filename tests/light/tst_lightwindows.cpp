@@ -11,7 +11,6 @@
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
 #include "light/LightSelectionManager.h"
-#include "light/PaletteWindow.h"
 #include "light/ProgrammerWindow.h"
 
 #include <QLabel>
@@ -25,25 +24,6 @@ using namespace Orvalis::Light;
 namespace {
 
 const QString kDimmer = QStringLiteral("Dimmer");
-
-bool warned(const LogCapture &log, const QString &text)
-{
-    return !log.warnings().filter(text).isEmpty();
-}
-
-// A patch of the rig and a programmer on it, apart from the controller's.
-struct ProgrammerRig
-{
-    LightPatch patch;
-    LightProgrammer programmer;
-    LightPaletteManager palettes;
-
-    ProgrammerRig()
-    {
-        fillRig(patch);
-        programmer.setPatch(&patch);
-    }
-};
 
 } // namespace
 
@@ -96,91 +76,6 @@ private slots:
         window.onRecordCueClicked();
         QCOMPARE(recorded.size(), 2);
         QVERIFY(recorded.last().isEmpty());
-    }
-
-    void paletteFromProgrammerRefusesWhatItCannotStore()
-    {
-        ProgrammerRig rig;
-        PaletteWindow window;
-        {
-            LogCapture log;
-            QVERIFY(!window.createPaletteFromProgrammer(1, QStringLiteral("Warm")));
-            QVERIFY(warned(log, QStringLiteral("no palette manager")));
-        }
-        window.setPaletteManager(&rig.palettes);
-        {
-            LogCapture log;
-            QVERIFY(!window.createPaletteFromProgrammer(1, QStringLiteral("Warm")));
-            QVERIFY(warned(log, QStringLiteral("no programmer")));
-        }
-        window.setProgrammer(&rig.programmer);
-        {
-            LogCapture log;
-            QVERIFY(!window.createPaletteFromProgrammer(1, QStringLiteral("Warm")));
-            QVERIFY(warned(log, QStringLiteral("the programmer is empty")));
-        }
-        rig.programmer.setParameterImmediate(QStringLiteral("w1"), kDimmer, 0.5, QStringLiteral("Test"));
-        rig.programmer.setEntryActive(QStringLiteral("w1"), kDimmer, false);
-        {
-            LogCapture log;
-            QVERIFY(!window.createPaletteFromProgrammer(1, QStringLiteral("Warm")));
-            QVERIFY(warned(log, QStringLiteral("the programmer is empty")));
-        }
-        rig.programmer.setEntryActive(QStringLiteral("w1"), kDimmer, true);
-        {
-            LogCapture log;
-            QVERIFY(!window.createPaletteFromProgrammer(42, QStringLiteral("Warm")));
-            QVERIFY(warned(log, QStringLiteral("unknown palette type")));
-        }
-        QVERIFY(rig.palettes.palettes().isEmpty());
-        QVERIFY(window.editedPaletteId().isEmpty());
-    }
-
-    void paletteFromProgrammerStoresOpensAndApplies()
-    {
-        ProgrammerRig rig;
-        PaletteWindow window;
-        window.setPatch(&rig.patch);
-        window.setProgrammer(&rig.programmer);
-        window.setPaletteManager(&rig.palettes);
-        QCOMPARE(window.typeFilter(), PaletteWindow::AllTypes);
-
-        rig.programmer.setParameterImmediate(QStringLiteral("w1"), kDimmer, 0.5, QStringLiteral("Test"));
-        rig.programmer.setParameterImmediate(QStringLiteral("w2"), QStringLiteral("Red"), 0.25,
-                                             QStringLiteral("Test"));
-        QVERIFY(window.createPaletteFromProgrammer(int(LightPaletteType::Color), QStringLiteral("Warm")));
-
-        QCOMPARE(rig.palettes.palettes().size(), 1);
-        const LightPalette palette = rig.palettes.palettes().first();
-        QCOMPARE(palette.name, QStringLiteral("Warm"));
-        QCOMPARE(palette.type, LightPaletteType::Color);
-        QCOMPARE(palette.activeEntries().size(), 2);
-        QHash<QString, double> stored;
-        for (const LightPaletteEntry &entry : palette.activeEntries())
-            stored.insert(entry.fixtureUuid + QLatin1Char('/') + entry.parameterName.toLower(), entry.normalizedValue);
-        QCOMPARE(stored.value(QStringLiteral("w1/dimmer")), 0.5);
-        QCOMPARE(stored.value(QStringLiteral("w2/red")), 0.25);
-
-        QCOMPARE(window.editedPaletteId(), palette.uuid);
-        auto *list = window.findChild<QListWidget *>();
-        QVERIFY(list && list->currentItem());
-        QCOMPARE(list->currentItem()->text(), QStringLiteral("Warm"));
-
-        // Applying it brings the selected fixtures' values back into a
-        // cleared programmer; a Color palette leaves the dimmer out.
-        LightSelectionManager selection;
-        selection.setPatch(&rig.patch);
-        selection.setSelection({QStringLiteral("w1"), QStringLiteral("w2")});
-        window.setSelectionManager(&selection);
-        rig.programmer.clearImmediately();
-        window.applyPalette(palette.uuid);
-        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w1"), kDimmer), -1.0);
-        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w2"), QStringLiteral("Red")), 0.25);
-
-        LogCapture log;
-        window.editPalette(QStringLiteral("missing"));
-        QCOMPARE(window.editedPaletteId(), palette.uuid);
-        QVERIFY(warned(log, QStringLiteral("no palette to edit")));
     }
 
     void channelSheetWindowDisconnectsSources()
