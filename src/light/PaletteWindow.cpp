@@ -146,15 +146,18 @@ void PaletteWindow::buildUi()
     });
     connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteDuplicate");
-        duplicatePalette(m_selection.current);
+        const QString uuid = m_selection.current; // the call may change it
+        duplicatePalette(uuid);
     });
     connect(m_renameButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteRename");
-        renamePalette(m_selection.current);
+        const QString uuid = m_selection.current; // the call may change it
+        renamePalette(uuid);
     });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteDelete");
-        deletePalette(m_selection.current);
+        const QString uuid = m_selection.current; // the call may change it
+        deletePalette(uuid);
     });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteRefresh");
@@ -278,15 +281,17 @@ void PaletteWindow::rebuildTiles()
         auto *tile = new PaletteTileWidget(palette, m_tileContainer);
         tile->setUsageCount(m_patch ? paletteUsageCount(palette, patched) : 0);
         tile->setSelected(m_selection.selected.contains(palette.uuid));
-        tile->setOpenCallback([this](const QString &uuid) { applyPaletteFromTimingField(uuid); });
-        tile->setRenameCallback([this](const QString &uuid) { renamePalette(uuid); });
-        tile->setDuplicateCallback([this](const QString &uuid) { duplicatePalette(uuid); });
-        tile->setDeleteCallback([this](const QString &uuid) { deletePalette(uuid); });
-        tile->setEditCallback([this](const QString &uuid) { openPaletteEditor(uuid); });
+        // Each call gets its own copy of the uuid: a dialog's event loop may
+        // delete the tile that holds it.
+        tile->setOpenCallback([this](const QString &uuid) { applyPaletteFromTimingField(QString(uuid)); });
+        tile->setRenameCallback([this](const QString &uuid) { renamePalette(QString(uuid)); });
+        tile->setDuplicateCallback([this](const QString &uuid) { duplicatePalette(QString(uuid)); });
+        tile->setDeleteCallback([this](const QString &uuid) { deletePalette(QString(uuid)); });
+        tile->setEditCallback([this](const QString &uuid) { openPaletteEditor(QString(uuid)); });
         tile->setDragStartedCallback(
             [](const LightPalette &dragged) { qCDebug(lcLight) << "Drag palette started" << dragged.uuid; });
         tile->setSelectCallback(
-            [this](const QString &uuid, Qt::KeyboardModifiers modifiers) { selectPalette(uuid, modifiers); });
+            [this](const QString &uuid, Qt::KeyboardModifiers modifiers) { selectPalette(QString(uuid), modifiers); });
         m_grid->addWidget(tile, row, column);
         m_tiles.append(tile);
         if (++column == kTilesPerRow) {
@@ -416,8 +421,9 @@ void PaletteWindow::renamePalette(const QString &uuid)
     m_paletteManager->updatePalette(palette);
 }
 
-void PaletteWindow::deletePalette(const QString &uuid)
+void PaletteWindow::deletePalette(const QString &paletteUuid)
 {
+    const QString uuid = paletteUuid; // may be the current palette itself
     if (!m_paletteManager || uuid.isEmpty())
         return;
     if (uuid == m_selection.current)

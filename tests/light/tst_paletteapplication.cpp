@@ -12,7 +12,6 @@
 #include "light/PaletteWindow.h"
 #include "light/SecondsText.h"
 
-#include <QListWidget>
 #include <QLoggingCategory>
 
 using namespace Orvalis::Light;
@@ -75,8 +74,7 @@ struct Rig
     }
     QString currentPalette() const
     {
-        const QListWidgetItem *item = window.findChild<QListWidget *>()->currentItem();
-        return item ? item->text() : QString();
+        return window.currentPalette().name;
     }
 };
 
