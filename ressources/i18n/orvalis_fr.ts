@@ -4976,49 +4976,6 @@ Parametres : %4</translation>
     </message>
 </context>
 <context>
-    <name>Orvalis::Light::PaletteWindow</name>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="32"/>
-        <source>Color</source>
-        <translation>Couleur</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="33"/>
-        <source>Position</source>
-        <translation>Position</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="34"/>
-        <source>Beam</source>
-        <translation>Faisceau</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="35"/>
-        <source>Gobo</source>
-        <translation>Gobo</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="36"/>
-        <source>Dimmer</source>
-        <translation>Intensité</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="37"/>
-        <source>Strobe</source>
-        <translation>Strobe</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="38"/>
-        <source>Custom</source>
-        <translation>Personnalisée</translation>
-    </message>
-    <message>
-        <location filename="../../src/light/PaletteWindow.cpp" line="76"/>
-        <source>All</source>
-        <translation>Toutes</translation>
-    </message>
-</context>
-<context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
         <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
