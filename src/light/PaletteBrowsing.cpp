@@ -5,8 +5,9 @@
 
 namespace Orvalis::Light {
 
-bool clickPalette(PaletteSelection &selection, const QString &uuid, Qt::KeyboardModifiers modifiers)
+bool clickPalette(PaletteSelection &selection, const QString &paletteUuid, Qt::KeyboardModifiers modifiers)
 {
+    const QString uuid = paletteUuid; // may be an element of the selection
     if (uuid.trimmed().isEmpty())
         return false;
     if (modifiers.testFlag(Qt::ControlModifier)) {

@@ -146,18 +146,15 @@ void PaletteWindow::buildUi()
     });
     connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteDuplicate");
-        const QString uuid = m_selection.current; // the call may change it
-        duplicatePalette(uuid);
+        duplicatePalette(m_selection.current);
     });
     connect(m_renameButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteRename");
-        const QString uuid = m_selection.current; // the call may change it
-        renamePalette(uuid);
+        renamePalette(m_selection.current);
     });
     connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteDelete");
-        const QString uuid = m_selection.current; // the call may change it
-        deletePalette(uuid);
+        deletePalette(m_selection.current);
     });
     connect(m_refreshButton, &QPushButton::clicked, this, [this] {
         logButton("btnPaletteRefresh");
@@ -334,8 +331,9 @@ void PaletteWindow::editPalette(const QString &uuid)
     openPaletteEditor(uuid);
 }
 
-void PaletteWindow::openPaletteEditor(const QString &uuid)
+void PaletteWindow::openPaletteEditor(const QString &paletteUuid)
 {
+    const QString uuid = paletteUuid; // may be an element of the selection
     if (!m_paletteManager || uuid.isEmpty()) {
         qWarning() << "[PaletteWindow] cannot open PaletteEditorWindow: invalid manager or uuid"
                    << m_paletteManager.data() << uuid;
@@ -398,8 +396,9 @@ void PaletteWindow::duplicatePalette(const QString &uuid)
     openPaletteEditor(copy.uuid);
 }
 
-void PaletteWindow::renamePalette(const QString &uuid)
+void PaletteWindow::renamePalette(const QString &paletteUuid)
 {
+    const QString uuid = paletteUuid; // the dialog may change what it refers to
     if (!m_paletteManager || uuid.isEmpty())
         return;
     LightPalette palette = m_paletteManager->palette(uuid);
@@ -423,7 +422,7 @@ void PaletteWindow::renamePalette(const QString &uuid)
 
 void PaletteWindow::deletePalette(const QString &paletteUuid)
 {
-    const QString uuid = paletteUuid; // may be the current palette itself
+    const QString uuid = paletteUuid; // may be the window's own current palette
     if (!m_paletteManager || uuid.isEmpty())
         return;
     if (uuid == m_selection.current)

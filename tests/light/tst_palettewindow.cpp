@@ -150,6 +150,14 @@ private slots:
         }
         QCOMPARE(selection.selected, QSet<QString>(selected.cbegin(), selected.cend()));
         QCOMPARE(selection.current, current);
+
+        // The uuid may be the selection's own element.
+        if (!selection.selected.isEmpty()) {
+            const QString first = *selection.selected.cbegin();
+            QVERIFY(clickPalette(selection, *selection.selected.cbegin(), Qt::NoModifier));
+            QCOMPARE(selection.selected, QSet<QString>{first});
+            QCOMPARE(selection.current, first);
+        }
     }
 
     void usageCountsPatchedFixtures()

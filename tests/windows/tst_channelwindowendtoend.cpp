@@ -126,13 +126,20 @@ private slots:
         window->findChild<QPushButton *>(QStringLiteral("btnChannelNextPage"))->click();
         QCOMPARE(window->currentPageName(), QStringLiteral("Color"));
 
+        // A Color palette takes colour values only: with dimmers alone the
+        // programmer gives none.
         LightPaletteManager *palettes = LightController::instance()->paletteManager();
         const qsizetype before = palettes->palettes().size();
+        window->findChild<QPushButton *>(QStringLiteral("btnChannelStorePalette"))->click();
+        QCOMPARE(palettes->palettes().size(), before);
+        LightController::instance()->programmer()->setParameterImmediate(m_fixtures.first(), QStringLiteral("Red"),
+                                                                         0.5, QStringLiteral("Test"));
         window->findChild<QPushButton *>(QStringLiteral("btnChannelStorePalette"))->click();
         QCOMPARE(palettes->palettes().size(), before + 1);
         const LightPalette stored = palettes->palettes().last();
         QCOMPARE(stored.type, LightPaletteType::Color);
         QCOMPARE(stored.name, QStringLiteral("Color"));
+        QCOMPARE(stored.entries.size(), 1);
 
         ui()->lightControlDockWidget->raise();
         window->findChild<QPushButton *>(QStringLiteral("btnChannelRecordCue"))->click();
