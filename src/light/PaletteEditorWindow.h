@@ -69,6 +69,7 @@ private:
     void removeSelectedEntries();
     void clearEntries();
     void onEntryItemChanged(QTableWidgetItem *item);
+    void refreshAfterEdit();
     bool isBatchEditableCell(const QModelIndex &index) const;
     bool applyBatchValue(const QModelIndex &index, const QVariant &value);
 

@@ -68,6 +68,15 @@ QTableWidgetItem *readOnlyItem(const QString &text)
     return item;
 }
 
+// The view's state, which QAbstractItemView keeps protected.
+struct ViewState : QAbstractItemView
+{
+    static bool isEditing(const QAbstractItemView *view)
+    {
+        return (view->*(&ViewState::state))() == QAbstractItemView::EditingState;
+    }
+};
+
 // A label that shows a name as written: no mnemonic.
 QString checkBoxText(QString name)
 {
@@ -397,7 +406,7 @@ void PaletteEditorWindow::onEntryItemChanged(QTableWidgetItem *item)
                 entry.active = active;
             entry.updatedAt = now;
         }
-        refresh();
+        refreshAfterEdit();
         return;
     }
     if (column != ParameterColumn)
@@ -406,7 +415,7 @@ void PaletteEditorWindow::onEntryItemChanged(QTableWidgetItem *item)
     const QString name = item->text().trimmed();
     if (name.isEmpty()) {
         // An entry without a parameter would apply to nothing: keep the name.
-        refresh();
+        refreshAfterEdit();
         return;
     }
     LightPaletteEntry entry = m_palette.entries.at(row);
@@ -421,7 +430,17 @@ void PaletteEditorWindow::onEntryItemChanged(QTableWidgetItem *item)
         qCDebug(lcLight) << "[PaletteEditorWindow] merged duplicate entry" << entry.fixtureUuid
                          << entry.parameterName;
     }
-    refresh();
+    refreshAfterEdit();
+}
+
+void PaletteEditorWindow::refreshAfterEdit()
+{
+    // Rebuilding the rows under an open cell editor would pull it away while
+    // it commits: the rebuild then waits for the editor to close.
+    if (ViewState::isEditing(m_entriesTable))
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    else
+        refresh();
 }
 
 bool PaletteEditorWindow::isBatchEditableCell(const QModelIndex &index) const
