@@ -11,6 +11,7 @@
 #include "light/PaletteEditorWindow.h"
 
 #include <QCheckBox>
+#include <QLoggingCategory>
 #include <QEvent>
 #include <QGroupBox>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Orvalis::Light;
@@ -680,6 +682,30 @@ private slots:
         QCOMPARE(apply->text(), QStringLiteral("Apply"));
         QCOMPARE(child<QPushButton>("btnPaletteEditorClose")->text(), QStringLiteral("Close"));
         QCOMPARE(editor->windowTitle(), QStringLiteral("Palette Editor"));
+    }
+
+    // Button presses, loads, applies and merges leave their debug lines.
+    void logsItsActions()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.light.debug=true"));
+        LogCapture log;
+        click("btnPaletteEditorApply");
+        typeInto(1, ParameterColumn, QStringLiteral("Dimmer"));
+        click("btnPaletteEditorRevert");
+        QLoggingCategory::setFilterRules(QString());
+        const QStringList lines = log.debugLines();
+        const auto has = [&](const QString &start) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+                return line.startsWith(start) && (start.startsWith(QLatin1String("[LightUI]")) || line.contains(Spot1)
+                                                  || line.contains(StoredUuid));
+            });
+        };
+        QVERIFY(has(QStringLiteral("[LightUI] Button clicked: btnPaletteEditorApply")));
+        QVERIFY(has(QStringLiteral("[LightUI] Button clicked: btnPaletteEditorRevert")));
+        QVERIFY(has(QStringLiteral("[PaletteEditorWindow] apply palette changes")));
+        QVERIFY(has(QStringLiteral("Palette saved")));
+        QVERIFY(has(QStringLiteral("[PaletteEditorWindow] merged duplicate entry")));
+        QVERIFY(has(QStringLiteral("[PaletteEditorWindow] load palette")));
     }
 
     // Names from the show stay plain text; "Close" only hides the window.
