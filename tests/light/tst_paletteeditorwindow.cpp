@@ -637,6 +637,15 @@ private slots:
         QCOMPARE(freshTable->item(0, ParameterColumn)->text(), QStringLiteral("Red"));
         QCOMPARE(palettes()->palettes().size(), 1); // not stored before Apply
 
+        // Load names a palette without name and dates it now.
+        const QDateTime before = QDateTime::currentDateTime();
+        child<QLineEdit>("paletteEditorName")->setText(QStringLiteral("  "));
+        click("btnPaletteEditorLoadFromProgrammer");
+        palette = working();
+        QCOMPARE(palette.name, QStringLiteral("Nouvelle palette"));
+        QCOMPARE(palette.uuid, StoredUuid);
+        QVERIFY(palette.createdAt >= before);
+
         // An empty Programmer: Merge keeps the entries, Load empties them.
         programmer()->clearImmediately();
         click("btnPaletteEditorMergeFromProgrammer");
