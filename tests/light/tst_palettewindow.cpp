@@ -487,7 +487,7 @@ private slots:
         rig.selection.setSelection({QStringLiteral("w1")});
 
         dialogs.menuChoice = QStringLiteral("Apply to Programmer");
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
         QApplication::sendEvent(rig.tile(QStringLiteral("warm")), &menu);
         QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w1"), QStringLiteral("Dimmer")), 0.6);
 
