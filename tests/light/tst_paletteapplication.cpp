@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
+#include "PaletteWindowRig.h"
 #include "RenderRig.h"
 #include "light/LightPalette.h"
 #include "light/LightPaletteManager.h"
@@ -42,26 +43,8 @@ LightPalette palette(LightPaletteType type, const QList<LightPaletteEntry> &entr
     return result;
 }
 
-// Washes "w1", "w2" (dimmer, pan, tilt, RGB) and an LED bar "bar" (RGB under
-// a virtual dimmer, no pan), and a palette window on them.
-struct Rig
+struct Rig : PaletteWindowRig
 {
-    LightPatch patch;
-    LightProgrammer programmer;
-    LightSelectionManager selection;
-    LightPaletteManager palettes;
-    PaletteWindow window;
-
-    Rig()
-    {
-        fillRig(patch);
-        programmer.setPatch(&patch);
-        selection.setPatch(&patch);
-        window.setPatch(&patch);
-        window.setProgrammer(&programmer);
-        window.setSelectionManager(&selection);
-        window.setPaletteManager(&palettes);
-    }
 
     void store(const LightPalette &stored, const QStringList &selected)
     {

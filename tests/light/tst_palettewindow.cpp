@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
+#include "PaletteWindowRig.h"
 #include "PatchWindowRig.h"
 #include "RenderRig.h"
 #include "light/LightPalette.h"
@@ -51,26 +52,8 @@ LightPalette makePalette(const QString &uuid, const QString &name, LightPaletteT
     return palette;
 }
 
-// Washes "w1", "w2" and an LED bar "bar" in a patch of their own, and a
-// palette window on them.
-struct Rig
+struct Rig : PaletteWindowRig
 {
-    LightPatch patch;
-    LightProgrammer programmer;
-    LightSelectionManager selection;
-    LightPaletteManager palettes;
-    PaletteWindow window;
-
-    Rig()
-    {
-        fillRig(patch);
-        programmer.setPatch(&patch);
-        selection.setPatch(&patch);
-        window.setPatch(&patch);
-        window.setProgrammer(&programmer);
-        window.setSelectionManager(&selection);
-        window.setPaletteManager(&palettes);
-    }
 
     QStringList tileNames() const
     {
