@@ -47,6 +47,26 @@ void call(const Callback &callback, Args &&...args)
     copy(std::forward<Args>(args)...);
 }
 
+// A sheet set again, even unchanged, restyles the widget and its children:
+// set only what differs. True when the sheet changed.
+bool setSheet(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() == sheet)
+        return false;
+    widget->setStyleSheet(sheet);
+    return true;
+}
+
+QString tileSheet(bool selected)
+{
+    const QString border = selected ? QStringLiteral("#ffffff") : QStringLiteral("#444444");
+    const QString background = selected ? QStringLiteral("#2f6fed") : QStringLiteral("#1f2329");
+    const QString hover = selected ? QStringLiteral("#2f6fed") : QStringLiteral("#29313a");
+    return QStringLiteral("#%1 { border: %2px solid %3; border-radius: 6px; background: %4; }"
+                          "#%1:hover { background: %5; }")
+        .arg(kTileName, QString::number(selected ? 3 : 1), border, background, hover);
+}
+
 } // namespace
 
 PaletteTileWidget::PaletteTileWidget(const LightPalette &palette, QWidget *parent)
@@ -59,6 +79,9 @@ PaletteTileWidget::PaletteTileWidget(const LightPalette &palette, QWidget *paren
     setCursor(Qt::PointingHandCursor);
     setAcceptDrops(false);
 
+    // The tile's own sheet comes before its labels': set later, it would
+    // restyle each label again.
+    setSheet(this, tileSheet(m_selected));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
@@ -151,31 +174,28 @@ void PaletteTileWidget::setPalette(const LightPalette &palette)
 
 void PaletteTileWidget::updateStyle()
 {
-    const QString border = m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#444444");
-    const QString background = m_selected ? QStringLiteral("#2f6fed") : QStringLiteral("#1f2329");
-    const QString hover = m_selected ? QStringLiteral("#2f6fed") : QStringLiteral("#29313a");
-    setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: 6px; background: %4; }"
-                                 "#%1:hover { background: %5; }")
-                      .arg(kTileName, QString::number(m_selected ? 3 : 1), border, background, hover));
+    const bool tileChanged = setSheet(this, tileSheet(m_selected));
 
     m_nameLabel->setText(m_palette.name.isEmpty() ? text("Palette sans nom") : m_palette.name);
-    m_nameLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                                   .arg(m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#e8e8e8")));
+    setSheet(m_nameLabel, QStringLiteral("font-weight: bold; color: %1;")
+                              .arg(m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#e8e8e8")));
     m_typeLabel->setText(text("Type: %1").arg(LightPalette::typeName(m_palette.type)));
-    m_typeLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#c9d0d8")));
+    setSheet(m_typeLabel,
+             QStringLiteral("color: %1;").arg(m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#c9d0d8")));
     m_infoLabel->setText(text("%1 entrées, %2")
                              .arg(QString::number(m_palette.entries.size()),
                                   m_usageCount >= 1 ? text("utilisée") : text("non utilisée")));
-    m_infoLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#9ca6b2")));
-    m_swatch->setStyleSheet(QStringLiteral("border-radius: 3px; background: %1;")
-                                .arg(m_palette.color.isValid() ? m_palette.color.name(QColor::HexArgb)
-                                                               : QStringLiteral("#444")));
+    setSheet(m_infoLabel,
+             QStringLiteral("color: %1;").arg(m_selected ? QStringLiteral("#ffffff") : QStringLiteral("#9ca6b2")));
+    setSheet(m_swatch, QStringLiteral("border-radius: 3px; background: %1;")
+                           .arg(m_palette.color.isValid() ? m_palette.color.name(QColor::HexArgb)
+                                                          : QStringLiteral("#444")));
     // A sheet replaced before the tile is first shown is not taken up
     // without a fresh polish.
-    style()->unpolish(this);
-    style()->polish(this);
+    if (tileChanged) {
+        style()->unpolish(this);
+        style()->polish(this);
+    }
     update();
 }
 

@@ -272,6 +272,9 @@ void PaletteWindow::rebuildTiles()
     const QList<LightPalette> palettes =
         searchPalettes(m_paletteManager->palettesOfType(LightPaletteType(m_typeFilter)), m_searchEdit->text());
     const QSet<QString> patched = m_patch ? patchedFixtureUuids(*m_patch) : QSet<QString>();
+    // Each tile shown into a visible grid would lay the whole grid out
+    // again: the grid waits until every tile is in.
+    m_grid->setEnabled(false);
     int row = 0;
     int column = 0;
     for (const LightPalette &palette : palettes) {
@@ -290,12 +293,15 @@ void PaletteWindow::rebuildTiles()
         tile->setSelectCallback(
             [this](const QString &uuid, Qt::KeyboardModifiers modifiers) { selectPalette(QString(uuid), modifiers); });
         m_grid->addWidget(tile, row, column);
+        tile->show();
         m_tiles.append(tile);
         if (++column == kTilesPerRow) {
             column = 0;
             ++row;
         }
     }
+    m_grid->setEnabled(true);
+    m_grid->activate();
     if (m_tiles.isEmpty()) {
         m_emptyLabel->show();
         m_scrollArea->hide();
