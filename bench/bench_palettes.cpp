@@ -5,8 +5,9 @@
 //   the call alone and up to the window painted again; the programmer is
 //   emptied between applies; goal under 50 ms;
 // - the window rebuilt (refresh) over 500 palettes of 500 entries each (the
-//   dimmer of every spot), the call alone and up to the old tiles deleted
-//   and the new ones laid out and painted; goal under 200 ms.
+//   dimmer of every spot), the call alone and up to the tiles laid out and
+//   painted; goal under 200 ms; then the same grid built with no tile to
+//   keep (type filter Color, then All), up to the old tiles deleted too.
 // Each figure is the median of 5 repeats after one warm-up; each run is a
 // fresh process; prints each run, then median, min and max with the
 // machine load. Run by hand.
@@ -215,9 +216,33 @@ int child(int argc, char *argv[])
             rebuilds.append({call, painted});
     }
 
+    // The same grid built with no tile to keep: from a type that has no
+    // palette back to All.
+    QList<Figures> coldRebuilds;
+    for (int i = 0; i <= kRepeats; ++i) {
+        window.setTypeFilter(int(LightPaletteType::Color));
+        settle(app);
+        if (!window.tiles().isEmpty())
+            return 10;
+        BenchRuns::ProfiledStep profiled("cold");
+        QElapsedTimer timer;
+        timer.start();
+        window.setTypeFilter(int(LightPaletteType::All));
+        const double call = msSince(timer);
+        if (!settle(app))
+            return 11;
+        const double painted = msSince(timer);
+        if (window.tiles().size() != kPalettes)
+            return 12;
+        if (i > 0)
+            coldRebuilds.append({call, painted});
+    }
+
     const Figures apply = medianOf(applies);
     const Figures rebuild = medianOf(rebuilds);
-    std::printf("%.3f %.3f %.3f %.3f\n", apply.callMs, apply.paintedMs, rebuild.callMs, rebuild.paintedMs);
+    const Figures cold = medianOf(coldRebuilds);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", apply.callMs, apply.paintedMs, rebuild.callMs, rebuild.paintedMs,
+                cold.callMs, cold.paintedMs);
     return 0;
 }
 
@@ -234,22 +259,28 @@ int main(int argc, char *argv[])
                 "rebuilt; %d runs (fresh process each)\n",
                 kFixtures, kPalettes, kFixtures, runs);
     std::printf("load before: %s\n", BenchRuns::machineLoad().constData());
-    QList<double> applyCalls, applyPainted, rebuildCalls, rebuildPainted;
+    QList<double> applyCalls, applyPainted, rebuildCalls, rebuildPainted, coldCalls, coldPainted;
     for (int i = 0; i < runs; ++i) {
-        const QList<QByteArray> fields = BenchRuns::runChild(i, 4, 120000);
+        const QList<QByteArray> fields = BenchRuns::runChild(i, 6, 120000);
         if (fields.isEmpty())
             return 1;
         applyCalls.append(fields[0].toDouble());
         applyPainted.append(fields[1].toDouble());
         rebuildCalls.append(fields[2].toDouble());
         rebuildPainted.append(fields[3].toDouble());
-        std::printf("  run %d: apply %.2f ms (painted %.2f), rebuild %.2f ms (painted %.2f)\n", i,
-                    applyCalls.last(), applyPainted.last(), rebuildCalls.last(), rebuildPainted.last());
+        coldCalls.append(fields[4].toDouble());
+        coldPainted.append(fields[5].toDouble());
+        std::printf("  run %d: apply %.2f ms (painted %.2f), rebuild %.2f ms (painted %.2f), built anew %.2f ms "
+                    "(painted %.2f)\n",
+                    i, applyCalls.last(), applyPainted.last(), rebuildCalls.last(), rebuildPainted.last(),
+                    coldCalls.last(), coldPainted.last());
     }
     BenchRuns::printSummary("2,000-entry palette applied to 500 fixtures", applyCalls, "ms", " (goal < 50 ms)");
     BenchRuns::printSummary("  up to the window painted", applyPainted, "ms", "");
     BenchRuns::printSummary("500 palettes rebuilt (refresh call)", rebuildCalls, "ms", "");
     BenchRuns::printSummary("  up to the tiles laid out and painted", rebuildPainted, "ms", " (goal < 200 ms)");
+    BenchRuns::printSummary("500 palettes built anew, no tile kept (refresh call)", coldCalls, "ms", "");
+    BenchRuns::printSummary("  up to the tiles laid out and painted", coldPainted, "ms", " (goal < 200 ms)");
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     return 0;
 }

@@ -38,24 +38,29 @@ QList<LightPalette> searchPalettes(const QList<LightPalette> &palettes, const QS
     return kept;
 }
 
-QSet<QString> patchedFixtureUuids(const LightPatch &patch)
+PaletteUsageCounter::PaletteUsageCounter(const LightPatch &patch)
 {
-    QSet<QString> uuids;
     const QList<FixtureInstance> fixtures = patch.fixtures();
-    uuids.reserve(fixtures.size());
+    m_fixtureIndex.reserve(fixtures.size());
     for (const FixtureInstance &fixture : fixtures)
-        uuids.insert(fixture.uuid);
-    return uuids;
+        m_fixtureIndex.insert(fixture.uuid, int(m_fixtureIndex.size()));
+    m_countedIn.assign(size_t(m_fixtureIndex.size()), 0);
 }
 
-int paletteUsageCount(const LightPalette &palette, const QSet<QString> &patchedFixtures)
+int PaletteUsageCounter::count(const LightPalette &palette)
 {
-    QSet<QString> used;
+    // A fixture is counted once per palette: it remembers the last round
+    // that counted it.
+    ++m_round;
+    int used = 0;
     for (const LightPaletteEntry &entry : palette.entries) {
-        if (patchedFixtures.contains(entry.fixtureUuid))
-            used.insert(entry.fixtureUuid);
+        const auto found = m_fixtureIndex.constFind(entry.fixtureUuid);
+        if (found == m_fixtureIndex.cend() || m_countedIn[size_t(*found)] == m_round)
+            continue;
+        m_countedIn[size_t(*found)] = m_round;
+        ++used;
     }
-    return int(used.size());
+    return used;
 }
 
 } // namespace Orvalis::Light

@@ -2,10 +2,13 @@
 
 #include "light/LightPalette.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <Qt>
+
+#include <vector>
 
 namespace Orvalis::Light {
 
@@ -29,11 +32,18 @@ bool clickPalette(PaletteSelection &selection, const QString &uuid, Qt::Keyboard
 // search text, in their order; a blank search keeps every one.
 QList<LightPalette> searchPalettes(const QList<LightPalette> &palettes, const QString &search);
 
-// The uuids of the patched fixtures.
-QSet<QString> patchedFixtureUuids(const LightPatch &patch);
+// How many of the patched fixtures a palette holds an entry for, active or
+// not. Built once per patch state, then asked palette by palette.
+class PaletteUsageCounter
+{
+public:
+    explicit PaletteUsageCounter(const LightPatch &patch);
+    int count(const LightPalette &palette);
 
-// How many of the patched fixtures the palette holds an entry for, active
-// or not.
-int paletteUsageCount(const LightPalette &palette, const QSet<QString> &patchedFixtures);
+private:
+    QHash<QString, int> m_fixtureIndex;
+    std::vector<unsigned> m_countedIn;
+    unsigned m_round = 0;
+};
 
 } // namespace Orvalis::Light

@@ -24,8 +24,11 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace Orvalis::Light {
 
@@ -129,6 +132,11 @@ void PaletteWindow::buildUi()
     m_scrollArea->setWidget(m_tileContainer);
     layout->addWidget(m_scrollArea, 1);
 
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(0);
+    connect(m_refreshTimer, &QTimer::timeout, this, &PaletteWindow::refresh);
+
     connect(m_searchEdit, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_typeTabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index < 0 || index >= kTypeCount)
@@ -193,10 +201,12 @@ void PaletteWindow::connectPaletteManager()
     m_connectedManager = m_paletteManager;
     if (!m_paletteManager)
         return;
-    connect(m_paletteManager, &LightPaletteManager::palettesChanged, this, &PaletteWindow::refresh);
-    connect(m_paletteManager, &LightPaletteManager::paletteChanged, this, &PaletteWindow::refresh);
-    connect(m_paletteManager, &LightPaletteManager::paletteCreated, this, &PaletteWindow::refresh);
-    connect(m_paletteManager, &LightPaletteManager::paletteRemoved, this, &PaletteWindow::refresh);
+    // A burst of changes (palettes added one by one) rebuilds once.
+    const auto schedule = [this] { m_refreshTimer->start(); };
+    connect(m_paletteManager, &LightPaletteManager::palettesChanged, this, schedule);
+    connect(m_paletteManager, &LightPaletteManager::paletteChanged, this, schedule);
+    connect(m_paletteManager, &LightPaletteManager::paletteCreated, this, schedule);
+    connect(m_paletteManager, &LightPaletteManager::paletteRemoved, this, schedule);
 }
 
 void PaletteWindow::setPaletteManager(LightPaletteManager *manager)
@@ -243,6 +253,7 @@ void PaletteWindow::setTypeFilter(int type)
 
 void PaletteWindow::refresh()
 {
+    m_refreshTimer->stop();
     if (!m_paletteManager) {
         qWarning() << "[PaletteWindow] refresh skipped: paletteManager is null";
         m_emptyLabel->show();
@@ -257,62 +268,90 @@ void PaletteWindow::refresh()
 
 void PaletteWindow::rebuildTiles()
 {
-    // Old tiles go later: one may be inside its own callback.
-    while (QLayoutItem *item = m_grid->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+    // Tiles of palettes still listed are kept and shown again with the
+    // palette as it is now; the rest go later, since one may be inside its
+    // own callback. The container stays hidden meanwhile, so that the grid
+    // is laid out and shown once rather than once per tile.
+    const bool shown = m_tileContainer->isVisible();
+    if (shown)
+        m_tileContainer->hide();
+    QHash<QString, PaletteTileWidget *> previous;
+    previous.reserve(m_tiles.size());
+    for (PaletteTileWidget *tile : std::as_const(m_tiles)) {
+        if (!previous.contains(tile->paletteUuid()))
+            previous.insert(tile->paletteUuid(), tile);
+        else
+            dropTile(tile);
+    }
+    while (QLayoutItem *item = m_grid->takeAt(0))
         delete item;
-    }
     m_tiles.clear();
-    if (!m_paletteManager)
-        return;
 
-    const QList<LightPalette> palettes =
-        searchPalettes(m_paletteManager->palettesOfType(LightPaletteType(m_typeFilter)), m_searchEdit->text());
-    const QSet<QString> patched = m_patch ? patchedFixtureUuids(*m_patch) : QSet<QString>();
-    // Each tile shown into a visible grid would lay the whole grid out
-    // again: the grid waits until every tile is in.
-    m_grid->setEnabled(false);
-    int row = 0;
-    int column = 0;
-    for (const LightPalette &palette : palettes) {
-        auto *tile = new PaletteTileWidget(palette, m_tileContainer);
-        tile->setUsageCount(m_patch ? paletteUsageCount(palette, patched) : 0);
-        tile->setSelected(m_selection.selected.contains(palette.uuid));
-        // Each call gets its own copy of the uuid: a dialog's event loop may
-        // delete the tile that holds it.
-        tile->setOpenCallback([this](const QString &uuid) { applyPaletteFromTimingField(QString(uuid)); });
-        tile->setRenameCallback([this](const QString &uuid) { renamePalette(QString(uuid)); });
-        tile->setDuplicateCallback([this](const QString &uuid) { duplicatePalette(QString(uuid)); });
-        tile->setDeleteCallback([this](const QString &uuid) { deletePalette(QString(uuid)); });
-        tile->setEditCallback([this](const QString &uuid) { openPaletteEditor(QString(uuid)); });
-        tile->setDragStartedCallback(
-            [](const LightPalette &dragged) { qCDebug(lcLight) << "Drag palette started" << dragged.uuid; });
-        tile->setSelectCallback(
-            [this](const QString &uuid, Qt::KeyboardModifiers modifiers) { selectPalette(QString(uuid), modifiers); });
-        m_grid->addWidget(tile, row, column);
-        tile->show();
-        m_tiles.append(tile);
-        if (++column == kTilesPerRow) {
-            column = 0;
-            ++row;
+    if (m_paletteManager) {
+        const QList<LightPalette> palettes =
+            searchPalettes(m_paletteManager->palettesOfType(LightPaletteType(m_typeFilter)), m_searchEdit->text());
+        std::optional<PaletteUsageCounter> usage;
+        if (m_patch)
+            usage.emplace(*m_patch);
+        int row = 0;
+        int column = 0;
+        for (const LightPalette &palette : palettes) {
+            PaletteTileWidget *tile = previous.take(palette.uuid);
+            if (tile)
+                tile->setPalette(palette);
+            else
+                tile = newTile(palette);
+            tile->setUsageCount(usage ? usage->count(palette) : 0);
+            tile->setSelected(m_selection.selected.contains(palette.uuid));
+            m_grid->addWidget(tile, row, column);
+            tile->show();
+            m_tiles.append(tile);
+            if (++column == kTilesPerRow) {
+                column = 0;
+                ++row;
+            }
         }
     }
-    m_grid->setEnabled(true);
+    for (PaletteTileWidget *tile : std::as_const(previous))
+        dropTile(tile);
+
+    if (shown)
+        m_tileContainer->show();
     m_grid->activate();
-    if (m_tiles.isEmpty()) {
+    if (m_paletteManager && m_tiles.isEmpty()) {
         m_emptyLabel->show();
         m_scrollArea->hide();
     }
+}
+
+PaletteTileWidget *PaletteWindow::newTile(const LightPalette &palette)
+{
+    auto *tile = new PaletteTileWidget(palette, m_tileContainer);
+    // Each call gets its own copy of the uuid: a dialog's event loop may
+    // delete the tile that holds it.
+    tile->setOpenCallback([this](const QString &uuid) { applyPaletteFromTimingField(QString(uuid)); });
+    tile->setRenameCallback([this](const QString &uuid) { renamePalette(QString(uuid)); });
+    tile->setDuplicateCallback([this](const QString &uuid) { duplicatePalette(QString(uuid)); });
+    tile->setDeleteCallback([this](const QString &uuid) { deletePalette(QString(uuid)); });
+    tile->setEditCallback([this](const QString &uuid) { openPaletteEditor(QString(uuid)); });
+    tile->setDragStartedCallback(
+        [](const LightPalette &dragged) { qCDebug(lcLight) << "Drag palette started" << dragged.uuid; });
+    tile->setSelectCallback(
+        [this](const QString &uuid, Qt::KeyboardModifiers modifiers) { selectPalette(QString(uuid), modifiers); });
+    return tile;
+}
+
+void PaletteWindow::dropTile(PaletteTileWidget *tile)
+{
+    tile->hide();
+    tile->deleteLater();
 }
 
 int PaletteWindow::usageCount(const LightPalette &palette) const
 {
     if (!m_patch)
         return 0;
-    return paletteUsageCount(palette, patchedFixtureUuids(*m_patch));
+    return PaletteUsageCounter(*m_patch).count(palette);
 }
 
 void PaletteWindow::updateTileSelection()

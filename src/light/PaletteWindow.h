@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class QTimer;
 
 namespace Orvalis::Light {
 
@@ -89,6 +90,8 @@ private:
     void onNewClicked();
     void onEditClicked();
     void showWarningBox(const QString &text);
+    PaletteTileWidget *newTile(const LightPalette &palette);
+    void dropTile(PaletteTileWidget *tile);
 
     QPointer<LightPaletteManager> m_paletteManager;
     QPointer<LightPatch> m_patch;
@@ -110,6 +113,7 @@ private:
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_tileContainer = nullptr;
     QGridLayout *m_grid = nullptr;
+    QTimer *m_refreshTimer = nullptr;
     QList<PaletteTileWidget *> m_tiles;
     PaletteSelection m_selection;
     int m_typeFilter = 0;

@@ -146,7 +146,6 @@ private slots:
     void usageCountsPatchedFixtures()
     {
         Rig rig;
-        const QSet<QString> patched = patchedFixtureUuids(rig.patch);
         const LightPalette palette =
             makePalette(QStringLiteral("p"), QStringLiteral("Look"), LightPaletteType::All,
                         {value(QStringLiteral("w1"), QStringLiteral("Dimmer"), 1),
@@ -154,7 +153,13 @@ private slots:
                          value(QStringLiteral("w2"), QStringLiteral("Dimmer"), 1, false),
                          value(QStringLiteral("gone"), QStringLiteral("Dimmer"), 1),
                          value(QString(), QStringLiteral("Dimmer"), 1)});
-        QCOMPARE(paletteUsageCount(palette, patched), 2);
+        PaletteUsageCounter counter(rig.patch);
+        QCOMPARE(counter.count(palette), 2);
+        // Each palette counts its own fixtures.
+        QCOMPARE(counter.count(palette), 2);
+        QCOMPARE(counter.count(makePalette(QStringLiteral("q"), QStringLiteral("Bar"), LightPaletteType::All,
+                                           {value(QStringLiteral("bar"), QStringLiteral("Red"), 1)})),
+                 1);
         QCOMPARE(rig.window.usageCount(palette), 2);
         rig.window.setPatch(nullptr);
         QCOMPARE(rig.window.usageCount(palette), 0);
@@ -172,7 +177,7 @@ private slots:
         for (int i = 0; i < types.size(); ++i)
             rig.palettes.addPalette(makePalette(QStringLiteral("p%1").arg(i), names.at(i), types.at(i),
                                                 {value(QStringLiteral("w1"), QStringLiteral("Dimmer"), 0.5)}));
-        QCOMPARE(rig.tileNames(), names);
+        QTRY_COMPARE(rig.tileNames(), names);
         QVERIFY(!rig.emptyShown());
         // Three to a row, in the manager's order.
         auto *grid = qobject_cast<QGridLayout *>(rig.window.tiles().first()->parentWidget()->layout());
@@ -207,21 +212,38 @@ private slots:
     {
         Rig rig;
         rig.palettes.addPalette(makePalette(QStringLiteral("a"), QStringLiteral("A"), LightPaletteType::Color));
-        QCOMPARE(rig.tileNames(), QStringList{"A"});
+        QTRY_COMPARE(rig.tileNames(), QStringList{"A"});
         LightPalette renamed = rig.palettes.palette(QStringLiteral("a"));
         renamed.name = QStringLiteral("A2");
         rig.palettes.updatePalette(renamed);
-        QCOMPARE(rig.tileNames(), QStringList{"A2"});
+        QTRY_COMPARE(rig.tileNames(), QStringList{"A2"});
         rig.palettes.removePalette(QStringLiteral("a"));
-        QVERIFY(rig.tileNames().isEmpty());
+        QTRY_VERIFY(rig.tileNames().isEmpty());
 
         // A manager set later is followed in place of the first.
         LightPaletteManager other;
         rig.window.setPaletteManager(&other);
         other.addPalette(makePalette(QStringLiteral("b"), QStringLiteral("B"), LightPaletteType::Color));
-        QCOMPARE(rig.tileNames(), QStringList{"B"});
+        QTRY_COMPARE(rig.tileNames(), QStringList{"B"});
         rig.palettes.addPalette(makePalette(QStringLiteral("c"), QStringLiteral("C"), LightPaletteType::Color));
+        QCoreApplication::processEvents();
         QCOMPARE(rig.tileNames(), QStringList{"B"});
+
+        // A rebuild keeps the tiles of palettes still listed; a burst of
+        // changes rebuilds once the current event is handled.
+        PaletteTileWidget *kept = rig.tile(QStringLiteral("b"));
+        LightPalette changed = other.palette(QStringLiteral("b"));
+        changed.name = QStringLiteral("B2");
+        changed.color = QColor(255, 0, 0);
+        other.updatePalette(changed);
+        for (int i = 0; i < 50; ++i)
+            other.addPalette(makePalette(QStringLiteral("n%1").arg(i), QStringLiteral("N"), LightPaletteType::Beam));
+        QCOMPARE(rig.window.tiles().size(), 1);
+        QTRY_COMPARE(rig.window.tiles().size(), 51);
+        QCOMPARE(rig.tile(QStringLiteral("b")), kept);
+        QCOMPARE(kept->palette().name, QStringLiteral("B2"));
+        QCOMPARE(kept->findChild<QLabel *>(QStringLiteral("paletteTileSwatch"))->styleSheet(),
+                 QStringLiteral("border-radius: 3px; background: #ffff0000;"));
 
         LogCapture log;
         rig.window.setPaletteManager(nullptr);
@@ -235,6 +257,7 @@ private slots:
         Rig rig;
         rig.palettes.addPalette(makePalette(QStringLiteral("a"), QStringLiteral("A"), LightPaletteType::Color));
         rig.palettes.addPalette(makePalette(QStringLiteral("b"), QStringLiteral("B"), LightPaletteType::Color));
+        QTRY_COMPARE(rig.window.tiles().size(), 2);
         rig.window.selectPalette(QStringLiteral("a"), Qt::NoModifier);
         rig.window.selectPalette(QStringLiteral("b"), Qt::ControlModifier);
         rig.window.selectPalette(QStringLiteral("b"), Qt::ControlModifier);
@@ -348,7 +371,7 @@ private slots:
         QVERIFY(!rig.palettes.contains(copy.uuid));
         QVERIFY(rig.window.currentPaletteUuid().isEmpty());
         QCOMPARE(rig.window.selectedPalettes(), QSet<QString>{copy.uuid});
-        QCOMPARE(rig.tileNames(), QStringList{"Warm"});
+        QTRY_COMPARE(rig.tileNames(), QStringList{"Warm"});
         rig.button("btnPaletteEdit")->click();
         QVERIFY(rig.window.paletteEditor()->isVisible());
     }
@@ -385,7 +408,7 @@ private slots:
         QCOMPARE(stored.name, QStringLiteral("Warm"));
         QCOMPARE(stored.type, LightPaletteType::Dimmer);
         QCOMPARE(stored.entries.size(), 1);
-        QCOMPARE(rig.tileNames(), QStringList{"Warm"});
+        QTRY_COMPARE(rig.tileNames(), QStringList{"Warm"});
         QCOMPARE(rig.tile(stored.uuid)->palette().entries.size(), 1);
         QCOMPARE(rig.window.paletteEditor()->paletteUuid(), stored.uuid);
 
@@ -430,6 +453,7 @@ private slots:
         rig.palettes.addPalette(makePalette(QStringLiteral("warm"), QStringLiteral("Warm"), LightPaletteType::Dimmer,
                                             {value(QStringLiteral("w2"), QStringLiteral("Dimmer"), 0.6)}));
         rig.palettes.addPalette(makePalette(QStringLiteral("other"), QStringLiteral("Other"), LightPaletteType::Dimmer));
+        QTRY_COMPARE(rig.window.tiles().size(), 2);
         rig.window.selectPalette(QStringLiteral("other"), Qt::NoModifier);
         rig.selection.setSelection({QStringLiteral("w2")});
         rig.programmer.setFadeMs(programmerFade);
@@ -468,6 +492,7 @@ private slots:
         rig.palettes.addPalette(makePalette(QStringLiteral("warm"), QStringLiteral("Warm"), LightPaletteType::Dimmer,
                                             {value(QStringLiteral("w1"), QStringLiteral("Dimmer"), 0.6)}));
         rig.selection.setSelection({QStringLiteral("w1")});
+        QTRY_COMPARE(rig.window.tiles().size(), 1);
 
         dialogs.menuChoice = QStringLiteral("Apply to Programmer");
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
@@ -480,14 +505,19 @@ private slots:
 
         dialogs.menuChoice = QStringLiteral("Duplicate");
         QApplication::sendEvent(rig.tile(QStringLiteral("warm")), &menu);
-        QCOMPARE(rig.tileNames(), (QStringList{"Warm", "Warm copy"}));
+        QTRY_COMPARE(rig.tileNames(), (QStringList{"Warm", "Warm copy"}));
 
-        // A rebuild while the rename dialog is open deletes the tile that
-        // asked; the rename still reaches its palette.
+        // The palette goes and comes back while the rename dialog is open:
+        // the tile that asked is deleted; the rename still reaches the
+        // palette.
         dialogs.menuChoice = QStringLiteral("Rename");
         dialogs.onText = [&rig](const WindowTextDialog &) {
-            rig.palettes.addPalette(makePalette(QStringLiteral("new"), QStringLiteral("New"), LightPaletteType::Beam));
+            const LightPalette warm = rig.palettes.palette(QStringLiteral("warm"));
+            rig.palettes.removePalette(warm.uuid);
+            rig.window.refresh();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            rig.palettes.addPalette(warm);
+            rig.palettes.addPalette(makePalette(QStringLiteral("new"), QStringLiteral("New"), LightPaletteType::Beam));
             return std::optional<QString>(QStringLiteral("Amber"));
         };
         QPointer<PaletteTileWidget> asking = rig.tile(QStringLiteral("warm"));
@@ -495,10 +525,11 @@ private slots:
         QVERIFY(!asking);
         QCOMPARE(rig.palettes.palette(QStringLiteral("warm")).name, QStringLiteral("Amber"));
         dialogs.onText = nullptr;
+        QTRY_COMPARE(rig.tileNames(), (QStringList{"Warm copy", "Amber", "New"}));
 
         dialogs.menuChoice = QStringLiteral("Delete");
         QApplication::sendEvent(rig.tile(QStringLiteral("warm")), &menu);
-        QCOMPARE(rig.tileNames(), (QStringList{"Warm copy", "New"}));
+        QTRY_COMPARE(rig.tileNames(), (QStringList{"Warm copy", "New"}));
     }
 
     void textsStayInEveryLanguage()

@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(warm.name, QStringLiteral("Warm"));
         QCOMPARE(warm.type, LightPaletteType::Dimmer);
         QCOMPARE(warm.activeEntries().size(), 2);
-        QCOMPARE(tileNames(), QStringList{QStringLiteral("Warm")});
+        QTRY_COMPARE(tileNames(), QStringList{QStringLiteral("Warm")});
         QTRY_VERIFY(tile(QStringLiteral("Warm"))->isVisible());
         // Storing opens the editor on the new palette.
         QVERIFY(palettes()->paletteEditor());
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(manager()->palettes().size(), 2);
         const LightPalette stored = manager()->palettes().last();
         QCOMPARE(stored.name, page);
-        QCOMPARE(tileNames(), (QStringList{QStringLiteral("Warm"), page}));
+        QTRY_COMPARE(tileNames(), (QStringList{QStringLiteral("Warm"), page}));
         QTRY_VERIFY(tile(page) && tile(page)->isVisible());
         QCOMPARE(palettes()->paletteEditor()->paletteUuid(), stored.uuid);
     }
