@@ -21,6 +21,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTabWidget>
 
@@ -250,6 +251,37 @@ private slots:
         QVERIFY(logged(log.warnings(), QStringLiteral("[PaletteWindow] paletteManager is null")));
         QVERIFY(logged(log.warnings(), QStringLiteral("[PaletteWindow] refresh skipped: paletteManager is null")));
         QVERIFY(rig.emptyShown());
+    }
+
+    // Applying from a tile far down the grid rebuilds it: the view stays
+    // where the operator scrolled.
+    void rebuildKeepsTheScrollPosition()
+    {
+        Rig rig;
+        for (int i = 0; i < 30; ++i)
+            rig.palettes.addPalette(makePalette(QStringLiteral("p%1").arg(i), QStringLiteral("Look %1").arg(i),
+                                                LightPaletteType::Dimmer,
+                                                {value(QStringLiteral("w1"), QStringLiteral("Dimmer"), 0.5)}));
+        rig.window.resize(700, 400);
+        rig.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        QTRY_COMPARE(rig.window.tiles().size(), 30);
+        QScrollBar *bar = rig.window.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+
+        rig.selection.setSelection({QStringLiteral("w1")});
+        rig.window.applyPaletteFromTimingField(QStringLiteral("p29"));
+        QCOMPARE(rig.window.currentPaletteUuid(), QStringLiteral("p29"));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), scrolled);
+        LightPalette renamed = rig.palettes.palette(QStringLiteral("p29"));
+        renamed.name = QStringLiteral("Last");
+        rig.palettes.updatePalette(renamed);
+        QTRY_COMPARE(rig.window.tiles().last()->palette().name, QStringLiteral("Last"));
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void selectionMarksTiles()
