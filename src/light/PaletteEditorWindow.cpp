@@ -72,6 +72,8 @@ PaletteEditorWindow::PaletteEditorWindow(QWidget *parent)
     m_programmer = controller->programmer();
     retranslateUi();
     refresh();
+    // Room for the entries table beside the forms above it.
+    resize(960, 720);
     qCDebug(lcLight) << "PaletteEditor opened";
 }
 

@@ -97,6 +97,9 @@ void PaletteWindow::buildUi()
     bar->addWidget(m_timingLabel);
     m_timingEdit = new QLineEdit(this);
     m_timingEdit->setObjectName(QStringLiteral("editPaletteTiming"));
+    // The buttons beside them would squeeze both fields to nothing.
+    m_searchEdit->setMinimumWidth(90);
+    m_timingEdit->setMinimumWidth(90);
     bar->addWidget(m_timingEdit, 2);
     auto newButton = [this, bar](const char *objectName) {
         auto *button = new QPushButton(this);
@@ -314,6 +317,11 @@ void PaletteWindow::rebuildTiles()
     }
     for (PaletteTileWidget *tile : std::as_const(previous))
         dropTile(tile);
+    // The row below the last takes the spare height, so that a few tiles
+    // keep their own height in a tall dock.
+    m_grid->setRowStretch(m_spareRow, 0);
+    m_spareRow = int((m_tiles.size() + kTilesPerRow - 1) / kTilesPerRow);
+    m_grid->setRowStretch(m_spareRow, 1);
 
     if (shown)
         m_tileContainer->show();

@@ -117,6 +117,7 @@ private:
     QList<PaletteTileWidget *> m_tiles;
     PaletteSelection m_selection;
     int m_typeFilter = 0;
+    int m_spareRow = 0;
 };
 
 } // namespace Orvalis::Light

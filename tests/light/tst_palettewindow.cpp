@@ -253,6 +253,29 @@ private slots:
         QVERIFY(rig.emptyShown());
     }
 
+    // A few tiles in a tall dock keep their own height; an empty tab says so.
+    void tilesKeepTheirHeight()
+    {
+        Rig rig;
+        for (int i = 0; i < 4; ++i)
+            rig.palettes.addPalette(makePalette(QStringLiteral("p%1").arg(i), QStringLiteral("Look %1").arg(i),
+                                                LightPaletteType::Dimmer));
+        rig.window.resize(800, 900);
+        rig.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        QTRY_COMPARE(rig.window.tiles().size(), 4);
+        QTRY_VERIFY(rig.window.tiles().last()->isVisible());
+        for (const PaletteTileWidget *tile : rig.window.tiles())
+            QVERIFY2(tile->height() < 2 * tile->sizeHint().height(), qPrintable(QString::number(tile->height())));
+        const int firstRowHeight = rig.window.tiles().first()->height();
+        rig.palettes.removePalette(QStringLiteral("p3"));
+        QTRY_COMPARE(rig.window.tiles().size(), 3);
+        QTRY_COMPARE(rig.window.tiles().first()->height(), firstRowHeight);
+
+        rig.tabs()->setCurrentIndex(int(LightPaletteType::Position));
+        QVERIFY(rig.window.findChild<QLabel *>(QStringLiteral("paletteEmptyLabel"))->isVisible());
+    }
+
     // Applying from a tile far down the grid rebuilds it: the view stays
     // where the operator scrolled.
     void rebuildKeepsTheScrollPosition()
