@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QSet>
 #include <QUuid>
 
 namespace Orvalis::Light {
@@ -137,10 +138,22 @@ QJsonArray LightPaletteManager::toJson() const
 void LightPaletteManager::loadFromJson(const QJsonArray &array)
 {
     m_palettes.clear();
+    QSet<QString> loaded;
     for (const QJsonValue &value : array) {
         LightPalette palette = LightPalette::fromJson(value.toObject());
-        if (!palette.uuid.isEmpty())
-            m_palettes.append(palette);
+        if (palette.uuid.isEmpty())
+            continue;
+        // Every operation finds a palette by its uuid: a repeated one would
+        // make renames and deletions reach the first of them. The later
+        // palette is kept under a uuid of its own.
+        if (loaded.contains(palette.uuid)) {
+            const QString repeated = palette.uuid;
+            palette.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            qWarning() << "[LightPaletteManager] palette" << palette.name << "repeats the uuid" << repeated
+                       << "and is kept as" << palette.uuid;
+        }
+        loaded.insert(palette.uuid);
+        m_palettes.append(palette);
     }
     emit palettesChanged();
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QUuid>
 
 using namespace Orvalis::Light;
 
@@ -269,9 +270,18 @@ private slots:
                 {"uuid":"","name":"empty"}, {"uuid":"a","name":"A again"}, "text"])").array();
         manager.loadFromJson(array);
         QCOMPARE(log.lines, QStringList({"palettes"}));
-        QCOMPARE(uuids(manager.palettes()), QStringList({"a", "a"}));
+        // A repeated uuid is replaced, so that a rename or deletion reaches
+        // the palette the operator chose; nothing is lost.
+        const QList<LightPalette> loaded = manager.palettes();
+        QCOMPARE(loaded.size(), 2);
+        QCOMPARE(loaded.at(0).uuid, QStringLiteral("a"));
+        QCOMPARE(loaded.at(0).name, QStringLiteral("A"));
+        QCOMPARE(loaded.at(1).name, QStringLiteral("A again"));
+        QVERIFY(!QUuid::fromString(loaded.at(1).uuid).isNull());
+        QCOMPARE(warnings.warnings().size(), 1);
+        QVERIFY(warnings.warnings().first().contains(QStringLiteral("repeats the uuid")));
+        QVERIFY(manager.removePalette(loaded.at(1).uuid));
         QCOMPARE(manager.palette(QStringLiteral("a")).name, QStringLiteral("A"));
-        QVERIFY(warnings.warnings().isEmpty());
 
         log.lines.clear();
         manager.loadFromJson(QJsonArray());
