@@ -202,13 +202,16 @@ ParameterType OpenFixtureLibraryImporter::classifyChannel(const QString &key, co
         {{"gobo"}, ParameterType::Gobo},
         {{"colour", "colorwheel", "color wheel", "wheel"}, ParameterType::ColorWheel},
     };
-    const QString text = (textOr(channel.value(QLatin1String("name")), key) + QLatin1Char(' ')
-                          + channelCapabilityType(channel))
-                             .toLower();
-    for (const auto &row : rows) {
-        for (const char *keyword : row.keywords) {
-            if (text.contains(QLatin1String(keyword)))
-                return row.type;
+    // The name decides first: a colour channel's capability type
+    // ("ColorIntensity") would otherwise make every colour a dimmer.
+    const QString name = textOr(channel.value(QLatin1String("name")), key).toLower();
+    const QString capability = channelCapabilityType(channel).toLower();
+    for (const QString &text : {name, capability}) {
+        for (const auto &row : rows) {
+            for (const char *keyword : row.keywords) {
+                if (text.contains(QLatin1String(keyword)))
+                    return row.type;
+            }
         }
     }
     return ParameterType::Custom;

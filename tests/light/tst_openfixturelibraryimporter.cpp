@@ -470,8 +470,12 @@ private slots:
         QTest::addColumn<ParameterType>("type");
         QTest::addColumn<QString>("parameterName");
 
-        QTest::newRow("capability outranks the name")
-            << "Red" << QByteArray("{'capability': {'type': 'ColorIntensity'}}") << ParameterType::Dimmer << "Dimmer";
+        QTest::newRow("the name outranks the capability")
+            << "Red" << QByteArray("{'capability': {'type': 'ColorIntensity'}}") << ParameterType::Red << "Red";
+        QTest::newRow("warm white colour") << "Warm White" << QByteArray("{'capability': {'type': 'ColorIntensity'}}")
+                                           << ParameterType::White << "White";
+        QTest::newRow("capability when the name says nothing")
+            << "Master" << QByteArray("{'capability': {'type': 'Intensity'}}") << ParameterType::Dimmer << "Dimmer";
         QTest::newRow("shutter") << "Shutter" << QByteArray("{'capability': {'type': 'ShutterStrobe'}}")
                                  << ParameterType::Strobe << "Strobe";
         QTest::newRow("keyword inside a word") << "Spanner" << QByteArray("{}") << ParameterType::Pan << "Pan";
@@ -578,7 +582,7 @@ private slots:
             << QByteArray("[{'templateChannel': 'Green $pixelKey'}, {'templateChannel': 'Blue $pixelKey'}, "
                           "{'templateChannel': ''}]")
             << QStringList({"Green ", "Blue $pixelKey"}) << QStringList({"1/-1/8", "2/-1/8"})
-            << QStringList({"Dimmer 1/-1/8", "Blue 2/-1/8"}) << "1 canaux remplacés par des génériques";
+            << QStringList({"Green 1/-1/8", "Blue 2/-1/8"}) << "1 canaux remplacés par des génériques";
     }
     void modeChannels()
     {
@@ -756,7 +760,7 @@ private slots:
                  QStringList({"Red 1", "Red 1 fine", "Blue 1", "Red 2", "Red 2 fine", "Blue 2"}));
         QCOMPARE(converted.channels.at(1).type, QStringLiteral("ColorIntensity"));
         QCOMPARE(converted.channels.at(2).type, QStringLiteral("Generic"));
-        QCOMPARE(parameterLines(converted), QStringList({"Dimmer 1/2/16", "Blue 3/-1/8", "Dimmer 4/5/16", "Blue 6/-1/8"}));
+        QCOMPARE(parameterLines(converted), QStringList({"Red 1/2/16", "Blue 3/-1/8", "Red 4/5/16", "Blue 6/-1/8"}));
 
         Importer::ModeChannelEntry entry;
         QVERIFY(Importer::resolveTemplateChannel("Red $pixelKey fine", "7", fixture(), &entry));
