@@ -98,8 +98,8 @@ void PaletteWindow::buildUi()
     m_timingEdit = new QLineEdit(this);
     m_timingEdit->setObjectName(QStringLiteral("editPaletteTiming"));
     // The buttons beside them would squeeze both fields to nothing.
-    m_searchEdit->setMinimumWidth(90);
-    m_timingEdit->setMinimumWidth(90);
+    m_searchEdit->setMinimumWidth(60);
+    m_timingEdit->setMinimumWidth(60);
     bar->addWidget(m_timingEdit, 2);
     auto newButton = [this, bar](const char *objectName) {
         auto *button = new QPushButton(this);
