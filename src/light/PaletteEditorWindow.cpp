@@ -77,7 +77,14 @@ PaletteEditorWindow::PaletteEditorWindow(QWidget *parent)
     qCDebug(lcLight) << "PaletteEditor opened";
 }
 
-PaletteEditorWindow::~PaletteEditorWindow() = default;
+PaletteEditorWindow::~PaletteEditorWindow()
+{
+    // Closing a window with a field in focus makes the field finish its
+    // edit: nothing may reach this half-destroyed editor.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void PaletteEditorWindow::setPaletteManager(LightPaletteManager *manager)
 {
