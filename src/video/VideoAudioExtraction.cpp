@@ -2,9 +2,9 @@
 
 #include "audio/BassEngine.h"
 #include "core/Logging.h"
+#include "core/MediaFileKey.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -55,11 +55,7 @@ const QSet<QString> &audioSuffixes()
 // Name of the cached WAV of a file: SHA-1 of its absolute path, time and size.
 QString cacheFileName(const QFileInfo &info)
 {
-    const QByteArray key = info.absoluteFilePath().toUtf8() + '|'
-                           + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '|'
-                           + QByteArray::number(info.size());
-    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex())
-           + QStringLiteral(".wav");
+    return mediaFileDigest(info) + QStringLiteral(".wav");
 }
 
 // A cache file counts as used now: its access time is the last use, and
