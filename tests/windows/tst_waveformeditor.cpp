@@ -141,19 +141,20 @@ private slots:
     // The peak items follow the zoom's level of detail.
     void itemsFollowTheZoom()
     {
-        ViewRig rig(QRectF(0, 0, 12000, 124), QSize(600, 216));
+        ViewRig rig(QRectF(0, 0, 600, 124), QSize(600, 216));
         WaveformChannelLevels levels;
         for (WaveformLevel &level : levels) {
             level.times = {0, 0, 1, 1, 2, 2};
             level.peaks = {0.5, -0.5, 0.5, -0.5, 0.5, -0.5};
         }
-        auto *item = new WaveformItem(levels, 50, false);
-        rig.scene.addItem(item);
+        rig.scene.setWaveform({levels}, 100.0);
+        WaveformItem *item = rig.scene.peakItems().value(0);
+        QVERIFY(item);
         rig.view.fitWholeClipHorizontally();
-        QCOMPARE(item->currentLevel(), 3); // fit: 600 / 12000 = 0.05
-        rig.view.zoomSlider()->setValue(500); // 0.5
+        QCOMPARE(item->currentLevel(), 3); // fit: 600 / 12044
+        rig.view.zoomSlider()->setValue(500); // × 10
         QCOMPARE(item->currentLevel(), 2);
-        rig.view.zoomSlider()->setValue(1000); // 5
+        rig.view.zoomSlider()->setValue(1000); // × 100
         QCOMPARE(item->currentLevel(), 0);
     }
 
