@@ -221,6 +221,26 @@ private slots:
         QCOMPARE(read.at(0)[0].times.size(), 2 * (24000 / 512));
     }
 
+    // The damaged count again, in a process that may not reserve 1 GB:
+    // reading it must not try to.
+    void hugeCountUnderAnAddressLimit()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer reserves far more address space than the limit");
+#else
+        if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+            QSKIP("prlimit (util-linux) is not installed");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("prlimit"),
+                    {QStringLiteral("--as=1073741824"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("damagedFilesAreRebuilt:a count of 2147483647 in 100 bytes")});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().right(2000).constData());
+#endif
+    }
+
     void scansAStereoSine()
     {
         Places places;
