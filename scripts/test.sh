@@ -50,8 +50,14 @@ run_both='
   build_dir=$1 asan_dir=$2 supp=$3; shift 3
   ctest_args=(--output-on-failure --parallel "$(nproc)" --timeout 600 "$@")
   status=0
+  scripts=${supp%/tests/lsan.supp}/scripts
+  crashes=""
   echo "[test] normal build: $build_dir"
-  (cd "$build_dir" && ctest "${ctest_args[@]}") || status=1
+  if ! (cd "$build_dir" && ctest "${ctest_args[@]}"); then
+    status=1
+    crashes+="$("$scripts/crash-summary.sh" "$build_dir/Testing/Temporary/LastTest.log" || true)
+"
+  fi
   run_asan() {
     (cd "$asan_dir" &&
       ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
@@ -64,14 +70,18 @@ run_both='
     if ! run_asan; then
       # The tracer of LeakSanitizer itself sometimes crashes as a test exits; tests
       # that failed only so run once more. Any other failure stands.
-      if "${supp%/tests/lsan.supp}/scripts/lsan-tracer-only.sh" "$asan_dir/Testing/Temporary/LastTest.log"; then
+      if "$scripts/lsan-tracer-only.sh" "$asan_dir/Testing/Temporary/LastTest.log"; then
         echo "[test] LeakSanitizer itself failed at a test exit: those tests run once more"
         run_asan --rerun-failed || status=1
       else
         status=1
       fi
+      [ $status = 0 ] || crashes+="$("$scripts/crash-summary.sh" "$asan_dir/Testing/Temporary/LastTest.log" || true)
+"
     fi
   fi
+  # Last, so that the end of a long log still shows where a test crashed.
+  [ -z "${crashes//[$IFS]/}" ] || printf "%s" "$crashes"
   exit $status
 '
 asan_arg=""
