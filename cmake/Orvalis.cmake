@@ -63,7 +63,7 @@ endif()
 # (the linker drops it).
 add_library(orvalis_externals INTERFACE)
 target_link_libraries(orvalis_externals INTERFACE
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::SerialPort Qt6::Multimedia Qt6::MultimediaWidgets
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::SerialPort Qt6::Multimedia Qt6::MultimediaWidgets Qt6::Concurrent
   PkgConfig::PORTAUDIO PkgConfig::JACK PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
   Threads::Threads)
 

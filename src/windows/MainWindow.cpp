@@ -25,7 +25,6 @@
 #include "light/ClipLight.h"
 #include "light/GroupWindow.h"
 #include "light/LightController.h"
-#include "light/LightCueEditor.h"
 #include "light/LightCueState.h"
 #include "light/LightProgrammer.h"
 #include "light/PaletteWindow.h"
@@ -198,15 +197,14 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->cueDockWidget->setContent(m_clipInspector);
     m_ui->cueEdit = nullptr;
     connect(m_ui->tableCue, &DefaultTable::clipSelected, m_clipInspector.data(), &ClipInspector::setClip);
-    if (auto *editor = m_clipInspector->findChild<LightCueEditor *>()) {
-        connect(editor, &LightCueEditor::openPaletteEditorRequested, this, [this](const QString &id) {
-            if (!m_paletteWindow)
-                return;
-            m_paletteWindow->editPalette(id);
-            if (m_ui && m_ui->PresetsDockWidget)
-                showDockAsActiveTab(m_ui->PresetsDockWidget);
-        });
-    }
+    // Through the inspector: its light cue editor is rebuilt on a language change.
+    connect(m_clipInspector.data(), &ClipInspector::openPaletteEditorRequested, this, [this](const QString &id) {
+        if (!m_paletteWindow)
+            return;
+        m_paletteWindow->editPalette(id);
+        if (m_ui && m_ui->PresetsDockWidget)
+            showDockAsActiveTab(m_ui->PresetsDockWidget);
+    });
     connect(m_clipInspector.data(), &ClipInspector::playheadMoved, this, &MainWindow::seekInspectedClip);
 
     m_conduiteDeclarationDock = new ConduiteDeclarationDock(this);
@@ -699,20 +697,13 @@ void MainWindow::seekInspectedClip(double timeSec)
     const QPointer<Clip> clip = m_clipInspector->clip();
     if (!clip)
         return;
-    const int row = clip->row();
-    for (int i = 0; i < Mixer::trackCount(); ++i) {
-        const QPointer<Track> track = Mixer::trackAt(i);
-        if (!track)
-            continue;
-        auto *player = qobject_cast<PlayerAudio *>(track->player().data());
-        if (!player)
-            continue;
-        if (player->isChannelActive(0) && player->clipRowOfChannel(0) == row) {
-            player->setPositionLect(timeSec, 0);
-            return;
-        }
-        if (player->isChannelActive(1) && player->clipRowOfChannel(1) == row) {
-            player->setPositionLect(timeSec, 1);
+    // The clip's own player, on the channel that plays the clip's row.
+    auto *player = qobject_cast<PlayerAudio *>(clip->player().data());
+    if (!player)
+        return;
+    for (int channel = 0; channel < 2; ++channel) {
+        if (player->isChannelActive(channel) && player->clipRowOfChannel(channel) == clip->row()) {
+            player->setPositionLect(timeSec, channel);
             return;
         }
     }

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(editor()->isVisible());
         clickCell(AudioColumn);
         QVERIFY(!editor()->clip());
-        QVERIFY2(editor()->isHidden(), "an audio cell shows the automation editor");
+        QVERIFY2(!editor()->isVisible(), "an audio cell shows the automation editor");
         QVERIFY(!editor()->curveEditor()->clip().parameterId.size());
 
         // A track added: the pickers offer it.
@@ -230,10 +230,10 @@ private slots:
         m_window->saveAs(m_dir.filePath(QStringLiteral("show.orv")));
         cell->setAutomationClip(AutomationClip());
         m_window->load();
-        // The cell it showed is gone with the old show: the inspector is cleared.
+        // The cell it showed is gone with the old show: the inspector and
+        // its editor let it go (the page stays until another cell is chosen).
         QVERIFY(!editor()->clip());
         QVERIFY(!m_window->clipInspector()->clip());
-        QTRY_VERIFY(editor()->isHidden());
         ClipAutom *reopened = automationCell();
         QVERIFY(reopened);
         QCOMPARE(reopened->automationClip().parameterId, volume.key);

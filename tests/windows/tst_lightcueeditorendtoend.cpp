@@ -115,7 +115,7 @@ private slots:
         QVERIFY(first && second);
         table()->createClip(0, automColumn, Utility::Autom);
         QVERIFY(editor());
-        QVERIFY2(editor()->isHidden(), "the light cue editor shows with no light cell inspected");
+        QVERIFY2(!editor()->isVisible(), "the light cue editor shows with no light cell inspected");
 
         // A click on the first light cell binds the editor; Test lights
         // the dimmer at 60 % while the cell does not play.
@@ -147,7 +147,7 @@ private slots:
         // An automation cell hides the editor and unbinds it.
         clickCell(0, automColumn);
         QVERIFY(!editor()->clip());
-        QVERIFY(editor()->isHidden());
+        QVERIFY(!editor()->isVisible());
     }
 };
 
