@@ -566,14 +566,202 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="102"/>
-        <source>No clip selected</source>
-        <translation>No clip selected</translation>
+        <location filename="../../src/windows/ClipInspector.cpp" line="228"/>
+        <source>Afficher tout le clip</source>
+        <translation>Afficher tout le clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="105"/>
-        <source>Scene %1, column %2: %3</source>
-        <translation>Scene %1, column %2: %3</translation>
+        <location filename="../../src/windows/ClipInspector.cpp" line="243"/>
+        <source>Fade In:</source>
+        <translation>Fade In:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="248"/>
+        <source>Fade Out:</source>
+        <translation>Fade Out:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="258"/>
+        <source>Clip Parameters</source>
+        <translation>Clip Parameters</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="264"/>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="270"/>
+        <source>Gain:</source>
+        <translation>Gain:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="277"/>
+        <source>Loops:</source>
+        <translation>Loops:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="280"/>
+        <source>infinite</source>
+        <translation>infinite</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="281"/>
+        <source>0 = infinite loop</source>
+        <translation>0 = infinite loop</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="284"/>
+        <source>Loop</source>
+        <translation>Loop</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="285"/>
+        <source>Enable/disable loop playback</source>
+        <translation>Enable/disable loop playback</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="292"/>
+        <source>Fin de lecture</source>
+        <translation>Fin de lecture</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="294"/>
+        <source>Noir</source>
+        <translation>Noir</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="295"/>
+        <source>Freeze dernière image</source>
+        <translation>Freeze dernière image</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="296"/>
+        <source>Boucle</source>
+        <translation>Boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="301"/>
+        <source>Positions vidéo</source>
+        <translation>Positions vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="301"/>
+        <source>Positions média</source>
+        <translation>Positions média</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <source>Entrée vidéo</source>
+        <translation>Entrée vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <source>Entrée</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <source>Sortie vidéo</source>
+        <translation>Sortie vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <source>Sortie</source>
+        <translation>Sortie</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="304"/>
+        <source>Début de boucle</source>
+        <translation>Début de boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="304"/>
+        <source>Fin de boucle</source>
+        <translation>Fin de boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="309"/>
+        <source>Réinitialiser aux limites du média</source>
+        <translation>Réinitialiser aux limites du média</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="313"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="405"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="413"/>
+        <source>Curves</source>
+        <translation>Curves</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="315"/>
+        <source>Durées</source>
+        <translation>Durées</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="320"/>
+        <source>Durée du média</source>
+        <translation>Durée du média</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="321"/>
+        <source>Durée utile du clip</source>
+        <translation>Durée utile du clip</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="322"/>
+        <source>Durée de la boucle</source>
+        <translation>Durée de la boucle</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="326"/>
+        <source>Position:</source>
+        <translation>Position:</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="366"/>
+        <source>Transform source</source>
+        <translation>Transform source</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <source>Size X / Y / Z</source>
+        <translation>Size X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <source>Translation X / Y / Z</source>
+        <translation>Translation X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <source>Rotation X / Y / Z</source>
+        <translation>Rotation X / Y / Z</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="379"/>
+        <source>Reset transform</source>
+        <translation>Reset transform</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="395"/>
+        <source>Select a clip to edit</source>
+        <translation>Select a clip to edit</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="51"/>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="183"/>
+        <source>Relier un fichier audio/vidéo</source>
+        <translation>Relier un fichier audio/vidéo</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="174"/>
+        <source>Move Markers</source>
+        <translation>Move Markers</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="184"/>
+        <source>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</source>
+        <translation>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1312,11 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/core/FadeCurve.cpp" line="29"/>
         <source>S-Curve Cubic (S-Cubic)</source>
         <translation>S-Curve Cubic (S-Cubic)</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/ClipInspector.cpp" line="59"/>
+        <source>Default / Use preference</source>
+        <translation>Default / Use preference</translation>
     </message>
 </context>
 <context>
@@ -1699,61 +1892,61 @@ This is not a direct macOS GPU percentage.</translation>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="822"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="813"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="858"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="864"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="865"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="869"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="879"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="889"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="890"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="435"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="433"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -4234,7 +4427,7 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::LightPaletteManager</name>
     <message>
-        <location filename="../../src/light/LightPaletteManager.cpp" line="113"/>
+        <location filename="../../src/light/LightPaletteManager.cpp" line="114"/>
         <source>Nouvelle palette</source>
         <translation>Nouvelle palette</translation>
     </message>
