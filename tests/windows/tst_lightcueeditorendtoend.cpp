@@ -10,6 +10,7 @@
 #include "light/LightCueEditor.h"
 #include "light/LightRenderEngine.h"
 #include "tracks/Mixer.h"
+#include "core/Language.h"
 #include "windows/ClipInspector.h"
 
 #include <QNetworkDatagram>
@@ -143,6 +144,22 @@ private slots:
         QCOMPARE(editor()->clip(), second);
         QVERIFY(!editor()->isTesting());
         QTRY_COMPARE_WITH_TIMEOUT(channel1(), 0, 3000);
+
+        // Tested, then the language changed: the rebuilt editor shows the
+        // same cell and the old one's preview is gone from the output.
+        test = button("btnCueTest");
+        test->click();
+        QTRY_COMPARE_WITH_TIMEOUT(channel1(), 51, 3000);
+        const QPointer<LightCueEditor> before = editor();
+        QVERIFY(applyLanguage(qApp, QStringLiteral("fr")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!before);
+        QCOMPARE(editor()->clip(), second);
+        QVERIFY(!editor()->isTesting());
+        QTRY_COMPARE_WITH_TIMEOUT(channel1(), 0, 3000);
+        QVERIFY(applyLanguage(qApp, QStringLiteral("en")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 
         // An automation cell hides the editor and unbinds it.
         clickCell(0, automColumn);

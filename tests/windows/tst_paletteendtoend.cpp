@@ -25,6 +25,7 @@
 #include "light/PaletteTileWidget.h"
 #include "light/PaletteWindow.h"
 #include "tracks/Mixer.h"
+#include "core/Language.h"
 #include "windows/ClipInspector.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
@@ -369,6 +370,25 @@ private slots:
         QCOMPARE(palettes()->paletteEditor(), editor);
         QCOMPARE(editor->paletteUuid(), m_warm);
         QTRY_VERIFY(editor->isVisible());
+
+        // After a language change the inspector's rebuilt cue editor, on
+        // the same clip, still reaches the palette window.
+        editor->hide();
+        const QPointer<LightCueEditor> before = cueEditor();
+        QVERIFY(applyLanguage(qApp, QStringLiteral("fr")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!before);
+        QVERIFY(cueEditor());
+        QCOMPARE(cueEditor()->clip(), table()->clipAt(m_row, m_column).data());
+        QTRY_VERIFY(cueEditor()->isVisible());
+        open = cueEditor()->findChild<QPushButton *>(QStringLiteral("btnCueOpenPaletteEditor"));
+        QVERIFY(open && open->isVisible());
+        open->click();
+        QCOMPARE(editor->paletteUuid(), m_warm);
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(applyLanguage(qApp, QStringLiteral("en")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
 };
 
