@@ -223,6 +223,8 @@ void ClipInspector::buildWaveformArea(QLayout *layout, PageWidgets &page, int mi
     stack->addWidget(page.view);
     page.relink = createRelinkButton(area);
     stack->addWidget(page.relink);
+    // No taller than the view: the page's stretch takes the rest.
+    area->setMaximumHeight(maximumHeight);
     layout->addWidget(area);
 
     auto *fit = new QPushButton(tr("Afficher tout le clip"), this);

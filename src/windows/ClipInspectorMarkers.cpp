@@ -43,6 +43,9 @@ void ClipInspector::showWaveformOrRelink(Clip *clip, WaveFormEditor *view, QPush
     if (auto *stack = relink->parentWidget() ? qobject_cast<QStackedLayout *>(relink->parentWidget()->layout())
                                              : nullptr) {
         stack->setCurrentWidget(exists ? static_cast<QWidget *>(view) : relink);
+        // The stack sizes only its current widget, and only when the area
+        // is resized.
+        stack->currentWidget()->setGeometry(relink->parentWidget()->contentsRect());
     }
 }
 
