@@ -49,11 +49,20 @@ WaveformPreparedResult buildPreparedResult(bool valid, double duration, const QL
     result.valid = valid;
     result.durationSeconds = duration;
     result.levels = levels;
-    if (valid) {
-        result.paths.reserve(levels.size());
-        for (qsizetype c = 0; c < levels.size(); ++c)
-            result.paths.append(buildChannelLanes(levels.at(c), 50.0 + 120.0 * double(c), c % 2 == 1));
-    }
+    if (!valid || levels.isEmpty())
+        return result;
+    const auto lanesOf = [&levels](qsizetype c) {
+        return buildChannelLanes(levels.at(c), 50.0 + 120.0 * double(c), c % 2 == 1);
+    };
+    // Long media: the channels' paths are built side by side; a wait on a
+    // task not yet started runs it here.
+    QList<QFuture<WaveformChannelLanes>> others;
+    for (qsizetype c = 1; c < levels.size(); ++c)
+        others.append(QtConcurrent::run(QThreadPool::globalInstance(), lanesOf, c));
+    result.paths.reserve(levels.size());
+    result.paths.append(lanesOf(0));
+    for (QFuture<WaveformChannelLanes> &other : others)
+        result.paths.append(other.result());
     return result;
 }
 
