@@ -27,20 +27,9 @@ int s_finishTimeoutMs = 300000;
 
 constexpr qint64 kWavHeaderSize = 44;
 
-// The cache folder in the user's own cache location, owner-only; empty when
-// it cannot be made.
 QString cacheFolder()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty() || !QDir().mkpath(base))
-        return {};
-    const QString folder = base + QStringLiteral("/orvalis_video_audio_cache");
-    const QFileDevice::Permissions ownerOnly =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
-        return {};
-    QFile::setPermissions(folder, ownerOnly);
-    return folder;
+    return VideoAudioExtraction::privateCacheFolder(QStringLiteral("orvalis_video_audio_cache"));
 }
 
 const QSet<QString> &audioSuffixes()
@@ -113,6 +102,31 @@ void removeStaleWorkFiles(const QString &folder, const QString &cacheFileName)
 } // namespace
 
 namespace VideoAudioExtraction {
+
+QString privateCacheFolder(const QString &relativePath)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty() || !QDir().mkpath(base))
+        return {};
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QString folder = base;
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (part == QLatin1String("..") || part == QLatin1String("."))
+            return {};
+        folder += QLatin1Char('/') + part;
+        // Each level is a real folder of ours that only we can enter.
+        const QFileInfo info(folder);
+        if (info.isSymLink())
+            return {};
+        if (!info.isDir() && !QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
+            return {};
+        if (!QFile::setPermissions(folder, ownerOnly))
+            return {};
+    }
+    return parts.isEmpty() ? QString() : folder;
+}
 
 int finishTimeoutMs()
 {

@@ -59,4 +59,9 @@ void trimCache(qint64 maxBytes, const QString &keep = QString());
 // The cache folder; empty when it cannot be made.
 QString cacheFolderPath();
 
+// A folder under the user's cache location, made with every level of
+// relativePath owner-only (mode 0700); empty when it cannot be made or a
+// level is not a plain folder.
+QString privateCacheFolder(const QString &relativePath);
+
 } // namespace VideoAudioExtraction

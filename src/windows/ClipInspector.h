@@ -97,6 +97,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Drives the video waveform without a media preview.
+    friend class TestClipInspectorWaveform;
+
     struct PageWidgets
     {
         QLineEdit *name = nullptr;

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -20,6 +24,28 @@ QString showFolder()
     if (show.isEmpty())
         return QDir::currentPath();
     return QFileInfo(show).absolutePath();
+}
+
+// A list of doubles as the stream writes them, read in one block: a cache
+// holds millions of them.
+void readDoubles(QDataStream &stream, QList<double> &values)
+{
+    const qsizetype bytes = values.size() * qsizetype(sizeof(double));
+    if (stream.floatingPointPrecision() != QDataStream::DoublePrecision || bytes > std::numeric_limits<int>::max()) {
+        for (double &value : values)
+            stream >> value;
+        return;
+    }
+    auto *raw = reinterpret_cast<char *>(values.data());
+    if (stream.readRawData(raw, int(bytes)) != bytes) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        std::fill(values.begin(), values.end(), 0.0);
+        return;
+    }
+    if (stream.byteOrder() == QDataStream::BigEndian)
+        qFromBigEndian<quint64>(raw, values.size(), raw);
+    else
+        qFromLittleEndian<quint64>(raw, values.size(), raw);
 }
 
 } // namespace
@@ -63,10 +89,8 @@ void readWaveformLevel(QDataStream &stream, WaveformLevel &level)
     }
     level.times.resize(count);
     level.peaks.resize(count);
-    for (double &time : level.times)
-        stream >> time;
-    for (double &peak : level.peaks)
-        stream >> peak;
+    readDoubles(stream, level.times);
+    readDoubles(stream, level.peaks);
     if (level.times.size() != level.peaks.size() || level.times.size() % 2 != 0)
         level = WaveformLevel();
 }
