@@ -8,8 +8,10 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace {
@@ -215,11 +217,18 @@ void WaveFormScene::layoutMarkers()
 
 void WaveFormScene::clearWaveforms()
 {
+    if (m_items.isEmpty())
+        return;
+    // The peaks of a long media are freed on a worker thread, so that a new
+    // selection does not wait for them.
+    auto garbage = std::make_shared<QList<WaveformItem::Data>>();
     for (WaveformItem *item : std::as_const(m_items)) {
         removeItem(item);
+        garbage->append(item->takeData());
         delete item;
     }
     m_items.clear();
+    QThreadPool::globalInstance()->start([garbage = std::move(garbage)]() mutable { garbage.reset(); });
 }
 
 void WaveFormScene::clearToEmpty()

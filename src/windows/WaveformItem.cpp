@@ -173,3 +173,15 @@ void WaveformItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const int y = int(m_baseline);
     painter->drawLine(0, y, int(bounds.x() + bounds.width()), y);
 }
+
+WaveformItem::Data WaveformItem::takeData()
+{
+    prepareGeometryChange();
+    Data data{std::move(m_levels), std::move(m_upperLine), std::move(m_envelope), std::move(m_lanes)};
+    m_levels = {};
+    m_upperLine = QPainterPath();
+    m_envelope = QPainterPath();
+    m_lanes = {};
+    m_bounds = QRectF();
+    return data;
+}

@@ -60,6 +60,17 @@ public:
     QPainterPath upperLine() const { return m_upperLine; }
     QPainterPath envelope() const { return m_envelope; }
 
+    // What the item draws from, moved out: freeing a long media's paths
+    // takes milliseconds, which the caller can spend off the GUI thread.
+    struct Data
+    {
+        WaveformChannelLevels levels;
+        QPainterPath upperLine;
+        QPainterPath envelope;
+        WaveformChannelLanes lanes;
+    };
+    Data takeData();
+
 private:
     void rebuildPaths(const WaveformLevel &level);
 
