@@ -264,6 +264,23 @@ void showDurationOnly(WaveFormScene *scene, WaveFormEditor *view, double knownSe
         view->updateMinimumScale();
 }
 
+// Stops an extraction without waiting for it: the GUI thread never blocks
+// on ffmpeg. Whatever it still wrote is removed once it is gone.
+void discardProcess(QProcess *process, const QString &partPath)
+{
+    QObject::disconnect(process, nullptr, nullptr, nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, &QProcess::finished, process, [process, partPath] {
+        if (!partPath.isEmpty())
+            QFile::remove(partPath);
+        process->deleteLater();
+    });
+    process->kill();
+}
+
 } // namespace
 
 template <typename Task>
@@ -435,15 +452,10 @@ void ClipInspector::extractVideoAudio(Clip *clip, WaveFormScene *scene, WaveForm
                 m_extractProcess = nullptr;
                 m_extractPartPath.clear();
                 m_extractRawPath.clear();
-                disconnect(guardedProcess, nullptr, this, nullptr);
-                if (guardedProcess->state() != QProcess::NotRunning) {
-                    guardedProcess->kill();
-                    guardedProcess->waitForFinished(2000);
-                }
                 QFile::remove(partPath);
+                discardProcess(guardedProcess, partPath);
                 if (isCurrent())
                     showDurationOnly(guardedScene, guardedView, knownSeconds);
-                guardedProcess->deleteLater();
             });
 
     // An extraction that never ends is given up like a failed one.
@@ -490,17 +502,10 @@ void ClipInspector::stopExtraction()
     m_extractProcess = nullptr;
     m_extractPartPath.clear();
     m_extractRawPath.clear();
-    if (process) {
-        disconnect(process, nullptr, this, nullptr);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            // Dead before its partial file goes, so it cannot write it again.
-            process->waitForFinished(2000);
-        }
-        process->deleteLater();
-    }
     if (!partPath.isEmpty())
         QFile::remove(partPath);
+    if (process)
+        discardProcess(process, partPath);
 }
 
 void ClipInspector::deliverWaveform(QFutureWatcherBase *watcher, int requestId, QPointer<Clip> clip,
