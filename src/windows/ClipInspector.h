@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class AutomationEditorWidget;
 class Clip;
@@ -79,6 +80,13 @@ public:
 
     // Null clears the inspector.
     void setClip(Clip *clip);
+    // Moves the preview frame to that time. Unforced (the running playhead)
+    // only for a jump of 180 ms or more, at most once per 250 ms; forced
+    // (a placement by the operator) from 40 ms.
+    void seekPreview(double seconds, bool forced);
+    // The wall clock the preview seeks are thinned out by (ms since the
+    // epoch); an empty one is the system's.
+    void setClock(std::function<qint64()> clock);
     // Rebuilds every page in the new language and shows the clip again.
     void retranslateUi() override;
 
@@ -189,9 +197,9 @@ private:
     void pushEditsToPlayers();
     void loadPreview(Clip *clip);
     void stopPreview();
-    void seekPreview(double seconds, bool forced);
     void onPreviewDuration(qint64 duration);
     void onPreviewStatus(int status);
+    qint64 nowMs() const;
 
     QStackedWidget *m_pages = nullptr;
     PageWidgets m_audio;
@@ -219,6 +227,7 @@ private:
     qint64 m_videoDurationMs = -1;
     qint64 m_previewTargetMs = -1;
     qint64 m_previewSeekAtMs = 0;
+    std::function<qint64()> m_clock;
     std::array<double, 4> m_dragStartPoints{};
 
     int m_waveformRequestId = 0;
