@@ -441,7 +441,7 @@ void ClipInspector::setupUi()
     for (QComboBox *combo : {m_automationFadeOut, m_lightFadeOut})
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { writeFade(combo, false); });
 
-    m_pages->setCurrentIndex(PlaceholderPage);
+    showPage(PlaceholderPage);
 }
 
 void ClipInspector::connectPage(PageWidgets &page, bool video)
@@ -490,6 +490,17 @@ void ClipInspector::setClip(Clip *clip)
     }
 }
 
+// The inspector takes the height of the page shown, not of its tallest
+// page: the placeholder's text stays in sight in a short dock.
+void ClipInspector::showPage(int index)
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const QSizePolicy::Policy policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
+    m_pages->setCurrentIndex(index);
+}
+
 // The editors of the other pages let their clip go.
 void ClipInspector::unbindPageEditors(int keptPage)
 {
@@ -507,7 +518,7 @@ void ClipInspector::clearInspector()
     cancelWaveformWork();
     forgetWaveformWatcher();
     unbindPageEditors(PlaceholderPage);
-    m_pages->setCurrentIndex(PlaceholderPage);
+    showPage(PlaceholderPage);
 }
 
 void ClipInspector::fillCommonFields(PageWidgets &page, const Clip *clip)
@@ -543,7 +554,7 @@ void ClipInspector::showAudioClip(Clip *clip)
         m_audio.scene->setDurationOnly(std::max(clip->end(), clip->loopEnd()));
     m_positionTimer->start();
     unbindPageEditors(AudioPage);
-    m_pages->setCurrentIndex(AudioPage);
+    showPage(AudioPage);
 }
 
 void ClipInspector::fillTransform(const ClipVideo *clip)
@@ -575,7 +586,7 @@ void ClipInspector::showVideoClip(Clip *clip)
     m_applying = false;
     m_positionTimer->start();
     unbindPageEditors(VideoPage);
-    m_pages->setCurrentIndex(VideoPage);
+    showPage(VideoPage);
 
     showWaveformOrRelink(clip, m_video.view, m_video.relink);
     if (mediaFileExists(clip)) {
@@ -613,7 +624,7 @@ void ClipInspector::showAutomationClip(ClipAutom *clip)
     m_automationEditor->reloadParameters();
     m_automationEditor->setClip(clip);
     unbindPageEditors(AutomationPage);
-    m_pages->setCurrentIndex(AutomationPage);
+    showPage(AutomationPage);
 }
 
 void ClipInspector::showLightClip(ClipLight *clip)
@@ -632,7 +643,7 @@ void ClipInspector::showLightClip(ClipLight *clip)
     m_applying = false;
     m_lightCueEditor->setClip(clip);
     unbindPageEditors(LightPage);
-    m_pages->setCurrentIndex(LightPage);
+    showPage(LightPage);
 }
 
 // --- Form to clip ---------------------------------------------------------

@@ -137,6 +137,7 @@ private:
     void connectPage(PageWidgets &page, bool video);
     void clearInspector();
     void unbindPageEditors(int keptPage);
+    void showPage(int index);
     void showAudioClip(Clip *clip);
     void showVideoClip(Clip *clip);
     void showAutomationClip(ClipAutom *clip);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -296,6 +297,27 @@ private slots:
         QCOMPARE(m_inspector->clip().data(), stop);
         m_inspector->setClip(nullptr);
         QVERIFY(!m_inspector->clip());
+    }
+
+    // In a short dock the inspector scrolls with the page shown; the
+    // placeholder's text stays in sight once the clip is gone.
+    void placeholderStaysInSight()
+    {
+        QScrollArea dock;
+        dock.setWidgetResizable(true);
+        dock.resize(600, 300);
+        dock.setWidget(m_inspector.get());
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
+        m_inspector->setClip(make(AudioColumn, Utility::Audio));
+        QTRY_VERIFY(m_inspector->height() > 400);
+        m_inspector->setClip(nullptr);
+        QTRY_VERIFY(m_inspector->height() <= dock.viewport()->height());
+        auto *label = qobject_cast<QLabel *>(page(ClipInspector::PlaceholderPage).root);
+        QVERIFY(label && label->isVisible());
+        const QPoint centre = label->mapTo(dock.viewport(), label->rect().center());
+        QVERIFY(dock.viewport()->rect().contains(centre));
+        dock.takeWidget();
     }
 
     // Every curve is offered; each widget writes its own field only, so a
