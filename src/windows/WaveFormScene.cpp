@@ -315,6 +315,11 @@ void WaveFormScene::showPlaceholder()
     setSceneRect(0, 0, width, height);
 }
 
+bool WaveFormScene::isShowingPlaceholder() const
+{
+    return m_placeholder && m_placeholder->scene() == this && m_placeholder->isVisible();
+}
+
 void WaveFormScene::hidePlaceholder()
 {
     if (m_placeholder)

@@ -85,6 +85,8 @@ public:
     qint64 xToTime(double x) const;
     WaveFormMarker *marker(MarkerKind kind) const { return m_markers[size_t(kind)]; }
     QList<WaveformItem *> peakItems() const { return m_items; }
+    // Whether the waiting picture stands in for the waveform.
+    bool isShowingPlaceholder() const;
 
     // From the markers' own mouse handling.
     void markerMoved(WaveFormMarker *marker);

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,6 +415,34 @@ private slots:
         audio.position(0)->setValue(2.0);
         QCOMPARE(clip->start(), 2.0);
         QCOMPARE(clip->end(), 30.0);
+    }
+
+    // Media that cannot be decoded carry no length: what the inspector and
+    // the clip knew stays, and the scene shows no peaks.
+    void undecodableMediaChangesNothing()
+    {
+        Clip *clip = make(AudioColumn, Utility::Audio, tone(3));
+        m_inspector->setClip(clip);
+        QTRY_COMPARE_WITH_TIMEOUT(m_inspector->mediaLengthMs(), qint64(3000), 20000);
+        clip->setStart(0.5);
+        clip->setEnd(2.5);
+        clip->setLoopStart(1.0);
+        clip->setLoopEnd(2.0);
+        const QString bad = m_dir.filePath(QStringLiteral("bad.wav"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        Utility::setFileDialogHook([bad](bool, int, const QString &, const QString &) { return bad; });
+        m_inspector->onRelinkMediaClicked();
+        Utility::setFileDialogHook(nullptr);
+        auto *scene = m_inspector->currentWaveformScene();
+        QTRY_VERIFY_WITH_TIMEOUT(!scene->isShowingPlaceholder(), 20000);
+        QCOMPARE(clip->absoluteFilepath(), bad);
+        QCOMPARE(m_inspector->mediaLengthMs(), qint64(3000));
+        QCOMPARE((QList<double>{clip->start(), clip->end(), clip->loopStart(), clip->loopEnd()}),
+                 (QList<double>{0.5, 2.5, 1.0, 2.0}));
+        QVERIFY(scene->peakItems().isEmpty());
     }
 
     // A language change rebuilds every page in the new language and shows
