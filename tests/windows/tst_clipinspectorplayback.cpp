@@ -4,6 +4,7 @@
 #include "MainWindowRig.h"
 
 #include "audio/PlayerAudio.h"
+#include "core/UndoStack.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipVideo.h"
@@ -240,6 +241,33 @@ private slots:
         QCOMPARE(pushes.count(), 1);
         QCOMPARE(other->clipGain(otherChannel), otherGain);
         QCOMPARE(audioClip(0)->gain(), 1.0);
+    }
+
+    // A marker step undone on a playing clip reaches its channel too.
+    void undoneMarkerStepIsPushed()
+    {
+        if (!audioClip(1)->isplaying()) {
+            table()->goRow(0);
+            QTRY_VERIFY_WITH_TIMEOUT(audioClip(1)->isplaying(), Generous);
+        }
+        m_inspector->setClip(audioClip(1));
+        QTRY_COMPARE_WITH_TIMEOUT(m_inspector->mediaLengthMs(), qint64(60000), Generous);
+        const QSharedPointer<UndoStack> stack = sharedUndoStack();
+        QVERIFY(stack);
+        WaveFormScene *scene = m_inspector->currentWaveformScene();
+        const double end = audioClip(1)->end();
+        QSignalSpy pushes(livePushTimer(), &QTimer::timeout);
+        emit scene->markerDragStarted();
+        emit scene->changeEndPoint(45000);
+        emit scene->needRefrechClip();
+        QCOMPARE(audioClip(1)->end(), 45.0);
+        QCOMPARE(stack->text(stack->index() - 1), QStringLiteral("Move Markers"));
+        QTRY_COMPARE_WITH_TIMEOUT(pushes.count(), 1, Generous);
+
+        stack->undo();
+        QCOMPARE(audioClip(1)->end(), end);
+        QCOMPARE(scene->endMs(), qint64(std::llround(end * 1000)));
+        QTRY_COMPARE_WITH_TIMEOUT(pushes.count(), 2, Generous);
     }
 
     // The playhead reads the clip's own channel: the second track's clip
