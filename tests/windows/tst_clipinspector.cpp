@@ -140,8 +140,11 @@ private slots:
     }
     void init()
     {
-        m_rig = std::make_unique<CueTableRig>();
-        m_rig->build({Utility::Audio, Utility::Video, Utility::Autom, Utility::Light}, 2);
+        // The first test runs before any history panel made the shared stack.
+        if (qstrcmp(QTest::currentTestFunction(), "dragWithoutUndoStack") != 0) {
+            m_rig = std::make_unique<CueTableRig>();
+            m_rig->build({Utility::Audio, Utility::Video, Utility::Autom, Utility::Light}, 2);
+        }
         m_inspector = std::make_unique<ClipInspector>();
         m_inspector->resize(700, 900);
     }
@@ -151,6 +154,26 @@ private slots:
         m_rig.reset();
     }
     void cleanupTestCase() { Utility::setProjectPath(QString()); }
+
+    // Without a shared undo stack a drag still moves the point; no step is
+    // recorded and nothing breaks.
+    void dragWithoutUndoStack()
+    {
+        QVERIFY(!sharedUndoStack());
+        QWidget owner;
+        auto *clip = new Clip(&owner);
+        clip->setType(Utility::Audio);
+        clip->setFilepath(tone(3));
+        m_inspector->setClip(clip);
+        QTRY_COMPARE_WITH_TIMEOUT(m_inspector->mediaLengthMs(), qint64(3000), 20000);
+        WaveFormScene *scene = m_inspector->currentWaveformScene();
+        emit scene->markerDragStarted();
+        emit scene->changeEndPoint(2000);
+        emit scene->needRefrechClip();
+        QCOMPARE(clip->end(), 2.0);
+        QVERIFY(!sharedUndoStack());
+        m_inspector->setClip(nullptr);
+    }
 
     void pointsAreMadeConsistent_data()
     {
