@@ -400,6 +400,9 @@ void ClipInspector::setupUi()
     m_pages->addWidget(placeholder);
     m_pages->addWidget(buildMediaPage(m_audio, false));
     m_pages->addWidget(buildMediaPage(m_video, true));
+    // The waiting picture is made now rather than at the first selection.
+    for (WaveFormScene *scene : {m_audio.scene, m_video.scene})
+        scene->showPlaceholder();
 
     auto *automation = new QWidget;
     auto *automationLayout = new QVBoxLayout(automation);

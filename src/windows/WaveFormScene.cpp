@@ -298,10 +298,14 @@ void WaveFormScene::showPlaceholder()
     setMarkersVisible(false);
     m_frame->hide();
     if (!m_placeholder) {
-        QPixmap logo(QStringLiteral(":/images/Orvalis/images/Orvalis/logo.png"));
-        if (!logo.isNull())
-            logo = logo.scaled(420, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_placeholder = new QGraphicsPixmapItem(logo);
+        // Loaded and scaled once for every scene; kept until exit, as a
+        // pixmap may not outlive the application object.
+        static const QPixmap *logo = [] {
+            QPixmap image(QStringLiteral(":/images/Orvalis/images/Orvalis/logo.png"));
+            return new QPixmap(image.isNull() ? image
+                                              : image.scaled(420, 140, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }();
+        m_placeholder = new QGraphicsPixmapItem(*logo);
         m_placeholder->setTransformationMode(Qt::SmoothTransformation);
         m_placeholder->setZValue(-10);
     }
