@@ -610,20 +610,27 @@ void ClipInspector::showVideoClip(Clip *clip)
     }
 }
 
+// The automation and light pages play no media: what the media pages ran
+// stops, and the page's fade choices show the clip's.
+void ClipInspector::leaveMediaPages(const Clip *clip, QComboBox *fadeIn, QComboBox *fadeOut)
+{
+    stopPreview();
+    cancelWaveformWork();
+    m_positionTimer->stop();
+    m_livePushTimer->stop();
+    m_applying = true;
+    selectComboData(fadeIn, clip->fadeInCurveOverride());
+    selectComboData(fadeOut, clip->fadeOutCurveOverride());
+    m_applying = false;
+}
+
 void ClipInspector::showAutomationClip(ClipAutom *clip)
 {
     if (!clip) {
         clearInspector();
         return;
     }
-    stopPreview();
-    cancelWaveformWork();
-    m_positionTimer->stop();
-    m_livePushTimer->stop();
-    m_applying = true;
-    selectComboData(m_automationFadeIn, clip->fadeInCurveOverride());
-    selectComboData(m_automationFadeOut, clip->fadeOutCurveOverride());
-    m_applying = false;
+    leaveMediaPages(clip, m_automationFadeIn, m_automationFadeOut);
     m_automationEditor->reloadParameters();
     m_automationEditor->setClip(clip);
     unbindPageEditors(AutomationPage);
@@ -636,14 +643,7 @@ void ClipInspector::showLightClip(ClipLight *clip)
         clearInspector();
         return;
     }
-    stopPreview();
-    cancelWaveformWork();
-    m_positionTimer->stop();
-    m_livePushTimer->stop();
-    m_applying = true;
-    selectComboData(m_lightFadeIn, clip->fadeInCurveOverride());
-    selectComboData(m_lightFadeOut, clip->fadeOutCurveOverride());
-    m_applying = false;
+    leaveMediaPages(clip, m_lightFadeIn, m_lightFadeOut);
     m_lightCueEditor->setClip(clip);
     unbindPageEditors(LightPage);
     showPage(LightPage);

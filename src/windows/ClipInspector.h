@@ -140,6 +140,7 @@ private:
     void showPage(int index);
     void showAudioClip(Clip *clip);
     void showVideoClip(Clip *clip);
+    void leaveMediaPages(const Clip *clip, QComboBox *fadeIn, QComboBox *fadeOut);
     void showAutomationClip(ClipAutom *clip);
     void showLightClip(ClipLight *clip);
     void fillCommonFields(PageWidgets &page, const Clip *clip);
