@@ -566,200 +566,200 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="228"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="230"/>
         <source>Afficher tout le clip</source>
         <translation>Afficher tout le clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="243"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="245"/>
         <source>Fade In:</source>
         <translation>Fondu d&apos;entrée :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="248"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="250"/>
         <source>Fade Out:</source>
         <translation>Fondu de sortie :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="258"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="260"/>
         <source>Clip Parameters</source>
         <translation>Paramètres du clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="264"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="266"/>
         <source>Name:</source>
         <translation>Nom :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="270"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="272"/>
         <source>Gain:</source>
         <translation>Gain :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="277"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="279"/>
         <source>Loops:</source>
         <translation>Boucles :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="280"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="282"/>
         <source>infinite</source>
         <translation>infini</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="281"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="283"/>
         <source>0 = infinite loop</source>
         <translation>0 = boucle infinie</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="284"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="286"/>
         <source>Loop</source>
         <translation>Boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="285"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="287"/>
         <source>Enable/disable loop playback</source>
         <translation>Activer/désactiver la lecture en boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="292"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="294"/>
         <source>Fin de lecture</source>
         <translation>Fin de lecture</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="294"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="296"/>
         <source>Noir</source>
         <translation>Noir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="295"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="297"/>
         <source>Freeze dernière image</source>
         <translation>Freeze dernière image</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="296"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="298"/>
         <source>Boucle</source>
         <translation>Boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="301"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
         <source>Positions vidéo</source>
         <translation>Positions vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="301"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
         <source>Positions média</source>
         <translation>Positions média</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
         <source>Entrée vidéo</source>
         <translation>Entrée vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
         <source>Entrée</source>
         <translation>Entrée</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
         <source>Sortie vidéo</source>
         <translation>Sortie vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
         <source>Sortie</source>
         <translation>Sortie</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="304"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="306"/>
         <source>Début de boucle</source>
         <translation>Début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="304"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="306"/>
         <source>Fin de boucle</source>
         <translation>Fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="309"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="311"/>
         <source>Réinitialiser aux limites du média</source>
         <translation>Réinitialiser aux limites du média</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="313"/>
-        <location filename="../../src/windows/ClipInspector.cpp" line="405"/>
-        <location filename="../../src/windows/ClipInspector.cpp" line="413"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="315"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="410"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="418"/>
         <source>Curves</source>
         <translation>Courbes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="315"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="317"/>
         <source>Durées</source>
         <translation>Durées</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="320"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="322"/>
         <source>Durée du média</source>
         <translation>Durée du média</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="321"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="323"/>
         <source>Durée utile du clip</source>
         <translation>Durée utile du clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="322"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="324"/>
         <source>Durée de la boucle</source>
         <translation>Durée de la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="326"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="328"/>
         <source>Position:</source>
         <translation>Position :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="366"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
         <source>Transform source</source>
         <translation>Transformation source</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="370"/>
         <source>Size X / Y / Z</source>
         <translation>Taille X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="370"/>
         <source>Translation X / Y / Z</source>
         <translation>Translation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="370"/>
         <source>Rotation X / Y / Z</source>
         <translation>Rotation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="379"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="381"/>
         <source>Reset transform</source>
         <translation>Réinitialiser la transformation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="395"/>
+        <location filename="../../src/windows/ClipInspector.cpp" line="397"/>
         <source>Select a clip to edit</source>
         <translation>Sélectionnez un clip à éditer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="51"/>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="183"/>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="54"/>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="186"/>
         <source>Relier un fichier audio/vidéo</source>
         <translation>Relier un fichier audio/vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="174"/>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="177"/>
         <source>Move Markers</source>
         <translation>Déplacer les marqueurs</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="184"/>
+        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="187"/>
         <source>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</source>
         <translation>Audio/Vidéo (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Vidéo (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</translation>
     </message>
