@@ -16,6 +16,7 @@ PACKAGES=(
   ffmpeg sox jackd2 xvfb xauth xdotool imagemagick fonts-dejavu-core alsa-utils iproute2 util-linux
   tshark  # an independent Art-Net dissector for the DMX output tests
   liblo-tools  # oscsend and oscdump, an independent OSC peer for the OSC tests
+  jq python3  # independent readers of the running-order JSON and CSV exports
 )
 
 missing=()
