@@ -8,13 +8,6 @@
 
 namespace ClipInspectorSupport {
 
-qint64 secondsToMs(double seconds)
-{
-    if (!(seconds >= 0.0))
-        return -1;
-    return qint64(std::llround(seconds * 1000.0));
-}
-
 ClipPoints consistentPointsMs(qint64 start, qint64 end, qint64 loopStart, qint64 loopEnd, qint64 mediaLength)
 {
     const qint64 d = mediaLength;

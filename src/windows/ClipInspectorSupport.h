@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/ConduiteDeclarationEntry.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -18,8 +20,8 @@ struct ClipPoints
     qint64 loopEnd = 0;
 };
 
-// Seconds as ms, rounded half away from zero; -1 for a negative time.
-qint64 secondsToMs(double seconds);
+// Seconds as ms (the running order's conversion); -1 for a negative time.
+using ::secondsToMs;
 
 // The four points made consistent within a media length D (ms, above 0):
 // unset points (negative) take the start or the end, then for D of at least

@@ -166,8 +166,8 @@ qint64 secondsToMs(double seconds)
 {
     if (!(seconds >= 0.0))
         return -1;
-    const double ms = std::floor(seconds * 1000.0 + 0.5);
+    const double ms = seconds * 1000.0;
     if (ms >= 9.2e18)
         return std::numeric_limits<qint64>::max();
-    return qint64(ms);
+    return qint64(std::llround(ms));
 }
