@@ -434,7 +434,7 @@ private slots:
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         if (python.isEmpty())
-            QSKIP("python3 is not installed");
+            QSKIP("python3 is not installed: scripts/install-deps.sh installs it");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
 
@@ -537,7 +537,7 @@ private slots:
     {
         const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
         if (jq.isEmpty())
-            QSKIP("jq is not installed");
+            QSKIP("jq is not installed: scripts/install-deps.sh installs it");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         ConduiteDeclarationModel model;
