@@ -197,6 +197,10 @@ private slots:
         m_inspector->resize(900, 1100);
         m_inspector->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_inspector.get()));
+        // The frames are read from the widget's sink. Painted, they would
+        // make Qt Multimedia 6.4's video window allocate a backing store it
+        // never frees, which the sanitizer run reports.
+        videoWidget()->hide();
     }
 
     void cleanupTestCase()
