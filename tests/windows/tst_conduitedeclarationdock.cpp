@@ -2,6 +2,7 @@
 
 #include "../cues/CueTableRig.h"
 
+#include "core/Language.h"
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "cues/Clip.h"
@@ -287,6 +288,102 @@ private slots:
         table->selectAll();
         click(QStringLiteral("Supprimer entrée"));
         QCOMPARE(model()->rowCount(), 0);
+    }
+
+    // Started again before its stop: a second entry; the first keeps no end.
+    void clipStartedTwice()
+    {
+        Clip *clip = clipAt(2, 0);
+        QVERIFY(clip);
+        click(QStringLiteral("Démarrer enregistrement conduite"));
+        at(1000);
+        clip->play();
+        at(2000);
+        clip->play();
+        at(3500);
+        clip->stop();
+        QCOMPARE(model()->rowCount(), 2);
+        QVERIFY(model()->entryAt(0).timecodeEnd.isEmpty());
+        QCOMPARE(model()->entryAt(0).usedDurationMs, qint64(0));
+        QCOMPARE(model()->entryAt(1).usedDurationMs, qint64(1500));
+    }
+
+    // A play payload without a clip: its own metadata, never closed.
+    void payloadWithoutClip_data()
+    {
+        QTest::addColumn<QVariantHash>("payload");
+        QTest::addColumn<QStringList>("expected"); // cue, type, title, source, identifier
+        QTest::addColumn<qint64>("totalMs");
+        QVariantHash full;
+        full.insert(QStringLiteral("name"), QStringLiteral("  Ouverture "));
+        full.insert(QStringLiteral("type"), int(Utility::Video));
+        full.insert(QStringLiteral("title"), QStringLiteral("La Nuit"));
+        full.insert(QStringLiteral("iswc"), QStringLiteral(" T-123.456.789-0 "));
+        full.insert(QStringLiteral("identifier"), QStringLiteral("ignored"));
+        full.insert(QStringLiteral("source"), QStringLiteral("Deezer"));
+        full.insert(QStringLiteral("startpoint"), 1.5);
+        full.insert(QStringLiteral("endpoint"), 4.0);
+        QTest::newRow("metadata") << full
+                                  << QStringList{QStringLiteral("Ouverture"), QStringLiteral("video"),
+                                                 QStringLiteral("La Nuit"), QStringLiteral("Deezer"),
+                                                 QStringLiteral("T-123.456.789-0")}
+                                  << qint64(2500);
+        QVariantHash bare;
+        bare.insert(QStringLiteral("filepath"), QStringLiteral("/nowhere/Final.take.mp3"));
+        bare.insert(QStringLiteral("type"), int(Utility::LightFx));
+        bare.insert(QStringLiteral("lenght"), 61.25);
+        QTest::newRow("path only") << bare
+                                   << QStringList{QStringLiteral("Final.take"), QStringLiteral("lumiere"),
+                                                  QStringLiteral("Final.take"), QStringLiteral("autre"),
+                                                  QString()}
+                                   << qint64(61250);
+        QTest::newRow("nothing") << QVariantHash()
+                                 << QStringList{QStringLiteral("Sans nom"), QStringLiteral("autre"),
+                                                QStringLiteral("Sans nom"), QStringLiteral("autre"), QString()}
+                                 << qint64(0);
+    }
+    void payloadWithoutClip()
+    {
+        QFETCH(QVariantHash, payload);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, totalMs);
+        m_dock->recordCueEvent(payload, 4, 2);
+        QCOMPARE(model()->rowCount(), 0);
+        click(QStringLiteral("Démarrer enregistrement conduite"));
+        at(750);
+        m_dock->recordCueEvent(payload, 4, 2);
+        QCOMPARE(model()->rowCount(), 1);
+        const ConduiteDeclarationEntry entry = model()->entryAt(0);
+        QCOMPARE((QStringList{entry.cueName, entry.type, entry.title, entry.source, entry.identifier}), expected);
+        QCOMPARE(entry.totalDurationMs, totalMs);
+        QCOMPARE(entry.timecodeStart, QStringLiteral("00:00:00.750"));
+        QCOMPARE(entry.comment, QStringLiteral("row=4 column=2"));
+        click(QStringLiteral("Arrêter enregistrement conduite"));
+        QVERIFY(model()->entryAt(0).timecodeEnd.isEmpty());
+    }
+
+    // The dock's texts are French in both languages.
+    void textsStayFrench_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("fr") << QStringLiteral("fr");
+    }
+    void textsStayFrench()
+    {
+        QFETCH(QString, language);
+        QVERIFY(applyLanguage(qApp, language));
+        ConduiteDeclarationDock dock;
+        QCOMPARE(dock.windowTitle(), QStringLiteral("Conduite Declaration"));
+        QStringList texts;
+        for (QPushButton *found : dock.findChildren<QPushButton *>())
+            texts << found->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Démarrer enregistrement conduite"),
+                                     QStringLiteral("Arrêter enregistrement conduite"),
+                                     QStringLiteral("Ajouter entrée manuelle"), QStringLiteral("Supprimer entrée"),
+                                     QStringLiteral("Export CSV"), QStringLiteral("Export JSON")}));
+        QVERIFY(dock.findChild<QLabel *>());
+        QVERIFY(applyLanguage(qApp, QStringLiteral("en")));
     }
 
     void mediaMetadata_data()
