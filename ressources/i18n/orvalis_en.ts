@@ -808,27 +808,6 @@ Check your audio devices and the configuration.</translation>
     </message>
 </context>
 <context>
-    <name>ConduiteDeclarationDock</name>
-    <message>
-        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="53"/>
-        <source>Running order</source>
-        <translation>Running order</translation>
-    </message>
-    <message numerus="yes">
-        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="60"/>
-        <source>Recording: %n cue(s)</source>
-        <translation>
-            <numerusform>Recording: %n cue</numerusform>
-            <numerusform>Recording: %n cues</numerusform>
-        </translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="61"/>
-        <source>Not recording</source>
-        <translation>Not recording</translation>
-    </message>
-</context>
-<context>
     <name>CopyDialog</name>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="154"/>

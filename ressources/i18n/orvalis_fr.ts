@@ -808,27 +808,6 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
 </context>
 <context>
-    <name>ConduiteDeclarationDock</name>
-    <message>
-        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="53"/>
-        <source>Running order</source>
-        <translation>Conduite</translation>
-    </message>
-    <message numerus="yes">
-        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="60"/>
-        <source>Recording: %n cue(s)</source>
-        <translation>
-            <numerusform>Enregistrement : %n cue</numerusform>
-            <numerusform>Enregistrement : %n cues</numerusform>
-        </translation>
-    </message>
-    <message>
-        <location filename="../../src/windows/ConduiteDeclarationDock.cpp" line="61"/>
-        <source>Not recording</source>
-        <translation>Pas d&apos;enregistrement</translation>
-    </message>
-</context>
-<context>
     <name>CopyDialog</name>
     <message>
         <location filename="../../src/core/CopyDialog.cpp" line="154"/>

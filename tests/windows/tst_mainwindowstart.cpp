@@ -10,6 +10,7 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/ConduiteDeclarationDock.h"
+#include "windows/ConduiteDeclarationModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ private slots:
         TableauCue *table = m_window->tableauCue();
         ConduiteDeclarationDock *dock = m_window->conduiteDeclarationDock();
         QVERIFY(dock);
-        dock->setRecording(true);
+        QVERIFY(QMetaObject::invokeMethod(dock, "startRecording"));
         table->addSceneCmd(-1, -1, QJsonObject());
         table->clearSelection();
         table->setCurrentCell(0, 0);
@@ -116,9 +117,9 @@ private slots:
         QVERIFY(pasted);
         pasted->play();
         QTRY_COMPARE(audioPlayer()->clipRowOfChannel(audioPlayer()->newChannel()), 2);
-        QCOMPARE(dock->entries().size(), 1);
-        QCOMPARE(dock->entries().first().row, 2);
-        QVERIFY(!dock->entries().first().stopped.isValid());
+        QCOMPARE(dock->model()->rowCount(), 1);
+        QCOMPARE(dock->model()->entryAt(0).comment, QStringLiteral("row=2 column=0"));
+        QVERIFY(dock->model()->entryAt(0).timecodeEnd.isEmpty());
 
         table->addSceneCmd(-1, -1, QJsonObject());
         QJsonObject stop;
@@ -128,12 +129,14 @@ private slots:
         QVERIFY(stopCell);
         // A stop cell shows only its Stop button.
         stopCell->stop();
-        const QList<ConduiteDeclarationDock::Entry> entries = dock->entries();
+        const QList<ConduiteDeclarationEntry> entries = dock->model()->entries();
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(1).row, 3);
-        QCOMPARE(entries.at(1).column, 0);
-        QVERIFY(entries.at(1).stopped.isValid());
-        dock->setRecording(false);
+        QCOMPARE(entries.at(1).type, QStringLiteral("stop"));
+        QCOMPARE(entries.at(1).comment, QStringLiteral("row=3 column=0"));
+        QVERIFY(!entries.at(1).timecodeEnd.isEmpty());
+        // The stop cell in the pasted cue's column closed its entry.
+        QVERIFY(!entries.at(0).timecodeEnd.isEmpty());
+        QVERIFY(QMetaObject::invokeMethod(dock, "stopRecording"));
         m_window->mixer()->stopAll();
         Utility::setProjectPath(QString());
     }

@@ -19,6 +19,7 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/ConduiteDeclarationDock.h"
+#include "windows/ConduiteDeclarationModel.h"
 #include "windows/LightKeyBoard.h"
 #include "windows/MainKeyBoard.h"
 #include "windows/Shortcuts.h"
@@ -122,16 +123,15 @@ private slots:
     {
         ConduiteDeclarationDock *dock = m_window->conduiteDeclarationDock();
         QVERIFY(dock);
-        dock->setRecording(true);
+        QVERIFY(QMetaObject::invokeMethod(dock, "startRecording"));
         m_window->connectConduiteDeclarationRecorder();
         m_window->connectConduiteDeclarationRecorder();
         ui()->tableCue->setPressetAt(1);
         press(Qt::Key_Space);
-        const QList<ConduiteDeclarationDock::Entry> entries = dock->entries();
+        const QList<ConduiteDeclarationEntry> entries = dock->model()->entries();
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().row, 1);
-        QCOMPARE(entries.first().column, 0);
-        dock->setRecording(false);
+        QCOMPARE(entries.first().comment, QStringLiteral("row=1 column=0"));
+        QVERIFY(QMetaObject::invokeMethod(dock, "stopRecording"));
     }
 
     void ctrlSpaceGoesBack()
