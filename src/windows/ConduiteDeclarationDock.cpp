@@ -372,7 +372,12 @@ qint64 ConduiteDeclarationDock::recordingTimeMs() const
 
 QString ConduiteDeclarationDock::load(const QJsonObject &object)
 {
-    const QString result = OrvDockWidget::load(object);
+    // The content keeps no state of its own: a show saved before it existed
+    // has no section for it, and loses nothing by that.
+    QJsonObject withContent = object;
+    if (m_content && !withContent.contains(m_content->objectName()))
+        withContent.insert(m_content->objectName(), QJsonObject());
+    const QString result = OrvDockWidget::load(withContent);
     const QString key = QStringLiteral("conduiteDeclarationEntries");
     if (object.contains(key)) {
         const QJsonArray entries = object.value(key).toArray();

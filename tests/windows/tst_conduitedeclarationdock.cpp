@@ -516,6 +516,17 @@ private slots:
         QVERIFY(m_dock->load(section).isEmpty());
         QCOMPARE(model()->rowCount(), 0);
         QCOMPARE(status(), QStringLiteral("En attente - 0 entrée(s)"));
+
+        // A show saved before the dock had a list holds no section for its
+        // content: it opens without an error, with an empty list.
+        QVERIFY(m_dock->load(QJsonObject(section)).isEmpty());
+        QJsonObject older = section;
+        older.remove(QStringLiteral("conduiteDeclarationWidget"));
+        older.remove(QStringLiteral("conduiteDeclarationRecording"));
+        older.remove(QStringLiteral("conduiteDeclarationReplaying"));
+        model()->loadJsonArray(QJsonArray{saved.first().toJson()});
+        QCOMPARE(m_dock->load(older), QString());
+        QCOMPARE(model()->rowCount(), 0);
     }
 
     void exportThroughTheDock_data()
