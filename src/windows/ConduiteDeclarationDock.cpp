@@ -6,6 +6,7 @@
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "cues/Clip.h"
+#include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/ConduiteDeclarationModel.h"
@@ -26,9 +27,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,6 +46,37 @@ namespace {
 QString dockText(const char *source)
 {
     return QCoreApplication::translate("ConduiteDeclarationDock", source);
+}
+
+// A show time: "[h:]m:s[.fff]" as written, and plain seconds as the manual
+// entry takes them. Anything unreadable is 0.
+qint64 parseTimecodeMs(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    if (!trimmed.contains(QLatin1Char(':')))
+        return parseDurationText(trimmed);
+    const QStringList parts = trimmed.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    if (parts.size() < 2 || parts.size() > 3)
+        return 0;
+    bool ok = true;
+    auto number = [&ok](const QString &piece) {
+        bool read = false;
+        const qint64 value = piece.toLongLong(&read, 10);
+        ok = ok && read;
+        return value;
+    };
+    const qint64 hours = parts.size() == 3 ? number(parts.at(0)) : 0;
+    const qint64 minutes = number(parts.at(parts.size() - 2));
+    const QStringList secondParts = parts.last().split(QLatin1Char('.'));
+    const qint64 seconds = number(secondParts.at(0));
+    qint64 millis = 0;
+    if (secondParts.size() > 1)
+        millis = number(secondParts.at(1).left(3).leftJustified(3, QLatin1Char('0')));
+    if (!ok)
+        return 0;
+    return hours * 3600000 + minutes * 60000 + seconds * 1000 + millis;
 }
 
 qint64 roundedMs(double seconds)
@@ -284,6 +319,7 @@ ConduiteDeclarationClock *ConduiteDeclarationClock::system()
 
 ConduiteDeclarationDock::ConduiteDeclarationDock(QWidget *parent)
     : OrvDockWidget(parent)
+    , m_mainWindow(parent)
 {
     qRegisterMetaType<ConduiteDeclarationEntry>("ConduiteDeclarationEntry");
     setObjectName(QStringLiteral("conduiteDeclarationDockWidget"));
@@ -315,6 +351,8 @@ ConduiteDeclarationDock::ConduiteDeclarationDock(QWidget *parent)
     m_removeButton = button("Supprimer entrée");
     m_exportCsvButton = button("Export CSV");
     m_exportJsonButton = button("Export JSON");
+    m_playConduiteButton = button("Jouer conduite");
+    m_stopConduiteButton = button("Stop conduite");
     buttons->addStretch(1);
     layout->addLayout(buttons);
     m_statusLabel = new QLabel(dockText("En attente"), m_content);
@@ -341,8 +379,13 @@ ConduiteDeclarationDock::ConduiteDeclarationDock(QWidget *parent)
     connect(m_removeButton, &QPushButton::clicked, this, &ConduiteDeclarationDock::removeSelectedEntry);
     connect(m_exportCsvButton, &QPushButton::clicked, this, &ConduiteDeclarationDock::exportCsv);
     connect(m_exportJsonButton, &QPushButton::clicked, this, &ConduiteDeclarationDock::exportJson);
+    connect(m_playConduiteButton, &QPushButton::clicked, this, &ConduiteDeclarationDock::playConduite);
+    connect(m_stopConduiteButton, &QPushButton::clicked, this, &ConduiteDeclarationDock::stopConduite);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ConduiteDeclarationDock::updateUiState);
+    m_replayTimer = new QTimer(this);
+    m_replayTimer->setSingleShot(true);
+    connect(m_replayTimer, &QTimer::timeout, this, &ConduiteDeclarationDock::processReplayTick);
     updateUiState();
 }
 
@@ -408,6 +451,9 @@ void ConduiteDeclarationDock::resetToIdle()
 {
     m_recording = false;
     m_replaying = false;
+    m_replayTimer->stop();
+    m_replaySchedule.clear();
+    m_replayActiveClips.clear();
     m_openEntries.clear();
     m_activeClipByColumn.clear();
     updateUiState();
@@ -552,6 +598,8 @@ void ConduiteDeclarationDock::finalizeOpenEntries()
 
 void ConduiteDeclarationDock::startRecording()
 {
+    if (m_replaying)
+        stopConduite();
     m_recording = true;
     m_openEntries.clear();
     m_activeClipByColumn.clear();
@@ -649,6 +697,10 @@ void ConduiteDeclarationDock::updateUiState()
     const bool hasSelection = m_table && m_table->selectionModel() && m_table->selectionModel()->hasSelection();
     if (m_startRecordingButton)
         m_startRecordingButton->setEnabled(!m_recording && !m_replaying);
+    if (m_playConduiteButton)
+        m_playConduiteButton->setEnabled(!m_recording && !m_replaying && m_model && m_model->rowCount() > 0);
+    if (m_stopConduiteButton)
+        m_stopConduiteButton->setEnabled(m_replaying);
     if (m_stopRecordingButton)
         m_stopRecordingButton->setEnabled(m_recording);
     if (m_removeButton)
@@ -659,4 +711,197 @@ void ConduiteDeclarationDock::updateUiState()
                          : m_recording ? "Enregistrement actif - %1 entrée(s)"
                                        : "En attente - %1 entrée(s)";
     m_statusLabel->setText(dockText(status).arg(m_model ? m_model->rowCount() : 0));
+}
+
+qint64 ConduiteDeclarationDock::replayTimeMs() const
+{
+    return m_replayStartMs < 0 ? 0 : clock().monotonicMs() - m_replayStartMs;
+}
+
+Clip *ConduiteDeclarationDock::findClipForEntry(const ConduiteDeclarationEntry &entry) const
+{
+    QWidget *host = m_mainWindow.data();
+    if (!host)
+        host = qobject_cast<QMainWindow *>(window());
+    if (!host)
+        return nullptr;
+    auto *table = host->findChild<TableauCue *>(QStringLiteral("tableCue"));
+    if (!table)
+        return nullptr;
+    const QMap<QPair<int, int>, QPointer<Clip>> clips = table->allClips();
+
+    static const QRegularExpression cellPattern(QStringLiteral("row=(\\d+)\\s+column=(\\d+)"));
+    const QRegularExpressionMatch cell = cellPattern.match(entry.comment);
+    if (cell.hasMatch()) {
+        bool ok = false;
+        int row = cell.captured(1).toInt(&ok);
+        if (!ok)
+            row = 0;
+        int column = cell.captured(2).toInt(&ok);
+        if (!ok)
+            column = 0;
+        if (Clip *clip = table->clipAt(row, column).data())
+            return clip;
+    }
+
+    if (entry.type.trimmed().toLower() == QLatin1String("stop")) {
+        for (const QPointer<Clip> &clip : clips) {
+            if (clip && clip->type() == Utility::Stop)
+                return clip.data();
+        }
+    }
+
+    const QString key = entry.identifier.trimmed().isEmpty() ? entry.cueName.trimmed().toLower()
+                                                             : entry.identifier.trimmed().toLower();
+    const QString titleKey = entry.title.trimmed().toLower();
+    for (const QPointer<Clip> &clip : clips) {
+        if (!clip)
+            continue;
+        const QString name = clip->name().trimmed().toLower();
+        if (!key.isEmpty()) {
+            if (key == name)
+                return clip.data();
+            const QString path = clip->absoluteFilepath();
+            for (const QString &tried : {path, path.trimmed()}) {
+                if (tried.isEmpty())
+                    continue;
+                const QFileInfo info(tried);
+                if (key == info.fileName().toLower() || key == info.completeBaseName().toLower())
+                    return clip.data();
+            }
+        }
+        if (!titleKey.isEmpty() && titleKey == name)
+            return clip.data();
+    }
+    return nullptr;
+}
+
+void ConduiteDeclarationDock::buildReplaySchedule()
+{
+    m_replaySchedule.clear();
+    const QList<ConduiteDeclarationEntry> entries = m_model->entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const ConduiteDeclarationEntry &entry = entries.at(i);
+        Clip *clip = findClipForEntry(entry);
+        if (!clip) {
+            qCDebug(lcUi) << "[ConduiteDeclarationDock] replay clip not found"
+                          << "cue=" << entry.cueName << "identifier=" << entry.identifier
+                          << "comment=" << entry.comment;
+            continue;
+        }
+        const qint64 start = parseTimecodeMs(entry.timecodeStart);
+        qint64 end = parseTimecodeMs(entry.timecodeEnd);
+        if (start >= end) {
+            if (entry.usedDurationMs > 0)
+                end = start + entry.usedDurationMs;
+            else if (entry.totalDurationMs >= 1)
+                end = start + entry.totalDurationMs;
+        }
+        m_replaySchedule.append({std::max<qint64>(start, 0), false, clip, i, entry.cueName});
+        if (start < end)
+            m_replaySchedule.append({std::max<qint64>(end, 0), true, clip, i, entry.cueName});
+    }
+    std::stable_sort(m_replaySchedule.begin(), m_replaySchedule.end());
+    qCDebug(lcUi) << "[ConduiteDeclarationDock] replay schedule built"
+                  << "actions=" << m_replaySchedule.size();
+}
+
+void ConduiteDeclarationDock::playConduite()
+{
+    qCDebug(lcUi) << "[ConduiteDeclarationDock] conduite play requested";
+    if (m_recording) {
+        qCDebug(lcUi) << "[ConduiteDeclarationDock] replay refused while recording is active";
+        return;
+    }
+    if (m_replaying)
+        stopConduite();
+    buildReplaySchedule();
+    if (m_replaySchedule.isEmpty()) {
+        qCDebug(lcUi) << "[ConduiteDeclarationDock] replay aborted, no scheduled actions";
+        return;
+    }
+    m_replaying = true;
+    m_replayActiveClips.clear();
+    m_replayStartMs = clock().monotonicMs();
+    qCDebug(lcUi) << "[ConduiteDeclarationDock] conduite replay started"
+                  << "actions=" << m_replaySchedule.size();
+    m_replayTimer->start(0);
+    updateUiState();
+}
+
+void ConduiteDeclarationDock::processReplayTick()
+{
+    if (!m_replaying)
+        return;
+    const qint64 now = replayTimeMs();
+    while (m_replaySchedule.size() > 0 && m_replaySchedule.first().timeMs <= now) {
+        const ReplayAction action = m_replaySchedule.takeFirst();
+        Clip *clip = action.clip.data();
+        if (!clip) {
+            qCDebug(lcUi) << "[ConduiteDeclarationDock] replay action skipped, clip null"
+                          << "label=" << action.label << "isStop=" << action.isStop;
+        } else if (action.isStop) {
+            qCDebug(lcUi) << "[ConduiteDeclarationDock] replay stop"
+                          << "label=" << action.label << "elapsedMs=" << now;
+            clip->clickStop();
+            m_replayActiveClips.removeAll(action.clip);
+        } else {
+            qCDebug(lcUi) << "[ConduiteDeclarationDock] replay play"
+                          << "label=" << action.label << "row=" << action.row << "elapsedMs=" << now;
+            selectReplayRow(action.row);
+            clip->clickPlay();
+            if (!m_replayActiveClips.contains(action.clip))
+                m_replayActiveClips.append(action.clip);
+        }
+        // A click may have stopped or reloaded the replay.
+        if (!m_replaying)
+            return;
+    }
+    if (m_replaySchedule.isEmpty()) {
+        m_replayActiveClips.removeAll(QPointer<Clip>());
+        if (!m_replayActiveClips.isEmpty()) {
+            qCDebug(lcUi) << "[ConduiteDeclarationDock] conduite replay waiting for active clips to stop"
+                          << "activeClips=" << m_replayActiveClips.size();
+        } else {
+            qCDebug(lcUi) << "[ConduiteDeclarationDock] conduite replay finished";
+            m_replaying = false;
+        }
+        m_replayTimer->stop();
+        updateUiState();
+        return;
+    }
+    const qint64 delay = std::clamp<qint64>(m_replaySchedule.first().timeMs - now, 0, 2147483647);
+    m_replayTimer->start(int(delay));
+}
+
+void ConduiteDeclarationDock::stopConduite()
+{
+    qCDebug(lcUi) << "[ConduiteDeclarationDock] conduite stop requested";
+    m_replayTimer->stop();
+    const QList<QPointer<Clip>> active = m_replayActiveClips;
+    m_replayActiveClips.clear();
+    m_replaySchedule.clear();
+    for (const QPointer<Clip> &clip : active) {
+        if (!clip)
+            continue;
+        qCDebug(lcUi) << "[ConduiteDeclarationDock] stopping replayed clip" << clip.data();
+        clip->clickStop();
+    }
+    m_replaySchedule.clear();
+    m_replayActiveClips.clear();
+    m_replaying = false;
+    updateUiState();
+}
+
+void ConduiteDeclarationDock::selectReplayRow(int row)
+{
+    if (!m_table || !m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    if (!index.isValid())
+        return;
+    m_table->clearSelection();
+    m_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    qCDebug(lcUi) << "[ConduiteDeclarationDock] replay row selected" << row;
 }

@@ -4,6 +4,7 @@
 #include "windows/ConduiteDeclarationEntry.h"
 
 #include <QHash>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVariantHash>
@@ -14,6 +15,27 @@ class OrvWidget;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
+
+// One click of a running-order replay.
+struct ReplayAction
+{
+    qint64 timeMs = 0;
+    bool isStop = false;
+    QPointer<Clip> clip;
+    int row = -1;
+    QString label;
+
+    // Earlier first; at equal times stops before plays, then by label.
+    friend bool operator<(const ReplayAction &a, const ReplayAction &b)
+    {
+        if (a.timeMs != b.timeMs)
+            return a.timeMs < b.timeMs;
+        if (a.isStop != b.isStop)
+            return a.isStop;
+        return a.label < b.label;
+    }
+};
 
 // Where the running order reads time: the local date-time that stamps its
 // entries and the monotonic milliseconds its show times are measured in.
@@ -45,6 +67,7 @@ public:
 
     ConduiteDeclarationModel *model() const;
     bool isRecording() const { return m_recording; }
+    bool isReplaying() const { return m_replaying; }
     // Not owned; null puts the system clock back. Feeds the model's stamps too.
     void setClock(ConduiteDeclarationClock *clock);
 
@@ -67,6 +90,10 @@ private slots:
     void exportCsv();
     void exportJson();
     void updateUiState();
+    void playConduite();
+    void stopConduite();
+    // Carries out every due action and arms the timer for the next one.
+    void processReplayTick();
 
 private:
     struct OpenPlaybackRecord
@@ -86,6 +113,10 @@ private:
     void selectLastEntry();
     void exportTo(bool csv);
     void resetToIdle();
+    qint64 replayTimeMs() const;
+    void buildReplaySchedule();
+    Clip *findClipForEntry(const ConduiteDeclarationEntry &entry) const;
+    void selectReplayRow(int row);
 
     QPointer<OrvWidget> m_content;
     QPointer<QTableView> m_table;
@@ -96,6 +127,11 @@ private:
     QPointer<QPushButton> m_removeButton;
     QPointer<QPushButton> m_exportCsvButton;
     QPointer<QPushButton> m_exportJsonButton;
+    QPointer<QPushButton> m_playConduiteButton;
+    QPointer<QPushButton> m_stopConduiteButton;
+    // The window the dock was made in: it holds the cue table even while the
+    // dock floats.
+    QPointer<QWidget> m_mainWindow;
     QPointer<ConduiteDeclarationModel> m_model;
     ConduiteDeclarationClock *m_clock = nullptr;
     // Monotonic time of the latest start of recording; -1 before the first.
@@ -103,6 +139,12 @@ private:
     QHash<Clip *, OpenPlaybackRecord> m_openEntries;
     QHash<int, Clip *> m_activeClipByColumn;
     bool m_recording = false;
-    // Never set yet: there is no replay.
     bool m_replaying = false;
+    // Sorted, consumed from the front.
+    QList<ReplayAction> m_replaySchedule;
+    // Started by the replay and not stopped by it yet.
+    QList<QPointer<Clip>> m_replayActiveClips;
+    // Monotonic time the replay started at; -1 before the first.
+    qint64 m_replayStartMs = -1;
+    QTimer *m_replayTimer = nullptr;
 };

@@ -381,7 +381,8 @@ private slots:
         QCOMPARE(texts, (QStringList{QStringLiteral("Démarrer enregistrement conduite"),
                                      QStringLiteral("Arrêter enregistrement conduite"),
                                      QStringLiteral("Ajouter entrée manuelle"), QStringLiteral("Supprimer entrée"),
-                                     QStringLiteral("Export CSV"), QStringLiteral("Export JSON")}));
+                                     QStringLiteral("Export CSV"), QStringLiteral("Export JSON"),
+                                     QStringLiteral("Jouer conduite"), QStringLiteral("Stop conduite")}));
         QVERIFY(dock.findChild<QLabel *>());
         QVERIFY(applyLanguage(qApp, QStringLiteral("en")));
     }
