@@ -51,13 +51,13 @@ inline void printSummary(const char *what, const QList<double> &values, const ch
                 goal);
 }
 
-// Runs this program with "--child" and returns the fields of the last line
+// Runs this program with "--child" (and the extra arguments) and returns the fields of the last line
 // it printed; empty when the run failed (the end of its log goes to stderr)
 // or gave another number of fields.
-inline QList<QByteArray> runChild(int run, int fieldCount, int timeoutMs)
+inline QList<QByteArray> runChild(int run, int fieldCount, int timeoutMs, const QStringList &extra = {})
 {
     QProcess process;
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + extra);
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         process.kill();

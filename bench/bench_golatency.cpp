@@ -9,6 +9,12 @@
 // blocks began after go() returned before that one (0 = the very next
 // block), and the time go() itself took.
 //
+// With the running order recording (bench_golatency --recording [runs]):
+// each run is a fresh process, in turn without the running-order dock and
+// with it recording every fired clip as the main window links it; printed:
+// the medians of the runs' time inside go() and of the latency, the cost of
+// recording per fired clip and the machine load. Goal: under 0.5 ms.
+//
 // Through the real window (run by bench/go_audio_latency.sh, which starts an
 // X server and a JACK dummy server in a private network namespace):
 //   bench_golatency --window <ready-file> [fade-in ms]   the program's side:
@@ -21,6 +27,7 @@
 //       is a later part of the clip: its start was lost.
 
 #include "BenchJack.h"
+#include "BenchRuns.h"
 #include "BenchTone.h"
 #include "TestPatchList.h"
 #include "app/WidgetCreators.h"
@@ -30,6 +37,7 @@
 #include "core/Factory.h"
 #include "core/UndoWidget.h"
 #include "core/Utility.h"
+#include "cues/Clip.h"
 #include "cues/CueGridState.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
@@ -39,6 +47,8 @@
 #include "core/AppIdentity.h"
 #include "windows/MainWindow.h"
 #include "core/WindowDialogs.h"
+#include "windows/ConduiteDeclarationDock.h"
+#include "windows/ConduiteDeclarationModel.h"
 
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -382,8 +392,45 @@ int probeWindow(int gos)
 
 } // namespace
 
+// Runs alternately without and with the recording, each in a fresh process.
+int recordingRuns(int argc, char **argv, int runs)
+{
+    QCoreApplication app(argc, argv);
+    QList<double> goOff, goOn, latencyOff, latencyOn, cost;
+    const QByteArray loadBefore = BenchRuns::machineLoad();
+    for (int run = 0; run < runs; ++run) {
+        const QList<QByteArray> off = BenchRuns::runChild(run, 3, 120000, {QStringLiteral("off")});
+        const QList<QByteArray> on = BenchRuns::runChild(run, 3, 120000, {QStringLiteral("on")});
+        if (off.isEmpty() || on.isEmpty())
+            return 1;
+        if (on.at(2).toInt() < kGos) {
+            std::fprintf(stderr, "run %d recorded %s entries\n", run, on.at(2).constData());
+            return 1;
+        }
+        goOff << off.at(0).toDouble();
+        goOn << on.at(0).toDouble();
+        latencyOff << off.at(1).toDouble();
+        latencyOn << on.at(1).toDouble();
+        cost << on.at(0).toDouble() - off.at(0).toDouble();
+    }
+    std::printf("GO with the running order recording, %d runs of %d GOs each, a fresh process per run\n", runs, kGos);
+    BenchRuns::printSummary("time inside go(), no recording", goOff, "ms", "");
+    BenchRuns::printSummary("time inside go(), recording", goOn, "ms", "");
+    BenchRuns::printSummary("go() to first sound, no recording", latencyOff, "ms", "");
+    BenchRuns::printSummary("go() to first sound, recording", latencyOn, "ms", "");
+    BenchRuns::printSummary("recording cost per fired clip", cost, "ms", " (goal: under 0.5 ms)");
+    std::printf("machine load before: %s\nmachine load after:  %s\n", loadBefore.constData(),
+                BenchRuns::machineLoad().constData());
+    return BenchRuns::median(cost) < 0.5 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--recording") == 0)
+        return recordingRuns(argc, argv, argc >= 3 ? std::max(1, std::atoi(argv[2])) : 5);
+    // "--child on|off": one run for --recording; its last line holds the figures.
+    const bool child = argc >= 3 && std::strcmp(argv[1], "--child") == 0;
+    const bool recording = child && std::strcmp(argv[2], "on") == 0;
     if (argc >= 3 && std::strcmp(argv[1], "--window") == 0)
         return window(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 ? std::atof(argv[3]) : 0.0);
     if (argc >= 2 && std::strcmp(argv[1], "--probe") == 0)
@@ -444,6 +491,20 @@ int main(int argc, char **argv)
                                 QJsonObject{{QStringLiteral("filepath"), file},
                                             {QStringLiteral("row"), 0},
                                             {QStringLiteral("column"), 0}});
+        // The running order, linked to the clip as the main window links it.
+        std::unique_ptr<ConduiteDeclarationDock> conduite;
+        if (recording) {
+            conduite = std::make_unique<ConduiteDeclarationDock>();
+            ConduiteDeclarationDock *dock = conduite.get();
+            Clip *clip = table->clipAt(0, 0).data();
+            QObject::connect(clip, &Clip::needPlay, dock, [dock, clip](const QVariantHash &, int row, int column, bool) {
+                dock->recordCueEvent(clip, row, column);
+            });
+            QObject::connect(clip, &Clip::needStop, dock, [dock, clip](int row, int column, qreal, qreal) {
+                dock->recordCueStop(clip, row, column);
+            });
+            QMetaObject::invokeMethod(dock, "startRecording");
+        }
 
         std::vector<double> latencyMs, goMs, blocksLate;
         double firstGoMs = -1, firstLatencyMs = -1;
@@ -512,6 +573,10 @@ int main(int argc, char **argv)
         }
         if (misses > 0)
             std::printf("  GOs never heard: %d\n", misses);
+        if (child && !latencyMs.empty())
+            std::printf("%.4f %.4f %d\n", percentile(goMs, 0.5), percentile(latencyMs, 0.5),
+                        conduite ? conduite->model()->rowCount() : 0);
+        conduite.reset();
 
         table.reset();
         master.reset();
