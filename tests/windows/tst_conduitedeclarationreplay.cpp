@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "ConduiteDeclarationRig.h"
+
 #include "../cues/CueTableRig.h"
 
 #include "core/Utility.h"
@@ -17,24 +19,6 @@
 #include <memory>
 
 namespace {
-
-class StepClock : public ConduiteDeclarationClock
-{
-public:
-    QDateTime base{QDate(2026, 3, 14), QTime(20, 31, 7)};
-    qint64 ms = 0;
-    QDateTime localNow() const override { return base.addMSecs(ms); }
-    qint64 monotonicMs() const override { return ms; }
-};
-
-QPushButton *button(ConduiteDeclarationDock *dock, const QString &text)
-{
-    for (QPushButton *found : dock->findChildren<QPushButton *>()) {
-        if (found->text() == text)
-            return found;
-    }
-    return nullptr;
-}
 
 ConduiteDeclarationEntry entryFor(const QString &name, const QString &start, const QString &end,
                                   const QString &comment = QString())
