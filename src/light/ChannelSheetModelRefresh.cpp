@@ -1,0 +1,689 @@
+#include "light/ChannelSheetModel.h"
+
+#include "core/Logging.h"
+#include "light/ChannelSheetModelState.h"
+#include "light/DmxOutputOverride.h"
+#include "light/DmxValueMapper.h"
+#include "light/EncoderParameters.h"
+#include "light/FixtureGroupManager.h"
+#include "light/FixtureMode.h"
+#include "light/LightController.h"
+#include "light/LightPatch.h"
+#include "light/LightRenderEngine.h"
+#include "light/LightSelectionManager.h"
+#include "light/LogThrottle.h"
+#include "light/ParameterType.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orvalis::Light {
+
+namespace {
+
+bool debugSheet()
+{
+    static const bool on = qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_SHEET");
+    return on;
+}
+
+const QString &highlightSource()
+{
+    static const QString text = QStringLiteral("Highlight");
+    return text;
+}
+
+const QString &manualSource()
+{
+    static const QString text = QStringLiteral("Manual DMX Override");
+    return text;
+}
+
+const QString &inputCategory()
+{
+    static const QString text = QStringLiteral("Input");
+    return text;
+}
+
+// The fields of a rendered value that its category, tags and tooltip show.
+bool sameShownFields(const RenderedLightValue &a, const RenderedLightValue &b)
+{
+    return a.dmx8Value == b.dmx8Value && a.is16Bit == b.is16Bit && a.dmx16Value == b.dmx16Value
+           && a.universe == b.universe && a.coarseChannel == b.coarseChannel && a.fineChannel == b.fineChannel
+           && a.blackoutActive == b.blackoutActive && a.grandMasterScaled == b.grandMasterScaled
+           && a.htp == b.htp && a.ltp == b.ltp && a.trackMasterScaled == b.trackMasterScaled
+           && std::lround(a.finalValue * 100.0) == std::lround(b.finalValue * 100.0)
+           && a.sourceType == b.sourceType && a.sourceDetail == b.sourceDetail && a.sourceName == b.sourceName
+           && a.fixtureName == b.fixtureName && a.parameterName == b.parameterName
+           && a.parameterType == b.parameterType && a.trackName == b.trackName && a.cueName == b.cueName
+           && a.paletteName == b.paletteName && a.error == b.error;
+}
+
+QString overrideToolTip(const QString &source, int universe, int channel, int value)
+{
+    return QStringLiteral("Source: %1\nUniverse: %2  Channel: %3\nValue: %4")
+        .arg(source)
+        .arg(universe)
+        .arg(channel)
+        .arg(value);
+}
+
+} // namespace
+
+// What one update reads: the render's values and frames, the override
+// store, and the highlight colour once at most.
+struct ChannelSheetModel::CellEnv
+{
+    QList<RenderedLightValue> values;
+    QHash<int, DmxFrame> frames;
+    DmxOutputOverride *store = nullptr;
+    bool anyOverride = false;
+    bool highlightRead = false;
+    QColor highlightBackground;
+    int frameUniverse = 0;
+    const char *frameData = nullptr;
+    qsizetype frameSize = 0;
+
+    int byteAt(int universe, int channel)
+    {
+        if (universe != frameUniverse) {
+            frameUniverse = universe;
+            frameData = nullptr;
+            frameSize = 0;
+            if (universe > 0) {
+                const auto it = frames.constFind(universe);
+                if (it != frames.cend()) {
+                    frameData = it->data.constData();
+                    frameSize = it->data.size();
+                }
+            }
+        }
+        if (channel < 1 || channel > DmxFrame::ChannelCount || channel > frameSize || !frameData)
+            return 0;
+        return quint8(frameData[channel - 1]);
+    }
+};
+
+int ChannelSheetModel::keyIdForName(const QString &parameterName) const
+{
+    const auto found = m_sheet->keyIdByName.constFind(parameterName);
+    if (found != m_sheet->keyIdByName.cend())
+        return *found;
+    const QString canonical = canonicalParameterName(parameterName);
+    const QString key = canonical.toLower().trimmed();
+    int id = -1;
+    if (!canonical.isEmpty() && !key.isEmpty()) {
+        id = m_sheet->keyIds.value(key, -1);
+        if (id < 0) {
+            id = int(m_sheet->keys.size());
+            m_sheet->keys << key;
+            m_sheet->keyIds.insert(key, id);
+        }
+    }
+    m_sheet->keyIdByName.insert(parameterName, id);
+    return id;
+}
+
+namespace {
+
+// Index of the key's cell, inserted in key order when absent.
+int cellFor(ChannelSheetRecord &record, int keyId, const QStringList &keys, bool *inserted)
+{
+    const int existing = record.cellIndex(keyId);
+    if (existing >= 0) {
+        *inserted = false;
+        return existing;
+    }
+    const QString &key = keys.at(keyId);
+    auto at = std::find_if(record.cells.begin(), record.cells.end(),
+                           [&](const ChannelSheetCell &cell) { return key < keys.at(cell.keyId); });
+    ChannelSheetCell cell;
+    cell.keyId = keyId;
+    at = record.cells.insert(at, std::move(cell));
+    *inserted = true;
+    return int(at - record.cells.begin());
+}
+
+} // namespace
+
+void ChannelSheetModel::addPatchedParameter(Record &record, const FixtureInstance &fixture,
+                                            const QString &parameterName, int coarseChannel, int fineChannel)
+{
+    const int keyId = keyIdForName(parameterName);
+    if (keyId < 0)
+        return;
+    bool inserted = false;
+    ChannelSheetCell &cell = record.cells[size_t(cellFor(record, keyId, m_sheet->keys, &inserted))];
+    const int coarse = coarseChannel > 0 ? coarseChannel + fixture.dmxAddress - 1 : 0;
+    const int fine = fineChannel > 0 ? fineChannel + fixture.dmxAddress - 1 : 0;
+    cell.fromPatch = true;
+    if (coarse > 0 && !cell.patchHasCoarse) {
+        cell.patchHasCoarse = true;
+        cell.patchCoarse = coarse;
+        cell.patchUniverse = fixture.universe;
+    }
+    if (fine > 0 && !cell.patchHasFine) {
+        cell.patchHasFine = true;
+        cell.patchFine = fine;
+    }
+    if (inserted) {
+        cell.patchToolTip = coarse > 0 ? QStringLiteral("Patch: Universe %1  Coarse: %2  Fine: %3")
+                                             .arg(fixture.universe)
+                                             .arg(coarse)
+                                             .arg(fine > 0 ? QString::number(fine) : QStringLiteral("N/A"))
+                                       : QStringLiteral("Parametre virtuel - aucun canal DMX");
+    }
+}
+
+void ChannelSheetModel::buildCell(ChannelSheetCell &cell, const RenderedLightValue *rendered, CellEnv &env,
+                                  CellState &out) const
+{
+    out.value = -1.0;
+    out.hasDmx = false;
+    out.dmx8 = 0;
+    out.dmx16 = 0;
+    out.hasCoarse = cell.patchHasCoarse;
+    out.universe = cell.patchUniverse;
+    out.coarse = cell.patchCoarse;
+    out.hasFine = cell.patchHasFine;
+    out.fine = cell.patchFine;
+    out.hasSource = false;
+    out.hasMerge = false;
+    out.active = false;
+    out.toolTip = cell.patchToolTip;
+
+    if (rendered) {
+        if (!cell.hasRendered || !sameShownFields(cell.rendered, *rendered)) {
+            cell.rendered = *rendered;
+            cell.hasRendered = true;
+            cell.renderedSource = sourceTagOf(rendered->sourceType);
+            if (!rendered->sourceDetail.isEmpty())
+                cell.renderedSource += QLatin1Char('/') + rendered->sourceDetail;
+            const QString tag = sourceTagOf(cell.renderedSource);
+            cell.renderedBackground = tag == highlightSource() ? highlightBackground() : backgroundOfTag(tag);
+            cell.renderedTextColor = textColorOfTag(tag);
+            cell.renderedMergeTag = mergeTagOf(*rendered);
+            cell.renderedToolTip = toolTipOf(*rendered);
+        }
+        out.value = rendered->finalValue;
+        out.hasDmx = true;
+        out.dmx8 = rendered->dmx8Value;
+        out.dmx16 = rendered->dmx16Value;
+        out.hasSource = true;
+        out.source = cell.renderedSource;
+        out.sourceName = rendered->sourceName;
+        out.background = cell.renderedBackground;
+        out.textColor = cell.renderedTextColor;
+        out.hasMerge = true;
+        out.mergeTag = cell.renderedMergeTag;
+        out.toolTip = cell.renderedToolTip;
+        out.hasCoarse = true;
+        out.universe = rendered->universe;
+        out.coarse = rendered->coarseChannel;
+        out.hasFine = true;
+        out.fine = rendered->fineChannel;
+        out.active = rendered->finalValue > 0.0;
+    }
+    if (!out.hasCoarse)
+        return;
+
+    // The level on the wire. A rendered parameter without any channel
+    // (a virtual dimmer) keeps its rendered level.
+    const int fine = out.hasFine ? out.fine : -1;
+    if (!(rendered && out.coarse <= 0 && fine <= 0)) {
+        const int high = env.byteAt(out.universe, out.coarse);
+        double value = 0.0;
+        out.hasDmx = true;
+        out.dmx8 = high;
+        if (fine > 0) {
+            const int low = env.byteAt(out.universe, fine);
+            out.dmx16 = high * 256 + low;
+            value = out.dmx16 / 65535.0;
+        } else {
+            value = high / 255.0;
+            out.dmx16 = DmxValueMapper::toDmx16(value);
+        }
+        out.value = std::clamp(value, 0.0, 1.0);
+        out.active = out.active || out.value > 0.0;
+    }
+
+    if (!env.anyOverride || out.coarse <= 0)
+        return;
+    double forced = -1.0;
+    if (env.store->hasSourceOverride(out.universe, out.coarse, highlightSource())
+        && (forced = env.store->sourceValue(out.universe, out.coarse, highlightSource())) >= 0.0) {
+        if (!env.highlightRead) {
+            env.highlightRead = true;
+            env.highlightBackground = highlightBackground();
+        }
+        out.value = std::clamp(forced / 255.0, 0.0, 1.0);
+        out.hasDmx = true;
+        out.dmx8 = int(std::lround(forced));
+        out.hasSource = true;
+        out.source = highlightSource();
+        out.sourceName = highlightSource();
+        out.background = env.highlightBackground;
+        out.textColor = textColorOfTag(highlightSource());
+        out.hasMerge = true;
+        out.mergeTag = QString();
+        out.toolTip = overrideToolTip(highlightSource(), out.universe, out.coarse, out.dmx8);
+        out.active = out.active || forced > 0.0;
+    } else if (!rendered && env.store->hasSourceOverride(out.universe, out.coarse, manualSource())
+               && (forced = env.store->sourceValue(out.universe, out.coarse, manualSource())) >= 0.0) {
+        out.value = std::clamp(forced / 255.0, 0.0, 1.0);
+        out.hasDmx = true;
+        out.dmx8 = int(std::lround(forced));
+        out.hasSource = true;
+        out.source = inputCategory();
+        out.sourceName = manualSource();
+        out.background = backgroundOfTag(inputCategory());
+        out.textColor = textColorOfTag(inputCategory());
+        out.toolTip = overrideToolTip(manualSource(), out.universe, out.coarse, out.dmx8);
+        out.active = out.active || forced > 0.0;
+    }
+}
+
+void ChannelSheetModel::rebuildRecords()
+{
+    Sheet &sheet = *m_sheet;
+    sheet.records.clear();
+    sheet.recordByUuid.clear();
+
+    QSet<QString> selected;
+    if (m_selectionManager) {
+        const QStringList uuids = m_selectionManager->selectedFixtureUuids();
+        selected = QSet<QString>(uuids.cbegin(), uuids.cend());
+    }
+    const QList<FixtureInstance> fixtures = m_patch->fixtures();
+    QStringList visible;
+    for (const FixtureInstance &fixture : fixtures) {
+        if (fixture.uuid.trimmed().isEmpty() || !fixture.enabled)
+            continue;
+        if (m_filterMode == 2 && !selected.contains(fixture.uuid))
+            continue;
+        visible << fixture.uuid;
+    }
+
+    m_parameterColumns.clear();
+    const QStringList names = uniqueTrimmedStrings(collectParameterNames(m_patch, visible));
+    for (const QString &name : names) {
+        if (isParameterVisible(name))
+            m_parameterColumns << name;
+    }
+    sheet.columnKeyIds.clear();
+    for (const QString &name : std::as_const(m_parameterColumns))
+        sheet.columnKeyIds << keyIdForName(name);
+
+    const FixtureGroupManager *groups = m_patch->groupManager();
+    sheet.records.reserve(size_t(visible.size()));
+    for (const FixtureInstance &fixture : fixtures) {
+        if (fixture.uuid.trimmed().isEmpty() || !fixture.enabled)
+            continue;
+        if (m_filterMode == 2 && !selected.contains(fixture.uuid))
+            continue;
+        Record record;
+        record.uuid = fixture.uuid;
+        record.userNumber = m_patch->userNumberOf(fixture.uuid);
+        record.name = fixture.displayName();
+        record.universe = fixture.universe;
+        QStringList groupNames;
+        for (const QString &groupUuid : groups->groupsContainingFixture(fixture.uuid)) {
+            const QString name = groups->group(groupUuid).name;
+            if (!name.isEmpty())
+                groupNames << name;
+        }
+        record.groups = groupNames.join(QStringLiteral(", "));
+        if (const FixtureMode *mode = fixture.selectedMode()) {
+            for (const FixtureParameter &parameter : mode->parameters)
+                addPatchedParameter(record, fixture, parameter.name, parameter.coarseChannel, parameter.fineChannel);
+            for (const FixtureChannel &channel : mode->channels) {
+                QString name = channel.effectiveParameterName();
+                if (name.trimmed().isEmpty())
+                    name = parameterTypeToString(channel.parameterType);
+                if (name.trimmed().isEmpty())
+                    name = channel.name;
+                const int coarse = channel.coarseChannelIndex >= 1 ? channel.coarseChannelIndex
+                                   : channel.coarseChannel >= 1    ? channel.coarseChannel
+                                                                   : channel.index;
+                const int fine = channel.fineChannelIndex >= 1 ? channel.fineChannelIndex : channel.fineChannel;
+                addPatchedParameter(record, fixture, name, coarse, fine);
+            }
+        }
+        if (!sheet.recordByUuid.contains(record.uuid))
+            sheet.recordByUuid.insert(record.uuid, int(sheet.records.size()));
+        sheet.records.push_back(std::move(record));
+    }
+}
+
+bool ChannelSheetModel::updateRecords()
+{
+    Sheet &sheet = *m_sheet;
+    CellEnv env;
+    if (m_renderEngine) {
+        env.values = m_renderEngine->renderedValues().values;
+        env.frames = m_renderEngine->frames();
+    }
+    env.store = DmxOutputOverride::instance();
+    env.anyOverride = env.store && !env.store->isEmpty();
+
+    // Each record's rendered values, in render order.
+    const QList<RenderedLightValue> &values = env.values;
+    const size_t count = size_t(values.size());
+    sheet.nextValue.assign(count, -1);
+    sheet.firstValue.assign(sheet.records.size(), -1);
+    sheet.lastValue.assign(sheet.records.size(), -1);
+    int record = -1;
+    for (size_t i = 0; i < count; ++i) {
+        const QString &uuid = values.at(qsizetype(i)).fixtureUuid;
+        if (i == 0 || uuid != values.at(qsizetype(i) - 1).fixtureUuid)
+            record = sheet.recordByUuid.value(uuid, -1);
+        if (record < 0)
+            continue;
+        int &last = sheet.lastValue[size_t(record)];
+        if (last < 0)
+            sheet.firstValue[size_t(record)] = int(i);
+        else
+            sheet.nextValue[size_t(last)] = int(i);
+        last = int(i);
+    }
+
+    bool anyChange = false;
+    CellState state;
+    for (size_t r = 0; r < sheet.records.size(); ++r) {
+        Record &rec = sheet.records[r];
+        bool changed = false;
+        for (ChannelSheetCell &cell : rec.cells)
+            cell.renderIndex = -1;
+        bool hasError = false;
+        QString errorText;
+        for (int i = sheet.firstValue[r]; i >= 0; i = sheet.nextValue[size_t(i)]) {
+            const RenderedLightValue &value = values.at(i);
+            const int keyId = keyIdForName(value.parameterName);
+            if (keyId < 0)
+                continue;
+            bool inserted = false;
+            rec.cells[size_t(cellFor(rec, keyId, sheet.keys, &inserted))].renderIndex = i;
+            changed = changed || inserted;
+            if (!value.error.isEmpty()) {
+                hasError = true;
+                errorText = value.error;
+            }
+        }
+        const auto gone = std::remove_if(rec.cells.begin(), rec.cells.end(), [](const ChannelSheetCell &cell) {
+            return !cell.fromPatch && cell.renderIndex < 0;
+        });
+        if (gone != rec.cells.end()) {
+            rec.cells.erase(gone, rec.cells.end());
+            changed = true;
+        }
+        bool active = false;
+        for (ChannelSheetCell &cell : rec.cells) {
+            buildCell(cell, cell.renderIndex >= 0 ? &values.at(cell.renderIndex) : nullptr, env, state);
+            if (!state.sameAs(cell.state)) {
+                std::swap(cell.state, state);
+                changed = true;
+            }
+            active = active || cell.state.active;
+        }
+        rec.changed = changed;
+        rec.flagsChanged = active != rec.active || hasError != rec.hasError || errorText != rec.errorText;
+        rec.active = active;
+        rec.hasError = hasError;
+        rec.errorText = errorText;
+        anyChange = anyChange || rec.changed || rec.flagsChanged;
+    }
+    return anyChange;
+}
+
+QList<QList<int>> ChannelSheetModel::deriveRowMembers() const
+{
+    Sheet &sheet = *m_sheet;
+    QList<QList<int>> groups;
+    QHash<size_t, QList<int>> groupsByHash; // hash -> indices into groups
+    for (size_t r = 0; r < sheet.records.size(); ++r) {
+        Record &rec = sheet.records[r];
+        if ((m_filterMode == 1 && !rec.active) || rec.cells.empty())
+            continue;
+        if (m_groupingMode != 1 && m_groupingMode != 2) {
+            groups.append(QList<int>{int(r)});
+            continue;
+        }
+        rec.groupKey.clear();
+        for (const ChannelSheetCell &cell : rec.cells) {
+            rec.groupKey.push_back((qint64(cell.keyId) << 32) | quint32(qint32(std::lround(cell.state.value * 1000.0))));
+            if (m_groupingMode == 2 && cell.state.hasSource) {
+                int sourceId = sheet.sourceIds.value(cell.state.source, -1);
+                if (sourceId < 0) {
+                    sourceId = int(sheet.sourceIds.size());
+                    sheet.sourceIds.insert(cell.state.source, sourceId);
+                }
+                rec.groupKey.push_back((qint64(1) << 62) | (qint64(cell.keyId) << 32) | quint32(sourceId));
+            }
+        }
+        const size_t hash = qHashRange(rec.groupKey.cbegin(), rec.groupKey.cend());
+        QList<int> &candidates = groupsByHash[hash];
+        bool placed = false;
+        for (int g : std::as_const(candidates)) {
+            if (sheet.records[size_t(groups.at(g).first())].groupKey == rec.groupKey) {
+                groups[g].append(int(r));
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) {
+            candidates.append(int(groups.size()));
+            groups.append(QList<int>{int(r)});
+        }
+    }
+    return groups;
+}
+
+QString ChannelSheetModel::rowNameOf(const QList<int> &members) const
+{
+    QStringList named;
+    for (int member : members) {
+        const QString &name = m_sheet->records[size_t(member)].name;
+        if (!name.isEmpty())
+            named << name;
+    }
+    if (named.isEmpty())
+        return m_sheet->records[size_t(members.first())].name;
+    if (named.size() == 1)
+        return named.first();
+    return QStringLiteral("%1-%2").arg(named.first(), named.last());
+}
+
+QList<QList<int>> ChannelSheetModel::sortedRows(const QList<QList<int>> &groups) const
+{
+    struct Entry
+    {
+        int number = -1;
+        QString name;
+        QList<int> members;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(groups.size()));
+    for (const QList<int> &members : groups) {
+        Entry entry;
+        entry.members = members;
+        entry.name = rowNameOf(members);
+        for (int member : members) {
+            const int number = m_sheet->records[size_t(member)].userNumber;
+            if (number > 0) {
+                entry.number = number;
+                break;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    // Numbered rows by their first number, then the others by name.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const bool aNumbered = a.number > 0;
+        const bool bNumbered = b.number > 0;
+        if (aNumbered != bNumbered)
+            return aNumbered;
+        if (aNumbered)
+            return a.number < b.number;
+        return QString::localeAwareCompare(a.name, b.name) < 0;
+    });
+    QList<QList<int>> rows;
+    rows.reserve(qsizetype(entries.size()));
+    for (Entry &entry : entries)
+        rows.append(std::move(entry.members));
+    return rows;
+}
+
+void ChannelSheetModel::setRowsFrom(const QList<QList<int>> &members)
+{
+    m_sheet->rowMembers = members;
+    m_sheet->rowNames.clear();
+    m_sheet->rowNames.reserve(members.size());
+    for (const QList<int> &row : members)
+        m_sheet->rowNames.append(rowNameOf(row));
+}
+
+bool ChannelSheetModel::sameRows(const QList<QList<int>> &groups) const
+{
+    const QList<QList<int>> &current = m_sheet->rowMembers;
+    if (groups.size() != current.size())
+        return false;
+    QHash<int, int> rowOfFirst;
+    rowOfFirst.reserve(current.size());
+    for (int row = 0; row < current.size(); ++row)
+        rowOfFirst.insert(current.at(row).first(), row);
+    for (const QList<int> &group : groups) {
+        const auto it = rowOfFirst.constFind(group.first());
+        if (it == rowOfFirst.cend() || current.at(*it) != group)
+            return false;
+    }
+    return true;
+}
+
+void ChannelSheetModel::rebuild()
+{
+    beginResetModel();
+    m_sheet->rowMembers.clear();
+    m_sheet->rowNames.clear();
+    m_expandedRows.clear();
+    if (!m_patch) {
+        m_sheet->records.clear();
+        m_sheet->recordByUuid.clear();
+        endResetModel();
+        return;
+    }
+    rebuildRecords();
+    updateRecords();
+    setRowsFrom(sortedRows(deriveRowMembers()));
+    m_structureSignature = buildStructureSignature();
+    m_rebuildNeeded = false;
+    endResetModel();
+    if (debugSheet()) {
+        qCDebug(lcUi) << "ChannelSheetModel: rebuilt" << rowCount() << "rows from patch fixtures"
+                      << m_patch->fixtures().size() << "rendered values"
+                      << (m_renderEngine ? m_renderEngine->renderedValues().values.size() : 0);
+    }
+}
+
+void ChannelSheetModel::refreshInPlace()
+{
+    updateRecords();
+    const QList<QList<int>> groups = deriveRowMembers();
+    if (!sameRows(groups)) {
+        beginResetModel();
+        m_expandedRows.clear();
+        setRowsFrom(sortedRows(groups));
+        endResetModel();
+        return;
+    }
+    static const QList<int> roles = {Qt::DisplayRole, Qt::BackgroundRole, Qt::ForegroundRole, Qt::ToolTipRole};
+    bool announced = false;
+    for (int row = 0; row < m_sheet->rowMembers.size(); ++row) {
+        const Record &record = m_sheet->records[size_t(m_sheet->rowMembers.at(row).first())];
+        if (!record.changed && !record.flagsChanged)
+            continue;
+        // Active and error colour the fixture columns as well.
+        const int first = record.flagsChanged ? 0 : firstParameterColumn();
+        emit dataChanged(index(row, first), index(row, dmxColumn()), roles);
+        announced = true;
+    }
+    if (!announced && debugSheet() && logThrottleAllows(QStringLiteral("channelsheet_values_stable"), 5000))
+        qCDebug(lcUi) << "[ChannelSheet] values-only refresh: no UI change";
+}
+
+bool ChannelSheetModel::canRefreshValuesOnly() const
+{
+    return m_patch && m_renderEngine && !m_sheet->rowMembers.isEmpty() && m_groupingMode == 0 && m_filterMode != 1;
+}
+
+void ChannelSheetModel::refreshValuesOnly()
+{
+    if (!canRefreshValuesOnly()) {
+        rebuild();
+        return;
+    }
+    refreshInPlace();
+}
+
+void ChannelSheetModel::refresh()
+{
+    if (!m_patch || !m_renderEngine || m_rebuildNeeded) {
+        rebuild();
+    } else {
+        const QString signature = buildStructureSignature();
+        if (!signature.isEmpty() && signature == m_structureSignature)
+            refreshInPlace();
+        else
+            rebuild();
+    }
+    emit modelRefreshed();
+}
+
+QString ChannelSheetModel::buildStructureSignature() const
+{
+    if (!m_patch)
+        return QString();
+    QStringList selected;
+    if (m_selectionManager && m_filterMode == 2) {
+        selected = m_selectionManager->selectedFixtureUuids();
+        std::sort(selected.begin(), selected.end());
+    }
+    Sheet &sheet = *m_sheet;
+    const QList<FixtureInstance> fixtures = m_patch->fixtures();
+    // The patch hands out its own list: an unchanged patch shares it.
+    const bool cached = m_filterMode != 2 && sheet.signatureEntriesValid && !fixtures.isEmpty()
+                        && fixtures.constData() == sheet.signatureFixtures.constData()
+                        && fixtures.size() == sheet.signatureFixtures.size();
+    QStringList entries;
+    if (cached) {
+        entries = sheet.signatureEntries;
+    } else {
+        for (const FixtureInstance &fixture : fixtures) {
+            if (fixture.uuid.trimmed().isEmpty() || !fixture.enabled)
+                continue;
+            if (m_filterMode == 2 && !selected.contains(fixture.uuid))
+                continue;
+            const FixtureMode *mode = fixture.selectedMode();
+            entries << QStringLiteral("%1:%2:%3:%4")
+                           .arg(fixture.uuid, mode ? mode->name : QString())
+                           .arg(fixture.universe)
+                           .arg(fixture.dmxAddress);
+        }
+        std::sort(entries.begin(), entries.end());
+        sheet.signatureEntriesValid = m_filterMode != 2;
+        sheet.signatureFixtures = fixtures;
+        sheet.signatureEntries = entries;
+    }
+    return QStringLiteral("g=%1|f=%2|d=%3|c=%4|p=%5|b=%6|count=%7|fixtures=%8")
+        .arg(m_groupingMode)
+        .arg(m_filterMode)
+        .arg(m_showDimmer ? 1 : 0)
+        .arg(m_showColor ? 1 : 0)
+        .arg(m_showPosition ? 1 : 0)
+        .arg(m_showBeam ? 1 : 0)
+        .arg(selected.size())
+        .arg(entries.join(QLatin1Char(';')));
+}
+
+} // namespace Orvalis::Light
