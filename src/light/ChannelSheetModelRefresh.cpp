@@ -603,9 +603,7 @@ void ChannelSheetModel::refreshInPlace()
         const Record &record = m_sheet->records[size_t(m_sheet->rowMembers.at(row).first())];
         if (!record.changed && !record.flagsChanged)
             continue;
-        // Active and error colour the fixture columns as well.
-        const int first = record.flagsChanged ? 0 : firstParameterColumn();
-        emit dataChanged(index(row, first), index(row, dmxColumn()), roles);
+        emit dataChanged(index(row, firstParameterColumn()), index(row, dmxColumn()), roles);
         announced = true;
     }
     if (!announced && debugSheet() && logThrottleAllows(QStringLiteral("channelsheet_values_stable"), 5000))
