@@ -1,16 +1,68 @@
 #include "light/ChannelSheet.h"
 
 #include "light/ChannelSheetWindow.h"
+#include "light/LightController.h"
+#include "light/LightRenderEngine.h"
+
+#include <QVBoxLayout>
+
+using Orvalis::Light::ChannelSheetWindow;
+using Orvalis::Light::LightController;
 
 ChannelSheet::ChannelSheet(QWidget *parent)
     : OrvWidget(parent)
 {
-    m_sheetWindow = Orvalis::Light::ChannelSheetWindow::fillHost(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuildWindow();
 }
 
-ChannelSheet::~ChannelSheet() = default;
-
-Orvalis::Light::ChannelSheetWindow *ChannelSheet::sheetWindow() const
+ChannelSheet::~ChannelSheet()
 {
-    return m_sheetWindow.data();
+    if (m_window)
+        m_window->disconnectSources();
+}
+
+void ChannelSheet::rebuildWindow()
+{
+    if (m_window) {
+        layout()->removeWidget(m_window);
+        m_window->disconnectSources();
+        delete m_window.data();
+    }
+    m_window = new ChannelSheetWindow(this);
+    if (LightController *controller = LightController::instance()) {
+        m_window->setPatch(controller->patch());
+        m_window->setSelectionManager(controller->selectionManager());
+        m_window->setRenderEngine(Orvalis::Light::LightRenderEngine::instance());
+    }
+    layout()->addWidget(m_window);
+}
+
+void ChannelSheet::retranslateUi()
+{
+    rebuildWindow();
+}
+
+ChannelSheetWindow *ChannelSheet::channelSheetWindow() const
+{
+    return m_window.data();
+}
+
+void ChannelSheet::setRenderEngine(Orvalis::Light::LightRenderEngine *engine)
+{
+    if (m_window)
+        m_window->setRenderEngine(engine);
+}
+
+void ChannelSheet::setPatch(Orvalis::Light::LightPatch *patch)
+{
+    if (m_window)
+        m_window->setPatch(patch);
+}
+
+void ChannelSheet::setSelectionManager(Orvalis::Light::LightSelectionManager *selectionManager)
+{
+    if (m_window)
+        m_window->setSelectionManager(selectionManager);
 }

@@ -3,52 +3,86 @@
 #include <QPointer>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QModelIndex;
+class QTableView;
 class QTimer;
 
 namespace Orvalis::Light {
 
-class LightController;
+class ChannelSheetModel;
 class LightPatch;
-class LightProgrammer;
 class LightRenderEngine;
+class LightSelectionManager;
 
-// The channel sheet: what the render engine puts out, refreshed by a timer
-// while the window follows the controller's patch and programmer, the
-// render engine and the controller.
+// The channel sheet: filter, grouping and column controls over the live
+// table of the light output, a colour legend and a status line. Renders,
+// patch, selection, override and highlight changes reach the table through
+// one throttled refresh.
 class ChannelSheetWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int RefreshIntervalMs = 100;
-
     explicit ChannelSheetWindow(QWidget *parent = nullptr);
     ~ChannelSheetWindow() override;
 
-    // Follows the process-wide controller and render engine and starts the
-    // refresh timer; connects again from scratch when already connected.
-    void connectSources();
-    // A connected sheet filling host, for the dock contents that show one.
-    static ChannelSheetWindow *fillHost(QWidget *host);
-    // Stops the refresh timer and drops every connection; safe to repeat.
+    void setRenderEngine(LightRenderEngine *engine);
+    void setPatch(LightPatch *patch);
+    void setSelectionManager(LightSelectionManager *selectionManager);
+    // Stops the refresh timer and detaches the window from its sources.
     void disconnectSources();
-    bool isConnected() const { return m_connected; }
+
+    ChannelSheetModel *model() const { return m_model; }
+    QTableView *table() const { return m_table; }
+
+public slots:
+    void requestRefresh();
+    void onRenderFinished();
+    void onProgrammerChanged();
+    void onPatchChanged();
+    void onPaletteChanged();
+    void onGroupsChanged();
+    void onSelectionChanged();
+    void onDebouncedRefresh();
+    void onTableCellDoubleClicked(const QModelIndex &index);
+    void onGroupingModeChanged(int index);
+    void onFilterChanged(int index);
+    void onShowActiveOnlyChanged(int state);
+    void onShowSelectedOnlyChanged(int state);
+    void onIncludeSourceInGroupingChanged(int state);
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void markDirty() { m_dirty = true; }
-    void refresh();
+    void buildUi();
+    void retranslateUi();
+    void updateLegend();
+    void connectSources();
+    void scheduleRefresh();
+    void syncTableSelection();
+    int rowForFixture(const QString &fixtureUuid) const;
 
-    QLabel *m_label = nullptr;
-    QTimer *m_refreshTimer = nullptr;
+    QPointer<LightRenderEngine> m_renderEngine;
     QPointer<LightPatch> m_patch;
-    QPointer<LightRenderEngine> m_engine;
-    QPointer<LightProgrammer> m_programmer;
-    QPointer<LightController> m_controller;
-    bool m_connected = false;
-    bool m_dirty = false;
+    QPointer<LightSelectionManager> m_selectionManager;
+    ChannelSheetModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    QComboBox *m_groupingCombo = nullptr;
+    QComboBox *m_filterCombo = nullptr;
+    QCheckBox *m_activeOnlyBox = nullptr;
+    QCheckBox *m_selectedOnlyBox = nullptr;
+    QCheckBox *m_includeSourceBox = nullptr;
+    QCheckBox *m_dimmerBox = nullptr;
+    QCheckBox *m_colorBox = nullptr;
+    QCheckBox *m_positionBox = nullptr;
+    QCheckBox *m_beamBox = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QLabel *m_legendLabel = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    bool m_sourcesConnected = false;
 };
 
 } // namespace Orvalis::Light

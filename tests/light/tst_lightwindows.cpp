@@ -2,8 +2,6 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/ChannelSheet.h"
-#include "light/ChannelSheetWindow.h"
 #include "light/LightController.h"
 #include "light/LightCueState.h"
 #include "light/LightPaletteManager.h"
@@ -76,31 +74,6 @@ private slots:
         window.onRecordCueClicked();
         QCOMPARE(recorded.size(), 2);
         QVERIFY(recorded.last().isEmpty());
-    }
-
-    void channelSheetWindowDisconnectsSources()
-    {
-        ChannelSheet sheet;
-        QCOMPARE(sheet.metaObject()->className(), "ChannelSheet");
-        ChannelSheetWindow *window = sheet.sheetWindow();
-        QVERIFY(window && window->isConnected());
-        auto *timer = window->findChild<QTimer *>();
-        QVERIFY(timer && timer->isActive());
-
-        window->disconnectSources();
-        QVERIFY(!window->isConnected());
-        QVERIFY(!timer->isActive());
-        LightController *controller = LightController::instance();
-        QVERIFY(!QObject::disconnect(controller, nullptr, window, nullptr));
-        QVERIFY(!QObject::disconnect(controller->patch(), nullptr, window, nullptr));
-        QVERIFY(!QObject::disconnect(controller->programmer(), nullptr, window, nullptr));
-        QVERIFY(!QObject::disconnect(LightRenderEngine::instance(), nullptr, window, nullptr));
-        window->disconnectSources();
-        QVERIFY(!window->isConnected());
-
-        window->connectSources();
-        QVERIFY(window->isConnected());
-        QVERIFY(timer->isActive());
     }
 };
 

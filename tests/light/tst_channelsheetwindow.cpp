@@ -1,0 +1,430 @@
+#include "OrvTest.h"
+
+#include "FakeTranslator.h"
+#include "TestFixtureDefinitions.h"
+#include "light/ChannelSheet.h"
+#include "light/ChannelSheetModel.h"
+#include "light/ChannelSheetWindow.h"
+#include "light/DmxOutputOverride.h"
+#include "light/FixtureInstance.h"
+#include "light/LightController.h"
+#include "light/LightPatch.h"
+#include "light/LightProgrammer.h"
+#include "light/LightRenderEngine.h"
+#include "light/LightSelectionManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name)
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+};
+
+QString dimmerUuid(int number)
+{
+    return QStringLiteral("dim%1").arg(number);
+}
+
+QCheckBox *box(const QWidget &window, const QString &text)
+{
+    for (QCheckBox *candidate : window.findChildren<QCheckBox *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QComboBox *groupingCombo(const QWidget &window)
+{
+    return window.findChildren<QComboBox *>().value(0);
+}
+
+QComboBox *filterCombo(const QWidget &window)
+{
+    return window.findChildren<QComboBox *>().value(1);
+}
+
+QString statusText(const ChannelSheetWindow &window)
+{
+    auto *label = window.findChild<QLabel *>(QStringLiteral("channelSheetStatus"));
+    return label ? label->text() : QString();
+}
+
+QTimer *refreshTimer(const ChannelSheetWindow &window)
+{
+    return window.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+class TestChannelSheetWindow : public QObject
+{
+    Q_OBJECT
+
+    LightController *light() const { return LightController::instance(); }
+    LightRenderEngine *engine() const { return LightRenderEngine::instance(); }
+
+    // Fifteen one-channel dimmers, numbered 1..15 on universe 1.
+    void patchDimmers()
+    {
+        const auto definition =
+            TestFixtureDefinitions::parDefinition(QStringLiteral("test::dimmer"), QStringLiteral("Test"),
+                                                  QStringLiteral("Dimmer"), {1});
+        for (int number = 1; number <= 15; ++number) {
+            FixtureInstance fixture;
+            fixture.uuid = dimmerUuid(number);
+            fixture.name = QStringLiteral("D%1").arg(number);
+            fixture.definition = definition;
+            fixture.fixtureDefinitionId = definition.id;
+            fixture.userNumber = number;
+            fixture.universe = 1;
+            fixture.dmxAddress = number;
+            QVERIFY(light()->patch()->insertFixture(fixture));
+        }
+    }
+
+    void bind(ChannelSheetWindow &window)
+    {
+        window.setPatch(light()->patch());
+        window.setSelectionManager(light()->selectionManager());
+        window.setRenderEngine(engine());
+    }
+
+    // Waits for the pending refresh, if any, to run.
+    void settle(ChannelSheetWindow &window)
+    {
+        QTimer *timer = refreshTimer(window);
+        if (timer)
+            QTRY_VERIFY(!timer->isActive());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        patchDimmers();
+        light()->connectRenderEngine();
+    }
+
+    void init()
+    {
+        light()->programmer()->setFadeMs(0);
+        light()->programmer()->clearImmediately();
+        light()->selectionManager()->clearSelection();
+        DmxOutputOverride::instance()->clearAll();
+        engine()->renderNow();
+    }
+
+    void refreshIntervalComesFromTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("zero") << QByteArray("0") << 50;
+        QTest::newRow("negative") << QByteArray("-3") << 50;
+        QTest::newRow("not a number") << QByteArray("x") << 50;
+        QTest::newRow("one second") << QByteArray("1000") << 1000;
+    }
+    void refreshIntervalComesFromTheEnvironment()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, interval);
+        ChannelSheetWindow window;
+        QVERIFY(!refreshTimer(window));
+        {
+            ScopedEnv env("ORVALIS_LIGHT_UI_REFRESH_MS", value);
+            window.requestRefresh();
+        }
+        QTimer *timer = refreshTimer(window);
+        QVERIFY(timer);
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), interval);
+        // Read once per window.
+        ScopedEnv later("ORVALIS_LIGHT_UI_REFRESH_MS", "7");
+        timer->stop();
+        window.requestRefresh();
+        QCOMPARE(timer->interval(), interval);
+    }
+
+    void aBurstOfRendersRefreshesOnce()
+    {
+        ChannelSheetWindow window;
+        bind(window);
+        settle(window);
+        QSignalSpy refreshed(window.model(), &ChannelSheetModel::modelRefreshed);
+        for (int i = 0; i < 10; ++i)
+            emit engine()->renderFinished();
+        QVERIFY(refreshTimer(window)->isActive());
+        QCOMPARE(refreshed.size(), 0);
+        settle(window);
+        QCOMPARE(refreshed.size(), 1);
+        QTest::qWait(2 * refreshTimer(window)->interval());
+        QCOMPARE(refreshed.size(), 1);
+    }
+
+    void statusCountsRowsAndGroups()
+    {
+        // Nine single levels and three pairs: twelve rows, three of them grouped.
+        const QList<double> levels{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9, 0.9, 1.0, 1.0, 0.0, 0.0};
+        for (int number = 1; number <= 15; ++number)
+            light()->programmer()->setParameterImmediate(dimmerUuid(number), QStringLiteral("Dimmer"),
+                                                         levels.at(number - 1), QStringLiteral("Test"));
+        engine()->renderNow();
+        ChannelSheetWindow window;
+        QCOMPARE(statusText(window), QStringLiteral("Channel Sheet - live output view (editable)"));
+        bind(window);
+        settle(window);
+        QCOMPARE(statusText(window), QStringLiteral("12 rows (3 grouped)"));
+        QCOMPARE(window.model()->groupingMode(), 1);
+    }
+
+    void controlsSetTheModesAndEachOther_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("groupingIndex");
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<int>("grouping");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("activeTicked");
+        QTest::addColumn<bool>("selectedTicked");
+        QTest::newRow("fresh") << QStringList{} << 1 << 0 << 1 << 0 << false << false;
+        QTest::newRow("active only") << QStringList{"active+"} << 1 << 1 << 1 << 1 << true << false;
+        QTest::newRow("active cleared with selected ticked")
+            << QStringList{"active+", "selected+", "active-"} << 1 << 0 << 1 << 0 << false << true;
+        QTest::newRow("selected only") << QStringList{"selected+"} << 1 << 2 << 1 << 2 << false << true;
+        QTest::newRow("filter combo leaves the boxes")
+            << QStringList{"filter2"} << 1 << 2 << 1 << 2 << false << false;
+        QTest::newRow("filter combo active") << QStringList{"filter1"} << 1 << 1 << 1 << 1 << false << false;
+        QTest::newRow("include source") << QStringList{"source+"} << 2 << 0 << 2 << 0 << false << false;
+        QTest::newRow("include source cleared")
+            << QStringList{"grouping0", "source+", "source-"} << 1 << 0 << 1 << 0 << false << false;
+        QTest::newRow("no grouping") << QStringList{"grouping0"} << 0 << 0 << 0 << 0 << false << false;
+        QTest::newRow("grouping with sources") << QStringList{"grouping2"} << 2 << 0 << 2 << 0 << false << false;
+    }
+    void controlsSetTheModesAndEachOther()
+    {
+        QFETCH(QStringList, steps);
+        ChannelSheetWindow window;
+        bind(window);
+        QCheckBox *active = box(window, QStringLiteral("Active only"));
+        QCheckBox *selected = box(window, QStringLiteral("Selected only"));
+        QCheckBox *source = box(window, QStringLiteral("Include source in grouping"));
+        QVERIFY(active && selected && source);
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1String("grouping")))
+                groupingCombo(window)->setCurrentIndex(step.right(1).toInt());
+            else if (step.startsWith(QLatin1String("filter")))
+                filterCombo(window)->setCurrentIndex(step.right(1).toInt());
+            else {
+                QCheckBox *target = step.startsWith(QLatin1String("active"))     ? active
+                                    : step.startsWith(QLatin1String("selected")) ? selected
+                                                                                 : source;
+                target->setChecked(step.endsWith(QLatin1Char('+')));
+            }
+        }
+        QTEST(groupingCombo(window)->currentIndex(), "groupingIndex");
+        QTEST(filterCombo(window)->currentIndex(), "filterIndex");
+        QTEST(window.model()->groupingMode(), "grouping");
+        QTEST(window.model()->filterMode(), "filter");
+        QTEST(active->isChecked(), "activeTicked");
+        QTEST(selected->isChecked(), "selectedTicked");
+    }
+
+    void columnBoxesHideParameterFamilies()
+    {
+        ChannelSheetWindow window;
+        bind(window);
+        QVERIFY(window.model()->parameterColumns().contains(QStringLiteral("Dimmer")));
+        box(window, QStringLiteral("Dimmer"))->setChecked(false);
+        QVERIFY(!window.model()->parameterColumns().contains(QStringLiteral("Dimmer")));
+        box(window, QStringLiteral("Dimmer"))->setChecked(true);
+        QVERIFY(window.model()->parameterColumns().contains(QStringLiteral("Dimmer")));
+    }
+
+    void disabledRefreshLeavesTheSheetAlone()
+    {
+        ScopedEnv off("ORVALIS_LIGHT_DISABLE_UI_REFRESH", "1");
+        ChannelSheetWindow window;
+        bind(window);
+        QSignalSpy refreshed(window.model(), &ChannelSheetModel::modelRefreshed);
+        emit engine()->renderFinished();
+        DmxOutputOverride::instance()->setChannel(1, 20, 9, QString());
+        QVERIFY(!refreshTimer(window));
+        QTest::qWait(80);
+        QCOMPARE(refreshed.size(), 0);
+        QCOMPARE(statusText(window), QStringLiteral("Channel Sheet - live output view (editable)"));
+        // The controls still reach the model.
+        groupingCombo(window)->setCurrentIndex(0);
+        QCOMPARE(refreshed.size(), 1);
+    }
+
+    void disconnectedWindowIgnoresItsSources()
+    {
+        ChannelSheetWindow window;
+        bind(window);
+        settle(window);
+        window.disconnectSources();
+        QVERIFY(!refreshTimer(window)->isActive());
+        emit engine()->renderFinished();
+        emit engine()->outputChanged();
+        DmxOutputOverride::instance()->setChannel(1, 20, 9, QString());
+        light()->selectionManager()->setSelection({dimmerUuid(1)});
+        emit light()->patch()->patchChanged();
+        light()->setHighlightColor(QColor(QStringLiteral("#FFD54A")));
+        QVERIFY(!refreshTimer(window)->isActive());
+        for (QObject *source : {static_cast<QObject *>(engine()), static_cast<QObject *>(light()->patch()),
+                                static_cast<QObject *>(light()->selectionManager()),
+                                static_cast<QObject *>(light()), static_cast<QObject *>(DmxOutputOverride::instance())})
+            QVERIFY(!QObject::disconnect(source, nullptr, &window, nullptr));
+    }
+
+    void tableSelectionFollowsTheLightSelection()
+    {
+        ChannelSheetWindow window;
+        bind(window);
+        groupingCombo(window)->setCurrentIndex(0);
+        settle(window);
+        ChannelSheetModel *model = window.model();
+        QCOMPARE(model->rowCount(), 15);
+        QItemSelectionModel *selection = window.table()->selectionModel();
+
+        // An unpatched uuid selects nothing; the others select whole rows.
+        light()->selectionManager()->setSelection({dimmerUuid(2), dimmerUuid(5)});
+        QCOMPARE(selection->selectedRows().size(), 2);
+        QCOMPARE(selection->selectedIndexes().size(), 2 * model->columnCount());
+        QVERIFY(selection->isRowSelected(1, QModelIndex()));
+        QVERIFY(selection->isRowSelected(4, QModelIndex()));
+
+        // A value cell selected by hand survives; a name cell does not.
+        const QModelIndex value = model->index(9, model->firstParameterColumn());
+        const QModelIndex name = model->index(10, 1);
+        selection->select(value, QItemSelectionModel::Select);
+        selection->select(name, QItemSelectionModel::Select);
+        light()->selectionManager()->setSelection({dimmerUuid(3)});
+        QVERIFY(selection->isSelected(value));
+        QVERIFY(!selection->isSelected(name));
+        QVERIFY(!selection->isRowSelected(1, QModelIndex()));
+        QVERIFY(selection->isRowSelected(2, QModelIndex()));
+
+        // With "Selected only" the rows follow at the next refresh.
+        box(window, QStringLiteral("Selected only"))->setChecked(true);
+        settle(window);
+        QCOMPARE(model->rowCount(), 1);
+        light()->selectionManager()->setSelection({dimmerUuid(3), dimmerUuid(7)});
+        QCOMPARE(model->rowCount(), 1);
+        QVERIFY(refreshTimer(window)->isActive());
+        settle(window);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(selection->selectedIndexes().size(), 2 * model->columnCount());
+    }
+
+    void doubleClickExpandsGroupedRowsOnly()
+    {
+        light()->programmer()->setParameterImmediate(dimmerUuid(1), QStringLiteral("Dimmer"), 0.5,
+                                                     QStringLiteral("Test"));
+        engine()->renderNow();
+        ChannelSheetWindow window;
+        bind(window);
+        settle(window);
+        ChannelSheetModel *model = window.model();
+        int grouped = -1;
+        int single = -1;
+        for (int row = 0; row < model->rowCount(); ++row)
+            (model->rowAt(row).grouped ? grouped : single) = row;
+        QVERIFY(grouped >= 0 && single >= 0);
+        window.onTableCellDoubleClicked(model->index(single, 0));
+        QVERIFY(!model->isRowExpanded(single));
+        window.onTableCellDoubleClicked(model->index(grouped, 0));
+        QVERIFY(model->isRowExpanded(grouped));
+        QCOMPARE(model->index(grouped, 0).data().toString(), QStringLiteral("14 fixtures"));
+    }
+
+    void legendFollowsTheHighlightColour()
+    {
+        ChannelSheetWindow window;
+        bind(window);
+        const auto legend = [&window] { return window.findChild<QLabel *>(QStringLiteral("channelSheetLegend"))->text(); };
+        QVERIFY(legend().contains(QLatin1String("<b>Input Colors:</b> <span style='background:#ffd54a;")));
+        light()->setHighlightColor(QColor(QStringLiteral("#1A2B3C")));
+        QVERIFY(legend().contains(QLatin1String("background:#1a2b3c;color:#202020")));
+        QVERIFY(refreshTimer(window)->isActive());
+        light()->setHighlightColor(QColor(QStringLiteral("#FFD54A")));
+    }
+
+    void colouredCellsArePaintedWithTheirSource()
+    {
+        light()->programmer()->setParameterImmediate(dimmerUuid(1), QStringLiteral("Dimmer"), 1.0,
+                                                     QStringLiteral("Test"));
+        engine()->renderNow();
+        ChannelSheetWindow window;
+        window.resize(1000, 500);
+        bind(window);
+        groupingCombo(window)->setCurrentIndex(0);
+        settle(window);
+        ChannelSheetModel *model = window.model();
+        const QModelIndex cell = model->index(0, model->firstParameterColumn());
+        const QColor background = cell.data(Qt::BackgroundRole).value<QColor>();
+        QCOMPARE(background, QColor(255, 165, 0, 95)); // programmer
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect rect = window.table()->visualRect(cell);
+        const QImage image = window.table()->viewport()->grab().toImage();
+        const QColor base = window.table()->palette().color(QPalette::Base);
+        const QColor painted = image.pixelColor(rect.left() + 2, rect.top() + 2);
+        // The source colour lies over the cell's base.
+        const auto blend = [](int over, int under) { return (over * 95 + under * (255 - 95)) / 255; };
+        QVERIFY(qAbs(painted.red() - blend(255, base.red())) <= 3);
+        QVERIFY(qAbs(painted.green() - blend(165, base.green())) <= 3);
+        QVERIFY(qAbs(painted.blue() - blend(0, base.blue())) <= 3);
+    }
+
+    void hostRebuildsItsWindowOnALanguageChange()
+    {
+        light()->selectionManager()->setSelection({dimmerUuid(4)});
+        ChannelSheet host;
+        QPointer<ChannelSheetWindow> first = host.channelSheetWindow();
+        QVERIFY(first);
+        QCOMPARE(first->parent(), &host);
+        QVERIFY(QObject::disconnect(engine(), &LightRenderEngine::renderFinished, first.data(),
+                                    &ChannelSheetWindow::requestRefresh));
+        QVERIFY(QObject::connect(engine(), &LightRenderEngine::renderFinished, first.data(),
+                                 &ChannelSheetWindow::requestRefresh));
+        box(*first, QStringLiteral("Active only"))->setChecked(true);
+
+        FakeTranslator french({{"Active only", "Actifs seulement"}}, "Orvalis::Light::ChannelSheetWindow");
+        QVERIFY(QCoreApplication::installTranslator(&french));
+        QTRY_VERIFY(!first);
+        ChannelSheetWindow *second = host.channelSheetWindow();
+        QVERIFY(second);
+        QCOMPARE(host.findChildren<ChannelSheetWindow *>().size(), 1);
+        // Start state again, in the new language, bound to the controller.
+        QCheckBox *active = box(*second, QStringLiteral("Actifs seulement"));
+        QVERIFY(active && !active->isChecked());
+        QCOMPARE(groupingCombo(*second)->currentIndex(), 1);
+        settle(*second);
+        QVERIFY(statusText(*second).endsWith(QLatin1String("grouped)")));
+        QVERIFY(second->table()->selectionModel()->hasSelection());
+        QCoreApplication::removeTranslator(&french);
+    }
+};
+
+ORV_TEST_MAIN(TestChannelSheetWindow)
+#include "tst_channelsheetwindow.moc"
