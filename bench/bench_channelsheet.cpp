@@ -100,9 +100,13 @@ int child(int argc, char *argv[])
     LightProgrammer *programmer = light->programmer();
     LightRenderEngine *engine = LightRenderEngine::instance();
     programmer->setFadeMs(0);
-    for (int i = 0; i < kFixtures; ++i)
-        programmer->setParameterImmediate(uuidOf(i), QStringLiteral("Dimmer"), double(i + 1) / kFixtures,
+    // A level of its own for every fixture: 250 dimmer steps, two pan positions.
+    for (int i = 0; i < kFixtures; ++i) {
+        programmer->setParameterImmediate(uuidOf(i), QStringLiteral("Dimmer"), double(i % 250 + 1) / 250,
                                           QStringLiteral("Bench"));
+        programmer->setParameterImmediate(uuidOf(i), QStringLiteral("Pan"), i < 250 ? 0.2 : 0.8,
+                                          QStringLiteral("Bench"));
+    }
     engine->renderNow();
 
     auto window = std::make_unique<ChannelSheetWindow>();
