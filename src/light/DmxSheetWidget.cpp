@@ -1,16 +1,12 @@
 #include "light/DmxSheetWidget.h"
 
-#include "light/ChannelSheetWindow.h"
+#include <QVBoxLayout>
 
 DmxSheetWidget::DmxSheetWidget(QWidget *parent)
     : OrvWidget(parent)
 {
-    m_sheetWindow = Orvalis::Light::ChannelSheetWindow::fillHost(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 DmxSheetWidget::~DmxSheetWidget() = default;
-
-Orvalis::Light::ChannelSheetWindow *DmxSheetWidget::sheetWindow() const
-{
-    return m_sheetWindow.data();
-}
