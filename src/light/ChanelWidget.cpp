@@ -1,16 +1,19 @@
 #include "light/ChanelWidget.h"
 
 #include "light/ChannelWindow.h"
+#include "light/Ui_ChanelWidget.h"
 
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using Orvalis::Light::ChannelWindow;
 
 ChanelWidget::ChanelWidget(QWidget *parent)
     : OrvWidget(parent)
+    , m_ui(std::make_unique<Ui_ChanelWidget>())
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_ui->setupUi(this);
+    m_ui->tabWidget->hide();
     rebuildChannelWindow();
 }
 
@@ -18,12 +21,29 @@ ChanelWidget::~ChanelWidget() = default;
 
 void ChanelWidget::retranslateUi()
 {
+    m_ui->retranslateUi(this);
+    m_ui->tabWidget->hide();
     rebuildChannelWindow();
 }
 
 ChannelWindow *ChanelWidget::channelWindow() const
 {
     return m_channelWindow.data();
+}
+
+Orvalis::Light::LightPatch *ChanelWidget::patch() const
+{
+    return m_channelWindow ? m_channelWindow->patch() : nullptr;
+}
+
+Orvalis::Light::LightProgrammer *ChanelWidget::programmer() const
+{
+    return m_channelWindow ? m_channelWindow->programmer() : nullptr;
+}
+
+Orvalis::Light::LightSelectionManager *ChanelWidget::selectionManager() const
+{
+    return m_channelWindow ? m_channelWindow->selectionManager() : nullptr;
 }
 
 void ChanelWidget::connectChannelWindow()
@@ -40,13 +60,13 @@ void ChanelWidget::rebuildChannelWindow()
     if (m_channelWindow) {
         page = m_channelWindow->currentPageName();
         bank = m_channelWindow->currentBank();
-        layout()->removeWidget(m_channelWindow);
+        m_ui->verticalLayout->removeWidget(m_channelWindow);
         m_channelWindow->shutdown();
         delete m_channelWindow.data();
     }
     m_channelWindow = new ChannelWindow(this);
     Orvalis::Light::connectLightControllerToRenderEngine();
-    layout()->addWidget(m_channelWindow);
+    m_ui->verticalLayout->addWidget(m_channelWindow);
     connect(m_channelWindow, &ChannelWindow::storePaletteRequested, this, &ChanelWidget::storePaletteRequested);
     connect(m_channelWindow, &ChannelWindow::recordCueRequested, this, &ChanelWidget::recordCueRequested);
     if (!page.isEmpty())

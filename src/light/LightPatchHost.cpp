@@ -1,38 +1,48 @@
 #include "light/LightPatchHost.h"
 
 #include "light/LightPatchWindow.h"
+#include "light/Ui_LightPatch.h"
 
+#include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 LightPatch::LightPatch(QWidget *parent)
     : OrvWidget(parent)
+    , m_ui(std::make_unique<Ui_LightPatch>())
 {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_ui->setupUi(this);
+    hideForm();
     rebuildWindow();
 }
 
 LightPatch::~LightPatch() = default;
+
+void LightPatch::hideForm()
+{
+    m_ui->tabWidget->hide();
+    m_ui->addButton->hide();
+}
 
 void LightPatch::rebuildWindow()
 {
     // The new window reads the library folder the old one had chosen.
     const QString libraryPath = m_window ? m_window->libraryManager().libraryPath() : QString();
     if (m_window) {
-        m_layout->removeWidget(m_window);
+        m_ui->verticalLayout_2->removeWidget(m_window);
         delete m_window;
         m_window = nullptr;
     }
     m_window = new Orvalis::Light::LightPatchWindow(this);
-    m_layout->addWidget(m_window);
+    m_ui->verticalLayout_2->addWidget(m_window);
     if (!libraryPath.isEmpty() && libraryPath != m_window->libraryManager().libraryPath())
         m_window->setLibraryPath(libraryPath);
 }
 
 void LightPatch::retranslateUi()
 {
-    OrvWidget::retranslateUi();
+    m_ui->retranslateUi(this);
+    hideForm();
     // A language switch sends one change per catalogue: rebuild once.
     if (m_rebuildPending)
         return;

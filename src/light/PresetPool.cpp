@@ -1,14 +1,17 @@
 #include "light/PresetPool.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "light/Ui_PresetPool.h"
 
 PresetPool::PresetPool(QWidget *parent)
     : OrvWidget(parent)
+    , m_ui(std::make_unique<Ui_PresetPool>())
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Palettes"), this));
-    layout->addStretch();
+    m_ui->setupUi(this);
 }
 
 PresetPool::~PresetPool() = default;
+
+void PresetPool::retranslateUi()
+{
+    m_ui->retranslateUi(this);
+}

@@ -6,12 +6,16 @@
 #include "core/Factory.h"
 #include "core/Language.h"
 #include "core/Logging.h"
+#include "light/ChanelWidget.h"
+#include "light/ChannelWindow.h"
 #include "windows/MainWindow.h"
 #include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QSettings>
 #include <QTimer>
+
+#include <memory>
 
 #include <signal.h>
 
@@ -114,6 +118,16 @@ private slots:
             QVERIFY2(object, qPrintable(key));
             QCOMPARE(QString::fromLatin1(object->metaObject()->className()), key);
         }
+        // The encoder host comes with its window, under a widget or without parent.
+        std::unique_ptr<QObject> hosted(factory.CreateObject(QStringLiteral("ChanelWidget"), &parent));
+        auto *channel = qobject_cast<ChanelWidget *>(hosted.get());
+        QVERIFY(channel && channel->channelWindow());
+        QCOMPARE(channel->parentWidget(), &parent);
+        QObject notAWidget;
+        std::unique_ptr<QObject> orphan(factory.CreateObject(QStringLiteral("ChanelWidget"), &notAWidget));
+        channel = qobject_cast<ChanelWidget *>(orphan.get());
+        QVERIFY(channel && channel->channelWindow());
+        QVERIFY(!channel->parent());
         // Registering again changes nothing.
         registerWidgetCreators();
         QCOMPARE(Factory::registeredKeys(), keys);

@@ -1,8 +1,10 @@
 #include "OrvTest.h"
 
+#include "FakeTranslator.h"
 #include "RenderRig.h"
 #include "core/Language.h"
 #include "light/ChanelWidget.h"
+#include "light/Ui_ChanelWidget.h"
 #include "light/ChannelPage.h"
 #include "light/ChannelPageBank.h"
 #include "light/ChannelWindow.h"
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QSignalSpy>
 
@@ -354,6 +357,22 @@ private slots:
     {
         ChanelWidget host;
         QCOMPARE(host.metaObject()->className(), "ChanelWidget");
+        QCOMPARE(host.objectName(), QStringLiteral("ChanelWidget"));
+        // Only the encoder window shows; the form's tabs stay hidden.
+        const auto showsOnlyTheWindow = [this, &host] {
+            QCOMPARE(host.windowTitle(), QStringLiteral("Form"));
+            QTabWidget *tabs = host.form()->tabWidget;
+            QVERIFY(tabs->isHidden());
+            QCOMPARE(tabs->count(), 6);
+            QCOMPARE(host.findChildren<ChannelWindow *>().size(), 1);
+            QCOMPARE(host.form()->verticalLayout->indexOf(host.channelWindow()), 1);
+            QCOMPARE(host.patch(), light()->patch());
+            QCOMPARE(host.programmer(), light()->programmer());
+            QCOMPARE(host.selectionManager(), light()->selectionManager());
+        };
+        showsOnlyTheWindow();
+        if (QTest::currentTestFailed())
+            return;
         QPointer<ChannelWindow> first = host.channelWindow();
         QVERIFY(first);
         QVERIFY(host.findChildren<QPushButton *>(QStringLiteral("storePaletteButton")).isEmpty());
@@ -369,6 +388,9 @@ private slots:
         QVERIFY(!first); // replaced at once
         ChannelWindow *second = host.channelWindow();
         QVERIFY(second);
+        showsOnlyTheWindow();
+        if (QTest::currentTestFailed())
+            return;
         // The new window shows the page the old one showed.
         QCOMPARE(second->currentPageName(), QStringLiteral("Color"));
         QCOMPARE(second->findChild<QLabel *>(QStringLiteral("channelPageLabel"))->text(),
@@ -378,6 +400,27 @@ private slots:
         QCOMPARE(store.size(), 1);
         QCOMPARE(record.size(), 1);
         host.connectChannelWindow();
+    }
+
+    void hostFormTextsTranslateInTheirContext()
+    {
+        ChanelWidget host;
+        FakeTranslator french({{"Form", "Formulaire"}, {"Dimmer", "Gradateur"}, {"Control", "Controle"}},
+                              "ChanelWidget");
+        QPointer<ChannelWindow> first = host.channelWindow();
+        QVERIFY(QCoreApplication::installTranslator(&french));
+        QTRY_VERIFY(!first);
+        QTabWidget *tabs = host.form()->tabWidget;
+        QCOMPARE(host.windowTitle(), QStringLiteral("Formulaire"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Gradateur"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Position"));
+        QCOMPARE(tabs->tabText(5), QStringLiteral("Controle"));
+        QVERIFY(tabs->isHidden());
+        QVERIFY(host.channelWindow());
+        QCoreApplication::removeTranslator(&french);
+        QTRY_COMPARE(host.windowTitle(), QStringLiteral("Form"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Dimmer"));
+        QCOMPARE(host.findChildren<ChannelWindow *>().size(), 1);
     }
 
     void textsFollowTheLanguage_data()

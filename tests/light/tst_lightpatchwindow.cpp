@@ -11,12 +11,15 @@
 #include "light/LightPatch.h"
 #include "light/LightPatchHost.h"
 #include "light/LightPatchWindow.h"
+#include "light/Ui_LightPatch.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -341,6 +344,16 @@ private slots:
         // The host rebuilds its window in the new language.
         newer.reset();
         auto host = std::make_unique<::LightPatch>();
+        QCOMPARE(host->objectName(), QStringLiteral("LightPatch"));
+        // Only the patch window shows: one of it, the form's tabs and "+" hidden.
+        const auto showsOnlyTheWindow = [&host] {
+            QCOMPARE(host->findChildren<LightPatchWindow *>().size(), 1);
+            QCOMPARE(host->form()->verticalLayout_2->indexOf(host->patchWindow()), 2);
+            QVERIFY(host->form()->tabWidget->isHidden());
+            QVERIFY(host->form()->addButton->isHidden());
+        };
+        showsOnlyTheWindow();
+        QCOMPARE(host->windowTitle(), QStringLiteral("Form"));
         QPointer<LightPatchWindow> first = host->patchWindow();
         QVERIFY(first);
         QCOMPARE(lightPatch->libraryManager(), &first->libraryManager());
@@ -353,13 +366,29 @@ private slots:
         // One switch installs several catalogues: the window is rebuilt once.
         FakeTranslator english({{"Bibliotheque", "Library"}}, "Orvalis::Light::LightPatchWindow");
         FakeTranslator other({}, "Orvalis::Light::LightPatchWindow");
+        // The form's texts change at once, in their own context.
+        FakeTranslator form({{"Form", "Patch"}, {"nom", "name"}, {"Appareils", "Fixtures"}, {"Nom", "Name"}},
+                            "LightPatch");
         QVERIFY(QCoreApplication::installTranslator(&english));
+        QVERIFY(QCoreApplication::installTranslator(&form));
         QVERIFY(QCoreApplication::installTranslator(&other));
+        QTRY_COMPARE(host->windowTitle(), QStringLiteral("Patch"));
+        QCOMPARE(host->form()->treeWidget->headerItem()->text(0), QStringLiteral("Channel"));
+        QCOMPARE(host->form()->treeWidget->headerItem()->text(1), QStringLiteral("name"));
+        QCOMPARE(host->form()->treeWidget_2->headerItem()->text(1), QStringLiteral("Name"));
+        QCOMPARE(host->form()->tabWidget->tabText(0), QStringLiteral("Fixtures"));
+        QCOMPARE(host->form()->tabWidget->tabText(1), QStringLiteral("Groupe"));
+        QCOMPARE(host->form()->addButton->text(), QStringLiteral("+"));
         QTRY_VERIFY(!first);
         QPointer<LightPatchWindow> second = host->patchWindow();
         QVERIFY(second);
         QTest::qWait(50);
         QCOMPARE(host->patchWindow(), second.data());
+        showsOnlyTheWindow();
+        QCoreApplication::removeTranslator(&form);
+        QTRY_COMPARE(host->windowTitle(), QStringLiteral("Form"));
+        QTRY_VERIFY(!second);
+        second = host->patchWindow();
         QCoreApplication::removeTranslator(&other);
         QTRY_VERIFY(!second);
         second = host->patchWindow();
@@ -370,7 +399,7 @@ private slots:
         QCOMPARE(lightPatch->libraryManager(), &second->libraryManager());
         QCoreApplication::removeTranslator(&english);
         QTRY_VERIFY(!second);
-        QCOMPARE(host->findChildren<LightPatchWindow *>().size(), 1);
+        showsOnlyTheWindow();
         QCOMPARE(lightPatch->libraryManager(), &host->patchWindow()->libraryManager());
 
         // With every window gone, a fixture known by its definition id alone

@@ -10,6 +10,8 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "light/ChanelWidget.h"
+#include "light/DmxSheetWidget.h"
+#include "light/LightPatchHost.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
 #include "windows/LightKeyBoard.h"
@@ -279,6 +281,14 @@ private slots:
     {
         Ui_MainWindow *ui = m_window->form();
         QCOMPARE(m_window->centralWidget(), ui->centralwidget);
+        // The hosts keep the names the window gives them, not their forms'.
+        QCOMPARE(ui->Channel->objectName(), QStringLiteral("Channel"));
+        QCOMPARE(ui->lightControlDockWidget->contentWidget(), ui->Channel);
+        QCOMPARE(ui->lightPatch->objectName(), QStringLiteral("lightPatch"));
+        QCOMPARE(ui->lightPatchDockWidget->contentWidget(), ui->lightPatch);
+        QCOMPARE(ui->dmxWidget->objectName(), QStringLiteral("dmxWidget"));
+        for (const char *formName : {"ChanelWidget", "LightPatch", "PresetPool"})
+            QVERIFY2(!m_window->findChild<OrvWidget *>(QLatin1String(formName)), formName);
         QCOMPARE(ui->centralwidget->findChild<TableauCue *>(QStringLiteral("tableCue")), ui->tableCue);
         QVERIFY(ui->tableCue->width() > 0 && ui->tableCue->height() > 0);
         QCOMPARE(ui->mixerScroll->widget(), ui->mixer);
