@@ -134,7 +134,8 @@ void ChannelSheetWindow::buildUi()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
 
-    auto *filters = new QGroupBox(tr("Filters & Grouping"), this);
+    // "&" would mark a shortcut in a group box title: double it to show it.
+    auto *filters = new QGroupBox(tr("Filters & Grouping").replace(QLatin1Char('&'), QLatin1String("&&")), this);
     auto *grid = new QGridLayout(filters);
     m_groupingCombo = new QComboBox(filters);
     m_groupingCombo->addItems({tr("No grouping"), tr("Group identical values"), tr("Group identical values + sources")});
