@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Orvalis::Light {
 
@@ -50,11 +51,12 @@ const QString &inputCategory()
 // Renders hand out the same shared texts again while nothing changes.
 inline bool sameText(const QString &a, const QString &b)
 {
-    if (a.size() != b.size())
+    const qsizetype size = a.size();
+    if (size != b.size())
         return false;
-    if (a.isEmpty() || a.constData() == b.constData())
-        return true;
-    return a == b;
+    const QChar *left = a.constData();
+    const QChar *right = b.constData();
+    return size == 0 || left == right || std::memcmp(left, right, size_t(size) * sizeof(QChar)) == 0;
 }
 
 // The fields of a rendered value that its category, tags and tooltip show.
@@ -70,6 +72,37 @@ bool sameShownFields(const RenderedLightValue &a, const RenderedLightValue &b)
            && sameText(a.parameterName, b.parameterName) && sameText(a.parameterType, b.parameterType)
            && sameText(a.trackName, b.trackName) && sameText(a.cueName, b.cueName)
            && sameText(a.paletteName, b.paletteName) && sameText(a.error, b.error);
+}
+
+// A print of the shown fields of a rendered value: texts by identity
+// (renders share their texts while nothing changes), the rest by value.
+// While the printed value lives, an equal print means equal fields.
+quint64 shownPrint(const RenderedLightValue &v)
+{
+    quint64 h = 0x243F6A8885A308D3ull;
+    const auto mix = [&h](quint64 x) {
+        h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    const auto text = [&mix](const QString &t) {
+        mix(t.isEmpty() ? 0 : quint64(reinterpret_cast<quintptr>(t.constData())) ^ (quint64(t.size()) << 48));
+    };
+    mix((quint64(quint32(v.dmx8Value)) << 32) | quint32(v.dmx16Value));
+    mix((quint64(quint32(v.universe)) << 32) | quint32(v.coarseChannel));
+    mix((quint64(quint32(v.fineChannel)) << 32) | quint32(std::lround(v.finalValue * 100.0)));
+    mix(quint64(v.is16Bit) | quint64(v.blackoutActive) << 1 | quint64(v.grandMasterScaled) << 2
+        | quint64(v.htp) << 3 | quint64(v.ltp) << 4 | quint64(v.trackMasterScaled) << 5);
+    text(v.sourceType);
+    text(v.sourceDetail);
+    text(v.sourceName);
+    text(v.fixtureName);
+    text(v.parameterName);
+    text(v.parameterType);
+    text(v.trackName);
+    text(v.cueName);
+    text(v.paletteName);
+    text(v.error);
+    return h;
 }
 
 QString overrideToolTip(const QString &source, int universe, int channel, int value)
@@ -201,13 +234,17 @@ void ChannelSheetModel::buildCell(ChannelSheetCell &cell, const RenderedLightVal
     out.active = false;
 
     if (rendered) {
+        // The print spares reading the previous value while its texts are
+        // the same objects; only a differing print compares the fields.
         const QList<RenderedLightValue> &shown = m_sheet->shownValues;
+        const quint64 print = shownPrint(*rendered);
         if (cell.shownIndex < 0 || cell.shownIndex >= shown.size()
-            || !sameShownFields(shown.at(cell.shownIndex), *rendered)) {
+            || (print != cell.shownPrint && !sameShownFields(shown.at(cell.shownIndex), *rendered))) {
             ++cell.renderedVersion;
             cell.sourceMade = false;
             cell.toolTipMade = false;
         }
+        cell.shownPrint = print;
         out.origin = CellState::Rendered;
         out.value = rendered->finalValue;
         out.hasDmx = true;

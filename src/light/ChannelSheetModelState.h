@@ -60,6 +60,7 @@ struct ChannelSheetCell
     ChannelSheetCellState state;
 
     int shownIndex = -1; // its rendered value in Sheet::shownValues, or -1
+    quint64 shownPrint = 0;
     quint32 renderedVersion = 0; // bumped when the shown fields change
     mutable bool sourceMade = false;
     mutable QString renderedSource;
