@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "light/ChannelSheetModelState.h"
+#include "light/DmxOutputOverride.h"
 #include "light/LightController.h"
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
@@ -45,14 +46,10 @@ QString orDash(const QString &text)
 
 bool ChannelSheetCellState::sameAs(const ChannelSheetCellState &other) const
 {
-    // Texts behind a cleared flag are left-overs and not compared.
     return qFuzzyCompare(1.0 + value, 1.0 + other.value) && hasDmx == other.hasDmx && dmx8 == other.dmx8
            && dmx16 == other.dmx16 && hasCoarse == other.hasCoarse && universe == other.universe
-           && coarse == other.coarse && hasFine == other.hasFine && fine == other.fine
-           && hasSource == other.hasSource && hasMerge == other.hasMerge && active == other.active
-           && (!hasSource
-               || (source == other.source && sourceName == other.sourceName && background == other.background))
-           && (!hasMerge || mergeTag == other.mergeTag) && toolTip == other.toolTip;
+           && coarse == other.coarse && hasFine == other.hasFine && fine == other.fine && origin == other.origin
+           && forced == other.forced && renderedVersion == other.renderedVersion && active == other.active;
 }
 
 ChannelSheetModel::ChannelSheetModel(QObject *parent)
@@ -60,6 +57,12 @@ ChannelSheetModel::ChannelSheetModel(QObject *parent)
     , m_sheet(std::make_unique<Sheet>())
 {
     qRegisterMetaType<Orvalis::Light::ChannelSheetRow>();
+    // Forced levels change the cells without a render of their own.
+    DmxOutputOverride *store = DmxOutputOverride::instance();
+    const auto overridden = [this] { m_sheet->overridesChanged = true; };
+    connect(store, &DmxOutputOverride::overrideChanged, this, overridden);
+    connect(store, &DmxOutputOverride::channelOverrideChanged, this, overridden);
+    connect(store, &DmxOutputOverride::channelOverrideCleared, this, overridden);
 }
 
 ChannelSheetModel::~ChannelSheetModel() = default;
@@ -215,15 +218,11 @@ QVariant ChannelSheetModel::data(const QModelIndex &index, int role) const
         const CellState &state = cell->state;
         switch (role) {
         case Qt::BackgroundRole:
-            return state.hasSource ? state.background : QColor(200, 200, 200, 60);
+            return state.hasSource() ? cellBackground(*cell) : QColor(200, 200, 200, 60);
         case Qt::ForegroundRole:
-            return state.hasSource ? state.textColor : QColor(100, 100, 100);
+            return state.hasSource() ? cellTextColor(*cell) : QColor(100, 100, 100);
         case Qt::ToolTipRole:
-            if (!state.toolTip.isNull())
-                return state.toolTip;
-            if (state.hasMerge && !state.mergeTag.isEmpty())
-                return state.mergeTag;
-            return QString();
+            return cellToolTip(*cell);
         case Qt::DisplayRole:
             return percentText(state.value);
         default:
@@ -249,8 +248,8 @@ QVariant ChannelSheetModel::data(const QModelIndex &index, int role) const
             return {};
         QStringList lines;
         for (const ChannelSheetCell &cell : record->cells) {
-            if (cell.state.hasSource)
-                lines << QStringLiteral("%1: %2").arg(m_sheet->keys.at(cell.keyId), sourceTagOf(cell.state.source));
+            if (cell.state.hasSource())
+                lines << QStringLiteral("%1: %2").arg(m_sheet->keys.at(cell.keyId), sourceTagOf(cellSource(cell)));
         }
         if (lines.isEmpty())
             return {};
@@ -286,9 +285,9 @@ QVariant ChannelSheetModel::data(const QModelIndex &index, int role) const
         QString only;
         bool any = false;
         for (const ChannelSheetCell &cell : record->cells) {
-            if (!cell.state.hasSource)
+            if (!cell.state.hasSource())
                 continue;
-            const QString tag = sourceTagOf(cell.state.source);
+            const QString tag = sourceTagOf(cellSource(cell));
             if (any && tag != only)
                 return QStringLiteral("MIXED");
             only = tag;
@@ -445,15 +444,16 @@ ChannelSheetRow ChannelSheetModel::materializeRow(int row) const
             result.dmx8Values.insert(key, state.dmx8);
             result.dmx16Values.insert(key, state.dmx16);
         }
-        if (state.hasSource) {
-            result.sources.insert(key, state.source);
-            result.sourceTags.insert(key, state.source);
-            result.sourceNames.insert(key, state.sourceName);
-            result.backgrounds.insert(key, state.background);
+        if (state.hasSource()) {
+            const QString source = cellSource(cell);
+            result.sources.insert(key, source);
+            result.sourceTags.insert(key, source);
+            result.sourceNames.insert(key, cellSourceName(cell));
+            result.backgrounds.insert(key, cellBackground(cell));
         }
-        if (state.hasMerge)
-            result.mergeTags.insert(key, state.mergeTag);
-        result.toolTips.insert(key, state.toolTip);
+        if (state.hasMerge())
+            result.mergeTags.insert(key, cellMergeTag(cell));
+        result.toolTips.insert(key, cellToolTip(cell));
         if (state.hasCoarse) {
             result.universes.insert(key, state.universe);
             result.coarseChannels.insert(key, state.coarse);

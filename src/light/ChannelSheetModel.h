@@ -147,6 +147,16 @@ private:
     QString rowNameOf(const QList<int> &members) const;
     bool sameRows(const QList<QList<int>> &groups) const;
 
+    // Texts and colours of a cell, made from its origin.
+    QString cellSource(const ChannelSheetCell &cell) const;
+    QString cellSourceName(const ChannelSheetCell &cell) const;
+    QColor cellBackground(const ChannelSheetCell &cell) const;
+    QColor cellTextColor(const ChannelSheetCell &cell) const;
+    QString cellMergeTag(const ChannelSheetCell &cell) const;
+    QString cellToolTip(const ChannelSheetCell &cell) const;
+    QColor cachedHighlightBackground() const;
+    const RenderedLightValue *renderedOf(const ChannelSheetCell &cell) const;
+
     static QString sourceTextOf(const RenderedLightValue &value);
     static QString sourceTagOf(const QString &source);
     static QColor backgroundOfTag(const QString &tag);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Orvalis::Light {
 
@@ -47,6 +48,17 @@ const QString &inputCategory()
     return text;
 }
 
+// Renders hand out the same shared texts again while nothing changes.
+inline bool sameText(const QString &a, const QString &b)
+{
+    const qsizetype size = a.size();
+    if (size != b.size())
+        return false;
+    const QChar *left = a.constData();
+    const QChar *right = b.constData();
+    return size == 0 || left == right || std::memcmp(left, right, size_t(size) * sizeof(QChar)) == 0;
+}
+
 // The fields of a rendered value that its category, tags and tooltip show.
 bool sameShownFields(const RenderedLightValue &a, const RenderedLightValue &b)
 {
@@ -55,10 +67,42 @@ bool sameShownFields(const RenderedLightValue &a, const RenderedLightValue &b)
            && a.blackoutActive == b.blackoutActive && a.grandMasterScaled == b.grandMasterScaled
            && a.htp == b.htp && a.ltp == b.ltp && a.trackMasterScaled == b.trackMasterScaled
            && std::lround(a.finalValue * 100.0) == std::lround(b.finalValue * 100.0)
-           && a.sourceType == b.sourceType && a.sourceDetail == b.sourceDetail && a.sourceName == b.sourceName
-           && a.fixtureName == b.fixtureName && a.parameterName == b.parameterName
-           && a.parameterType == b.parameterType && a.trackName == b.trackName && a.cueName == b.cueName
-           && a.paletteName == b.paletteName && a.error == b.error;
+           && sameText(a.sourceType, b.sourceType) && sameText(a.sourceDetail, b.sourceDetail)
+           && sameText(a.sourceName, b.sourceName) && sameText(a.fixtureName, b.fixtureName)
+           && sameText(a.parameterName, b.parameterName) && sameText(a.parameterType, b.parameterType)
+           && sameText(a.trackName, b.trackName) && sameText(a.cueName, b.cueName)
+           && sameText(a.paletteName, b.paletteName) && sameText(a.error, b.error);
+}
+
+// A print of the shown fields of a rendered value: texts by identity
+// (renders share their texts while nothing changes), the rest by value.
+// While the printed value lives, an equal print means equal fields.
+quint64 shownPrint(const RenderedLightValue &v)
+{
+    quint64 h = 0x243F6A8885A308D3ull;
+    const auto mix = [&h](quint64 x) {
+        h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    const auto text = [&mix](const QString &t) {
+        mix(t.isEmpty() ? 0 : quint64(reinterpret_cast<quintptr>(t.constData())) ^ (quint64(t.size()) << 48));
+    };
+    mix((quint64(quint32(v.dmx8Value)) << 32) | quint32(v.dmx16Value));
+    mix((quint64(quint32(v.universe)) << 32) | quint32(v.coarseChannel));
+    mix((quint64(quint32(v.fineChannel)) << 32) | quint32(std::lround(v.finalValue * 100.0)));
+    mix(quint64(v.is16Bit) | quint64(v.blackoutActive) << 1 | quint64(v.grandMasterScaled) << 2
+        | quint64(v.htp) << 3 | quint64(v.ltp) << 4 | quint64(v.trackMasterScaled) << 5);
+    text(v.sourceType);
+    text(v.sourceDetail);
+    text(v.sourceName);
+    text(v.fixtureName);
+    text(v.parameterName);
+    text(v.parameterType);
+    text(v.trackName);
+    text(v.cueName);
+    text(v.paletteName);
+    text(v.error);
+    return h;
 }
 
 QString overrideToolTip(const QString &source, int universe, int channel, int value)
@@ -80,8 +124,6 @@ struct ChannelSheetModel::CellEnv
     QHash<int, DmxFrame> frames;
     DmxOutputOverride *store = nullptr;
     bool anyOverride = false;
-    bool highlightRead = false;
-    QColor highlightBackground;
     int frameUniverse = 0;
     const char *frameData = nullptr;
     qsizetype frameSize = 0;
@@ -169,11 +211,9 @@ void ChannelSheetModel::addPatchedParameter(Record &record, const FixtureInstanc
         cell.patchFine = fine;
     }
     if (inserted) {
-        cell.patchToolTip = coarse > 0 ? QStringLiteral("Patch: Universe %1  Coarse: %2  Fine: %3")
-                                             .arg(fixture.universe)
-                                             .arg(coarse)
-                                             .arg(fine > 0 ? QString::number(fine) : QStringLiteral("N/A"))
-                                       : QStringLiteral("Parametre virtuel - aucun canal DMX");
+        cell.tipUniverse = fixture.universe;
+        cell.tipCoarse = coarse;
+        cell.tipFine = fine;
     }
 }
 
@@ -189,36 +229,27 @@ void ChannelSheetModel::buildCell(ChannelSheetCell &cell, const RenderedLightVal
     out.coarse = cell.patchCoarse;
     out.hasFine = cell.patchHasFine;
     out.fine = cell.patchFine;
-    out.hasSource = false;
-    out.hasMerge = false;
+    out.origin = CellState::Patch;
+    out.forced = 0;
     out.active = false;
-    out.toolTip = cell.patchToolTip;
 
     if (rendered) {
-        if (!cell.hasRendered || !sameShownFields(cell.rendered, *rendered)) {
-            cell.rendered = *rendered;
-            cell.hasRendered = true;
-            cell.renderedSource = sourceTagOf(rendered->sourceType);
-            if (!rendered->sourceDetail.isEmpty())
-                cell.renderedSource += QLatin1Char('/') + rendered->sourceDetail;
-            const QString tag = sourceTagOf(cell.renderedSource);
-            cell.renderedBackground = tag == highlightSource() ? highlightBackground() : backgroundOfTag(tag);
-            cell.renderedTextColor = textColorOfTag(tag);
-            cell.renderedMergeTag = mergeTagOf(*rendered);
-            cell.renderedToolTip = toolTipOf(*rendered);
+        // The print spares reading the previous value while its texts are
+        // the same objects; only a differing print compares the fields.
+        const QList<RenderedLightValue> &shown = m_sheet->shownValues;
+        const quint64 print = shownPrint(*rendered);
+        if (cell.shownIndex < 0 || cell.shownIndex >= shown.size()
+            || (print != cell.shownPrint && !sameShownFields(shown.at(cell.shownIndex), *rendered))) {
+            ++cell.renderedVersion;
+            cell.sourceMade = false;
+            cell.toolTipMade = false;
         }
+        cell.shownPrint = print;
+        out.origin = CellState::Rendered;
         out.value = rendered->finalValue;
         out.hasDmx = true;
         out.dmx8 = rendered->dmx8Value;
         out.dmx16 = rendered->dmx16Value;
-        out.hasSource = true;
-        out.source = cell.renderedSource;
-        out.sourceName = rendered->sourceName;
-        out.background = cell.renderedBackground;
-        out.textColor = cell.renderedTextColor;
-        out.hasMerge = true;
-        out.mergeTag = cell.renderedMergeTag;
-        out.toolTip = cell.renderedToolTip;
         out.hasCoarse = true;
         out.universe = rendered->universe;
         out.coarse = rendered->coarseChannel;
@@ -226,6 +257,7 @@ void ChannelSheetModel::buildCell(ChannelSheetCell &cell, const RenderedLightVal
         out.fine = rendered->fineChannel;
         out.active = rendered->finalValue > 0.0;
     }
+    out.renderedVersion = rendered ? cell.renderedVersion : 0;
     if (!out.hasCoarse)
         return;
 
@@ -254,40 +286,122 @@ void ChannelSheetModel::buildCell(ChannelSheetCell &cell, const RenderedLightVal
     double forced = -1.0;
     if (env.store->hasSourceOverride(out.universe, out.coarse, highlightSource())
         && (forced = env.store->sourceValue(out.universe, out.coarse, highlightSource())) >= 0.0) {
-        if (!env.highlightRead) {
-            env.highlightRead = true;
-            env.highlightBackground = highlightBackground();
-        }
-        out.value = std::clamp(forced / 255.0, 0.0, 1.0);
-        out.hasDmx = true;
-        out.dmx8 = int(std::lround(forced));
-        out.hasSource = true;
-        out.source = highlightSource();
-        out.sourceName = highlightSource();
-        out.background = env.highlightBackground;
-        out.textColor = textColorOfTag(highlightSource());
-        out.hasMerge = true;
-        out.mergeTag = QString();
-        out.toolTip = overrideToolTip(highlightSource(), out.universe, out.coarse, out.dmx8);
-        out.active = out.active || forced > 0.0;
+        out.origin = CellState::Highlight;
     } else if (!rendered && env.store->hasSourceOverride(out.universe, out.coarse, manualSource())
                && (forced = env.store->sourceValue(out.universe, out.coarse, manualSource())) >= 0.0) {
-        out.value = std::clamp(forced / 255.0, 0.0, 1.0);
-        out.hasDmx = true;
-        out.dmx8 = int(std::lround(forced));
-        out.hasSource = true;
-        out.source = inputCategory();
-        out.sourceName = manualSource();
-        out.background = backgroundOfTag(inputCategory());
-        out.textColor = textColorOfTag(inputCategory());
-        out.toolTip = overrideToolTip(manualSource(), out.universe, out.coarse, out.dmx8);
-        out.active = out.active || forced > 0.0;
+        out.origin = CellState::Manual;
+    } else {
+        return;
     }
+    out.value = std::clamp(forced / 255.0, 0.0, 1.0);
+    out.hasDmx = true;
+    out.dmx8 = int(std::lround(forced));
+    out.forced = out.dmx8;
+    out.active = out.active || forced > 0.0;
+}
+
+const RenderedLightValue *ChannelSheetModel::renderedOf(const ChannelSheetCell &cell) const
+{
+    const QList<RenderedLightValue> &shown = m_sheet->shownValues;
+    if (cell.shownIndex < 0 || cell.shownIndex >= shown.size())
+        return nullptr;
+    return &shown.at(cell.shownIndex);
+}
+
+QColor ChannelSheetModel::cachedHighlightBackground() const
+{
+    if (!m_sheet->highlightRead) {
+        m_sheet->highlightRead = true;
+        m_sheet->highlightBackground = highlightBackground();
+    }
+    return m_sheet->highlightBackground;
+}
+
+QString ChannelSheetModel::cellSource(const ChannelSheetCell &cell) const
+{
+    switch (cell.state.origin) {
+    case CellState::Rendered:
+        if (!cell.sourceMade && renderedOf(cell)) {
+            const RenderedLightValue &rendered = *renderedOf(cell);
+            cell.sourceMade = true;
+            cell.renderedSource = sourceTagOf(rendered.sourceType);
+            if (!rendered.sourceDetail.isEmpty())
+                cell.renderedSource += QLatin1Char('/') + rendered.sourceDetail;
+        }
+        return cell.renderedSource;
+    case CellState::Highlight:
+        return highlightSource();
+    case CellState::Manual:
+        return inputCategory();
+    case CellState::Patch:
+        break;
+    }
+    return QString();
+}
+
+QString ChannelSheetModel::cellSourceName(const ChannelSheetCell &cell) const
+{
+    switch (cell.state.origin) {
+    case CellState::Rendered:
+        return renderedOf(cell) ? renderedOf(cell)->sourceName : QString();
+    case CellState::Highlight:
+        return highlightSource();
+    case CellState::Manual:
+        return manualSource();
+    case CellState::Patch:
+        break;
+    }
+    return QString();
+}
+
+QColor ChannelSheetModel::cellBackground(const ChannelSheetCell &cell) const
+{
+    const QString tag = sourceTagOf(cellSource(cell));
+    return tag == highlightSource() ? cachedHighlightBackground() : backgroundOfTag(tag);
+}
+
+QColor ChannelSheetModel::cellTextColor(const ChannelSheetCell &cell) const
+{
+    return textColorOfTag(sourceTagOf(cellSource(cell)));
+}
+
+QString ChannelSheetModel::cellMergeTag(const ChannelSheetCell &cell) const
+{
+    if (cell.state.origin == CellState::Rendered && renderedOf(cell))
+        return mergeTagOf(*renderedOf(cell));
+    return QString();
+}
+
+QString ChannelSheetModel::cellToolTip(const ChannelSheetCell &cell) const
+{
+    const CellState &state = cell.state;
+    switch (state.origin) {
+    case CellState::Rendered:
+        if (!cell.toolTipMade && renderedOf(cell)) {
+            cell.toolTipMade = true;
+            cell.renderedToolTip = toolTipOf(*renderedOf(cell));
+        }
+        return cell.renderedToolTip;
+    case CellState::Highlight:
+        return overrideToolTip(highlightSource(), state.universe, state.coarse, state.forced);
+    case CellState::Manual:
+        return overrideToolTip(manualSource(), state.universe, state.coarse, state.forced);
+    case CellState::Patch:
+        break;
+    }
+    if (cell.tipCoarse > 0) {
+        return QStringLiteral("Patch: Universe %1  Coarse: %2  Fine: %3")
+            .arg(cell.tipUniverse)
+            .arg(cell.tipCoarse)
+            .arg(cell.tipFine > 0 ? QString::number(cell.tipFine) : QStringLiteral("N/A"));
+    }
+    return QStringLiteral("Parametre virtuel - aucun canal DMX");
 }
 
 void ChannelSheetModel::rebuildRecords()
 {
     Sheet &sheet = *m_sheet;
+    sheet.recordsFresh = true;
     sheet.records.clear();
     sheet.recordByUuid.clear();
 
@@ -297,12 +411,31 @@ void ChannelSheetModel::rebuildRecords()
         selected = QSet<QString>(uuids.cbegin(), uuids.cend());
     }
     const QList<FixtureInstance> fixtures = m_patch->fixtures();
+    // The columns depend on the modes' names only: one fixture per distinct
+    // mode gives the same names in the same order.
     QStringList visible;
+    QSet<QString> modesSeen;
     for (const FixtureInstance &fixture : fixtures) {
         if (fixture.uuid.trimmed().isEmpty() || !fixture.enabled)
             continue;
         if (m_filterMode == 2 && !selected.contains(fixture.uuid))
             continue;
+        const FixtureMode *mode = fixture.selectedMode();
+        if (!mode)
+            continue;
+        QString modeKey;
+        for (const FixtureParameter &parameter : mode->parameters)
+            modeKey += parameter.name + QLatin1Char('\x1f') + QString::number(int(parameter.type)) + QLatin1Char('\x1e');
+        modeKey += QLatin1Char('\x1d');
+        if (mode->parameters.isEmpty()) {
+            for (const FixtureChannel &channel : mode->channels) {
+                modeKey += channel.effectiveParameterName() + QLatin1Char('\x1f') + channel.type
+                           + QLatin1Char('\x1f') + QString::number(int(channel.parameterType)) + QLatin1Char('\x1e');
+            }
+        }
+        if (modesSeen.contains(modeKey))
+            continue;
+        modesSeen.insert(modeKey);
         visible << fixture.uuid;
     }
 
@@ -366,7 +499,19 @@ bool ChannelSheetModel::updateRecords()
         env.frames = m_renderEngine->frames();
     }
     env.store = DmxOutputOverride::instance();
+    sheet.highlightRead = false;
     env.anyOverride = env.store && !env.store->isEmpty();
+
+    // Same render, same frames, same overrides: nothing can have changed.
+    if (!sheet.recordsFresh && !sheet.overridesChanged && env.values.size() == sheet.shownValues.size()
+        && env.values.constData() == sheet.shownValues.constData() && env.frames.isSharedWith(sheet.shownFrames)) {
+        for (Record &rec : sheet.records)
+            rec.changed = rec.flagsChanged = false;
+        return false;
+    }
+    sheet.recordsFresh = false;
+    sheet.overridesChanged = false;
+    sheet.shownFrames = env.frames;
 
     // Each record's rendered values, in render order.
     const QList<RenderedLightValue> &values = env.values;
@@ -377,7 +522,7 @@ bool ChannelSheetModel::updateRecords()
     int record = -1;
     for (size_t i = 0; i < count; ++i) {
         const QString &uuid = values.at(qsizetype(i)).fixtureUuid;
-        if (i == 0 || uuid != values.at(qsizetype(i) - 1).fixtureUuid)
+        if (i == 0 || !sameText(uuid, values.at(qsizetype(i) - 1).fixtureUuid))
             record = sheet.recordByUuid.value(uuid, -1);
         if (record < 0)
             continue;
@@ -398,14 +543,30 @@ bool ChannelSheetModel::updateRecords()
             cell.renderIndex = -1;
         bool hasError = false;
         QString errorText;
-        for (int i = sheet.firstValue[r]; i >= 0; i = sheet.nextValue[size_t(i)]) {
+        size_t position = 0;
+        for (int i = sheet.firstValue[r]; i >= 0; i = sheet.nextValue[size_t(i)], ++position) {
             const RenderedLightValue &value = values.at(i);
-            const int keyId = keyIdForName(value.parameterName);
-            if (keyId < 0)
+            // Renders list a fixture's parameters in the same order with the
+            // same texts: remember which cell each place went to.
+            if (position >= rec.chain.size())
+                rec.chain.resize(position + 1);
+            ChannelSheetRecord::ChainEntry &entry = rec.chain[position];
+            int index = entry.cell;
+            if (!sameText(entry.name, value.parameterName) || index < 0 || index >= int(rec.cells.size())
+                || rec.cells[size_t(index)].keyId != entry.keyId) {
+                entry.name = value.parameterName;
+                entry.keyId = keyIdForName(value.parameterName);
+                index = -1;
+                if (entry.keyId >= 0) {
+                    bool inserted = false;
+                    index = cellFor(rec, entry.keyId, sheet.keys, &inserted);
+                    changed = changed || inserted;
+                }
+                entry.cell = index;
+            }
+            if (index < 0)
                 continue;
-            bool inserted = false;
-            rec.cells[size_t(cellFor(rec, keyId, sheet.keys, &inserted))].renderIndex = i;
-            changed = changed || inserted;
+            rec.cells[size_t(index)].renderIndex = i;
             if (!value.error.isEmpty()) {
                 hasError = true;
                 errorText = value.error;
@@ -417,10 +578,13 @@ bool ChannelSheetModel::updateRecords()
         if (gone != rec.cells.end()) {
             rec.cells.erase(gone, rec.cells.end());
             changed = true;
+            for (ChannelSheetRecord::ChainEntry &entry : rec.chain)
+                entry.cell = -1;
         }
         bool active = false;
         for (ChannelSheetCell &cell : rec.cells) {
             buildCell(cell, cell.renderIndex >= 0 ? &values.at(cell.renderIndex) : nullptr, env, state);
+            cell.shownIndex = cell.renderIndex;
             if (!state.sameAs(cell.state)) {
                 std::swap(cell.state, state);
                 changed = true;
@@ -434,6 +598,17 @@ bool ChannelSheetModel::updateRecords()
         rec.errorText = errorText;
         anyChange = anyChange || rec.changed || rec.flagsChanged;
     }
+    // The values of the previous render usually die with this last
+    // reference: let them go after the refresh, not inside it.
+    if (!sheet.shownValues.isEmpty() && sheet.shownValues.constData() != values.constData()) {
+        const bool scheduled = !sheet.retiredValues.isEmpty();
+        sheet.retiredValues = std::move(sheet.shownValues);
+        if (!scheduled) {
+            QMetaObject::invokeMethod(
+                this, [this] { m_sheet->retiredValues.clear(); }, Qt::QueuedConnection);
+        }
+    }
+    sheet.shownValues = values;
     return anyChange;
 }
 
@@ -453,11 +628,12 @@ QList<QList<int>> ChannelSheetModel::deriveRowMembers() const
         rec.groupKey.clear();
         for (const ChannelSheetCell &cell : rec.cells) {
             rec.groupKey.push_back((qint64(cell.keyId) << 32) | quint32(qint32(std::lround(cell.state.value * 1000.0))));
-            if (m_groupingMode == 2 && cell.state.hasSource) {
-                int sourceId = sheet.sourceIds.value(cell.state.source, -1);
+            if (m_groupingMode == 2 && cell.state.hasSource()) {
+                const QString source = cellSource(cell);
+                int sourceId = sheet.sourceIds.value(source, -1);
                 if (sourceId < 0) {
                     sourceId = int(sheet.sourceIds.size());
-                    sheet.sourceIds.insert(cell.state.source, sourceId);
+                    sheet.sourceIds.insert(source, sourceId);
                 }
                 rec.groupKey.push_back((qint64(1) << 62) | (qint64(cell.keyId) << 32) | quint32(sourceId));
             }
@@ -588,7 +764,11 @@ void ChannelSheetModel::rebuild()
 
 void ChannelSheetModel::refreshInPlace()
 {
-    updateRecords();
+    if (!updateRecords()) {
+        if (debugSheet() && logThrottleAllows(QStringLiteral("channelsheet_values_stable"), 5000))
+            qCDebug(lcUi) << "[ChannelSheet] values-only refresh: no UI change";
+        return;
+    }
     const QList<QList<int>> groups = deriveRowMembers();
     if (!sameRows(groups)) {
         beginResetModel();

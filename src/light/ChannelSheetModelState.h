@@ -3,6 +3,7 @@
 // The channel sheet's working records, shared by the model's sources only.
 
 #include "light/ChannelSheetModel.h"
+#include "light/DmxFrame.h"
 #include "light/FixtureInstance.h"
 #include "light/RenderedLightValue.h"
 
@@ -15,10 +16,12 @@
 
 namespace Orvalis::Light {
 
-// What one parameter of one fixture shows; every field that a row record
-// holds for the key.
+// What one parameter of one fixture shows. The texts (category, label,
+// tags, tooltip) follow from the origin and are made only when asked.
 struct ChannelSheetCellState
 {
+    enum Origin : quint8 { Patch, Rendered, Highlight, Manual };
+
     double value = -1.0;
     bool hasDmx = false;
     int dmx8 = 0;
@@ -28,22 +31,18 @@ struct ChannelSheetCellState
     int coarse = 0;
     bool hasFine = false;
     int fine = 0;
-    bool hasSource = false; // category, label, background (and text colour)
-    QString source;
-    QString sourceName;
-    QColor background;
-    QColor textColor;
-    bool hasMerge = false;
-    QString mergeTag;
-    QString toolTip;
+    Origin origin = Patch;
+    int forced = 0; // the override's level, Highlight and Manual
+    quint32 renderedVersion = 0;
     bool active = false;
 
+    bool hasSource() const { return origin != Patch; }
+    bool hasMerge() const { return origin == Rendered || origin == Highlight; }
     bool sameAs(const ChannelSheetCellState &other) const;
 };
 
 // One parameter key of a fixture: what the patch gives it, the last shown
-// state, and the texts made from the last rendered value it showed (made
-// again only when that value's shown fields change).
+// state and the last rendered value it showed.
 struct ChannelSheetCell
 {
     int keyId = -1;
@@ -53,18 +52,20 @@ struct ChannelSheetCell
     int patchUniverse = 0;
     int patchCoarse = 0;
     int patchFine = 0;
-    QString patchToolTip;
+    // The patch tooltip, from the first patch entry of the key.
+    int tipUniverse = 0;
+    int tipCoarse = 0;
+    int tipFine = 0;
 
     ChannelSheetCellState state;
 
-    bool hasRendered = false;
-    RenderedLightValue rendered;
-    QString renderedSource;
-    QColor renderedBackground;
-    QColor renderedTextColor;
-    QString renderedMergeTag;
-    QString renderedToolTip;
-    int renderedSourceId = -1; // interned category, for grouping by source
+    int shownIndex = -1; // its rendered value in Sheet::shownValues, or -1
+    quint64 shownPrint = 0;
+    quint32 renderedVersion = 0; // bumped when the shown fields change
+    mutable bool sourceMade = false;
+    mutable QString renderedSource;
+    mutable bool toolTipMade = false;
+    mutable QString renderedToolTip;
 
     int renderIndex = -1; // during an update: this render's value, or -1
 };
@@ -84,6 +85,15 @@ struct ChannelSheetRecord
     bool changed = false;      // cells changed in the last update
     bool flagsChanged = false; // active or error changed in the last update
     std::vector<qint64> groupKey;
+
+    // The cell of each place of the fixture's last rendered values.
+    struct ChainEntry
+    {
+        QString name;
+        int keyId = -1;
+        int cell = -1;
+    };
+    std::vector<ChainEntry> chain;
 
     int cellIndex(int keyId) const
     {
@@ -116,10 +126,21 @@ struct ChannelSheetModel::Sheet
     QList<QString> rowNames;
     QList<int> columnKeyIds; // per parameter column; -1 for an empty key
 
+    // The rendered values that the cells show.
+    QList<RenderedLightValue> shownValues;
+    QList<RenderedLightValue> retiredValues; // released once back in the event loop
+    QHash<int, DmxFrame> shownFrames;
+    bool recordsFresh = true;
+    bool overridesChanged = true;
+
     // The last render's lookups, kept for speed between updates.
     std::vector<int> nextValue;
     std::vector<int> firstValue;
     std::vector<int> lastValue;
+
+    // The highlight colour, read once per update when needed.
+    mutable bool highlightRead = false;
+    mutable QColor highlightBackground;
 
     // Cached signature pieces.
     QList<FixtureInstance> signatureFixtures;
