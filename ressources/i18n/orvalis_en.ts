@@ -407,6 +407,44 @@ Check your audio devices and the configuration.</translation>
     </message>
 </context>
 <context>
+    <name>ChanelWidget</name>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="45"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="46"/>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="47"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="48"/>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="49"/>
+        <source>Beam</source>
+        <translation>Beam</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="50"/>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="51"/>
+        <source>Control</source>
+        <translation>Control</translation>
+    </message>
+</context>
+<context>
     <name>Clip</name>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="137"/>
@@ -1675,6 +1713,59 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="109"/>
         <source>Enter command...</source>
         <translation>Enter command...</translation>
+    </message>
+</context>
+<context>
+    <name>LightPatch</name>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="54"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="56"/>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="57"/>
+        <source>nom</source>
+        <translation>nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="58"/>
+        <source>univers</source>
+        <translation>univers</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="59"/>
+        <source>adresse</source>
+        <translation>adresse</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="60"/>
+        <source>Appareils</source>
+        <translation>Appareils</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="62"/>
+        <source>Num</source>
+        <translation>Num</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="63"/>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="64"/>
+        <source>Groupe</source>
+        <translation>Groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightPatch.cpp" line="65"/>
+        <source>+</source>
+        <translation>+</translation>
     </message>
 </context>
 <context>
@@ -3958,13 +4049,82 @@ Continue?</translation>
 </context>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
-    <message numerus="yes">
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="91"/>
-        <source>%n rendered value(s)</source>
-        <translation>
-            <numerusform>%n rendered value</numerusform>
-            <numerusform>%n rendered values</numerusform>
-        </translation>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="138"/>
+        <source>Filters &amp; Grouping</source>
+        <translation>Filters &amp; Grouping</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <source>No grouping</source>
+        <translation>No grouping</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <source>Group identical values</source>
+        <translation>Group identical values</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <source>Group identical values + sources</source>
+        <translation>Group identical values + sources</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="144"/>
+        <source>All fixtures</source>
+        <translation>All fixtures</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="144"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="225"/>
+        <source>Active only</source>
+        <translation>Active only</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="144"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="226"/>
+        <source>Selected only</source>
+        <translation>Selected only</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="149"/>
+        <source>Grouping</source>
+        <translation>Grouping</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="151"/>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="158"/>
+        <source>Columns</source>
+        <translation>Columns</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="227"/>
+        <source>Include source in grouping</source>
+        <translation>Include source in grouping</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="228"/>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="229"/>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="230"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="231"/>
+        <source>Beam</source>
+        <translation>Beam</translation>
     </message>
 </context>
 <context>
@@ -4044,6 +4204,69 @@ Continue?</translation>
         <location filename="../../src/light/ChannelWindow.cpp" line="351"/>
         <source>%1 fixtures selectionnees</source>
         <translation>%1 fixture(s) selected</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::DmxChannelsWindow</name>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="76"/>
+        <source>Canaux DMX physiques du projecteur sélectionné.</source>
+        <translation>Canaux DMX physiques du projecteur sélectionné.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="77"/>
+        <source>Chaque canal correspond à une adresse DMX réelle.</source>
+        <translation>Chaque canal correspond à une adresse DMX réelle.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <source>Nom OFL</source>
+        <translation>Nom OFL</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <source>Adresse relative</source>
+        <translation>Adresse relative</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <source>Coarse/Fine</source>
+        <translation>Coarse/Fine</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <source>Résolution</source>
+        <translation>Résolution</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <source>Défaut</source>
+        <translation>Défaut</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <source>Highlight</source>
+        <translation>Highlight</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DmxChannelsWindow.cpp" line="80"/>
+        <source>Paramètre lié</source>
+        <translation>Paramètre lié</translation>
     </message>
 </context>
 <context>
@@ -4368,6 +4591,69 @@ Continue?</translation>
         <location filename="../../src/light/FixtureEditorWindow.cpp" line="391"/>
         <source>Le fichier ne contient pas une definition de projecteur valide.</source>
         <translation>Le fichier ne contient pas une definition de projecteur valide.</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::FixtureParametersWindow</name>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="138"/>
+        <source>Paramètres utilisateur du projecteur sélectionné.</source>
+        <translation>Paramètres utilisateur du projecteur sélectionné.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="139"/>
+        <source>Un paramètre peut contrôler un ou plusieurs canaux DMX.</source>
+        <translation>Un paramètre peut contrôler un ou plusieurs canaux DMX.</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <source>Nom affiché</source>
+        <translation>Nom affiché</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <source>Nom OFL original</source>
+        <translation>Nom OFL original</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <source>Catégorie</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <source>HTP/LTP</source>
+        <translation>HTP/LTP</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <source>Défaut</source>
+        <translation>Défaut</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <source>Canaux DMX liés</source>
+        <translation>Canaux DMX liés</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <source>Résolution</source>
+        <translation>Résolution</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="142"/>
+        <source>Adresse Coarse</source>
+        <translation>Adresse Coarse</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/FixtureParametersWindow.cpp" line="142"/>
+        <source>Adresse Fine</source>
+        <translation>Adresse Fine</translation>
     </message>
 </context>
 <context>
@@ -5822,9 +6108,52 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>PresetPool</name>
     <message>
-        <location filename="../../src/light/PresetPool.cpp" line="10"/>
-        <source>Palettes</source>
-        <translation>Palettes</translation>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="43"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="44"/>
+        <source>All</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="45"/>
+        <source>Dimmer</source>
+        <translation>Dimmer</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="46"/>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="47"/>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="48"/>
+        <source>Beam</source>
+        <translation>Beam</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="49"/>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_PresetPool.cpp" line="50"/>
+        <source>Control</source>
+        <translation>Control</translation>
+    </message>
+</context>
+<context>
+    <name>PresetPoolList</name>
+    <message>
+        <location filename="../../src/light/Ui_PresetPoolList.cpp" line="30"/>
+        <source>Form</source>
+        <translation>Form</translation>
     </message>
 </context>
 <context>
