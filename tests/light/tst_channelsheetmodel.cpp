@@ -390,6 +390,28 @@ private slots:
         QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("-")); // no such parameter on the bar
     }
 
+    // A parameter without DMX channel (the bar's virtual dimmer) shows its
+    // rendered level, on a render-only key that comes and goes with it.
+    void virtualParameterShowsItsRenderedLevel()
+    {
+        Rig rig;
+        const int bar = rig.rowOf(s("bar"));
+        QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("-"));
+        rig.set("bar", "Dimmer", 0.7);
+        rig.set("bar", "Red", 1.0);
+        rig.render();
+        QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("70%"));
+        QVERIFY(rig.cell("bar", "Dimmer", Qt::ToolTipRole).toString().contains(s("Parametre virtuel - aucun canal DMX")));
+        QCOMPARE(rig.cell("bar", "Red").toString(), s("70%")); // the wire carries the dimmed level
+        QCOMPARE(rig.text(bar, rig.model.dmxColumn()), s("blue:3 green:2 red:1"));
+        QCOMPARE(rig.text(bar, rig.model.universeColumn()), s("2"));
+        rig.programmer.clearImmediately();
+        rig.render();
+        QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("-"));
+        QCOMPARE(rig.cell("bar", "Red").toString(), s("0%"));
+        QCOMPARE(rig.text(bar, rig.model.sourceColumn()), s("-"));
+    }
+
     void rowOrderDoesNotDependOnPatchOrder_data()
     {
         QTest::addColumn<QStringList>("order");
