@@ -509,6 +509,7 @@ bool ChannelSheetModel::updateRecords()
             rec.changed = rec.flagsChanged = false;
         return false;
     }
+    const bool freshRecords = sheet.recordsFresh;
     sheet.recordsFresh = false;
     sheet.overridesChanged = false;
     sheet.shownFrames = env.frames;
@@ -519,11 +520,23 @@ bool ChannelSheetModel::updateRecords()
     sheet.nextValue.assign(count, -1);
     sheet.firstValue.assign(sheet.records.size(), -1);
     sheet.lastValue.assign(sheet.records.size(), -1);
+    // A place whose uuid is the very text of the last render's value there
+    // (still alive in shownValues) belongs to the same record as then.
+    const bool samePlaces = !freshRecords && sheet.placeUuids.size() == count;
+    sheet.placeUuids.resize(count);
+    sheet.placeRecords.resize(count);
     int record = -1;
     for (size_t i = 0; i < count; ++i) {
         const QString &uuid = values.at(qsizetype(i)).fixtureUuid;
-        if (i == 0 || !sameText(uuid, values.at(qsizetype(i) - 1).fixtureUuid))
-            record = sheet.recordByUuid.value(uuid, -1);
+        const void *text = uuid.constData();
+        if (samePlaces && sheet.placeUuids[i] == text && !uuid.isEmpty()) {
+            record = sheet.placeRecords[i];
+        } else {
+            if (i == 0 || !sameText(uuid, values.at(qsizetype(i) - 1).fixtureUuid))
+                record = sheet.recordByUuid.value(uuid, -1);
+            sheet.placeUuids[i] = text;
+            sheet.placeRecords[i] = record;
+        }
         if (record < 0)
             continue;
         int &last = sheet.lastValue[size_t(record)];

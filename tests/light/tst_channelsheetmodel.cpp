@@ -339,6 +339,22 @@ private slots:
         QCOMPARE(row.dmx8Values.value(s("dimmer")), 128);
     }
 
+    // An override change alone (no render yet) still reaches the cells.
+    void overrideChangeWithoutRenderIsShown()
+    {
+        OverrideGuard guard;
+        Rig rig;
+        rig.render();
+        rig.model.refresh();
+        QCOMPARE(rig.cell("w2", "Dimmer").toString(), s("0%"));
+        DmxOutputOverride::instance()->setChannel(1, 11, 255, s("Highlight"));
+        rig.model.refresh();
+        QCOMPARE(rig.cell("w2", "Dimmer").toString(), s("100%"));
+        DmxOutputOverride::instance()->clearAll();
+        rig.model.refresh();
+        QCOMPARE(rig.cell("w2", "Dimmer").toString(), s("0%"));
+    }
+
     // A manual value on a channel without rendered value shows as input,
     // whichever refresh ran; a rendered value hides it.
     void manualOverrideStaysInputAcrossRefreshes()
