@@ -425,7 +425,8 @@ void ChannelSheetModel::rebuildRecords()
             continue;
         QString modeKey;
         for (const FixtureParameter &parameter : mode->parameters)
-            modeKey += parameter.name + QLatin1Char('\x1f') + QString::number(int(parameter.type)) + QLatin1Char('\x1e');
+            modeKey += parameter.name + QLatin1Char('\x1f') + QString::number(int(parameter.type))
+                       + QLatin1Char('\x1e');
         modeKey += QLatin1Char('\x1d');
         if (mode->parameters.isEmpty()) {
             for (const FixtureChannel &channel : mode->channels) {
@@ -640,7 +641,8 @@ QList<QList<int>> ChannelSheetModel::deriveRowMembers() const
         }
         rec.groupKey.clear();
         for (const ChannelSheetCell &cell : rec.cells) {
-            rec.groupKey.push_back((qint64(cell.keyId) << 32) | quint32(qint32(std::lround(cell.state.value * 1000.0))));
+            const qint32 level = qint32(std::lround(cell.state.value * 1000.0));
+            rec.groupKey.push_back((qint64(cell.keyId) << 32) | quint32(level));
             if (m_groupingMode == 2 && cell.state.hasSource()) {
                 const QString source = cellSource(cell);
                 int sourceId = sheet.sourceIds.value(source, -1);

@@ -417,7 +417,8 @@ private slots:
         rig.set("bar", "Red", 1.0);
         rig.render();
         QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("70%"));
-        QVERIFY(rig.cell("bar", "Dimmer", Qt::ToolTipRole).toString().contains(s("Parametre virtuel - aucun canal DMX")));
+        const QString tooltip = rig.cell("bar", "Dimmer", Qt::ToolTipRole).toString();
+        QVERIFY(tooltip.contains(s("Parametre virtuel - aucun canal DMX")));
         QCOMPARE(rig.cell("bar", "Red").toString(), s("70%")); // the wire carries the dimmed level
         QCOMPARE(rig.text(bar, rig.model.dmxColumn()), s("blue:3 green:2 red:1"));
         QCOMPARE(rig.text(bar, rig.model.universeColumn()), s("2"));
@@ -443,7 +444,8 @@ private slots:
         Rig rig([&order](LightPatch &patch) {
             int address = 1;
             for (const QString &uuid : order) {
-                QVERIFY(patch.insertFixture(rigFixture(uuid, washDefinition(), patch.nextFreeUserNumber(), 1, address)));
+                const int number = patch.nextFreeUserNumber();
+                QVERIFY(patch.insertFixture(rigFixture(uuid, washDefinition(), number, 1, address)));
                 address += 10;
             }
             for (const QString &uuid : order)
