@@ -44,14 +44,6 @@ QString orDash(const QString &text)
 
 } // namespace
 
-bool ChannelSheetCellState::sameAs(const ChannelSheetCellState &other) const
-{
-    return qFuzzyCompare(1.0 + value, 1.0 + other.value) && hasDmx == other.hasDmx && dmx8 == other.dmx8
-           && dmx16 == other.dmx16 && hasCoarse == other.hasCoarse && universe == other.universe
-           && coarse == other.coarse && hasFine == other.hasFine && fine == other.fine && origin == other.origin
-           && forced == other.forced && renderedVersion == other.renderedVersion && active == other.active;
-}
-
 ChannelSheetModel::ChannelSheetModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_sheet(std::make_unique<Sheet>())

@@ -425,7 +425,8 @@ void ChannelSheetModel::rebuildRecords()
             continue;
         QString modeKey;
         for (const FixtureParameter &parameter : mode->parameters)
-            modeKey += parameter.name + QLatin1Char('\x1f') + QString::number(int(parameter.type)) + QLatin1Char('\x1e');
+            modeKey += parameter.name + QLatin1Char('\x1f') + QString::number(int(parameter.type))
+                       + QLatin1Char('\x1e');
         modeKey += QLatin1Char('\x1d');
         if (mode->parameters.isEmpty()) {
             for (const FixtureChannel &channel : mode->channels) {
@@ -509,6 +510,7 @@ bool ChannelSheetModel::updateRecords()
             rec.changed = rec.flagsChanged = false;
         return false;
     }
+    const bool freshRecords = sheet.recordsFresh;
     sheet.recordsFresh = false;
     sheet.overridesChanged = false;
     sheet.shownFrames = env.frames;
@@ -519,11 +521,23 @@ bool ChannelSheetModel::updateRecords()
     sheet.nextValue.assign(count, -1);
     sheet.firstValue.assign(sheet.records.size(), -1);
     sheet.lastValue.assign(sheet.records.size(), -1);
+    // A place whose uuid is the very text of the last render's value there
+    // (still alive in shownValues) belongs to the same record as then.
+    const bool samePlaces = !freshRecords && sheet.placeUuids.size() == count;
+    sheet.placeUuids.resize(count);
+    sheet.placeRecords.resize(count);
     int record = -1;
     for (size_t i = 0; i < count; ++i) {
         const QString &uuid = values.at(qsizetype(i)).fixtureUuid;
-        if (i == 0 || !sameText(uuid, values.at(qsizetype(i) - 1).fixtureUuid))
-            record = sheet.recordByUuid.value(uuid, -1);
+        const void *text = uuid.constData();
+        if (samePlaces && sheet.placeUuids[i] == text && !uuid.isEmpty()) {
+            record = sheet.placeRecords[i];
+        } else {
+            if (i == 0 || !sameText(uuid, values.at(qsizetype(i) - 1).fixtureUuid))
+                record = sheet.recordByUuid.value(uuid, -1);
+            sheet.placeUuids[i] = text;
+            sheet.placeRecords[i] = record;
+        }
         if (record < 0)
             continue;
         int &last = sheet.lastValue[size_t(record)];
@@ -627,7 +641,8 @@ QList<QList<int>> ChannelSheetModel::deriveRowMembers() const
         }
         rec.groupKey.clear();
         for (const ChannelSheetCell &cell : rec.cells) {
-            rec.groupKey.push_back((qint64(cell.keyId) << 32) | quint32(qint32(std::lround(cell.state.value * 1000.0))));
+            const qint32 level = qint32(std::lround(cell.state.value * 1000.0));
+            rec.groupKey.push_back((qint64(cell.keyId) << 32) | quint32(level));
             if (m_groupingMode == 2 && cell.state.hasSource()) {
                 const QString source = cellSource(cell);
                 int sourceId = sheet.sourceIds.value(source, -1);

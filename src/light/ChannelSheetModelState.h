@@ -38,7 +38,14 @@ struct ChannelSheetCellState
 
     bool hasSource() const { return origin != Patch; }
     bool hasMerge() const { return origin == Rendered || origin == Highlight; }
-    bool sameAs(const ChannelSheetCellState &other) const;
+    bool sameAs(const ChannelSheetCellState &other) const
+    {
+        return qFuzzyCompare(1.0 + value, 1.0 + other.value) && hasDmx == other.hasDmx && dmx8 == other.dmx8
+               && dmx16 == other.dmx16 && hasCoarse == other.hasCoarse && universe == other.universe
+               && coarse == other.coarse && hasFine == other.hasFine && fine == other.fine
+               && origin == other.origin && forced == other.forced && renderedVersion == other.renderedVersion
+               && active == other.active;
+    }
 };
 
 // One parameter key of a fixture: what the patch gives it, the last shown
@@ -133,7 +140,10 @@ struct ChannelSheetModel::Sheet
     bool recordsFresh = true;
     bool overridesChanged = true;
 
-    // The last render's lookups, kept for speed between updates.
+    // The last render's lookups, kept for speed between updates: each
+    // place's uuid text and record.
+    std::vector<const void *> placeUuids;
+    std::vector<int> placeRecords;
     std::vector<int> nextValue;
     std::vector<int> firstValue;
     std::vector<int> lastValue;

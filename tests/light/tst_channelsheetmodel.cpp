@@ -339,6 +339,22 @@ private slots:
         QCOMPARE(row.dmx8Values.value(s("dimmer")), 128);
     }
 
+    // An override change alone (no render yet) still reaches the cells.
+    void overrideChangeWithoutRenderIsShown()
+    {
+        OverrideGuard guard;
+        Rig rig;
+        rig.render();
+        rig.model.refresh();
+        QCOMPARE(rig.cell("w2", "Dimmer").toString(), s("0%"));
+        DmxOutputOverride::instance()->setChannel(1, 11, 255, s("Highlight"));
+        rig.model.refresh();
+        QCOMPARE(rig.cell("w2", "Dimmer").toString(), s("100%"));
+        DmxOutputOverride::instance()->clearAll();
+        rig.model.refresh();
+        QCOMPARE(rig.cell("w2", "Dimmer").toString(), s("0%"));
+    }
+
     // A manual value on a channel without rendered value shows as input,
     // whichever refresh ran; a rendered value hides it.
     void manualOverrideStaysInputAcrossRefreshes()
@@ -390,6 +406,29 @@ private slots:
         QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("-")); // no such parameter on the bar
     }
 
+    // A parameter without DMX channel (the bar's virtual dimmer) shows its
+    // rendered level, on a render-only key that comes and goes with it.
+    void virtualParameterShowsItsRenderedLevel()
+    {
+        Rig rig;
+        const int bar = rig.rowOf(s("bar"));
+        QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("-"));
+        rig.set("bar", "Dimmer", 0.7);
+        rig.set("bar", "Red", 1.0);
+        rig.render();
+        QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("70%"));
+        const QString tooltip = rig.cell("bar", "Dimmer", Qt::ToolTipRole).toString();
+        QVERIFY(tooltip.contains(s("Parametre virtuel - aucun canal DMX")));
+        QCOMPARE(rig.cell("bar", "Red").toString(), s("70%")); // the wire carries the dimmed level
+        QCOMPARE(rig.text(bar, rig.model.dmxColumn()), s("blue:3 green:2 red:1"));
+        QCOMPARE(rig.text(bar, rig.model.universeColumn()), s("2"));
+        rig.programmer.clearImmediately();
+        rig.render();
+        QCOMPARE(rig.cell("bar", "Dimmer").toString(), s("-"));
+        QCOMPARE(rig.cell("bar", "Red").toString(), s("0%"));
+        QCOMPARE(rig.text(bar, rig.model.sourceColumn()), s("-"));
+    }
+
     void rowOrderDoesNotDependOnPatchOrder_data()
     {
         QTest::addColumn<QStringList>("order");
@@ -405,7 +444,8 @@ private slots:
         Rig rig([&order](LightPatch &patch) {
             int address = 1;
             for (const QString &uuid : order) {
-                QVERIFY(patch.insertFixture(rigFixture(uuid, washDefinition(), patch.nextFreeUserNumber(), 1, address)));
+                const int number = patch.nextFreeUserNumber();
+                QVERIFY(patch.insertFixture(rigFixture(uuid, washDefinition(), number, 1, address)));
                 address += 10;
             }
             for (const QString &uuid : order)
