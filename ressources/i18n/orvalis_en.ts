@@ -4050,79 +4050,79 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="138"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="139"/>
         <source>Filters &amp; Grouping</source>
         <translation>Filters &amp; Grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
         <source>No grouping</source>
         <translation>No grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
         <source>Group identical values</source>
         <translation>Group identical values</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
         <source>Group identical values + sources</source>
         <translation>Group identical values + sources</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="144"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
         <source>All fixtures</source>
         <translation>All fixtures</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="144"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="225"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="248"/>
         <source>Active only</source>
         <translation>Active only</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="144"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="226"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="249"/>
         <source>Selected only</source>
         <translation>Selected only</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="149"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="150"/>
         <source>Grouping</source>
         <translation>Grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="151"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="152"/>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="158"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="159"/>
         <source>Columns</source>
         <translation>Columns</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="227"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="250"/>
         <source>Include source in grouping</source>
         <translation>Include source in grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="228"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="251"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="229"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="252"/>
         <source>Color</source>
         <translation>Color</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="230"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="231"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
         <source>Beam</source>
         <translation>Beam</translation>
     </message>

@@ -407,6 +407,33 @@ QList<ChannelSheetRow> ChannelSheetModel::rows() const
     return list;
 }
 
+bool ChannelSheetModel::isRowGrouped(int index) const
+{
+    return index >= 0 && index < m_sheet->rowMembers.size() && m_sheet->rowMembers.at(index).size() > 1;
+}
+
+int ChannelSheetModel::groupedRowCount() const
+{
+    int count = 0;
+    for (const QList<int> &members : m_sheet->rowMembers) {
+        if (members.size() > 1)
+            ++count;
+    }
+    return count;
+}
+
+int ChannelSheetModel::rowOfFixture(const QString &fixtureUuid) const
+{
+    const int record = m_sheet->recordByUuid.value(fixtureUuid, -1);
+    if (record < 0)
+        return -1;
+    for (int row = 0; row < m_sheet->rowMembers.size(); ++row) {
+        if (m_sheet->rowMembers.at(row).contains(record))
+            return row;
+    }
+    return -1;
+}
+
 ChannelSheetRow ChannelSheetModel::rowAt(int index) const
 {
     return materializeRow(index);

@@ -81,6 +81,12 @@ public:
     // An empty row outside the list.
     Q_INVOKABLE Orvalis::Light::ChannelSheetRow rowAt(int index) const;
     Q_INVOKABLE bool isRowExpanded(int index) const;
+    // Reads of the shown rows that copy no row: whether a row stands for
+    // several fixtures, how many do, and the first row listing a fixture
+    // (-1 when none does).
+    bool isRowGrouped(int index) const;
+    int groupedRowCount() const;
+    int rowOfFixture(const QString &fixtureUuid) const;
     Q_INVOKABLE void toggleRowExpanded(int index);
     Q_INVOKABLE QString formatFixtureNumberList(const QList<int> &numbers) const;
     Q_INVOKABLE QString buildRenderSignature(const QList<Orvalis::Light::RenderedLightValue> &values) const;

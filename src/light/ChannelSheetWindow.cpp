@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -174,7 +175,11 @@ void ChannelSheetWindow::buildUi()
     m_table->setItemDelegate(new ChannelSheetSourceColorDelegate(m_table));
     configureBatchEditTable(m_table, QAbstractItemView::SelectItems);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit the rows in view. A header that fits its sections itself
+    // measures the rows in view again for every changed row, which costs
+    // about a millisecond each while a show plays: the window fits them at
+    // once after a reset and at most every ColumnFitMs after value changes.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setResizeContentsPrecision(0);
     m_table->verticalHeader()->hide();
     m_table->setAlternatingRowColors(true);
@@ -205,6 +210,18 @@ void ChannelSheetWindow::buildUi()
 
     setMinimumSize(800, 400);
 
+    m_columnFitTimer = new QTimer(this);
+    m_columnFitTimer->setSingleShot(true);
+    m_columnFitTimer->setInterval(ColumnFitMs);
+    connect(m_columnFitTimer, &QTimer::timeout, this, &ChannelSheetWindow::fitColumns);
+    const auto fitSoon = [this] {
+        if (!m_columnFitTimer->isActive())
+            m_columnFitTimer->start();
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ChannelSheetWindow::fitColumns);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, fitSoon);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, fitSoon);
+
     connect(m_groupingCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onGroupingModeChanged(int)));
     connect(m_filterCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(onFilterChanged(int)));
     connect(m_activeOnlyBox, SIGNAL(stateChanged(int)), this, SLOT(onShowActiveOnlyChanged(int)));
@@ -218,6 +235,12 @@ void ChannelSheetWindow::buildUi()
 
     // What the grouping combo shows.
     m_model->setGroupingMode(1);
+}
+
+void ChannelSheetWindow::fitColumns()
+{
+    m_columnFitTimer->stop();
+    m_table->resizeColumnsToContents();
 }
 
 void ChannelSheetWindow::retranslateUi()
@@ -392,6 +415,7 @@ void ChannelSheetWindow::scheduleRefresh()
         return;
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
+        m_refreshTimer->setObjectName(QStringLiteral("channelSheetRefreshTimer"));
         m_refreshTimer->setSingleShot(true);
         m_refreshTimer->setInterval(refreshIntervalMs());
         connect(m_refreshTimer, SIGNAL(timeout()), this, SLOT(onDebouncedRefresh()));
@@ -408,13 +432,8 @@ void ChannelSheetWindow::onDebouncedRefresh()
         qCDebug(lcUi) << "[ChannelSheet] refresh rendered values ="
                       << (m_renderEngine ? m_renderEngine->renderedValues().values.size() : 0);
     m_model->refresh();
-    const int rows = m_model->rowCount();
-    int grouped = 0;
-    for (int row = 0; row < rows; ++row) {
-        if (m_model->rowAt(row).grouped)
-            ++grouped;
-    }
-    m_statusLabel->setText(QStringLiteral("%1 rows (%2 grouped)").arg(rows).arg(grouped));
+    m_statusLabel->setText(
+        QStringLiteral("%1 rows (%2 grouped)").arg(m_model->rowCount()).arg(m_model->groupedRowCount()));
     syncTableSelection();
 }
 
@@ -432,6 +451,7 @@ void ChannelSheetWindow::syncTableSelection()
     if (!selection || !m_model || !m_selectionManager || !m_patch)
         return;
     const bool wasBlocked = selection->blockSignals(true);
+    const QItemSelection before = selection->selection();
     const QModelIndexList remembered = selection->selectedIndexes();
     selection->clearSelection();
     QItemSelection kept;
@@ -449,27 +469,23 @@ void ChannelSheetWindow::syncTableSelection()
     }
     selection->select(kept, QItemSelectionModel::Select);
     selection->blockSignals(wasBlocked);
-    // The selection model was silent: repaint what changed.
-    m_table->viewport()->update();
+    // The selection model was silent: repaint when the selection moved.
+    if (selection->selection() != before)
+        m_table->viewport()->update();
 }
 
 int ChannelSheetWindow::rowForFixture(const QString &fixtureUuid) const
 {
     if (fixtureUuid.trimmed().isEmpty())
         return -1;
-    const int rows = m_model->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        if (m_model->rowAt(row).fixtureUuids.contains(fixtureUuid))
-            return row;
-    }
-    return -1;
+    return m_model->rowOfFixture(fixtureUuid);
 }
 
 void ChannelSheetWindow::onTableCellDoubleClicked(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    if (m_model->rowAt(index.row()).grouped)
+    if (m_model->isRowGrouped(index.row()))
         m_model->toggleRowExpanded(index.row());
 }
 

@@ -25,6 +25,9 @@ class ChannelSheetWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // At most this often, columns are fitted again to changed values.
+    static constexpr int ColumnFitMs = 200;
+
     explicit ChannelSheetWindow(QWidget *parent = nullptr);
     ~ChannelSheetWindow() override;
 
@@ -64,6 +67,7 @@ private:
     void scheduleRefresh();
     void syncTableSelection();
     int rowForFixture(const QString &fixtureUuid) const;
+    void fitColumns();
 
     QPointer<LightRenderEngine> m_renderEngine;
     QPointer<LightPatch> m_patch;
@@ -82,6 +86,7 @@ private:
     QLabel *m_statusLabel = nullptr;
     QLabel *m_legendLabel = nullptr;
     QTimer *m_refreshTimer = nullptr;
+    QTimer *m_columnFitTimer = nullptr;
     bool m_sourcesConnected = false;
 };
 

@@ -72,7 +72,7 @@ QString statusText(const ChannelSheetWindow &window)
 
 QTimer *refreshTimer(const ChannelSheetWindow &window)
 {
-    return window.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    return window.findChild<QTimer *>(QStringLiteral("channelSheetRefreshTimer"));
 }
 
 } // namespace
@@ -394,6 +394,26 @@ private slots:
         QVERIFY(qAbs(painted.red() - blend(255, base.red())) <= 3);
         QVERIFY(qAbs(painted.green() - blend(165, base.green())) <= 3);
         QVERIFY(qAbs(painted.blue() - blend(0, base.blue())) <= 3);
+    }
+
+    void columnsGrowWithTheirValues()
+    {
+        ChannelSheetWindow window;
+        window.resize(1000, 500);
+        bind(window);
+        groupingCombo(window)->setCurrentIndex(0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle(window);
+        QTableView *table = window.table();
+        const int source = window.model()->sourceColumn();
+        const int narrow = table->columnWidth(source);
+        light()->programmer()->setParameterImmediate(dimmerUuid(1), QStringLiteral("Dimmer"), 1.0,
+                                                     QStringLiteral("Test"));
+        engine()->renderNow();
+        QTRY_COMPARE(window.model()->index(0, source).data().toString(), QStringLiteral("Programmer"));
+        QTRY_VERIFY(table->columnWidth(source) > narrow);
+        QVERIFY(table->columnWidth(source) >= static_cast<QAbstractItemView *>(table)->sizeHintForColumn(source));
     }
 
     void hostRebuildsItsWindowOnALanguageChange()
