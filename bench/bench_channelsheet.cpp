@@ -26,7 +26,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTableView>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -163,7 +162,7 @@ int child(int argc, char *argv[])
 
     qint64 fitNs = 0, fitPaintNs = 0;
     for (int i = 0; i < kRepeats; ++i)
-        measure([&window] { window->table()->resizeColumnsToContents(); }, fitNs, fitPaintNs);
+        measure([&window] { window->fitColumns(); }, fitNs, fitPaintNs);
 
     // Full rebuilds.
     qint64 rebuildNs = 0, rebuildPaintNs = 0;

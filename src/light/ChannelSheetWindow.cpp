@@ -240,7 +240,12 @@ void ChannelSheetWindow::buildUi()
 void ChannelSheetWindow::fitColumns()
 {
     m_columnFitTimer->stop();
-    m_table->resizeColumnsToContents();
+    // Every column but the last, which keeps stretching.
+    QHeaderView *header = m_table->horizontalHeader();
+    const QAbstractItemView *view = m_table;
+    const int last = m_model->columnCount() - 1;
+    for (int column = 0; column < last; ++column)
+        header->resizeSection(column, qMax(header->sectionSizeHint(column), view->sizeHintForColumn(column)));
 }
 
 void ChannelSheetWindow::retranslateUi()
@@ -253,6 +258,13 @@ void ChannelSheetWindow::retranslateUi()
     m_positionBox->setText(tr("Position"));
     m_beamBox->setText(tr("Beam"));
     m_statusLabel->setText(QStringLiteral("Channel Sheet - live output view (editable)"));
+}
+
+void ChannelSheetWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A hidden window measures its columns without the style sheet's fonts.
+    fitColumns();
 }
 
 void ChannelSheetWindow::changeEvent(QEvent *event)

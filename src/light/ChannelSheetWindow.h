@@ -38,6 +38,8 @@ public:
     void disconnectSources();
 
     ChannelSheetModel *model() const { return m_model; }
+    // Fits every column but the last to the rows in view.
+    void fitColumns();
     QTableView *table() const { return m_table; }
 
 public slots:
@@ -58,6 +60,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -67,7 +70,6 @@ private:
     void scheduleRefresh();
     void syncTableSelection();
     int rowForFixture(const QString &fixtureUuid) const;
-    void fitColumns();
 
     QPointer<LightRenderEngine> m_renderEngine;
     QPointer<LightPatch> m_patch;

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSignalSpy>
@@ -414,6 +415,10 @@ private slots:
         QTRY_COMPARE(window.model()->index(0, source).data().toString(), QStringLiteral("Programmer"));
         QTRY_VERIFY(table->columnWidth(source) > narrow);
         QVERIFY(table->columnWidth(source) >= static_cast<QAbstractItemView *>(table)->sizeHintForColumn(source));
+        // The last column still fills the rest of the table.
+        const int dmx = window.model()->dmxColumn();
+        QCOMPARE(table->horizontalHeader()->sectionViewportPosition(dmx) + table->columnWidth(dmx),
+                 table->viewport()->width());
     }
 
     void hostRebuildsItsWindowOnALanguageChange()
