@@ -4,6 +4,7 @@
 #include "light/ChannelSheetModelState.h"
 #include "light/DmxOutputOverride.h"
 #include "light/LightController.h"
+#include "light/LightPatch.h"
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
 #include "light/ParameterType.h"
@@ -21,8 +22,7 @@ constexpr int kFixedColumns = 7;
 
 bool debugSheet()
 {
-    static const bool on = qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_SHEET");
-    return on;
+    return qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_SHEET");
 }
 
 QString percentText(double value)
@@ -55,6 +55,12 @@ ChannelSheetModel::ChannelSheetModel(QObject *parent)
     connect(store, &DmxOutputOverride::overrideChanged, this, overridden);
     connect(store, &DmxOutputOverride::channelOverrideChanged, this, overridden);
     connect(store, &DmxOutputOverride::channelOverrideCleared, this, overridden);
+    // Highlighted cells take the new highlight colour.
+    connect(LightController::instance(), &LightController::highlightPreferencesChanged, this, [this] {
+        if (!m_sheet->rowMembers.isEmpty())
+            emit dataChanged(index(0, firstParameterColumn()), index(rowCount() - 1, dmxColumn()),
+                             {Qt::BackgroundRole});
+    });
 }
 
 ChannelSheetModel::~ChannelSheetModel() = default;
@@ -67,6 +73,12 @@ void ChannelSheetModel::setRenderEngine(LightRenderEngine *engine)
 
 void ChannelSheetModel::setPatch(LightPatch *patch)
 {
+    // Names, numbers and groups of the rows are read by a rebuild only.
+    if (patch && patch != m_patch) {
+        const auto stale = [this] { m_rebuildNeeded = true; };
+        connect(patch, &LightPatch::patchChanged, this, stale);
+        connect(patch, &LightPatch::groupsChanged, this, stale);
+    }
     m_patch = patch;
     refresh();
 }

@@ -26,8 +26,7 @@ namespace {
 
 bool debugSheet()
 {
-    static const bool on = qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_SHEET");
-    return on;
+    return qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_SHEET");
 }
 
 const QString &highlightSource()
@@ -799,6 +798,9 @@ void ChannelSheetModel::refreshInPlace()
         if (!record.changed && !record.flagsChanged)
             continue;
         emit dataChanged(index(row, firstParameterColumn()), index(row, dmxColumn()), roles);
+        // The first four columns show the row's active and error state.
+        if (record.flagsChanged)
+            emit dataChanged(index(row, 0), index(row, firstParameterColumn() - 1), roles);
         announced = true;
     }
     if (!announced && debugSheet() && logThrottleAllows(QStringLiteral("channelsheet_values_stable"), 5000))

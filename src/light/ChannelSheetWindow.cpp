@@ -42,7 +42,7 @@ bool refreshDisabled()
 int refreshIntervalMs()
 {
     bool ok = false;
-    const int value = qEnvironmentVariableIntValue("ORVALIS_LIGHT_UI_REFRESH_MS", &ok);
+    const int value = qEnvironmentVariable("ORVALIS_LIGHT_UI_REFRESH_MS").toInt(&ok);
     return ok && value > 0 ? value : 50;
 }
 

@@ -274,6 +274,10 @@ private slots:
         model.setRenderEngine(&engine);
         QCOMPARE(refreshed.size(), 2);
         QVERIFY(model.canRefreshValuesOnly());
+        // w2 is lit already: the change below moves one level, not the row's state.
+        programmer.setParameter(s("w2"), s("Dimmer"), 0.5, s("test"));
+        engine.renderNow();
+        model.refresh();
         const int resetsBefore = int(resets.size());
 
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -299,6 +303,7 @@ private slots:
 
         // A patch change is a structure change.
         QVERIFY(patch.updateFixture(s("w2"), s("w2"), 0, 1, 21, true));
+        engine.renderNow();
         model.refresh();
         QCOMPARE(resets.size(), resetsBefore + 1);
         QCOMPARE(model.rowAt(model.rowCount() - 2).coarseChannels.value(s("dimmer")), 21);
@@ -487,6 +492,49 @@ private slots:
         rig.set("w2", "Dimmer", 0.6); // the group splits
         rig.render();
         QCOMPARE(rig.model.rowCount(), 3);
+    }
+
+    void patchEditsHighlightAndActivityReachTheSheet()
+    {
+        Rig rig(fillRig, 1);
+        rig.set("w1", "Dimmer", 0.5);
+        rig.set("w2", "Dimmer", 0.5);
+        rig.render();
+        const int group = rig.rowOf(s("w1"));
+        QCOMPARE(rig.text(group, 1), s("1 - w1-2 - w2"));
+
+        // A renamed, renumbered fixture shows at the next refresh, grouped or not.
+        const FixtureInstance w1 = rig.patch.fixture(s("w1"));
+        QVERIFY(rig.patch.updateFixture(s("w1"), s("Front"), w1.selectedModeIndex, w1.universe, w1.dmxAddress, true));
+        QVERIFY(rig.patch.setUserNumber(s("w1"), 42));
+        rig.render();
+        const int renamed = rig.rowOf(s("w1"));
+        QCOMPARE(rig.model.rowAt(renamed).fixtureNumbers, (QList<int>{42, 2}));
+        QCOMPARE(rig.text(renamed, 1), s("42 - Front-2 - w2"));
+
+        // A new highlight colour repaints the cells.
+        QSignalSpy changed(&rig.model, &QAbstractItemModel::dataChanged);
+        LightController::instance()->setHighlightColor(QColor(s("#102030")));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{Qt::BackgroundRole});
+        LightController::instance()->setHighlightColor(QColor(s("#FFD54A")));
+
+        // A row going dark repaints its first four columns as well.
+        rig.model.setGroupingMode(0);
+        changed.clear();
+        rig.set("bar", "Red", 0.0);
+        rig.set("w1", "Dimmer", 0.0);
+        rig.render();
+        const int dark = rig.rowOf(s("w1"));
+        QVERIFY(!rig.model.rowAt(dark).active);
+        QCOMPARE(rig.model.data(rig.model.index(dark, 1), Qt::ForegroundRole).value<QColor>(), QColor(154, 163, 178));
+        bool firstColumns = false;
+        for (const QList<QVariant> &signal : changed) {
+            const QModelIndex from = signal.at(0).toModelIndex();
+            if (from.row() == dark && from.column() == 0 && signal.at(1).toModelIndex().column() == 3)
+                firstColumns = true;
+        }
+        QVERIFY(firstColumns);
     }
 
     void toggleRowExpandedStaysInsideTheTable()
