@@ -13,6 +13,7 @@
 // prints each run, then median, min and max with the machine load. Run by
 // hand, in a private network namespace.
 
+#include "BenchPatch.h"
 #include "BenchRuns.h"
 
 #include "light/ChannelSheetModel.h"
@@ -58,32 +59,7 @@ FixtureDefinition twentyParameters()
         {"id", "bench::twenty"}, {"manufacturer", "Bench"}, {"model", "Twenty"}, {"modes", QJsonArray{mode}}});
 }
 
-QString uuidOf(int i)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
-}
-
-bool patchFixtures(LightPatch *patch)
-{
-    const FixtureDefinition definition = twentyParameters();
-    const int perUniverse = 512 / kParameters;
-    QJsonArray fixtures;
-    for (int i = 0; i < kFixtures; ++i) {
-        FixtureInstance fixture;
-        fixture.uuid = uuidOf(i);
-        fixture.name = QStringLiteral("Fixture %1").arg(i + 1);
-        fixture.definition = definition;
-        fixture.fixtureDefinitionId = definition.id;
-        fixture.modeName = definition.modes.first().name;
-        fixture.userNumber = i + 1;
-        fixture.universe = i / perUniverse + 1;
-        fixture.dmxAddress = (i % perUniverse) * kParameters + 1;
-        fixtures.append(fixture.toJson());
-    }
-    QJsonObject json = patch->toJson();
-    json.insert(QStringLiteral("fixtures"), fixtures);
-    return patch->fromJson(json) && patch->fixtures().size() == kFixtures;
-}
+using BenchPatch::uuidOf;
 
 void runEventLoop(int ms)
 {
@@ -99,7 +75,7 @@ int child(int argc, char *argv[])
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ndefault.warning=false"));
     LightController *light = LightController::instance();
-    if (!patchFixtures(light->patch()))
+    if (!BenchPatch::patchPacked(light->patch(), twentyParameters(), kFixtures, kParameters, QStringLiteral("Fixture")))
         return 1;
     light->connectRenderEngine();
     LightProgrammer *programmer = light->programmer();

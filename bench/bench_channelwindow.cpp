@@ -12,6 +12,7 @@
 // Each run is a fresh process; prints each run, then median, min and max with
 // the machine load. Run by hand, in a private network namespace.
 
+#include "BenchPatch.h"
 #include "BenchRuns.h"
 
 #include "light/ChannelPage.h"
@@ -83,32 +84,7 @@ FixtureDefinition movingHead()
         {"id", "bench::head"}, {"manufacturer", "Bench"}, {"model", "Head"}, {"modes", QJsonArray{mode}}});
 }
 
-QString uuidOf(int i)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
-}
-
-bool patchHeads(LightPatch *patch)
-{
-    const FixtureDefinition definition = movingHead();
-    const int perUniverse = 512 / kChannels;
-    QJsonArray fixtures;
-    for (int i = 0; i < kFixtures; ++i) {
-        FixtureInstance fixture;
-        fixture.uuid = uuidOf(i);
-        fixture.name = QStringLiteral("Head %1").arg(i + 1);
-        fixture.definition = definition;
-        fixture.fixtureDefinitionId = definition.id;
-        fixture.modeName = definition.modes.first().name;
-        fixture.userNumber = i + 1;
-        fixture.universe = i / perUniverse + 1;
-        fixture.dmxAddress = (i % perUniverse) * kChannels + 1;
-        fixtures.append(fixture.toJson());
-    }
-    QJsonObject json = patch->toJson();
-    json.insert(QStringLiteral("fixtures"), fixtures);
-    return patch->fromJson(json) && patch->fixtures().size() == kFixtures;
-}
+using BenchPatch::uuidOf;
 
 double threadCpuMs()
 {
@@ -147,7 +123,7 @@ int child(int argc, char *argv[])
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ndefault.warning=false"));
     LightController *light = LightController::instance();
-    if (!patchHeads(light->patch()))
+    if (!BenchPatch::patchPacked(light->patch(), movingHead(), kFixtures, kChannels, QStringLiteral("Head")))
         return 1;
     LightProgrammer *programmer = light->programmer();
     LightSelectionManager *selection = light->selectionManager();
