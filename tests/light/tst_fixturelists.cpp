@@ -240,16 +240,17 @@ private slots:
         for (const QString &kind : {QStringLiteral("parameters"), QStringLiteral("channels")}) {
             const bool parameters = kind == QLatin1String("parameters");
             const int rows = parameters ? 4 : 5;
-            const auto tag = [&kind](const char *name) { return qPrintable(kind + QLatin1Char('/') + name); };
-            QTest::newRow(tag("first of three")) << kind << true << true << three << rows
+            // The tag is copied by newRow; the bytes must live until then.
+            const auto tag = [&kind](const char *name) { return (kind + QLatin1Char('/') + name).toUtf8(); };
+            QTest::newRow(tag("first of three").constData()) << kind << true << true << three << rows
                                                  << (parameters ? "U1:10" : "U1:10 (rel.1)");
-            QTest::newRow(tag("first of two")) << kind << true << true << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+            QTest::newRow(tag("first of two").constData()) << kind << true << true << QStringList{QStringLiteral("a"), QStringLiteral("b")}
                                                << rows << (parameters ? "U2:100" : "U2:100 (rel.1)");
-            QTest::newRow(tag("no patch")) << kind << false << true << three << 0 << "";
-            QTest::newRow(tag("no selection manager")) << kind << true << false << three << 0 << "";
-            QTest::newRow(tag("empty selection")) << kind << true << true << QStringList() << 0 << "";
-            QTest::newRow(tag("disabled")) << kind << true << true << QStringList{QStringLiteral("off")} << 0 << "";
-            QTest::newRow(tag("disabled first")) << kind << true << true
+            QTest::newRow(tag("no patch").constData()) << kind << false << true << three << 0 << "";
+            QTest::newRow(tag("no selection manager").constData()) << kind << true << false << three << 0 << "";
+            QTest::newRow(tag("empty selection").constData()) << kind << true << true << QStringList() << 0 << "";
+            QTest::newRow(tag("disabled").constData()) << kind << true << true << QStringList{QStringLiteral("off")} << 0 << "";
+            QTest::newRow(tag("disabled first").constData()) << kind << true << true
                                                  << QStringList{QStringLiteral("off"), QStringLiteral("a")} << 0 << "";
         }
     }
