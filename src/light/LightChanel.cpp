@@ -1,0 +1,89 @@
+#include "light/LightChanel.h"
+
+#include "core/Factory.h"
+#include "core/Label.h"
+#include "light/Ui_LightChanel.h"
+
+#include <QPalette>
+
+#include <cmath>
+
+namespace {
+
+QColor textColour(int colourKind)
+{
+    switch (colourKind) {
+    case 1:
+        return QColor(0, 255, 0);
+    case 2:
+        return QColor(0, 0, 255);
+    case 3:
+        return QColor(255, 255, 0);
+    default:
+        return QColor(255, 0, 0);
+    }
+}
+
+// Kinds outside 0..3 look like 0.
+int normalisedKind(int colourKind)
+{
+    return colourKind >= 1 && colourKind <= 3 ? colourKind : 0;
+}
+
+} // namespace
+
+LightChanel::LightChanel(QWidget *parent)
+    : OrvContainer(parent)
+    , m_ui(std::make_unique<Ui_LightChanel>())
+{
+    m_ui->setupUi(this);
+    if (factory())
+        factory()->connectChild();
+}
+
+LightChanel::~LightChanel() = default;
+
+void LightChanel::setNumber(int n)
+{
+    m_number = n;
+    m_ui->LightChanelLabel->setText(QString::number(n));
+}
+
+void LightChanel::setValue(double value, int colourKind)
+{
+    const int kind = normalisedKind(colourKind);
+    // std::round rounds halves away from zero.
+    const double shown = std::round(value);
+    if (kind == m_colourKind && shown == std::round(m_value)) {
+        m_value = value;
+        m_level = value > 1.0 ? value / 255.0 : value;
+        return;
+    }
+    m_value = value;
+    m_level = value > 1.0 ? value / 255.0 : value;
+    m_ui->LightValueLabel->setText(QString::number(static_cast<qint64>(shown)));
+    if (kind != m_colourKind) {
+        m_colourKind = kind;
+        QPalette palette = m_ui->LightValueLabel->palette();
+        palette.setColor(QPalette::WindowText, textColour(kind));
+        m_ui->LightValueLabel->setPalette(palette);
+    }
+}
+
+void LightChanel::setValue(double value)
+{
+    setValue(value, 0);
+}
+
+void LightChanel::setPourcent(bool pourcent)
+{
+    m_pourcent = pourcent;
+}
+
+void LightChanel::retranslateUi()
+{
+    const QString valueText = m_ui->LightValueLabel->text();
+    m_ui->retranslateUi(this);
+    m_ui->LightChanelLabel->setText(QString::number(m_number));
+    m_ui->LightValueLabel->setText(valueText);
+}
