@@ -22,6 +22,7 @@ DmxSheetWidget::DmxSheetWidget(QWidget *parent)
     , m_ui(std::make_unique<Ui_DmxSheet>())
 {
     m_ui->setupUi(this);
+    m_shown = QByteArray(ChannelCount, '\0');
     m_grid = new QGridLayout();
     m_ui->spinBoxuniverse->setMaximum(16);
 
@@ -80,8 +81,15 @@ void DmxSheetWidget::showFrame(const DmxFrame &frame)
 {
     const int size = static_cast<int>(std::min<qsizetype>(frame.data.size(), ChannelCount));
     const auto *bytes = reinterpret_cast<const uchar *>(frame.data.constData());
-    for (int i = 0; i < ChannelCount; ++i)
-        m_cells[i]->setValue(i < size ? bytes[i] : 0, 0);
+    auto *shown = reinterpret_cast<uchar *>(m_shown.data());
+    for (int i = 0; i < ChannelCount; ++i) {
+        const uchar value = i < size ? bytes[i] : 0;
+        if (m_shownValid && shown[i] == value)
+            continue;
+        m_cells[i]->setValue(value, 0);
+        shown[i] = value;
+    }
+    m_shownValid = true;
 }
 
 void DmxSheetWidget::onOutputChanged()

@@ -2,6 +2,7 @@
 
 #include "core/OrvWidget.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 
@@ -52,6 +53,9 @@ private:
     std::unique_ptr<Ui_DmxSheet> m_ui;
     QGridLayout *m_grid = nullptr;
     QList<LightChanel *> m_cells;
+    // The bytes the cells show, valid after the first frame.
+    QByteArray m_shown;
+    bool m_shownValid = false;
     QPointer<DmxInterfaceManager> m_manager;
     QPointer<Orvalis::Light::LightRenderEngine> m_engine;
 };

@@ -4,7 +4,12 @@
 #include "core/Label.h"
 #include "light/Ui_LightChanel.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPalette>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -37,6 +42,8 @@ LightChanel::LightChanel(QWidget *parent)
     , m_ui(std::make_unique<Ui_LightChanel>())
 {
     m_ui->setupUi(this);
+    m_ui->verticalLayout->setAlignment(m_ui->LightValueLabel, Qt::AlignHCenter);
+    fitValueLabel();
     if (factory())
         factory()->connectChild();
 }
@@ -61,7 +68,10 @@ void LightChanel::setValue(double value, int colourKind)
     }
     m_value = value;
     m_level = value > 1.0 ? value / 255.0 : value;
-    m_ui->LightValueLabel->setText(QString::number(static_cast<qint64>(shown)));
+    const QString text = QString::number(static_cast<qint64>(shown));
+    m_ui->LightValueLabel->setText(text);
+    if (text.size() > 4)
+        fitValueLabel();
     if (kind != m_colourKind) {
         m_colourKind = kind;
         QPalette palette = m_ui->LightValueLabel->palette();
@@ -86,4 +96,24 @@ void LightChanel::retranslateUi()
     m_ui->retranslateUi(this);
     m_ui->LightChanelLabel->setText(QString::number(m_number));
     m_ui->LightValueLabel->setText(valueText);
+}
+
+void LightChanel::changeEvent(QEvent *event)
+{
+    OrvContainer::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitValueLabel();
+}
+
+// A label whose size follows its text makes every new value re-lay the
+// whole sheet out; sized for "-888" (or its text when wider), it keeps
+// still.
+void LightChanel::fitValueLabel()
+{
+    Label *label = m_ui->LightValueLabel;
+    const QFontMetrics metrics = label->fontMetrics();
+    const int textWidth = std::max(metrics.horizontalAdvance(QStringLiteral("-888")),
+                                   metrics.horizontalAdvance(label->text()));
+    const int frame = 2 * (label->frameWidth() + label->margin());
+    label->setFixedSize(textWidth + frame + 2, label->sizeHint().height());
 }

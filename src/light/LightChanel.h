@@ -32,7 +32,12 @@ public slots:
     void setPourcent(bool pourcent);
     void retranslateUi() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitValueLabel();
+
     std::unique_ptr<Ui_LightChanel> m_ui;
     int m_number = 1;
     double m_level = 0.0;

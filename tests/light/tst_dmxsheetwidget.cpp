@@ -37,6 +37,35 @@ QColor valueColour(const LightChanel &cell)
     return cell.form()->LightValueLabel->palette().color(QPalette::WindowText);
 }
 
+// Counts the events of one type that reach the watched objects.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type)
+        : m_type(type)
+    {
+    }
+    void watch(QObject *object) { object->installEventFilter(this); }
+    int count(QObject *object) const { return m_counts.value(object); }
+    int total() const
+    {
+        int sum = 0;
+        for (const int n : m_counts)
+            sum += n;
+        return sum;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    QHash<QObject *, int> m_counts;
+};
+
 } // namespace
 
 // The DMX dock's grid and its cells, fed by the process-wide render engine
@@ -167,6 +196,44 @@ private slots:
         emit light()->dmxInterfaceManager()->dmxOutputChanged();
         QCOMPARE(valueText(sheet, 512), QStringLiteral("255"));
         QCOMPARE(sheet.cells().at(511)->level(), 1.0);
+    }
+
+    // One channel changing repaints that cell's value only, and never lays
+    // the 512 cells out again.
+    void renderTouchesOnlyTheChangedCell()
+    {
+        DmxSheetWidget sheet;
+        sheet.resize(752, 489);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        overrides()->setChannel(1, 5, 9, QStringLiteral("test"));
+        engine()->renderNow();
+        QCoreApplication::processEvents();
+
+        EventCounter paints(QEvent::Paint);
+        EventCounter layouts(QEvent::LayoutRequest);
+        for (LightChanel *cell : sheet.cells()) {
+            paints.watch(cell->form()->LightValueLabel);
+            layouts.watch(cell);
+        }
+        layouts.watch(sheet.form()->mainWidget);
+        overrides()->setChannel(1, 5, 200, QStringLiteral("test"));
+        engine()->renderNow();
+        QCOMPARE(valueText(sheet, 5), QStringLiteral("200"));
+        QLabel *changed = sheet.cells().at(4)->form()->LightValueLabel;
+        QTRY_VERIFY(paints.count(changed) > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.total(), paints.count(changed));
+        QCOMPARE(layouts.total(), 0);
+    }
+
+    void wideValueIsNotClipped()
+    {
+        LightChanel cell;
+        cell.setValue(123456);
+        QLabel *label = cell.form()->LightValueLabel;
+        QCOMPARE(label->text(), QStringLiteral("123456"));
+        QVERIFY(label->maximumWidth() >= label->fontMetrics().horizontalAdvance(label->text()));
     }
 
     void shortFrameShowsZeroBeyondItsData()
