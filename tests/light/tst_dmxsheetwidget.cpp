@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "FakeTranslator.h"
+#include "LogCapture.h"
 #include "core/Label.h"
 #include "light/DmxFrame.h"
 #include "light/DmxInterfaceManager.h"
@@ -14,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -234,6 +236,40 @@ private slots:
         QLabel *label = cell.form()->LightValueLabel;
         QCOMPARE(label->text(), QStringLiteral("123456"));
         QVERIFY(label->maximumWidth() >= label->fontMetrics().horizontalAdvance(label->text()));
+    }
+
+    void debugTraceNeedsTheVariableAndTheCategory_data()
+    {
+        QTest::addColumn<bool>("variable");
+        QTest::addColumn<bool>("category");
+        QTest::addColumn<bool>("traced");
+        QTest::newRow("both") << true << true << true;
+        QTest::newRow("variable only") << true << false << false;
+        QTest::newRow("category only") << false << true << false;
+    }
+    void debugTraceNeedsTheVariableAndTheCategory()
+    {
+        QFETCH(bool, variable);
+        QFETCH(bool, category);
+        QFETCH(bool, traced);
+        DmxSheetWidget sheet;
+        sheet.form()->spinBoxuniverse->setValue(4);
+        renderQuietly(4, 1, 10);
+        const quint64 sequence = engine()->frame(4).sequence;
+        if (variable)
+            qputenv("ORVALIS_DEBUG_DMX", "1");
+        QLoggingCategory::setFilterRules(category ? QStringLiteral("orvalis.dmx.debug=true") : QString());
+        QStringList lines;
+        {
+            LogCapture log;
+            sheet.refreshFromFrame(4);
+            lines = log.debugLines().filter(QStringLiteral("[DMXSheet]"));
+        }
+        qunsetenv("ORVALIS_DEBUG_DMX");
+        QLoggingCategory::setFilterRules(QString());
+        const QStringList expected{QStringLiteral("[DMXSheet] displayed U 4 seq= %1 from unified frame").arg(sequence)};
+        QCOMPARE(lines, traced ? expected : QStringList());
+        QCOMPARE(valueText(sheet, 1), QStringLiteral("10"));
     }
 
     void shortFrameShowsZeroBeyondItsData()
