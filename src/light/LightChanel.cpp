@@ -58,20 +58,24 @@ void LightChanel::setNumber(int n)
 
 void LightChanel::setValue(double value, int colourKind)
 {
+    // Not a number shows as 0; beyond the integer range as its end.
+    if (std::isnan(value))
+        value = 0.0;
+    value = std::clamp(value, -9.0e18, 9.0e18);
     const int kind = normalisedKind(colourKind);
     // std::round rounds halves away from zero.
     const double shown = std::round(value);
-    if (kind == m_colourKind && shown == std::round(m_value)) {
-        m_value = value;
-        m_level = value > 1.0 ? value / 255.0 : value;
-        return;
-    }
+    const bool sameText = shown == std::round(m_value);
     m_value = value;
     m_level = value > 1.0 ? value / 255.0 : value;
-    const QString text = QString::number(static_cast<qint64>(shown));
-    m_ui->LightValueLabel->setText(text);
-    if (text.size() > 4)
-        fitValueLabel();
+    if (sameText && kind == m_colourKind)
+        return;
+    if (!sameText || m_colourKind < 0) {
+        const QString text = QString::number(static_cast<qint64>(shown));
+        m_ui->LightValueLabel->setText(text);
+        if (text.size() > 4)
+            fitValueLabel();
+    }
     if (kind != m_colourKind) {
         m_colourKind = kind;
         QPalette palette = m_ui->LightValueLabel->palette();

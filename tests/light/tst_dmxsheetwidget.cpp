@@ -305,6 +305,8 @@ private slots:
         QTest::newRow("half up") << 254.5 << "255" << 254.5 / 255.0;
         QTest::newRow("full byte") << 255.0 << "255" << 1.0;
         QTest::newRow("negative half") << -0.5 << "-1" << -0.5;
+        QTest::newRow("not a number") << qQNaN() << "0" << 0.0;
+        QTest::newRow("infinite") << qInf() << "9000000000000000000" << 9.0e18 / 255.0;
     }
     void cellShowsRoundedValueAndStoresLevel()
     {
