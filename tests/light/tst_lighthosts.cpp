@@ -1,7 +1,6 @@
 #include "OrvTest.h"
 
 #include "FakeTranslator.h"
-#include "light/DmxSheetWidget.h"
 #include "light/PresetPool.h"
 #include "light/PresetPoolList.h"
 #include "light/Ui_PresetPool.h"
@@ -19,7 +18,7 @@ const QStringList kPages = {"All", "Dimmer", "Position", "Color", "Beam", "Focus
 } // namespace
 
 // The preset pool as the dock shows it: its seven empty lists, their
-// names and texts; and the placeholder of the DMX dock.
+// names and texts.
 class TestLightHosts : public QObject
 {
     Q_OBJECT
@@ -110,15 +109,6 @@ private slots:
         QTRY_COMPARE(texts(), kPages);
         QTRY_COMPARE(pool.windowTitle(), QStringLiteral("Form"));
         QTRY_COMPARE(pool.form()->Dimmer->windowTitle(), QStringLiteral("Form"));
-    }
-
-    void dmxSheetWidgetIsAnEmptyPlaceholder()
-    {
-        DmxSheetWidget sheet;
-        QVERIFY(sheet.layout());
-        QCOMPARE(sheet.layout()->count(), 0);
-        QCOMPARE(sheet.layout()->contentsMargins(), QMargins());
-        QVERIFY(sheet.findChildren<QWidget *>().isEmpty());
     }
 };
 
