@@ -90,9 +90,12 @@ RoutingRowEditors rowEditors(const QTableWidget *table, int row)
     return e;
 }
 
+// A typed number counts once it is complete (Enter, focus out, arrows):
+// each count is written and rebuilds the table under the operator's hands.
 QSpinBox *makeSpin(int minimum, int maximum, int value)
 {
     auto *spin = new QSpinBox;
+    spin->setKeyboardTracking(false);
     spin->setRange(minimum, maximum);
     spin->setValue(value);
     return spin;

@@ -363,6 +363,28 @@ private slots:
         QVERIFY(!rig.check(0)->isChecked());
     }
 
+    // A typed universe is written once, when it is complete: the row is not
+    // rebuilt under the operator after the first digit.
+    void typedUniverseWrittenWhenComplete()
+    {
+        RoutingRig rig;
+        rig.addInterface(QStringLiteral("artnet:a"));
+        rig.addRoute(1, QStringLiteral("artnet:a"));
+        rig.page->show();
+        QPointer<QSpinBox> universe = rig.spin(0, Universe);
+        universe->setFocus();
+        universe->selectAll();
+        QTest::keyClicks(universe, QStringLiteral("257"));
+        RoutingRig::settle();
+        QVERIFY(universe);
+        QCOMPARE(rig.onlyRoute().universe, 1);
+        QTest::keyClick(universe, Qt::Key_Return);
+        RoutingRig::settle();
+        const DmxUniverseRoute route = rig.onlyRoute();
+        QCOMPARE(route.universe, 257);
+        QCOMPARE(QList<int>({route.artNetNet, route.artNetSubnet, route.artNetUniverse}), QList<int>({1, 0, 0}));
+    }
+
     void editorsFollowInterface_data()
     {
         QTest::addColumn<int>("protocol");
