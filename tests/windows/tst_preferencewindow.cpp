@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -471,7 +472,16 @@ private slots:
         QCOMPARE(window.form()->Light->findChildren<LightPreferencesWindow *>().size(), 1);
         QCOMPARE(child<QSpinBox>(window, "bufferSpin")->value(), 340);
         QCOMPARE(timeSpin(window, "light", "defaultFadeInMs")->value(), 1.5);
-        QCOMPARE(window.findChildren<QComboBox *>().size(), 7);
+        // The light page's own combo boxes follow its interfaces and routes.
+        const QList<QComboBox *> combos = window.findChildren<QComboBox *>();
+        const auto ownCombos = std::count_if(combos.cbegin(), combos.cend(), [](const QComboBox *combo) {
+            for (const QObject *o = combo; o; o = o->parent()) {
+                if (qobject_cast<const LightPreferencesWindow *>(o))
+                    return false;
+            }
+            return true;
+        });
+        QCOMPARE(ownCombos, 7);
         QCOMPARE(QSettings().allKeys().size(), 1);
     }
 };
