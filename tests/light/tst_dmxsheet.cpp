@@ -1,11 +1,14 @@
 #include "OrvTest.h"
 
+#include "FakeDmxInterface.h"
 #include "FakeTranslator.h"
 #include "LogCapture.h"
 #include "TestFixtureDefinitions.h"
 #include "light/DMXSheetModel.h"
 #include "light/DMXSheetWindow.h"
+#include "light/DmxFrame.h"
 #include "light/DmxInterfaceManager.h"
+#include "light/DmxUniverseRoute.h"
 #include "light/DmxOutputOverride.h"
 #include "light/FixtureInstance.h"
 #include "light/LightController.h"
@@ -13,6 +16,7 @@
 #include "light/LightProgrammer.h"
 #include "light/LightRenderEngine.h"
 #include "light/RenderedLightValue.h"
+#include "light/VirtualDmxInterface.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -486,6 +490,43 @@ private slots:
         if (expected.contains(QLatin1String("%1")))
             expected = expected.arg(engine()->frame(1).sequence);
         QCOMPARE(statusText(window), expected);
+    }
+
+    // Without an engine the sheet shows what the DMX manager last sent, and
+    // follows its sends.
+    void managerFramesShowWithoutEngine()
+    {
+        DmxInterfaceManager manager;
+        manager.removeRoute(1, QStringLiteral("virtual:test"));
+        manager.addInterface(new VirtualDmxInterface(FakeDmxInterface::descriptorFor(QStringLiteral("a"), 2), &manager));
+        DmxUniverseRoute route;
+        route.universe = 2;
+        route.interfaceId = QStringLiteral("a");
+        route.mode = QStringLiteral("Output");
+        route.enabled = true;
+        manager.setRoute(0, QString(), route);
+        DmxFrame frame;
+        frame.universe = 2;
+        frame.sequence = 7;
+        frame.data[0] = char(10);
+        frame.data[2] = char(200);
+        QVERIFY(manager.sendFrame(frame));
+
+        DMXSheetWindow window;
+        window.setDmxInterfaceManager(&manager);
+        window.findChild<QComboBox *>()->setCurrentIndex(1);
+        settle(window);
+        QCOMPARE(statusText(window), QStringLiteral("Universe 2 - 2 active channels (seq 7)"));
+        const QModelIndex cell = cellOf(*window.model(), 3);
+        QCOMPARE(cell.data().toString(), QStringLiteral("200"));
+        QVERIFY(cell.data(Qt::ToolTipRole).toString().endsWith(QLatin1String("\nNo rendered frame yet")));
+
+        frame.sequence = 8;
+        frame.data[3] = char(1);
+        QVERIFY(manager.sendFrame(frame));
+        QVERIFY(refreshTimer(window)->isActive());
+        settle(window);
+        QCOMPARE(statusText(window), QStringLiteral("Universe 2 - 3 active channels (seq 8)"));
     }
 
     void clearOverridesButton()
