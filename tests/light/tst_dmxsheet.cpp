@@ -283,8 +283,12 @@ private slots:
         QCOMPARE(cell.data(Qt::EditRole).userType(), int(QMetaType::Int));
         const QVariant back = cell.data(Qt::BackgroundRole);
         QCOMPARE(back.isValid(), background.isValid());
-        if (background.isValid())
+        if (background.isValid()) {
             QCOMPARE(back.value<QColor>(), background);
+            // What the view's delegate paints.
+            QVERIFY(back.canConvert<QBrush>());
+            QCOMPARE(back.value<QBrush>().color(), background);
+        }
         QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), foreground);
         QCOMPARE(cell.data(Qt::FontRole).value<QFont>().bold(), bold);
         QCOMPARE(cell.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
