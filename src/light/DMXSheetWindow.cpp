@@ -154,6 +154,9 @@ void DMXSheetWindow::setRenderEngine(LightRenderEngine *engine)
         disconnect(m_renderEngine, nullptr, this, nullptr);
         m_engineConnected = false;
     }
+    // An engine destroyed since took its connections with it.
+    if (!m_renderEngine)
+        m_engineConnected = false;
     m_renderEngine = engine;
     m_model->setRenderEngine(engine);
     if (debugEnabled())

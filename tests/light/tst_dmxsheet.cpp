@@ -28,6 +28,8 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <memory>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -447,6 +449,23 @@ private slots:
         settle(window);
         QCOMPARE(refreshed.size(), 1);
         QTest::qWait(2 * refreshTimer(window)->interval());
+        QCOMPARE(refreshed.size(), 1);
+    }
+
+    void aReplacedEngineIsFollowed()
+    {
+        DMXSheetWindow window;
+        auto gone = std::make_unique<LightRenderEngine>();
+        window.setRenderEngine(gone.get());
+        settle(window);
+        gone.reset();
+        LightRenderEngine next;
+        window.setRenderEngine(&next);
+        settle(window);
+        QSignalSpy refreshed(window.model(), &DMXSheetModel::modelRefreshed);
+        emit next.renderFinished();
+        QVERIFY(refreshTimer(window)->isActive());
+        settle(window);
         QCOMPARE(refreshed.size(), 1);
     }
 

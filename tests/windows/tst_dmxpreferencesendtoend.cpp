@@ -1,0 +1,238 @@
+#include "OrvTest.h"
+
+// Binds the fixed Art-Net and sACN ports on loopback: ORV_FIXED_DMX_PORTS.
+
+#include "LightWindowRig.h"
+#include "MainWindowRig.h"
+
+#include "core/Label.h"
+#include "core/WindowDialogs.h"
+#include "cues/TableauCue.h"
+#include "light/ClipLight.h"
+#include "light/DmxInterfaceManager.h"
+#include "light/DmxSheetWidget.h"
+#include "light/LightChanel.h"
+#include "light/LightController.h"
+#include "light/LightPatch.h"
+#include "light/LightPreferencesWindow.h"
+#include "light/LightProgrammer.h"
+#include "light/ProgrammerWindow.h"
+#include "light/Ui_DmxSheet.h"
+#include "light/Ui_LightChanel.h"
+#include "tracks/Mixer.h"
+#include "windows/LightKeyBoard.h"
+#include "windows/Ui_MainWindow.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QUdpSocket>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+QPushButton *button(const QWidget *parent, const QString &text)
+{
+    for (QPushButton *candidate : parent->findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+// The newest datagram of the socket whose payload passes the test.
+QByteArray latest(QUdpSocket &socket, const std::function<bool(const QByteArray &)> &wanted)
+{
+    QByteArray found;
+    while (socket.hasPendingDatagrams()) {
+        const QByteArray payload = socket.receiveDatagram().data();
+        if (wanted(payload))
+            found = payload;
+    }
+    return found;
+}
+
+bool isArtDmx(const QByteArray &packet, quint8 subUni)
+{
+    return packet.size() == 530 && packet.startsWith(QByteArray("Art-Net\0", 8)) && quint8(packet.at(8)) == 0x00
+           && quint8(packet.at(9)) == 0x50 && quint8(packet.at(14)) == subUni && quint8(packet.at(15)) == 0;
+}
+
+} // namespace
+
+// The DMX preferences in the window as the program builds it: an Art-Net and
+// an sACN output added in Preferences > Light reach receivers on loopback with
+// "Test output", a universe routed there in the routing tab carries a cue
+// fired by Space, and the DMX dock shows the level.
+class TestDmxPreferencesEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    MainWindowRig::Dialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+    QUdpSocket m_artNet;
+    QUdpSocket m_sacn;
+
+    Ui_MainWindow *ui() const { return m_window->form(); }
+    LightPreferencesWindow *page() const { return m_window->findChild<LightPreferencesWindow *>(); }
+    DmxInterfaceManager *manager() const { return LightController::instance()->dmxInterfaceManager(); }
+
+    // Adds an interface through the page's dialog, filled as the operator does.
+    QString addInterface(const QString &name, int protocol, int universe)
+    {
+        WindowDialogs::setExecHook([&](QDialog *dialog) {
+            const auto lines = dialog->findChildren<QLineEdit *>();
+            const auto combos = dialog->findChildren<QComboBox *>();
+            const auto spins = dialog->findChildren<QSpinBox *>();
+            lines.at(0)->setText(name);
+            combos.at(0)->setCurrentIndex(combos.at(0)->findData(protocol));
+            spins.at(0)->setValue(universe);
+            lines.at(1)->setText(QStringLiteral("127.0.0.1"));
+            spins.at(2)->setValue(0); // the protocol's own port
+            return int(QDialog::Accepted);
+        });
+        const auto before = manager()->interfaces();
+        button(page(), QStringLiteral("Ajouter interface"))->click();
+        WindowDialogs::setExecHook(nullptr);
+        for (const auto &descriptor : manager()->interfaces()) {
+            if (descriptor.name == name)
+                return descriptor.id;
+        }
+        return QString();
+    }
+
+    // Makes the interface's row current, opens it and sends the test frame.
+    void openAndTest(const QString &id)
+    {
+        auto *table = page()->findChildren<QTableWidget *>().first();
+        int row = -1;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole).toString() == id)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        table->setCurrentCell(row, 0);
+        button(page(), QStringLiteral("Open selected"))->click();
+        button(page(), QStringLiteral("Test output"))->click();
+    }
+
+    static int lightColumn(TableauCue *table)
+    {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const int type = Mixer::getColumnType(column);
+            if (type >= 0 && (type & 4) != 0)
+                return column;
+        }
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dialogs.install();
+        MainWindowRig::prepareStartup();
+        QVERIFY(m_artNet.bind(QHostAddress::LocalHost, 6454));
+        QVERIFY(m_sacn.bind(QHostAddress::LocalHost, 5568));
+        m_window = std::make_unique<MainWindow>();
+        LightController *light = LightController::instance();
+        QVERIFY(light->patch()->insertFixture(
+            rigFixture(QStringLiteral("dim5"), LightWindowRig::dimmerDefinition(), 1, 5, 1)));
+        light->connectRenderEngine();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(page());
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        LightController::instance()->shutdown();
+    }
+
+    void testOutputReachesArtNetAndSacnReceivers()
+    {
+        const QString artNet = addInterface(QStringLiteral("Stage"), 3, 20);
+        QVERIFY(!artNet.isEmpty());
+        openAndTest(artNet);
+        QByteArray packet;
+        QTRY_VERIFY((packet = latest(m_artNet, [](const QByteArray &p) { return isArtDmx(p, 0x13); })).size() > 0);
+        QCOMPARE(quint8(packet.at(18)), quint8(255));
+        QCOMPARE(packet.mid(19), QByteArray(511, '\0'));
+
+        const QString sacn = addInterface(QStringLiteral("Hall"), 4, 20);
+        QVERIFY(!sacn.isEmpty());
+        openAndTest(sacn);
+        QByteArray e131;
+        QTRY_VERIFY((e131 = latest(m_sacn, [](const QByteArray &p) {
+                         return p.size() >= 126 && p.mid(4, 9) == QByteArray("ASC-E1.17");
+                     })).size() > 0);
+        QCOMPARE((quint8(e131.at(113)) << 8) | quint8(e131.at(114)), 20);
+        QCOMPARE(quint8(e131.at(126)), quint8(255));
+    }
+
+    void routedUniverseCarriesACueToTheReceiverAndTheDock()
+    {
+        // Universe 5 routed to the Art-Net output in the routing tab.
+        const QString artNet = [this] {
+            for (const auto &descriptor : manager()->interfaces()) {
+                if (descriptor.name == QLatin1String("Stage"))
+                    return descriptor.id;
+            }
+            return QString();
+        }();
+        QVERIFY(!artNet.isEmpty());
+        auto *routing = page()->findChildren<QTableWidget *>().last();
+        const int blank = routing->rowCount() - 1;
+        auto *universe = qobject_cast<QSpinBox *>(routing->cellWidget(blank, 0));
+        auto *interfaces = qobject_cast<QComboBox *>(routing->cellWidget(blank, 1));
+        QVERIFY(universe && interfaces);
+        universe->setValue(5);
+        interfaces->setCurrentIndex(interfaces->findData(artNet));
+        QTRY_VERIFY(manager()->routesForUniverse(5).size() == 1);
+
+        // A cue with the dimmer of universe 5 at full, fired by Space.
+        LightProgrammer *programmer = LightController::instance()->programmer();
+        programmer->setFadeMs(0);
+        programmer->setParameterImmediate(QStringLiteral("dim5"), QStringLiteral("Dimmer"), 1.0,
+                                          QStringLiteral("Test"));
+        TableauCue *table = ui()->tableCue;
+        const int column = lightColumn(table);
+        QVERIFY(column >= 0);
+        if (table->rowCount() < 1)
+            table->addSceneCmd(-1, -1, QJsonObject());
+        table->setCurrentCell(0, column);
+        m_window->findChild<ProgrammerWindow *>()
+            ->findChild<QPushButton *>(QStringLiteral("btnProgrammerRecordCue"))
+            ->click();
+        auto *clip = qobject_cast<ClipLight *>(table->clipAt(0, column).data());
+        QVERIFY(clip);
+        clip->setFadeInMs(1);
+        m_window->lightKeyBoard()->triggerClear();
+        QTRY_VERIFY(programmer->isEmpty());
+        latest(m_artNet, [](const QByteArray &) { return false; }); // drop what came before
+
+        table->setPressetAt(0);
+        QApplication::setActiveWindow(m_window.get());
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Space);
+        QByteArray packet;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (packet = latest(m_artNet, [](const QByteArray &p) { return isArtDmx(p, 0x04) && quint8(p.at(18)) == 255; }))
+                    .size()
+                > 0,
+            5000);
+
+        // The DMX dock on universe 5.
+        auto *dock = m_window->findChild<DmxSheetWidget *>(QStringLiteral("dmxWidget"));
+        QVERIFY(dock);
+        dock->form()->spinBoxuniverse->setValue(5);
+        QTRY_COMPARE(dock->cells().first()->form()->LightValueLabel->text(), QStringLiteral("255"));
+    }
+};
+
+ORV_TEST_MAIN(TestDmxPreferencesEndToEnd)
+#include "tst_dmxpreferencesendtoend.moc"
