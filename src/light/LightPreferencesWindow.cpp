@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -100,6 +101,26 @@ QTableWidgetItem *centeredItem(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
     return item;
+}
+
+// The highlight settings as the controller reads them, without the defaults
+// that its first read writes: showing the page or cancelling its colour
+// choice writes no setting.
+const char *const HighlightDimmerKey = "Light/highlightDefaultDimmer";
+const char *const HighlightColorKey = "Light/highlightColor";
+
+int shownHighlightDimmer()
+{
+    if (!QSettings().contains(QLatin1String(HighlightDimmerKey)))
+        return 70;
+    return LightController::instance()->highlightDefaultDimmer();
+}
+
+QColor shownHighlightColor()
+{
+    if (!QSettings().contains(QLatin1String(HighlightColorKey)))
+        return QColor(QStringLiteral("#FFD54A"));
+    return LightController::instance()->highlightColor();
 }
 
 void warn(QWidget *parent, const QString &title, const QString &text)
@@ -219,7 +240,7 @@ void LightPreferencesWindow::buildUi()
     m_highlightDimmerSpin->setRange(0, 100);
     m_highlightDimmerSpin->setPrefix(pageText("Highlight dimmer: "));
     m_highlightDimmerSpin->setSuffix(QStringLiteral(" %"));
-    m_highlightDimmerSpin->setValue(LightController::instance()->highlightDefaultDimmer());
+    m_highlightDimmerSpin->setValue(shownHighlightDimmer());
     m_highlightColorButton = new QPushButton(highlightTab);
     highlightLayout->addWidget(m_highlightDimmerSpin);
     highlightLayout->addWidget(m_highlightColorButton);
@@ -632,12 +653,10 @@ void LightPreferencesWindow::applyHighlightSettings()
 
 void LightPreferencesWindow::chooseHighlightColor()
 {
-    LightController *controller = LightController::instance();
-    const QColor chosen =
-        WindowDialogs::askColor(this, controller->highlightColor(), pageText("Couleur Highlight"));
+    const QColor chosen = WindowDialogs::askColor(this, shownHighlightColor(), pageText("Couleur Highlight"));
     if (!chosen.isValid())
         return;
-    controller->setHighlightColor(chosen);
+    LightController::instance()->setHighlightColor(chosen);
     refreshHighlightColorButton();
 }
 
@@ -645,7 +664,7 @@ void LightPreferencesWindow::refreshHighlightColorButton()
 {
     if (!m_highlightColorButton)
         return;
-    const QColor color = LightController::instance()->highlightColor();
+    const QColor color = shownHighlightColor();
     m_highlightColorButton->setStyleSheet(
         QStringLiteral("background-color: %1; color: #202020; font-weight: bold;").arg(color.name()));
 }

@@ -873,7 +873,7 @@ private slots:
         QSignalSpy saved(&page.manager, &DmxInterfaceManager::settingsSaved);
         QSignalSpy preferences(LightController::instance(), &LightController::highlightPreferencesChanged);
         page.window->findChild<QSpinBox *>(QStringLiteral("highlightDimmerSpin"))->setValue(42);
-        QCOMPARE(QSettings().value(QStringLiteral("Light/highlightDefaultDimmer")).toInt(), 70); // not yet
+        QVERIFY(!QSettings().contains(QStringLiteral("Light/highlightDefaultDimmer"))); // not yet
         page.window->findChild<QPushButton *>(button)->click();
         QCOMPARE(QSettings().value(QStringLiteral("Light/highlightDefaultDimmer")).toInt(), 42);
         QCOMPARE(LightController::instance()->highlightDefaultDimmer(), 42);
@@ -897,6 +897,9 @@ private slots:
             QSettings().setValue(QStringLiteral("Light/highlightColor"), stored);
         Page page;
         QCOMPARE(page.button("highlightColorButton")->text(), QStringLiteral("Couleur Highlight"));
+        // Showing the page writes no setting.
+        QVERIFY(!QSettings().contains(QStringLiteral("Light/highlightDefaultDimmer")));
+        QCOMPARE(QSettings().contains(QStringLiteral("Light/highlightColor")), !stored.isEmpty());
         QCOMPARE(page.button("highlightColorButton")->styleSheet(),
                  QStringLiteral("background-color: %1; color: #202020; font-weight: bold;").arg(shown));
     }
@@ -907,14 +910,14 @@ private slots:
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<QString>("shownAfter");
         QTest::newRow("chosen") << QColor("#336699") << "#336699" << "#336699";
-        QTest::newRow("cancelled") << QColor() << "#FFD54A" << "#ffd54a";
+        QTest::newRow("cancelled") << QColor() << "" << "#ffd54a";
     }
     void chooseHighlightColour()
     {
         QFETCH(QColor, answer);
         QFETCH(QString, storedAfter);
         QFETCH(QString, shownAfter);
-        Page page; // the controller writes the default colour on first read
+        Page page;
         Dialogs dialogs;
         QColor initial;
         QString title;

@@ -471,7 +471,15 @@ private slots:
         QCOMPARE(window.form()->Light->findChildren<LightPreferencesWindow *>().size(), 1);
         QCOMPARE(child<QSpinBox>(window, "bufferSpin")->value(), 340);
         QCOMPARE(timeSpin(window, "light", "defaultFadeInMs")->value(), 1.5);
-        QCOMPARE(window.findChildren<QComboBox *>().size(), 7);
+        // The window's own combo boxes; the light page's rows have theirs.
+        qsizetype ownCombos = 0;
+        for (QComboBox *combo : window.findChildren<QComboBox *>()) {
+            QObject *parent = combo->parent();
+            while (parent && !qobject_cast<LightPreferencesWindow *>(parent))
+                parent = parent->parent();
+            ownCombos += parent ? 0 : 1;
+        }
+        QCOMPARE(ownCombos, 7);
         QCOMPARE(QSettings().allKeys().size(), 1);
     }
 };
