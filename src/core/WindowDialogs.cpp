@@ -1,6 +1,8 @@
 #include "core/WindowDialogs.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDrag>
 #include <QMenu>
@@ -41,6 +43,12 @@ WindowDialogs::ItemHook &itemHook()
 WindowDialogs::ExecHook &execHook()
 {
     static WindowDialogs::ExecHook h;
+    return h;
+}
+
+WindowDialogs::ColorHook &colorHook()
+{
+    static WindowDialogs::ColorHook h;
     return h;
 }
 
@@ -195,6 +203,18 @@ int WindowDialogs::exec(QDialog *dialog)
     if (execHook())
         return execHook()(dialog);
     return dialog->exec();
+}
+
+void WindowDialogs::setColorHook(ColorHook h)
+{
+    colorHook() = std::move(h);
+}
+
+QColor WindowDialogs::askColor(QWidget *parent, const QColor &initial, const QString &title)
+{
+    if (colorHook())
+        return colorHook()(initial, title);
+    return QColorDialog::getColor(initial, parent, title);
 }
 
 void WindowDialogs::setMenuHook(MenuHook h)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+class QColor;
 class QDialog;
 class QDrag;
 class QMenu;
@@ -106,6 +107,13 @@ public:
     // Null restores exec().
     static void setExecHook(ExecHook hook);
     static int exec(QDialog *dialog);
+
+    // A colour: given the colour to start from and the title, the colour
+    // chosen; an invalid colour when cancelled.
+    using ColorHook = std::function<QColor(const QColor &initial, const QString &title)>;
+    // Null restores the colour dialog.
+    static void setColorHook(ColorHook hook);
+    static QColor askColor(QWidget *parent, const QColor &initial, const QString &title);
 
     // A pop-up menu at a global position: the action chosen, or null.
     using MenuHook = std::function<QAction *(QMenu *menu, const QPoint &globalPos)>;

@@ -28,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -472,15 +471,14 @@ private slots:
         QCOMPARE(window.form()->Light->findChildren<LightPreferencesWindow *>().size(), 1);
         QCOMPARE(child<QSpinBox>(window, "bufferSpin")->value(), 340);
         QCOMPARE(timeSpin(window, "light", "defaultFadeInMs")->value(), 1.5);
-        // The light page's own combo boxes follow its interfaces and routes.
-        const QList<QComboBox *> combos = window.findChildren<QComboBox *>();
-        const auto ownCombos = std::count_if(combos.cbegin(), combos.cend(), [](const QComboBox *combo) {
-            for (const QObject *o = combo; o; o = o->parent()) {
-                if (qobject_cast<const LightPreferencesWindow *>(o))
-                    return false;
-            }
-            return true;
-        });
+        // The window's own combo boxes; the light page's rows have theirs.
+        qsizetype ownCombos = 0;
+        for (QComboBox *combo : window.findChildren<QComboBox *>()) {
+            QObject *parent = combo->parent();
+            while (parent && !qobject_cast<LightPreferencesWindow *>(parent))
+                parent = parent->parent();
+            ownCombos += parent ? 0 : 1;
+        }
         QCOMPARE(ownCombos, 7);
         QCOMPARE(QSettings().allKeys().size(), 1);
     }
