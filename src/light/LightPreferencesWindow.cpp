@@ -638,6 +638,8 @@ void LightPreferencesWindow::removeSelectedInterface()
         m_interfacesTable->clearSelection();
     else
         m_interfacesTable->setCurrentCell(std::min(row, rows - 1), 0);
+    // The current row may keep its index and hold another interface now.
+    onInterfaceTableCurrentCellChanged(rows == 0 ? -1 : m_interfacesTable->currentRow(), 0, row, 0);
     qCInfo(lcDmx).noquote() << QStringLiteral("[DMX GUI] row removed id=%1").arg(id);
 }
 

@@ -422,6 +422,29 @@ private slots:
             QVERIFY(page.button("removeInterfaceButton")->isEnabled());
     }
 
+    // After a removal the buttons follow the interface now current, even
+    // when its row keeps the removed one's index.
+    void removalRecomputesTheButtons()
+    {
+        DmxInterfaceDescriptor enabled = savedMissingUsb(QStringLiteral("serial:2"));
+        enabled.enabled = true;
+        Page page({savedMissingUsb(QStringLiteral("serial:0")), savedMissingUsb(QStringLiteral("serial:1")), enabled});
+        Dialogs dialogs;
+        dialogs.answer = QMessageBox::Yes;
+        page.table()->setCurrentCell(1, 0);
+        QVERIFY(page.button("removeInterfaceButton")->isEnabled());
+        page.window->removeSelectedInterface();
+        QCOMPARE(page.table()->currentRow(), 1);
+        QCOMPARE(page.window->selectedInterfaceId(1), QStringLiteral("serial:2"));
+        QVERIFY(!page.button("removeInterfaceButton")->isEnabled());
+
+        Page single({savedMissingUsb(QStringLiteral("serial:0"))});
+        single.table()->setCurrentCell(0, 0);
+        single.window->removeSelectedInterface();
+        QVERIFY(!single.button("removeInterfaceButton")->isEnabled());
+        QVERIFY(!single.button("editInterfaceButton")->isEnabled());
+    }
+
     // Enabling an interface that is not there warns and changes nothing;
     // a present one is enabled in the manager.
     void enableBox()
