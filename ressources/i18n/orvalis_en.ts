@@ -1198,6 +1198,19 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>DmxSheet</name>
+    <message>
+        <location filename="../../src/light/Ui_DmxSheet.cpp" line="41"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_DmxSheet.cpp" line="42"/>
+        <source>Univers</source>
+        <translation>Univers</translation>
+    </message>
+</context>
+<context>
     <name>DockWorkspaceManager</name>
     <message>
         <location filename="../../src/windows/DockWorkspaceManager.cpp" line="217"/>
@@ -1468,6 +1481,39 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
         <location filename="../../src/core/LevelMeterScale.cpp" line="53"/>
         <source> dB</source>
         <translation> dB</translation>
+    </message>
+</context>
+<context>
+    <name>LightChanel</name>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="53"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="54"/>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="55"/>
+        <source>chanelNum</source>
+        <translation>chanelNum</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="56"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="57"/>
+        <source>chanelValue</source>
+        <translation>chanelValue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="58"/>
+        <source>0</source>
+        <translation>0</translation>
     </message>
 </context>
 <context>
@@ -4076,13 +4122,13 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="248"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
         <source>Active only</source>
         <translation>Active only</translation>
     </message>
     <message>
         <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="249"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
         <source>Selected only</source>
         <translation>Selected only</translation>
     </message>
@@ -4102,27 +4148,27 @@ Continue?</translation>
         <translation>Columns</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="250"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="255"/>
         <source>Include source in grouping</source>
         <translation>Include source in grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="251"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="256"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="252"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="257"/>
         <source>Color</source>
         <translation>Color</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="258"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="259"/>
         <source>Beam</source>
         <translation>Beam</translation>
     </message>
@@ -4204,6 +4250,80 @@ Continue?</translation>
         <location filename="../../src/light/ChannelWindow.cpp" line="351"/>
         <source>%1 fixtures selectionnees</source>
         <translation>%1 fixture(s) selected</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::DMXSheetModel</name>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="226"/>
+        <source>Universe %1  Channel %2</source>
+        <translation>Universe %1  Channel %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="226"/>
+        <source>Value: %1</source>
+        <translation>Value: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="228"/>
+        <source>No rendered frame yet</source>
+        <translation>No rendered frame yet</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="230"/>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="242"/>
+        <source>Source: %1</source>
+        <translation>Source: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="239"/>
+        <source>Fixture: %1</source>
+        <translation>Fixture: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="240"/>
+        <source>Parameter: %1</source>
+        <translation>Parameter: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="240"/>
+        <source>Parameter: %1 (fine)</source>
+        <translation>Parameter: %1 (fine)</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::DMXSheetWindow</name>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="90"/>
+        <source>DMX Output</source>
+        <translation>DMX Output</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="92"/>
+        <source>Universe</source>
+        <translation>Universe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="98"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="145"/>
+        <source>Clear Overrides</source>
+        <translation>Clear Overrides</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="130"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="146"/>
+        <source>DMX Sheet - live DMX output view (editable)</source>
+        <translation>DMX Sheet - live DMX output view (editable)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="258"/>
+        <source>Universe %1 - No rendered frame yet</source>
+        <translation>Universe %1 - No rendered frame yet</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="260"/>
+        <source>Universe %1 - %2 active channels (seq %3)</source>
+        <translation>Universe %1 - %2 active channels (seq %3)</translation>
     </message>
 </context>
 <context>
@@ -6390,6 +6510,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>unable to restore the light clip</translation>
     </message>
     <message>
+        <location filename="../../src/light/LightPreferencesInterfaceDialog.cpp" line="175"/>
         <location filename="../../src/light/usbdmx/ArduinoFtdi.cpp" line="91"/>
         <location filename="../../src/light/usbdmx/ArduinoSerial.cpp" line="81"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
@@ -6398,6 +6519,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Input</translation>
     </message>
     <message>
+        <location filename="../../src/light/LightPreferencesInterfaceDialog.cpp" line="174"/>
         <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>

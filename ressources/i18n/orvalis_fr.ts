@@ -1198,6 +1198,19 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>DmxSheet</name>
+    <message>
+        <location filename="../../src/light/Ui_DmxSheet.cpp" line="41"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_DmxSheet.cpp" line="42"/>
+        <source>Univers</source>
+        <translation>Univers</translation>
+    </message>
+</context>
+<context>
     <name>DockWorkspaceManager</name>
     <message>
         <location filename="../../src/windows/DockWorkspaceManager.cpp" line="217"/>
@@ -1468,6 +1481,39 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <location filename="../../src/core/LevelMeterScale.cpp" line="53"/>
         <source> dB</source>
         <translation> dB</translation>
+    </message>
+</context>
+<context>
+    <name>LightChanel</name>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="53"/>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="54"/>
+        <source>Channel</source>
+        <translation>Canal</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="55"/>
+        <source>chanelNum</source>
+        <translation>chanelNum</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="56"/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="57"/>
+        <source>chanelValue</source>
+        <translation>chanelValue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/Ui_LightChanel.cpp" line="58"/>
+        <source>0</source>
+        <translation>0</translation>
     </message>
 </context>
 <context>
@@ -4076,13 +4122,13 @@ Continuer ?</translation>
     </message>
     <message>
         <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="248"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
         <source>Active only</source>
         <translation>Actifs seulement</translation>
     </message>
     <message>
         <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="249"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
         <source>Selected only</source>
         <translation>Sélectionnés seulement</translation>
     </message>
@@ -4102,27 +4148,27 @@ Continuer ?</translation>
         <translation>Colonnes</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="250"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="255"/>
         <source>Include source in grouping</source>
         <translation>Inclure la source dans le regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="251"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="256"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="252"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="257"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="258"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="259"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
@@ -4204,6 +4250,80 @@ Continuer ?</translation>
         <location filename="../../src/light/ChannelWindow.cpp" line="351"/>
         <source>%1 fixtures selectionnees</source>
         <translation>%1 fixtures selectionnees</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::DMXSheetModel</name>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="226"/>
+        <source>Universe %1  Channel %2</source>
+        <translation>Univers %1  Canal %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="226"/>
+        <source>Value: %1</source>
+        <translation>Valeur : %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="228"/>
+        <source>No rendered frame yet</source>
+        <translation>Pas encore de trame rendue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="230"/>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="242"/>
+        <source>Source: %1</source>
+        <translation>Source : %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="239"/>
+        <source>Fixture: %1</source>
+        <translation>Projecteur : %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="240"/>
+        <source>Parameter: %1</source>
+        <translation>Paramètre : %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetModel.cpp" line="240"/>
+        <source>Parameter: %1 (fine)</source>
+        <translation>Paramètre : %1 (fine)</translation>
+    </message>
+</context>
+<context>
+    <name>Orvalis::Light::DMXSheetWindow</name>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="90"/>
+        <source>DMX Output</source>
+        <translation>Sortie DMX</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="92"/>
+        <source>Universe</source>
+        <translation>Univers</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="98"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="145"/>
+        <source>Clear Overrides</source>
+        <translation>Effacer les forçages</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="130"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="146"/>
+        <source>DMX Sheet - live DMX output view (editable)</source>
+        <translation>Feuille DMX - sortie DMX en direct (modifiable)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="258"/>
+        <source>Universe %1 - No rendered frame yet</source>
+        <translation>Univers %1 - pas encore de trame rendue</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="260"/>
+        <source>Universe %1 - %2 active channels (seq %3)</source>
+        <translation>Univers %1 - %2 canaux actifs (seq %3)</translation>
     </message>
 </context>
 <context>
@@ -6390,6 +6510,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>impossible de restaurer le clip lumière</translation>
     </message>
     <message>
+        <location filename="../../src/light/LightPreferencesInterfaceDialog.cpp" line="175"/>
         <location filename="../../src/light/usbdmx/ArduinoFtdi.cpp" line="91"/>
         <location filename="../../src/light/usbdmx/ArduinoSerial.cpp" line="81"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
@@ -6398,6 +6519,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Entrée</translation>
     </message>
     <message>
+        <location filename="../../src/light/LightPreferencesInterfaceDialog.cpp" line="174"/>
         <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
         <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
