@@ -253,6 +253,9 @@ void LightPreferencesWindow::addNewInterface()
     descriptor.protocolType = values.protocol;
     descriptor.model = dmxProtocolToString(values.protocol);
     descriptor.directionMode = values.direction;
+    // What the protocol's back end can do, as a detected interface gets it;
+    // without it the row's direction box would be empty.
+    descriptor.supportedDirections = supportedDirectionsFor(values.protocol);
     descriptor.enabled = values.enabled;
     descriptor.universe = std::clamp(values.universe, 1, 32768);
     descriptor.targetAddress = values.targetAddress;

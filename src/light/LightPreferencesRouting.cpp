@@ -18,6 +18,23 @@
 
 namespace {
 
+// True, with a warning, when another route already has the key that an
+// edited route would take: writing it would replace that route.
+bool routeKeyTaken(const DmxInterfaceManager *manager, int universe, const QString &interfaceId,
+                   int previousUniverse, const QString &previousId)
+{
+    if (universe == previousUniverse && interfaceId == previousId)
+        return false;
+    for (const DmxUniverseRoute &other : manager->routesForUniverse(universe)) {
+        if (other.interfaceId == interfaceId) {
+            qWarning().noquote() << "[RoutingUI] route already exists universe=" + QString::number(universe)
+                                        + " interfaceId=" + interfaceId;
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr QChar RouteIdSeparator(0x1F);
 
 // Columns of the routing table.
@@ -397,13 +414,19 @@ void LightPreferencesWindow::applyRoutingRow(int row)
     if (interfaceId.trimmed().isEmpty())
         return;
     const DmxUniverseRoute route = e.route(interfaceId);
-    if (existing) {
-        m_interfaceManager->setRoute(previousUniverse, previousId, route);
-    } else if (m_interfaceManager->interfaceForId(interfaceId)) {
-        m_interfaceManager->setRoute(0, QString(), route);
-    } else {
+    if (!existing && !m_interfaceManager->interfaceForId(interfaceId)) {
         qWarning() << "[DMX Routing] unknown/dead interface" << interfaceId;
+        return;
     }
+    if (routeKeyTaken(m_interfaceManager, route.universe, interfaceId, existing ? previousUniverse : 0,
+                      existing ? previousId : QString())) {
+        refreshRoutingTableLater();
+        return;
+    }
+    if (existing)
+        m_interfaceManager->setRoute(previousUniverse, previousId, route);
+    else
+        m_interfaceManager->setRoute(0, QString(), route);
 }
 
 void LightPreferencesWindow::applyRouteInterfaceChange(const QString &routeId, const QString &interfaceId)
@@ -435,7 +458,18 @@ void LightPreferencesWindow::applyRouteInterfaceChange(const QString &routeId, c
     const RoutingRowEditors e = rowEditors(m_routingTable, row);
     if (!e.complete())
         return;
-    m_interfaceManager->setRoute(universe, previousId, e.route(interfaceId));
+    const DmxUniverseRoute route = e.route(interfaceId);
+    if (routeKeyTaken(m_interfaceManager, route.universe, interfaceId, universe, previousId)) {
+        refreshRoutingTableLater();
+        return;
+    }
+    m_interfaceManager->setRoute(universe, previousId, route);
+}
+
+void LightPreferencesWindow::refreshRoutingTableLater()
+{
+    // The editor that asked may be the one a rebuild deletes.
+    QMetaObject::invokeMethod(this, &LightPreferencesWindow::refreshRoutingTable, Qt::QueuedConnection);
 }
 
 void LightPreferencesWindow::onRoutingActionButtonClicked()

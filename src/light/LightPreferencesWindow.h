@@ -101,6 +101,7 @@ private:
     void autoFillArtNetAddress(int row);
     void applyRoutingRow(int row);
     void applyRouteInterfaceChange(const QString &routeId, const QString &interfaceId);
+    void refreshRoutingTableLater();
 
     DmxInterfaceManager *m_interfaceManager = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -619,6 +619,11 @@ private slots:
         QCOMPARE(routes.first().universe, universe);
         QCOMPARE((QList<int>{routes.first().artNetNet, routes.first().artNetSubnet, routes.first().artNetUniverse}),
                  address);
+        // The row offers the protocol's direction.
+        QComboBox *direction = page.directionCombo(0);
+        QVERIFY(direction);
+        QCOMPARE(direction->count(), 1);
+        QCOMPARE(direction->currentData().toInt(), 0);
     }
 
     void cancelledAddAddsNothing()

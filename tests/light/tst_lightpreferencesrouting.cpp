@@ -285,6 +285,34 @@ private slots:
         QCOMPARE(rig.table()->rowCount(), 2);
     }
 
+    void anEditNeverReplacesAnotherRoute()
+    {
+        RoutingRig rig;
+        rig.addInterface(QStringLiteral("net:a"));
+        rig.addInterface(QStringLiteral("net:b"));
+        rig.addRoute(1, QStringLiteral("net:a"), 1, 1, 1);
+        rig.addRoute(2, QStringLiteral("net:a"), 5, 5, 5);
+        rig.addRoute(2, QStringLiteral("net:b"), 6, 6, 6);
+        const QList<DmxUniverseRoute> before = rig.manager.routes();
+        QCOMPARE(before.size(), 3);
+
+        // Route 1 moved onto universe 2, and route 2 of net:b onto net:a.
+        rig.spin(0, 0)->setValue(2);
+        RoutingRig::settle();
+        rig.choose(2, QStringLiteral("net:a"));
+        RoutingRig::settle();
+        const QList<DmxUniverseRoute> after = rig.manager.routes();
+        QCOMPARE(after.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(after.at(i).universe, before.at(i).universe);
+            QCOMPARE(after.at(i).interfaceId, before.at(i).interfaceId);
+            QCOMPARE(after.at(i).artNetNet, before.at(i).artNetNet);
+        }
+        // The rows show the routes as they are.
+        QCOMPARE(rig.spin(0, 0)->value(), 1);
+        QCOMPARE(rig.combo(2, 1)->currentData().toString(), QStringLiteral("net:b"));
+    }
+
     void artNetAutoFill_data()
     {
         QTest::addColumn<QString>("interfaceId");
