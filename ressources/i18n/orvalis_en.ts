@@ -4096,79 +4096,79 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="139"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="130"/>
         <source>Filters &amp; Grouping</source>
         <translation>Filters &amp; Grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
         <source>No grouping</source>
         <translation>No grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
         <source>Group identical values</source>
         <translation>Group identical values</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
         <source>Group identical values + sources</source>
         <translation>Group identical values + sources</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
         <source>All fixtures</source>
         <translation>All fixtures</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="244"/>
         <source>Active only</source>
         <translation>Active only</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="245"/>
         <source>Selected only</source>
         <translation>Selected only</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="150"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
         <source>Grouping</source>
         <translation>Grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="152"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="143"/>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="159"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="150"/>
         <source>Columns</source>
         <translation>Columns</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="255"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="246"/>
         <source>Include source in grouping</source>
         <translation>Include source in grouping</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="256"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="247"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="257"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="248"/>
         <source>Color</source>
         <translation>Color</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="258"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="249"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="259"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="250"/>
         <source>Beam</source>
         <translation>Beam</translation>
     </message>
@@ -4294,34 +4294,34 @@ Continue?</translation>
 <context>
     <name>Orvalis::Light::DMXSheetWindow</name>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="90"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="81"/>
         <source>DMX Output</source>
         <translation>DMX Output</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="92"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="83"/>
         <source>Universe</source>
         <translation>Universe</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="98"/>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="145"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="89"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="136"/>
         <source>Clear Overrides</source>
         <translation>Clear Overrides</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="130"/>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="146"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="121"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="137"/>
         <source>DMX Sheet - live DMX output view (editable)</source>
         <translation>DMX Sheet - live DMX output view (editable)</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="258"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="249"/>
         <source>Universe %1 - No rendered frame yet</source>
         <translation>Universe %1 - No rendered frame yet</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="260"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="251"/>
         <source>Universe %1 - %2 active channels (seq %3)</source>
         <translation>Universe %1 - %2 active channels (seq %3)</translation>
     </message>

@@ -4096,79 +4096,79 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="139"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="130"/>
         <source>Filters &amp; Grouping</source>
         <translation>Filtres et regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
         <source>No grouping</source>
         <translation>Sans regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
         <source>Group identical values</source>
         <translation>Regrouper les valeurs identiques</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="142"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
         <source>Group identical values + sources</source>
         <translation>Regrouper valeurs identiques + sources</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
         <source>All fixtures</source>
         <translation>Tous les projecteurs</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="253"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="244"/>
         <source>Active only</source>
         <translation>Actifs seulement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="145"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="254"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="245"/>
         <source>Selected only</source>
         <translation>Sélectionnés seulement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="150"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
         <source>Grouping</source>
         <translation>Regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="152"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="143"/>
         <source>Filter</source>
         <translation>Filtre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="159"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="150"/>
         <source>Columns</source>
         <translation>Colonnes</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="255"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="246"/>
         <source>Include source in grouping</source>
         <translation>Inclure la source dans le regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="256"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="247"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="257"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="248"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="258"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="249"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="259"/>
+        <location filename="../../src/light/ChannelSheetWindow.cpp" line="250"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
@@ -4294,34 +4294,34 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::DMXSheetWindow</name>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="90"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="81"/>
         <source>DMX Output</source>
         <translation>Sortie DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="92"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="83"/>
         <source>Universe</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="98"/>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="145"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="89"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="136"/>
         <source>Clear Overrides</source>
         <translation>Effacer les forçages</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="130"/>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="146"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="121"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="137"/>
         <source>DMX Sheet - live DMX output view (editable)</source>
         <translation>Feuille DMX - sortie DMX en direct (modifiable)</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="258"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="249"/>
         <source>Universe %1 - No rendered frame yet</source>
         <translation>Univers %1 - pas encore de trame rendue</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="260"/>
+        <location filename="../../src/light/DMXSheetWindow.cpp" line="251"/>
         <source>Universe %1 - %2 active channels (seq %3)</source>
         <translation>Univers %1 - %2 canaux actifs (seq %3)</translation>
     </message>

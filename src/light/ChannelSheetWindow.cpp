@@ -8,6 +8,7 @@
 #include "light/LightRenderEngine.h"
 #include "light/LightSelectionManager.h"
 #include "light/LightTableKeyboardEditController.h"
+#include "light/LightUiRefresh.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,17 +35,7 @@ bool debugEnabled()
     return qEnvironmentVariableIsSet("ORVALIS_DEBUG_CHANNEL_SHEET");
 }
 
-bool refreshDisabled()
-{
-    return qEnvironmentVariableIsSet("ORVALIS_LIGHT_DISABLE_UI_REFRESH");
-}
 
-int refreshIntervalMs()
-{
-    bool ok = false;
-    const int value = qEnvironmentVariable("ORVALIS_LIGHT_UI_REFRESH_MS").toInt(&ok);
-    return ok && value > 0 ? value : 50;
-}
 
 // Paints the model's source colours itself, so that a style's own item
 // background does not hide them.
@@ -367,7 +358,7 @@ void ChannelSheetWindow::connectSources()
         disconnect(controller, &LightController::highlightPreferencesChanged, this, nullptr);
         connect(controller, &LightController::highlightPreferencesChanged, this, [this] {
             updateLegend();
-            if (!refreshDisabled())
+            if (!lightUiRefreshDisabled())
                 scheduleRefresh();
         });
     }
@@ -392,7 +383,7 @@ void ChannelSheetWindow::disconnectSources()
 
 void ChannelSheetWindow::requestRefresh()
 {
-    if (!refreshDisabled())
+    if (!lightUiRefreshDisabled())
         scheduleRefresh();
 }
 
@@ -423,13 +414,13 @@ void ChannelSheetWindow::onGroupsChanged()
 
 void ChannelSheetWindow::scheduleRefresh()
 {
-    if (refreshDisabled())
+    if (lightUiRefreshDisabled())
         return;
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
         m_refreshTimer->setObjectName(QStringLiteral("channelSheetRefreshTimer"));
         m_refreshTimer->setSingleShot(true);
-        m_refreshTimer->setInterval(refreshIntervalMs());
+        m_refreshTimer->setInterval(lightUiRefreshIntervalMs());
         connect(m_refreshTimer, SIGNAL(timeout()), this, SLOT(onDebouncedRefresh()));
     }
     if (!m_refreshTimer->isActive())

@@ -7,6 +7,7 @@
 #include "light/DmxOutputOverride.h"
 #include "light/LightRenderEngine.h"
 #include "light/LightTableKeyboardEditController.h"
+#include "light/LightUiRefresh.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -33,17 +34,7 @@ bool debugEnabled()
     return qEnvironmentVariableIsSet("ORVALIS_DEBUG_DMX");
 }
 
-bool refreshDisabled()
-{
-    return qEnvironmentVariableIsSet("ORVALIS_LIGHT_DISABLE_UI_REFRESH");
-}
 
-int refreshIntervalMs()
-{
-    bool ok = false;
-    const int value = qEnvironmentVariable("ORVALIS_LIGHT_UI_REFRESH_MS").toInt(&ok);
-    return ok && value > 0 ? value : 50;
-}
 
 // The default editors, loaded once: live refreshes announce every cell,
 // and must not overwrite the value being typed.
@@ -201,7 +192,7 @@ void DMXSheetWindow::setOutputOverride(DmxOutputOverride *store)
 
 void DMXSheetWindow::requestRefresh()
 {
-    if (!refreshDisabled())
+    if (!lightUiRefreshDisabled())
         scheduleRefresh();
 }
 
@@ -230,13 +221,13 @@ void DMXSheetWindow::onUniverseComboChanged(int index)
 
 void DMXSheetWindow::scheduleRefresh()
 {
-    if (refreshDisabled())
+    if (lightUiRefreshDisabled())
         return;
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
         m_refreshTimer->setObjectName(QStringLiteral("dmxSheetRefreshTimer"));
         m_refreshTimer->setSingleShot(true);
-        m_refreshTimer->setInterval(refreshIntervalMs());
+        m_refreshTimer->setInterval(lightUiRefreshIntervalMs());
         connect(m_refreshTimer, &QTimer::timeout, this, &DMXSheetWindow::onDebouncedRefresh);
     }
     if (!m_refreshTimer->isActive())
