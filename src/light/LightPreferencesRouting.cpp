@@ -241,10 +241,10 @@ void LightPreferencesWindow::refreshRoutingTable()
         } addressSpins[] = {{NetColumn, 127, route.artNetNet},
                             {SubnetColumn, 15, route.artNetSubnet},
                             {ArtUniverseColumn, 15, route.artNetUniverse}};
-        for (const auto &spec : addressSpins) {
-            QSpinBox *spin = makeSpin(0, spec.maximum, spec.value);
+        for (const auto &field : addressSpins) {
+            QSpinBox *spin = makeSpin(0, field.maximum, field.value);
             tagRow(spin, row, routeId);
-            m_routingTable->setCellWidget(row, spec.column, spin);
+            m_routingTable->setCellWidget(row, field.column, spin);
             connect(spin, &QSpinBox::valueChanged, this, &LightPreferencesWindow::onRoutingEditorValueChanged);
         }
 
