@@ -4,9 +4,11 @@
 // fresh process of the same program, and perf recording of one step.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +27,14 @@ inline bool startsChild(int argc, char *argv[])
 inline int runCount(int argc, char *argv[])
 {
     return argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+}
+
+// Runs the event loop for that long.
+inline void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The three load averages and the process counts, as /proc/loadavg says.

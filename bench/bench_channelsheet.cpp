@@ -61,12 +61,7 @@ FixtureDefinition twentyParameters()
 
 using BenchPatch::uuidOf;
 
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchRuns::runEventLoop;
 
 int child(int argc, char *argv[])
 {

@@ -111,12 +111,7 @@ void startFade(LightProgrammer *programmer, double target)
     }
 }
 
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchRuns::runEventLoop;
 
 int child(int argc, char *argv[])
 {

@@ -52,12 +52,7 @@ FixtureDefinition oneChannelDimmer()
         {"id", "bench::dimmer"}, {"manufacturer", "Bench"}, {"model", "Dimmer"}, {"modes", QJsonArray{mode}}});
 }
 
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchRuns::runEventLoop;
 
 int child(int argc, char *argv[])
 {
