@@ -3,8 +3,8 @@
 // One dimmer ("dim", one channel) at universe 1, address 1: the fixture the
 // light benchmarks on loopback Art-Net drive.
 
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,8 +4,8 @@
 // first channel is their dimmer, packed 32 to a universe from universe 1.
 
 #include "TestFixtureDefinitions.h"
-#include "light/FixtureInstance.h"
-#include "light/LightPatch.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,8 +3,8 @@
 // The rig both light benchmarks patch: spots with 16-bit pan and tilt, red,
 // green, blue, white and dimmer (9 channels), spread over the universes.
 
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -16,14 +16,14 @@
 #include "BenchPatch.h"
 #include "BenchRuns.h"
 
-#include "light/ChannelSheetModel.h"
-#include "light/ChannelSheetWindow.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/sheets/ChannelSheetModel.h"
+#include "lightwindows/sheets/ChannelSheetWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -15,16 +15,16 @@
 #include "BenchPatch.h"
 #include "BenchRuns.h"
 
-#include "light/ChannelPage.h"
-#include "light/ChannelPageBank.h"
-#include "light/ChannelWindow.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "light/RotaryEncoderWidget.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/LightController.h"
+#include "lightwindows/programmer/ChannelPage.h"
+#include "lightwindows/programmer/ChannelPageBank.h"
+#include "lightwindows/programmer/ChannelWindow.h"
+#include "lightwindows/programmer/RotaryEncoderWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,13 +6,13 @@
 
 #include "BenchDimmer.h"
 #include "LoopbackArtNet.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/LightClipState.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightRenderEngine.h"
+#include "light/model/LightPatch.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/render/LightClipState.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,9 +7,9 @@
 // Run by hand with QT_LOGGING_RULES="default.info=false": the pipeline
 // writes info lines on every call. Building the frames is not timed.
 
-#include "light/DmxFrame.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/VirtualDmxInterface.h"
+#include "light/model/DmxFrame.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/VirtualDmxInterface.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

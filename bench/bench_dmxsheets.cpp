@@ -14,17 +14,17 @@
 #include "BenchPatch.h"
 #include "BenchRuns.h"
 
-#include "light/DMXSheetModel.h"
-#include "light/DMXSheetWindow.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxOutputOverride.h"
-#include "light/DmxSheetWidget.h"
-#include "light/FixtureDefinition.h"
-#include "light/LightChanel.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/LightPatch.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/sheets/DMXSheetModel.h"
+#include "lightwindows/sheets/DMXSheetWindow.h"
+#include "lightwindows/sheets/DmxSheetWidget.h"
+#include "lightwindows/sheets/LightChanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 
 #include "BenchRuns.h"
 
-#include "light/FixtureLibraryManager.h"
+#include "light/library/FixtureLibraryManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,21 +11,21 @@
 //   bench_goskew --window <ready-file>   the program's side
 //   bench_goskew --probe [gos]           the measuring side; prints figures
 
+#include "BenchDimmer.h"
 #include "BenchJack.h"
 #include "BenchTone.h"
-#include "BenchDimmer.h"
 #include "LoopbackArtNet.h"
 #include "app/ProgramServices.h"
 #include "audio/BassEngine.h"
 #include "core/AppIdentity.h"
 #include "core/Utility.h"
-#include "cues/TableauCue.h"
-#include "light/ClipLight.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "windows/MainWindow.h"
 #include "core/WindowDialogs.h"
+#include "cues/TableauCue.h"
+#include "light/model/LightPatch.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/render/LightController.h"
+#include "lightwindows/strips/ClipLight.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,13 +10,13 @@
 
 #include "BenchRuns.h"
 
+#include "audio/waveform/WaveFormScanner.h"
+#include "audio/waveform/WaveformCache.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
-#include "light/LightController.h"
-#include "windows/ClipInspector.h"
-#include "windows/WaveFormScanner.h"
-#include "windows/WaveFormScene.h"
-#include "windows/WaveformCache.h"
+#include "light/render/LightController.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QApplication>
 #include <QDir>

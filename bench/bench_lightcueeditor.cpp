@@ -15,11 +15,11 @@
 #include "BenchPatch.h"
 #include "BenchRuns.h"
 
-#include "light/ClipLight.h"
-#include "light/LightController.h"
-#include "light/LightCueEditor.h"
-#include "light/LightPatch.h"
-#include "light/LightRenderEngine.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/cueeditor/LightCueEditor.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

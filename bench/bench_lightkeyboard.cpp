@@ -8,11 +8,11 @@
 
 #include "BenchRuns.h"
 
-#include "light/FixtureDefinition.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "windows/LightKeyBoard.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "windows/keyboards/LightKeyBoard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

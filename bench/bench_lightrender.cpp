@@ -10,11 +10,11 @@
 // Leaves out: the players' fade ticks and the DMX send. Run by hand.
 
 #include "BenchSpotRig.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightRenderEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,13 +5,13 @@
 // value mapper (the render engine's road). Goal: a full write under 0.5 ms.
 // Prints the figures; run by hand.
 
-#include "light/DmxUniverse.h"
-#include "light/DmxValueMapper.h"
 #include "BenchSpotRig.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
-#include "light/LightPatch.h"
-#include "light/ParameterType.h"
+#include "light/model/DmxUniverse.h"
+#include "light/model/DmxValueMapper.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/model/ParameterType.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -19,15 +19,15 @@
 #include "JackTestServer.h"
 
 #include "app/ProgramServices.h"
+#include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiManager.h"
 #include "control/midiin/MidiInputQueue.h"
 #include "core/AppIdentity.h"
-#include "core/Logging.h"
 #include "core/Utility.h"
+#include "core/WindowDialogs.h"
 #include "cues/TableauCue.h"
 #include "windows/MainWindow.h"
-#include "core/WindowDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -18,15 +18,15 @@
 #include "core/JsonWriter.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
-#include "cues/TableauCue.h"
-#include "light/FixtureDefinition.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/PatchPlacement.h"
-#include "light/ProgrammerEntry.h"
-#include "windows/MainWindow.h"
 #include "core/WindowDialogs.h"
+#include "cues/TableauCue.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/LightPatch.h"
+#include "light/model/PatchPlacement.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/ProgrammerEntry.h"
+#include "light/render/LightController.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,15 +15,15 @@
 #include "BenchPatch.h"
 #include "BenchRuns.h"
 
-#include "light/LightController.h"
-#include "light/LightPalette.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "light/PaletteTileWidget.h"
-#include "light/PaletteTiming.h"
-#include "light/PaletteWindow.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightPalette.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/programmer/PaletteTiming.h"
+#include "light/render/LightController.h"
+#include "lightwindows/palettes/PaletteTileWidget.h"
+#include "lightwindows/palettes/PaletteWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

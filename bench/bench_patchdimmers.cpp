@@ -11,11 +11,11 @@
 #include "BenchRuns.h"
 
 #include "core/WindowDialogs.h"
-#include "light/FixtureInstance.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchWindow.h"
-#include "light/PatchCreation.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/model/PatchCreation.h"
+#include "light/render/LightController.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QApplication>
 #include <QDialog>

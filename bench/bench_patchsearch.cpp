@@ -11,9 +11,9 @@
 
 #include "BenchRuns.h"
 
-#include "light/FixtureLibraryManager.h"
-#include "light/FixtureSearchModel.h"
-#include "light/LightPatchWindow.h"
+#include "light/library/FixtureLibraryManager.h"
+#include "lightwindows/patch/FixtureSearchModel.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QApplication>
 #include <QDir>

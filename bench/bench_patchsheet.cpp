@@ -11,10 +11,10 @@
 #include "BenchPatch.h"
 #include "BenchRuns.h"
 
-#include "light/FixtureGroupManager.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchWindow.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightController.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

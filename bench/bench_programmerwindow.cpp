@@ -11,12 +11,12 @@
 
 #include "BenchRuns.h"
 
-#include "light/FixtureDefinition.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "light/ProgrammerWindow.h"
-#include "windows/LightKeyBoard.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "lightwindows/programmer/ProgrammerWindow.h"
+#include "windows/keyboards/LightKeyBoard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

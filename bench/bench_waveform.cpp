@@ -10,10 +10,10 @@
 
 #include "BenchRuns.h"
 
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScanner.h"
-#include "windows/WaveFormScene.h"
-#include "windows/WaveformCache.h"
+#include "audio/waveform/WaveFormScanner.h"
+#include "audio/waveform/WaveformCache.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QApplication>
 #include <QDir>

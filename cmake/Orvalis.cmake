@@ -66,6 +66,11 @@ target_link_libraries(orvalis_externals INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::SerialPort Qt6::Multimedia Qt6::MultimediaWidgets Qt6::Concurrent
   PkgConfig::PORTAUDIO PkgConfig::JACK PkgConfig::SNDFILE PkgConfig::SAMPLERATE PkgConfig::RTMIDI PkgConfig::LIBFTDI
   Threads::Threads)
+# What the libraries without widgets may use: no QtWidgets, so a widget
+# header in their sources fails to compile.
+add_library(orvalis_engine_externals INTERFACE)
+target_link_libraries(orvalis_engine_externals INTERFACE
+  Qt6::Core Qt6::Gui Qt6::Network Qt6::SerialPort PkgConfig::LIBFTDI Threads::Threads)
 
 # moc reads our headers alone (cmake/moc-own-headers.sh.in): thirty times
 # faster than through Qt's headers, with the same output.
@@ -101,6 +106,18 @@ if(CCACHE_PROGRAM)
   target_compile_options(orvalis_pch PRIVATE -fpch-preprocess)
 endif()
 
+# The same for the libraries without widgets.
+add_library(orvalis_engine_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(orvalis_engine_pch PUBLIC orvalis_engine_externals)
+target_compile_options(orvalis_engine_pch PRIVATE ${ORVALIS_WARNINGS})
+set_target_properties(orvalis_engine_pch PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE OFF)
+target_precompile_headers(orvalis_engine_pch PRIVATE
+  <QObject> <QString> <QStringList> <QVariant> <QHash> <QMap> <QList> <QPointer>
+  <QJsonObject> <QJsonArray> <QJsonValue> <QDebug> <QLoggingCategory>)
+if(CCACHE_PROGRAM)
+  target_compile_options(orvalis_engine_pch PRIVATE -fpch-preprocess)
+endif()
+
 # orvalis_use_pch(target [pch target]): the precompiled header of
 # orvalis_pch, or of the one named. One that does not fit the source is an
 # error, not a silent parse of every header.
@@ -116,15 +133,16 @@ function(orvalis_use_pch target)
   endif()
 endfunction()
 
-# orvalis_add_area(area [LINKS areas...]): the sources of src/<area>/ as the
-# shared library orvalis_<area> (alias orvalis::<area>), linked to the areas
-# below it that it uses and to the outside libraries. A symbol that none of
-# them defines fails the link, so a call that runs up to a higher area
-# cannot build. Tests and tools link the libraries instead of each carrying
-# a copy of the program (a sanitizer build would need hundreds of megabytes
-# per test program).
+# orvalis_add_area(area [NO_WIDGETS] [LINKS areas...]): the sources of
+# src/<area>/ as the shared library orvalis_<area> (alias orvalis::<area>),
+# linked to the areas below it that it uses and to the outside libraries. A
+# symbol that none of them defines fails the link, so a call that runs up to
+# a higher area cannot build. A NO_WIDGETS area compiles without QtWidgets
+# and may link only areas that are NO_WIDGETS too. Tests and tools link the
+# libraries instead of each carrying a copy of the program (a sanitizer
+# build would need hundreds of megabytes per test program).
 function(orvalis_add_area area)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_WIDGETS" "" "LINKS")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/${area}/*.cpp
     ${PROJECT_SOURCE_DIR}/src/${area}/*.h
@@ -135,15 +153,31 @@ function(orvalis_add_area area)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${ORVALIS_WARNINGS})
   foreach(below IN LISTS arg_LINKS)
+    if(arg_NO_WIDGETS)
+      get_property(below_plain GLOBAL PROPERTY ORVALIS_NO_WIDGETS_${below})
+      if(NOT below_plain)
+        message(FATAL_ERROR "${area} has no widgets and cannot link ${below}")
+      endif()
+    endif()
     target_link_libraries(${target} PUBLIC orvalis_${below})
   endforeach()
-  target_link_libraries(${target} PUBLIC orvalis_externals)
+  if(arg_NO_WIDGETS)
+    target_link_libraries(${target} PUBLIC orvalis_engine_externals)
+    set_property(GLOBAL PROPERTY ORVALIS_NO_WIDGETS_${area} ON)
+  else()
+    target_link_libraries(${target} PUBLIC orvalis_externals)
+  endif()
   if(ORVALIS_NO_UNDEFINED)
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
   endif()
-  orvalis_use_pch(${target})
+  if(arg_NO_WIDGETS)
+    orvalis_use_pch(${target} orvalis_engine_pch)
+  else()
+    orvalis_use_pch(${target})
+  endif()
   set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${ORVALIS_MOC})
   set_property(GLOBAL APPEND PROPERTY ORVALIS_AREAS ${area})
+  set_property(GLOBAL PROPERTY ORVALIS_LINKS_${area} ${arg_LINKS})
 endfunction()
 
 # Icon, style sheets, templates and the compiled translations.

@@ -2,9 +2,9 @@
 
 #include "app/WidgetCreators.h"
 #include "cues/ClipVideo.h"
-#include "light/LightController.h"
-#include "light/LightPlayer.h"
-#include "light/LightRenderEngine.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/strips/LightPlayer.h"
 #include "tracks/MasterTrack.h"
 #include "video/PlayerVideo.h"
 #include "video/VideoAudioExtraction.h"

@@ -1,6 +1,6 @@
 #include "audio/AudioInsertEQ.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QJsonArray>

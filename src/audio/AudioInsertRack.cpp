@@ -3,7 +3,7 @@
 #include "audio/AudioInsertCompressor.h"
 #include "audio/AudioInsertEQ.h"
 #include "audio/AudioInsertVST.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QJsonArray>

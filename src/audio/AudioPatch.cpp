@@ -2,7 +2,7 @@
 
 #include "audio/BassDeviceScope.h"
 #include "audio/BassEngine.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

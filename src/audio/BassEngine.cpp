@@ -1,7 +1,7 @@
 #include "audio/BassEngine.h"
 
 #include "audio/BassDeviceScope.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QMessageBox>

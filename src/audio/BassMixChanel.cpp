@@ -3,7 +3,7 @@
 #include "audio/AudioPatch.h"
 #include "audio/BassDeviceScope.h"
 #include "audio/BassEngine.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

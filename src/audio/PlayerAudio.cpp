@@ -9,7 +9,7 @@
 #include "audio/BassEngine.h"
 #include "audio/BassMixChanel.h"
 #include "audio/FileInfo.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "audio/AudioPatch.h"
 #include "audio/PlayerAudio.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

@@ -6,7 +6,7 @@
 #include "audio/BassMixChanel.h"
 #include "audio/FileInfo.h"
 #include "audio/PlayerAudio.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

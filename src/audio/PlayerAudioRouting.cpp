@@ -5,7 +5,7 @@
 #include "audio/BassEngine.h"
 #include "audio/BassMixChanel.h"
 #include "audio/PlayerAudio.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

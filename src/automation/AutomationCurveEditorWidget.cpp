@@ -2,8 +2,8 @@
 
 #include "automation/AutomationEditorPrompts.h"
 #include "automation/AutomationEngine.h"
+#include "base/Logging.h"
 #include "control/AutomationParameter.h"
-#include "core/Logging.h"
 #include "cues/ClipAutom.h"
 
 #include <QContextMenuEvent>

@@ -4,9 +4,9 @@
 #include "automation/AutomationEditorPrompts.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
+#include "base/Logging.h"
 #include "control/AutomationParameter.h"
 #include "core/DecimalKeyFilter.h"
-#include "core/Logging.h"
 #include "cues/ClipAutom.h"
 
 #include <QCheckBox>

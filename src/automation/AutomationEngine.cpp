@@ -1,8 +1,8 @@
 #include "automation/AutomationEngine.h"
 
 #include "automation/AutomationRegistry.h"
+#include "base/Logging.h"
 #include "control/AutomationParameter.h"
-#include "core/Logging.h"
 #include "tracks/TrackClock.h"
 
 #include <QDebug>

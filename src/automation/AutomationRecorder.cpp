@@ -2,7 +2,7 @@
 
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "cues/ClipAutom.h"
 #include "tracks/TrackClock.h"
 

@@ -1,6 +1,6 @@
 #include "control/AutomationParameter.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

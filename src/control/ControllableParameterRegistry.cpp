@@ -1,7 +1,7 @@
 #include "control/ControllableParameterRegistry.h"
 
+#include "base/Logging.h"
 #include "control/AutomationParameterSource.h"
-#include "core/Logging.h"
 
 #include <QDebug>
 #include <QRegularExpression>

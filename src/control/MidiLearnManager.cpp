@@ -1,7 +1,7 @@
 #include "control/MidiLearnManager.h"
 
+#include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
-#include "core/Logging.h"
 
 #include <QApplication>
 #include <QDebug>

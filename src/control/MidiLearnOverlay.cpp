@@ -1,6 +1,6 @@
 #include "control/MidiLearnOverlay.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QEvent>
 #include <QPainter>

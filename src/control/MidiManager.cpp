@@ -1,11 +1,11 @@
 #include "control/MidiManager.h"
 
+#include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiFilterClock.h"
 #include "control/MidiLearnManager.h"
 #include "control/midiin/MidiInputLayer.h"
 #include "control/midiin/MidiInputQueue.h"
-#include "core/Logging.h"
 
 #include <QCoreApplication>
 

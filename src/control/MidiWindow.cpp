@@ -1,10 +1,10 @@
 #include "control/MidiWindow.h"
 
+#include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiManager.h"
 #include "control/MidiMappingModel.h"
-#include "core/Logging.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "core/Language.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QApplication>
 #include <QEvent>

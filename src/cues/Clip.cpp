@@ -1,9 +1,9 @@
 #include "cues/Clip.h"
 
+#include "base/FadeCurve.h"
+#include "base/FadeDefaults.h"
+#include "base/Logging.h"
 #include "core/Factory.h"
-#include "core/FadeCurve.h"
-#include "core/FadeDefaults.h"
-#include "core/Logging.h"
 #include "core/Utility.h"
 #include "cues/ClipHost.h"
 #include "cues/CueGridState.h"

@@ -1,6 +1,6 @@
 #include "cues/ClipAutom.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "core/Utility.h"
 
 ClipAutom::ClipAutom(QWidget *parent)

@@ -1,17 +1,17 @@
 #include "cues/DefaultTable.h"
 
+#include "base/FadeDefaults.h"
+#include "base/Logging.h"
 #include "core/Factory.h"
-#include "core/FadeDefaults.h"
-#include "core/Logging.h"
 #include "core/Utility.h"
-#include "cues/ChangeTimeCommand.h"
 #include "cues/Clip.h"
 #include "cues/ClipTimeInput.h"
-#include "cues/CreateClipCommand.h"
 #include "cues/CueGridState.h"
-#include "cues/CueUndo.h"
-#include "cues/DeleteClipCommand.h"
 #include "cues/HeaderView.h"
+#include "cues/commands/ChangeTimeCommand.h"
+#include "cues/commands/CreateClipCommand.h"
+#include "cues/commands/CueUndo.h"
+#include "cues/commands/DeleteClipCommand.h"
 
 #include <QCoreApplication>
 #include <QDrag>

@@ -1,6 +1,6 @@
 #include "cues/Masters.h"
 
-#include "core/ScrollArea.h"
+#include "core/controls/ScrollArea.h"
 #include "cues/TableMaster.h"
 #include "tracks/MasterTrack.h"
 

@@ -1,6 +1,6 @@
 #include "cues/TableMaster.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
 

@@ -2,8 +2,8 @@
 
 #include "cues/ClipHost.h"
 #include "cues/DefaultTable.h"
+#include "light/render/ManualCrossfadeTarget.h"
 #include "tracks/CrossfadeCueTable.h"
-#include "tracks/ManualCrossfadeTarget.h"
 
 #include <QColor>
 #include <QDir>

@@ -4,11 +4,11 @@
 
 #include "cues/TableauCue.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
-#include "cues/CueUndo.h"
 #include "cues/TableMaster.h"
+#include "cues/commands/CueUndo.h"
 #include "tracks/Mixer.h"
 
 #include <QDragEnterEvent>

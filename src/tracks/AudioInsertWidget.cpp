@@ -1,8 +1,8 @@
 #include "tracks/AudioInsertWidget.h"
 
 #include "core/Factory.h"
-#include "core/MainBouton.h"
-#include "core/ScrollArea.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/ScrollArea.h"
 
 #include <QHBoxLayout>
 #include <QSpacerItem>

@@ -2,7 +2,7 @@
 
 #include "core/Factory.h"
 #include "core/OrvContainer.h"
-#include "core/ScrollArea.h"
+#include "core/controls/ScrollArea.h"
 #include "tracks/AudioInsertWidget.h"
 
 #include <QHBoxLayout>

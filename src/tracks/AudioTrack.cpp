@@ -4,11 +4,11 @@
 #include "audio/AudioPatchSource.h"
 #include "audio/PlayerAudio.h"
 #include "audio/SurroundPanSource.h"
-#include "core/ComboBox.h"
-#include "core/LineEdit.h"
-#include "core/Logging.h"
-#include "core/Potentiometer.h"
-#include "core/Slider.h"
+#include "base/Logging.h"
+#include "core/controls/ComboBox.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/Potentiometer.h"
+#include "core/controls/Slider.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "tracks/AutomTrack.h"
 
 #include "audio/AutomPlayer.h"
-#include "core/LineEdit.h"
-#include "core/Slider.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/Slider.h"
 
 namespace {
 AutomPlayer *automPlayerOf(const QPointer<Player> &player)

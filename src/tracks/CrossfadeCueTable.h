@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracks/ManualCrossfadeTarget.h"
+#include "light/render/ManualCrossfadeTarget.h"
 
 // What the master strip's manual crossfade asks of the cue table: the row
 // the next GO plays and what that row holds. The cue table implements it;

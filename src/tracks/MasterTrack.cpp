@@ -1,8 +1,8 @@
 #include "tracks/MasterTrack.h"
 
 #include "audio/BassEngine.h"
-#include "core/Slider.h"
-#include "tracks/TrackLightEngine.h"
+#include "core/controls/Slider.h"
+#include "light/render/TrackLightEngine.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "tracks/MasterTrack.h"
 
-#include "core/Logging.h"
-#include "core/Slider.h"
+#include "base/Logging.h"
+#include "core/controls/Slider.h"
+#include "light/render/TrackLightEngine.h"
 #include "tracks/CrossfadeCueTable.h"
-#include "tracks/TrackLightEngine.h"
 
 #include <QDebug>
 #include <QSignalBlocker>

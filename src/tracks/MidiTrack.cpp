@@ -1,8 +1,8 @@
 #include "tracks/MidiTrack.h"
 
 #include "audio/MidiPlayer.h"
-#include "core/LineEdit.h"
-#include "core/Slider.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/Slider.h"
 
 MidiTrack::MidiTrack(QWidget *parent) : Track(parent)
 {

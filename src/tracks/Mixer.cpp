@@ -2,13 +2,13 @@
 
 #include "audio/AudioPatchSource.h"
 #include "audio/PlayerAudio.h"
+#include "base/Logging.h"
 #include "core/Factory.h"
-#include "core/Logging.h"
+#include "light/render/TrackLightEngine.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/ManualCrossfadeStopTrack.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Track.h"
-#include "tracks/TrackLightEngine.h"
 #include "tracks/TrackLightPlayer.h"
 #include "tracks/TrackTimeLine.h"
 

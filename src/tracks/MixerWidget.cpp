@@ -1,7 +1,7 @@
 #include "tracks/MixerWidget.h"
 
-#include "core/Logging.h"
-#include "core/ScrollArea.h"
+#include "base/Logging.h"
+#include "core/controls/ScrollArea.h"
 #include "tracks/Mixer.h"
 
 #include <QHBoxLayout>

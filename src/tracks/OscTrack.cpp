@@ -1,8 +1,8 @@
 #include "tracks/OscTrack.h"
 
 #include "audio/OscPlayer.h"
-#include "core/LineEdit.h"
-#include "core/Slider.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/Slider.h"
 
 OscTrack::OscTrack(QWidget *parent) : Track(parent)
 {

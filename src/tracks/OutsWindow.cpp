@@ -1,8 +1,8 @@
 #include "tracks/OutsWindow.h"
 
 #include "core/Factory.h"
-#include "core/ScrollArea.h"
-#include "core/Slider.h"
+#include "core/controls/ScrollArea.h"
+#include "core/controls/Slider.h"
 #include "tracks/SendFaderList.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "tracks/SendFaderList.h"
 
-#include "core/Slider.h"
+#include "core/controls/Slider.h"
 
 #include <QGridLayout>
 

@@ -2,8 +2,8 @@
 
 #include "core/Factory.h"
 #include "core/OrvContainer.h"
-#include "core/ScrollArea.h"
-#include "core/Slider.h"
+#include "core/controls/ScrollArea.h"
+#include "core/controls/Slider.h"
 #include "tracks/SendFaderList.h"
 
 #include <QGridLayout>

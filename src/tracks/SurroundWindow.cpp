@@ -1,7 +1,7 @@
 #include "tracks/SurroundWindow.h"
 
 #include "core/Factory.h"
-#include "core/MainBouton.h"
+#include "core/controls/MainBouton.h"
 
 #include <QDebug>
 

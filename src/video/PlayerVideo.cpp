@@ -1,7 +1,7 @@
 #include "video/PlayerVideo.h"
 
 #include "audio/AudioPatch.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "cues/ClipVideo.h"
 #include "cues/DefaultTable.h"
 #include "cues/VideoRange.h"

@@ -4,7 +4,7 @@
 #include "video/PlayerVideo.h"
 
 #include "audio/AudioPatch.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QTimer>

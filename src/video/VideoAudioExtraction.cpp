@@ -1,7 +1,7 @@
 #include "video/VideoAudioExtraction.h"
 
 #include "audio/BassEngine.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "core/MediaFileKey.h"
 
 #include <QCoreApplication>

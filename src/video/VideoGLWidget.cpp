@@ -1,6 +1,6 @@
 #include "video/VideoGLWidget.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "video/VideoTrack.h"
 
-#include "core/LineEdit.h"
-#include "core/Slider.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/Slider.h"
 #include "tracks/TrackTimeLine.h"
 #include "video/PlayerVideo.h"
 #include "video/VideoInsertWindow.h"

@@ -1,6 +1,6 @@
 #include "video/VideoTrack.h"
 
-#include "core/Slider.h"
+#include "core/controls/Slider.h"
 #include "video/PlayerVideo.h"
 #include "video/VideoInsertRack.h"
 #include "video/VideoSurfaces.h"

@@ -1,6 +1,6 @@
 #include "video/VideoTrack.h"
 
-#include "core/Logging.h"
+#include "base/Logging.h"
 #include "cues/Clip.h"
 #include "cues/DefaultTable.h"
 #include "tracks/MasterTrack.h"

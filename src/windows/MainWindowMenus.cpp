@@ -6,16 +6,16 @@
 
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
+#include "core/WindowDialogs.h"
 #include "tracks/Mixer.h"
 #include "windows/AboutWindow.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
-#include "windows/LightKeyBoard.h"
-#include "windows/ShiftDigitShortcutFilter.h"
 #include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/UpdateChecker.h"
-#include "core/WindowDialogs.h"
+#include "windows/keyboards/LightKeyBoard.h"
+#include "windows/keyboards/ShiftDigitShortcutFilter.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 
 #include "core/OrvWidget.h"
 #include "cues/Clip.h"
-#include "light/LightController.h"
-#include "light/LightPalette.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightRenderEngine.h"
+#include "light/programmer/LightPalette.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
 #include "tracks/MasterTrack.h"
 
 #include <QColor>

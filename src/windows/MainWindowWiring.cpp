@@ -6,20 +6,20 @@
 
 #include "automation/AutomationEditorWidget.h"
 #include "automation/AutomationRegistry.h"
+#include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
-#include "core/Logging.h"
-#include "core/MainBouton.h"
-#include "core/ScrollArea.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/ScrollArea.h"
 #include "cues/Masters.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
-#include "windows/ClipInspector.h"
-#include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,18 +1,18 @@
 #include "windows/PreferenceWindow.h"
 
 #include "audio/BassEngine.h"
-#include "core/FadeCurve.h"
-#include "core/FadeDefaults.h"
+#include "base/FadeCurve.h"
+#include "base/FadeDefaults.h"
 #include "core/UiPreferences.h"
 #include "core/Utility.h"
+#include "core/WindowDialogs.h"
+#include "core/controls/FadeCurveIcons.h"
 #include "cues/Clip.h"
 #include "cues/TableauCue.h"
-#include "light/FadeCurveIcons.h"
-#include "light/LightController.h"
-#include "light/LightPreferencesWindow.h"
+#include "light/render/LightController.h"
+#include "lightwindows/preferences/LightPreferencesWindow.h"
 #include "video/VideoAudioExtraction.h"
 #include "windows/Ui_PreferenceWindow.h"
-#include "core/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

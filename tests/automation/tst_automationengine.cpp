@@ -3,13 +3,13 @@
 #include "LogCapture.h"
 
 #include "app/WidgetCreators.h"
+#include "audio/AutomPlayer.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "automation/AutomationServices.h"
-#include "audio/AutomPlayer.h"
-#include "core/MainBouton.h"
-#include "core/Slider.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/Slider.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/ManualTrackClock.h"
 

@@ -4,7 +4,7 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
-#include "core/Slider.h"
+#include "core/controls/Slider.h"
 #include "cues/ClipAutom.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/AutomTrack.h"

@@ -7,11 +7,11 @@
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "control/ControllableParameterRegistry.h"
-#include "core/Slider.h"
+#include "core/controls/Slider.h"
 #include "cues/ClipAutom.h"
+#include "tracks/ManualTrackClock.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
-#include "tracks/ManualTrackClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>

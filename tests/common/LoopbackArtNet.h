@@ -3,9 +3,9 @@
 // An enabled Art-Net interface aimed at a receiver on 127.0.0.1, routed to
 // universe 1: light reaches a test or benchmark without leaving the machine.
 
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxInterfaceTypes.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/DmxInterfaceTypes.h"
 
 inline void addLoopbackArtNet(DmxInterfaceManager *manager, quint16 port,
                               const QString &id = QStringLiteral("artnet:loopback"))

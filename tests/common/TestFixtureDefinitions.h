@@ -3,10 +3,10 @@
 // Small fixture definitions built in code, for the light tests and the
 // patch benchmarks.
 
-#include "light/FixtureDefinition.h"
-#include "light/FixtureMode.h"
-#include "light/FixtureParameter.h"
-#include "light/ParameterType.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureMode.h"
+#include "light/model/FixtureParameter.h"
+#include "light/model/ParameterType.h"
 
 #include <QList>
 #include <QString>

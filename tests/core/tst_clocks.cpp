@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
-#include "core/AnalogClock.h"
-#include "core/Clocks.h"
-#include "core/DigitalClock.h"
 #include "core/Factory.h"
+#include "core/controls/AnalogClock.h"
+#include "core/controls/Clocks.h"
+#include "core/controls/DigitalClock.h"
 
 #include <QAction>
 #include <QFileDialog>

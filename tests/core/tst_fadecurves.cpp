@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "core/FadeCurve.h"
-#include "core/FadeDefaults.h"
+#include "base/FadeCurve.h"
+#include "base/FadeDefaults.h"
 
 #include <QFile>
 #include <QSettings>

@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/OrvSlider.h"
+#include "core/controls/OrvSlider.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "core/LevelMeter.h"
-#include "core/LevelMeterScale.h"
+#include "core/controls/LevelMeter.h"
+#include "core/controls/LevelMeterScale.h"
 
 #include <QMouseEvent>
 #include <QRegularExpression>

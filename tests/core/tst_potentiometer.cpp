@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "core/Potentiometer.h"
+#include "core/controls/Potentiometer.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
-#include "core/CheckBox.h"
 #include "core/Factory.h"
 #include "core/OrvContainer.h"
-#include "core/ScrollArea.h"
+#include "core/controls/CheckBox.h"
+#include "core/controls/ScrollArea.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,14 +1,14 @@
 #include "OrvTest.h"
 
-#include "core/CheckBox.h"
-#include "core/DoubleSpinBox.h"
 #include "core/Factory.h"
-#include "core/Label.h"
-#include "core/LevelMeter.h"
-#include "core/OrvSlider.h"
-#include "core/Potentiometer.h"
-#include "core/Slider.h"
-#include "core/SliderLaw.h"
+#include "core/controls/CheckBox.h"
+#include "core/controls/DoubleSpinBox.h"
+#include "core/controls/Label.h"
+#include "core/controls/LevelMeter.h"
+#include "core/controls/OrvSlider.h"
+#include "core/controls/Potentiometer.h"
+#include "core/controls/Slider.h"
+#include "core/controls/SliderLaw.h"
 
 #include <QAction>
 #include <QBoxLayout>

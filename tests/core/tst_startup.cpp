@@ -1,15 +1,15 @@
 #include "OrvTest.h"
 
 #include "app/WidgetCreators.h"
+#include "base/Logging.h"
 #include "core/AppIdentity.h"
-#include "core/Clocks.h"
 #include "core/Factory.h"
 #include "core/Language.h"
-#include "core/Logging.h"
-#include "light/ChanelWidget.h"
-#include "light/ChannelWindow.h"
-#include "windows/MainWindow.h"
 #include "core/WindowDialogs.h"
+#include "core/controls/Clocks.h"
+#include "lightwindows/programmer/ChanelWidget.h"
+#include "lightwindows/programmer/ChannelWindow.h"
+#include "windows/MainWindow.h"
 
 #include <QAction>
 #include <QSettings>

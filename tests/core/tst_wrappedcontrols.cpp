@@ -1,15 +1,15 @@
 #include "OrvTest.h"
 
-#include "core/CheckBox.h"
-#include "core/ComboBox.h"
-#include "core/DoubleSpinBox.h"
 #include "core/Factory.h"
-#include "core/Label.h"
-#include "core/LineEdit.h"
-#include "core/MainBouton.h"
-#include "core/Radio.h"
-#include "core/ScrollArea.h"
-#include "core/ToolButton.h"
+#include "core/controls/CheckBox.h"
+#include "core/controls/ComboBox.h"
+#include "core/controls/DoubleSpinBox.h"
+#include "core/controls/Label.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/Radio.h"
+#include "core/controls/ScrollArea.h"
+#include "core/controls/ToolButton.h"
 
 #include <QAction>
 #include <QMenu>

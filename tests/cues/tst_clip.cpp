@@ -2,7 +2,7 @@
 
 #include "ClipControls.h"
 
-#include "core/FadeCurve.h"
+#include "base/FadeCurve.h"
 #include "core/OrvContainer.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
@@ -13,7 +13,7 @@
 #include "cues/ClipMidi.h"
 #include "cues/ClipVideo.h"
 #include "cues/CueGridState.h"
-#include "light/ClipLight.h"
+#include "lightwindows/strips/ClipLight.h"
 #include "tracks/ClipTrack.h"
 
 #include <QLabel>

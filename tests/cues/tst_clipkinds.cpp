@@ -16,7 +16,7 @@
 #include "cues/CueGridState.h"
 #include "cues/ManualCrossfadeCleanup.h"
 #include "cues/VideoRange.h"
-#include "light/ClipLight.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QImage>
 #include <QLabel>

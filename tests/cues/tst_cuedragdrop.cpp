@@ -4,9 +4,9 @@
 #include "CueTableRig.h"
 #include "LogCapture.h"
 #include "core/Utility.h"
-#include "light/ClipLight.h"
-#include "light/LightPaletteType.h"
-#include "light/PaletteDragPayload.h"
+#include "light/programmer/LightPaletteType.h"
+#include "lightwindows/palettes/PaletteDragPayload.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QDropEvent>
 #include <QItemSelectionModel>

@@ -6,7 +6,7 @@
 #include "cues/CueGoSequencer.h"
 #include "cues/CueRowOrder.h"
 #include "cues/CueTableServices.h"
-#include "light/ClipLight.h"
+#include "lightwindows/strips/ClipLight.h"
 #include "tracks/MasterTrack.h"
 
 #include <QColor>

@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "CueTableRig.h"
-#include "core/FadeDefaults.h"
+#include "base/FadeDefaults.h"
 #include "core/Utility.h"
 #include "cues/CueTableServices.h"
-#include "light/ClipLight.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

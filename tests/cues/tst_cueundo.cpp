@@ -3,7 +3,7 @@
 #include "CueTableRig.h"
 #include "core/Utility.h"
 #include "cues/ClipTimeInput.h"
-#include "cues/MoveMarkerCommand.h"
+#include "cues/commands/MoveMarkerCommand.h"
 
 #include <QItemSelectionModel>
 

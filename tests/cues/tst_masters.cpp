@@ -2,8 +2,8 @@
 
 #include "app/WidgetCreators.h"
 #include "core/Factory.h"
-#include "core/ScrollArea.h"
-#include "core/Slider.h"
+#include "core/controls/ScrollArea.h"
+#include "core/controls/Slider.h"
 #include "cues/Clip.h"
 #include "cues/Masters.h"
 #include "cues/TableMaster.h"

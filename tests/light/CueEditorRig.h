@@ -3,8 +3,8 @@
 // A small spot for the light cue editor tests and benchmark.
 
 #include "RelaxedJson.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
 
 // "Spot" mode "4ch": Dimmer 1, Shutter 2, Pan 3 with its fine channel 4.
 inline Orvalis::Light::FixtureDefinition spotDefinition()

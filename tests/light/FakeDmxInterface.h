@@ -3,9 +3,9 @@
 // A DMX back end whose open and send results the test chooses, and which
 // records every universe it was given with its Art-Net address.
 
-#include "light/DmxInterface.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxUniverse.h"
+#include "light/model/DmxUniverse.h"
+#include "light/output/DmxInterface.h"
+#include "light/output/DmxInterfaceTypes.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 
 // A light track as the render engine sees it, with no widget behind it.
 
-#include "light/LightTrackSource.h"
+#include "light/render/LightTrackSource.h"
 
 #include <QList>
 #include <QObject>

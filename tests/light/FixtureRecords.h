@@ -2,8 +2,8 @@
 
 // Small channel and parameter records for fixture definition tests.
 
-#include "light/FixtureChannel.h"
-#include "light/FixtureParameter.h"
+#include "light/model/FixtureChannel.h"
+#include "light/model/FixtureParameter.h"
 
 inline Orvalis::Light::FixtureChannel channel(int index, const QString &name,
                                               const QString &type = QStringLiteral("Custom"))

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "RenderRig.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "light/PaletteWindow.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "lightwindows/palettes/PaletteWindow.h"
 
 // Washes "w1", "w2" (dimmer, pan, tilt, RGB) and an LED bar "bar" (RGB under
 // a virtual dimmer, no pan) in a patch of their own, and a palette window

@@ -4,9 +4,9 @@
 // on the first, and a broken mode without channels.
 
 #include "RelaxedJson.h"
-#include "light/FixtureDefinition.h"
-#include "light/LightPatch.h"
-#include "light/ResolvedParameter.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/ResolvedParameter.h"
 
 inline Orvalis::Light::FixtureDefinition parDefinition()
 {

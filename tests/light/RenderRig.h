@@ -4,10 +4,10 @@
 // tilt, RGB and shutter, and an LED bar whose RGB follows a virtual dimmer.
 
 #include "RelaxedJson.h"
-#include "light/FixtureDefinition.h"
-#include "light/FixtureInstance.h"
-#include "light/LightClipState.h"
-#include "light/LightPatch.h"
+#include "light/model/FixtureDefinition.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightClipState.h"
 
 // Wash "8ch": Dimmer 1, Pan 2 + fine 3, Tilt 4, Red 5, Green 6, Blue 7, Shutter 8.
 inline Orvalis::Light::FixtureDefinition washDefinition()

@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxUniverse.h"
+#include "light/model/DmxUniverse.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceTypes.h"
 
 #include <QDataStream>
 #include <QNetworkDatagram>

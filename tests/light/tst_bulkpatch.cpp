@@ -1,12 +1,12 @@
 #include "OrvTest.h"
 
-#include "ParFixture.h"
 #include "LogCapture.h"
-#include "light/BulkPatch.h"
-#include "light/DmxUniverse.h"
-#include "light/FixtureLibraryManager.h"
-#include "light/LightPatch.h"
-#include "light/PatchPlacement.h"
+#include "ParFixture.h"
+#include "light/library/FixtureLibraryManager.h"
+#include "light/model/BulkPatch.h"
+#include "light/model/DmxUniverse.h"
+#include "light/model/LightPatch.h"
+#include "light/model/PatchPlacement.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

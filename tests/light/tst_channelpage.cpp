@@ -1,13 +1,13 @@
 #include "OrvTest.h"
 
 #include "RenderRig.h"
-#include "light/ChannelPage.h"
-#include "light/DmxOutputOverride.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightSelectionManager.h"
-#include "light/RotaryEncoderWidget.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/programmer/ChannelPage.h"
+#include "lightwindows/programmer/RotaryEncoderWidget.h"
 
 #include <QHeaderView>
 #include <QScopeGuard>

@@ -1,13 +1,13 @@
 #include "OrvTest.h"
 
 #include "RenderRig.h"
-#include "light/ChannelSheetModel.h"
-#include "light/DmxOutputOverride.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/ProgrammerEntry.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/ProgrammerEntry.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/sheets/ChannelSheetModel.h"
 
 #include <QAbstractItemView>
 #include <QFont>

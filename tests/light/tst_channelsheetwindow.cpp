@@ -2,16 +2,16 @@
 
 #include "FakeTranslator.h"
 #include "TestFixtureDefinitions.h"
-#include "light/ChannelSheet.h"
-#include "light/ChannelSheetModel.h"
-#include "light/ChannelSheetWindow.h"
-#include "light/DmxOutputOverride.h"
-#include "light/FixtureInstance.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightSelectionManager.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/sheets/ChannelSheet.h"
+#include "lightwindows/sheets/ChannelSheetModel.h"
+#include "lightwindows/sheets/ChannelSheetWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "OrvTest.h"
 
-#include "../light/RenderRig.h"
 #include "LogCapture.h"
-#include "light/ClipLight.h"
-#include "light/LightController.h"
-#include "light/LightCue.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightRenderEngine.h"
-#include "light/ManualLightClock.h"
+#include "RenderRig.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/render/LightController.h"
+#include "light/render/LightCue.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/ManualLightClock.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

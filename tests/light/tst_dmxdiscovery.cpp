@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/DmxInterface.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxSerialDiscovery.h"
+#include "light/output/DmxInterface.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/output/DmxSerialDiscovery.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/DmxInterface.h"
-#include "light/DmxInterfaceConfig.h"
-#include "light/DmxInterfaceDescriptor.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxUniverse.h"
-#include "light/VirtualDmxInterface.h"
+#include "light/model/DmxUniverse.h"
+#include "light/output/DmxInterface.h"
+#include "light/output/DmxInterfaceConfig.h"
+#include "light/output/DmxInterfaceDescriptor.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/output/VirtualDmxInterface.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

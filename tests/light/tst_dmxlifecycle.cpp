@@ -3,12 +3,12 @@
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
 #include "PseudoTerminal.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceConfig.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/EnttecUsbProInterface.h"
-#include "light/SacnDmxInterface.h"
-#include "light/SerialPortAccess.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceConfig.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/EnttecUsbProInterface.h"
+#include "light/output/SacnDmxInterface.h"
+#include "light/output/SerialPortAccess.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceConfig.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/SacnDmxInterface.h"
-#include "light/VirtualDmxInterface.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceConfig.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/SacnDmxInterface.h"
+#include "light/output/VirtualDmxInterface.h"
 
 #include <QSignalSpy>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/DmxOutputOverride.h"
-#include "light/DmxUniverse.h"
+#include "light/model/DmxUniverse.h"
+#include "light/render/DmxOutputOverride.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -2,9 +2,9 @@
 
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/VirtualDmxInterface.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/VirtualDmxInterface.h"
 
 #include <QLoggingCategory>
 #include <QNetworkDatagram>

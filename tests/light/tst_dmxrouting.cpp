@@ -2,8 +2,8 @@
 
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceManager.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceManager.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>

@@ -3,13 +3,13 @@
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
 #include "PseudoTerminal.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceConfig.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxSerialDiscovery.h"
-#include "light/SacnDmxInterface.h"
-#include "light/SerialPortAccess.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceConfig.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/output/DmxSerialDiscovery.h"
+#include "light/output/SacnDmxInterface.h"
+#include "light/output/SerialPortAccess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,16 +2,16 @@
 
 #include "FakeTranslator.h"
 #include "LogCapture.h"
-#include "core/Label.h"
-#include "light/DmxFrame.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxOutputOverride.h"
-#include "light/DmxSheetWidget.h"
-#include "light/LightChanel.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
-#include "light/Ui_DmxSheet.h"
-#include "light/Ui_LightChanel.h"
+#include "core/controls/Label.h"
+#include "light/model/DmxFrame.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/sheets/DmxSheetWidget.h"
+#include "lightwindows/sheets/LightChanel.h"
+#include "lightwindows/sheets/Ui_DmxSheet.h"
+#include "lightwindows/sheets/Ui_LightChanel.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "core/Logging.h"
-#include "light/DmxFrame.h"
-#include "light/DmxUniverse.h"
-#include "light/DmxValueMapper.h"
+#include "base/Logging.h"
+#include "light/model/DmxFrame.h"
+#include "light/model/DmxUniverse.h"
+#include "light/model/DmxValueMapper.h"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "RenderRig.h"
-#include "light/EncoderParameters.h"
-#include "light/LightPatch.h"
-#include "light/LightSelectionManager.h"
-#include "light/ParameterType.h"
+#include "light/model/LightPatch.h"
+#include "light/model/ParameterType.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "lightwindows/programmer/EncoderParameters.h"
 
 #include <QDirIterator>
 #include <QJsonArray>

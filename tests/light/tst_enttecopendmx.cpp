@@ -2,11 +2,11 @@
 
 #include "LogCapture.h"
 #include "PseudoTerminal.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxUniverse.h"
-#include "light/EnttecOpenDmxInterface.h"
-#include "light/EnttecOpenDmxWorker.h"
-#include "light/SerialPortAccess.h"
+#include "light/model/DmxUniverse.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/output/EnttecOpenDmxInterface.h"
+#include "light/output/EnttecOpenDmxWorker.h"
+#include "light/output/SerialPortAccess.h"
 
 #include <QSignalSpy>
 

@@ -2,10 +2,10 @@
 
 #include "LogCapture.h"
 #include "PseudoTerminal.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxUniverse.h"
-#include "light/EnttecUsbProInterface.h"
-#include "light/SerialPortAccess.h"
+#include "light/model/DmxUniverse.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/output/EnttecUsbProInterface.h"
+#include "light/output/SerialPortAccess.h"
 
 #include <QFile>
 #include <QSignalSpy>

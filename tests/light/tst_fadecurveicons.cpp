@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "core/FadeCurve.h"
-#include "light/FadeCurveIcons.h"
+#include "base/FadeCurve.h"
+#include "core/controls/FadeCurveIcons.h"
 
 #include <QImage>
 #include <QPainterPath>

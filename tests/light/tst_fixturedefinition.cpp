@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/FixtureDefinition.h"
+#include "light/model/FixtureDefinition.h"
 
 #include <QDir>
 #include <QDirIterator>

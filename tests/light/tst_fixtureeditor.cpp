@@ -5,8 +5,8 @@
 #include "FakeTranslator.h"
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
-#include "light/FixtureEditorLogic.h"
-#include "light/FixtureEditorWindow.h"
+#include "lightwindows/patch/FixtureEditorLogic.h"
+#include "lightwindows/patch/FixtureEditorWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "FixtureRecords.h"
 
-#include "light/FixtureEditorLogic.h"
+#include "lightwindows/patch/FixtureEditorLogic.h"
 
 using namespace Orvalis::Light;
 using PT = Orvalis::Light::ParameterType;

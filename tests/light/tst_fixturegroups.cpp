@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "RelaxedJson.h"
 #include "LogCapture.h"
-#include "light/FixtureGroupManager.h"
+#include "RelaxedJson.h"
+#include "light/model/FixtureGroupManager.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/FixtureInstance.h"
+#include "light/model/FixtureInstance.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/FixtureLibraryImporter.h"
-#include "light/FixtureLibraryManager.h"
+#include "light/library/FixtureLibraryImporter.h"
+#include "light/library/FixtureLibraryManager.h"
 
 #include <QDir>
 #include <QDirIterator>

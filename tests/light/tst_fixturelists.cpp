@@ -1,11 +1,11 @@
 #include "OrvTest.h"
 
 #include "FakeTranslator.h"
-#include "light/DmxChannelsWindow.h"
-#include "light/FixtureInstance.h"
-#include "light/FixtureParametersWindow.h"
-#include "light/LightPatch.h"
-#include "light/LightSelectionManager.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "lightwindows/sheets/DmxChannelsWindow.h"
+#include "lightwindows/sheets/FixtureParametersWindow.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/FixtureSearchModel.h"
+#include "lightwindows/patch/FixtureSearchModel.h"
 
 #include <QAbstractItemModelTester>
 

@@ -3,11 +3,11 @@
 #include "FakeTranslator.h"
 #include "LogCapture.h"
 #include "TestFixtureDefinitions.h"
-#include "light/FixtureGroupManager.h"
-#include "light/FixtureInstance.h"
-#include "light/GroupEditorWindow.h"
-#include "light/LightPatch.h"
-#include "light/LightSelectionManager.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/FixtureInstance.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "lightwindows/palettes/GroupEditorWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "LogCapture.h"
 #include "PatchWindowRig.h"
-#include "light/FixtureGroup.h"
-#include "light/GroupTileWidget.h"
+#include "light/model/FixtureGroup.h"
+#include "lightwindows/palettes/GroupTileWidget.h"
 
 #include <QContextMenuEvent>
 #include <QImage>

@@ -2,13 +2,13 @@
 
 #include "LogCapture.h"
 #include "PatchWindowRig.h"
-#include "light/FixtureGroupManager.h"
-#include "light/GroupEditorWindow.h"
-#include "light/GroupSelectionRule.h"
-#include "light/GroupTileWidget.h"
-#include "light/GroupWindow.h"
-#include "light/LightPatch.h"
-#include "light/LightSelectionManager.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/GroupSelectionRule.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "lightwindows/palettes/GroupEditorWindow.h"
+#include "lightwindows/palettes/GroupTileWidget.h"
+#include "lightwindows/palettes/GroupWindow.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>

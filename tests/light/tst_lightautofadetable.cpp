@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightAutoFadeTable.h"
+#include "light/render/LightAutoFadeTable.h"
 
 using namespace Orvalis::Light;
 

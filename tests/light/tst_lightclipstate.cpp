@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightClipState.h"
+#include "light/render/LightClipState.h"
 
 #include <QVariant>
 

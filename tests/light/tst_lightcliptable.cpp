@@ -2,10 +2,10 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/DmxValueMapper.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightTrack.h"
-#include "light/ManualLightClock.h"
+#include "light/model/DmxValueMapper.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/ManualLightClock.h"
+#include "lightwindows/strips/LightTrack.h"
 
 #include <QSignalSpy>
 

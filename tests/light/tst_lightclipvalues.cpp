@@ -1,12 +1,12 @@
 #include "OrvTest.h"
 
 #include "RenderRig.h"
-#include "light/LightPalette.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightTrack.h"
-#include "light/ProgrammerEntry.h"
+#include "light/programmer/LightPalette.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/ProgrammerEntry.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/strips/LightTrack.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "light/LightClock.h"
-#include "light/ManualLightClock.h"
+#include "light/render/LightClock.h"
+#include "light/render/ManualLightClock.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/LightCommandBuffer.h"
-#include "light/LightCommandParser.h"
+#include "light/command/LightCommandBuffer.h"
+#include "light/command/LightCommandParser.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightCommandParser.h"
+#include "light/command/LightCommandParser.h"
 
 #include <QElapsedTimer>
 

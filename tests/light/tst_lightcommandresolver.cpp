@@ -2,10 +2,10 @@
 
 #include "LogCapture.h"
 #include "ParFixture.h"
-#include "light/FixtureGroupManager.h"
-#include "light/LightCommandParser.h"
-#include "light/LightCommandResolver.h"
-#include "light/LightSelectionManager.h"
+#include "light/command/LightCommandParser.h"
+#include "light/command/LightCommandResolver.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/programmer/LightSelectionManager.h"
 
 #include <QLoggingCategory>
 

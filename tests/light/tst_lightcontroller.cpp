@@ -2,17 +2,17 @@
 
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
-#include "RenderRig.h"
 #include "LoopbackArtNet.h"
-#include "light/ArtNetDmxInterface.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxOutputOverride.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/ManualLightClock.h"
+#include "RenderRig.h"
+#include "light/model/LightPatch.h"
+#include "light/output/ArtNetDmxInterface.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/ManualLightClock.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
-#include "RelaxedJson.h"
 #include "LogCapture.h"
-#include "light/LightCue.h"
-#include "light/LightPaletteManager.h"
+#include "RelaxedJson.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/render/LightCue.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

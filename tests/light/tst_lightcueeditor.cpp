@@ -2,13 +2,13 @@
 
 #include "CueEditorRig.h"
 #include "PatchWindowRig.h"
-#include "light/ClipLight.h"
-#include "light/LightClipState.h"
-#include "light/LightCue.h"
-#include "light/LightCueEditor.h"
-#include "light/LightPalette.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightRenderEngine.h"
+#include "light/programmer/LightPalette.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/render/LightClipState.h"
+#include "light/render/LightCue.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/cueeditor/LightCueEditor.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QGroupBox>
 #include <QSpinBox>

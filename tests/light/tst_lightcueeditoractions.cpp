@@ -2,16 +2,16 @@
 
 #include "LogCapture.h"
 
-#include "light/ClipLight.h"
-#include "light/LightClipState.h"
-#include "light/LightController.h"
-#include "light/LightCue.h"
-#include "light/LightCueEditor.h"
-#include "light/LightCueRows.h"
-#include "light/LightPalette.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
+#include "light/programmer/LightPalette.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightClipState.h"
+#include "light/render/LightController.h"
+#include "light/render/LightCue.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/cueeditor/LightCueEditor.h"
+#include "lightwindows/cueeditor/LightCueRows.h"
+#include "lightwindows/strips/ClipLight.h"
 
 #include <QLineEdit>
 #include <QMetaMethod>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightCueKey.h"
+#include "light/render/LightCueKey.h"
 
 using namespace Orvalis::Light;
 

@@ -2,9 +2,9 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/LightCue.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightCue.h"
+#include "light/render/LightRenderEngine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

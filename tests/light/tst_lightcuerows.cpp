@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "CueEditorRig.h"
-#include "light/LightCue.h"
-#include "light/LightCueRows.h"
-#include "light/LightPatch.h"
-#include "light/ProgrammerEntry.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/ProgrammerEntry.h"
+#include "light/render/LightCue.h"
+#include "lightwindows/cueeditor/LightCueRows.h"
 
 using namespace Orvalis::Light;
 

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightCueState.h"
+#include "light/render/LightCueState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

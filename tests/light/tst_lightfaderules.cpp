@@ -2,7 +2,7 @@
 
 #include "LogCapture.h"
 
-#include "light/LightFadeRules.h"
+#include "light/render/LightFadeRules.h"
 
 #include <QLoggingCategory>
 

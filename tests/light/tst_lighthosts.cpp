@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "FakeTranslator.h"
-#include "light/PresetPool.h"
-#include "light/PresetPoolList.h"
-#include "light/Ui_PresetPool.h"
-#include "light/Ui_PresetPoolList.h"
+#include "lightwindows/palettes/PresetPool.h"
+#include "lightwindows/palettes/PresetPoolList.h"
+#include "lightwindows/palettes/Ui_PresetPool.h"
+#include "lightwindows/palettes/Ui_PresetPoolList.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -2,9 +2,9 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/LightPlayer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightTrack.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/strips/LightPlayer.h"
+#include "lightwindows/strips/LightTrack.h"
 
 #include <QSignalSpy>
 

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "RelaxedJson.h"
 #include "LogCapture.h"
-#include "light/LightPalette.h"
+#include "RelaxedJson.h"
+#include "light/programmer/LightPalette.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

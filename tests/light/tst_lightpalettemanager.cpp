@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightProgrammer.h"
-#include "light/ProgrammerEntry.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/ProgrammerEntry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
-#include "RelaxedJson.h"
 #include "LogCapture.h"
-#include "light/FixtureLibraryManager.h"
-#include "light/LightPatch.h"
+#include "RelaxedJson.h"
+#include "light/library/FixtureLibraryManager.h"
+#include "light/model/LightPatch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

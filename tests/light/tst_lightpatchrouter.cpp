@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchRouter.h"
+#include "light/model/LightPatch.h"
+#include "light/model/LightPatchRouter.h"
+#include "light/output/DmxInterfaceManager.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

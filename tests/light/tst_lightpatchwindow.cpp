@@ -4,14 +4,14 @@
 #include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
 #include "core/WindowDialogs.h"
-#include "light/FixtureEditorWindow.h"
-#include "light/FixtureLibraryManager.h"
-#include "light/FixtureSearchModel.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchHost.h"
-#include "light/LightPatchWindow.h"
-#include "light/Ui_LightPatch.h"
+#include "light/library/FixtureLibraryManager.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightController.h"
+#include "lightwindows/patch/FixtureEditorWindow.h"
+#include "lightwindows/patch/FixtureSearchModel.h"
+#include "lightwindows/patch/LightPatchHost.h"
+#include "lightwindows/patch/LightPatchWindow.h"
+#include "lightwindows/patch/Ui_LightPatch.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 #include "FakeDmxInterface.h"
 #include "FakeTranslator.h"
 #include "core/WindowDialogs.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/LightController.h"
-#include "light/LightPreferencesWindow.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/render/LightController.h"
+#include "lightwindows/preferences/LightPreferencesWindow.h"
 
 #include <QCheckBox>
 #include <QColor>

@@ -3,8 +3,8 @@
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
 #include "core/WindowDialogs.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/LightPreferencesWindow.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "lightwindows/preferences/LightPreferencesWindow.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

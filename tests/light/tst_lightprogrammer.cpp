@@ -1,14 +1,14 @@
 #include "OrvTest.h"
 
-#include "RelaxedJson.h"
 #include "LogCapture.h"
-#include "light/FixtureGroupManager.h"
-#include "light/LightCueState.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightSelectionManager.h"
-#include "light/PaletteTiming.h"
+#include "RelaxedJson.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/programmer/PaletteTiming.h"
+#include "light/render/LightCueState.h"
+#include "light/render/LightRenderEngine.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

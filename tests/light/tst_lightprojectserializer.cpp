@@ -4,13 +4,13 @@
 #include "LogCapture.h"
 #include "RelaxedJson.h"
 #include "RenderRig.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightProjectSerializer.h"
-#include "light/LightRenderEngine.h"
-#include "light/RenderedLightValue.h"
+#include "light/model/LightPatch.h"
+#include "light/model/LightProjectSerializer.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/RenderedLightValue.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

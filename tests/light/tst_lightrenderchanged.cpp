@@ -5,12 +5,12 @@
 
 #include "FakeLightTrack.h"
 #include "RenderRig.h"
-#include "light/LightAutoFade.h"
-#include "light/LightPlayer.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightTrackSource.h"
-#include "light/ManualLightClock.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightAutoFade.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/LightTrackSource.h"
+#include "light/render/ManualLightClock.h"
+#include "lightwindows/strips/LightPlayer.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightRenderEngine.h"
+#include "light/render/LightRenderEngine.h"
 
 #include <limits>
 

@@ -3,11 +3,11 @@
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/DmxOutputOverride.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightTrack.h"
-#include "tracks/TrackLightEngine.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/TrackLightEngine.h"
+#include "lightwindows/strips/LightTrack.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

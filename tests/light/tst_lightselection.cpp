@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/FixtureGroupManager.h"
-#include "light/LightPatch.h"
-#include "light/LightSelectionManager.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightSelectionManager.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LightTableBatchEdit.h"
+#include "lightwindows/common/LightTableBatchEdit.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "FakeTranslator.h"
 #include "LogCapture.h"
-#include "light/LightTableKeyboardEditController.h"
+#include "lightwindows/common/LightTableKeyboardEditController.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -3,11 +3,11 @@
 #include "LogCapture.h"
 #include "app/WidgetCreators.h"
 #include "audio/LightfxPlayer.h"
-#include "core/Slider.h"
-#include "light/ClipLight.h"
-#include "light/LightFxTrack.h"
-#include "light/LightPlayer.h"
-#include "light/LightTrack.h"
+#include "core/controls/Slider.h"
+#include "lightwindows/strips/ClipLight.h"
+#include "lightwindows/strips/LightFxTrack.h"
+#include "lightwindows/strips/LightPlayer.h"
+#include "lightwindows/strips/LightTrack.h"
 #include "tracks/Mixer.h"
 
 #include <QLoggingCategory>

@@ -3,9 +3,9 @@
 #include "FakeLightTrack.h"
 #include "RenderRig.h"
 #include "core/AppIdentity.h"
-#include "light/LightPatch.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightTrackSource.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightRenderEngine.h"
+#include "light/render/LightTrackSource.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

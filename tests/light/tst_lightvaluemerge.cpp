@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "light/LightValueMerge.h"
-#include "light/RenderedLightState.h"
+#include "light/render/LightValueMerge.h"
+#include "light/render/RenderedLightState.h"
 
 #include <limits>
 

@@ -2,14 +2,14 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/LightController.h"
-#include "light/LightCueState.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightRenderEngine.h"
-#include "light/LightSelectionManager.h"
-#include "light/ProgrammerWindow.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/LightController.h"
+#include "light/render/LightCueState.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/programmer/ProgrammerWindow.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/LogThrottle.h"
+#include "light/output/LogThrottle.h"
 
 using namespace Orvalis::Light;
 

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/ManualCrossfadeFrameRenderer.h"
+#include "light/render/ManualCrossfadeFrameRenderer.h"
 
 #include <QLoggingCategory>
 

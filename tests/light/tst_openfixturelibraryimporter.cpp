@@ -2,8 +2,8 @@
 
 #include "LogCapture.h"
 #include "RelaxedJson.h"
-#include "light/FixtureLibraryImporter.h"
-#include "light/FixtureLibraryManager.h"
+#include "light/library/FixtureLibraryImporter.h"
+#include "light/library/FixtureLibraryManager.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
-#include "light/LightPalette.h"
-#include "light/PaletteDragPayload.h"
+#include "light/programmer/LightPalette.h"
+#include "lightwindows/palettes/PaletteDragPayload.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

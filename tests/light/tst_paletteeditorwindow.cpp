@@ -4,11 +4,11 @@
 #include "LogCapture.h"
 #include "PatchWindowRig.h"
 #include "RelaxedJson.h"
-#include "light/FixtureGroupManager.h"
-#include "light/LightPaletteManager.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/PaletteEditorWindow.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightPaletteManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "lightwindows/palettes/PaletteEditorWindow.h"
 
 #include <QCheckBox>
 #include <QLoggingCategory>

@@ -3,9 +3,9 @@
 #include "LogCapture.h"
 #include "PatchWindowRig.h"
 #include "core/WindowDialogs.h"
-#include "light/LightPalette.h"
-#include "light/PaletteDragPayload.h"
-#include "light/PaletteTileWidget.h"
+#include "light/programmer/LightPalette.h"
+#include "lightwindows/palettes/PaletteDragPayload.h"
+#include "lightwindows/palettes/PaletteTileWidget.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "light/PaletteTiming.h"
-#include "light/SecondsText.h"
+#include "light/programmer/PaletteTiming.h"
+#include "light/programmer/SecondsText.h"
 
 #include <limits>
 

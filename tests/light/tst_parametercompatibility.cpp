@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
 #include "TestFixtureDefinitions.h"
-#include "light/FixtureMode.h"
-#include "light/ParameterCompatibility.h"
-#include "light/ParameterType.h"
+#include "light/model/FixtureMode.h"
+#include "light/model/ParameterCompatibility.h"
+#include "light/model/ParameterType.h"
 
 using namespace Orvalis::Light;
 using TestFixtureDefinitions::parameter;

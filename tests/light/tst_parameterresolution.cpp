@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
-#include "RelaxedJson.h"
 #include "LogCapture.h"
-#include "light/DmxUniverse.h"
-#include "light/LightPatch.h"
+#include "RelaxedJson.h"
+#include "light/model/DmxUniverse.h"
+#include "light/model/LightPatch.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/ParameterType.h"
+#include "light/model/ParameterType.h"
 
 using namespace Orvalis::Light;
 

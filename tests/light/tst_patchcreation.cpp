@@ -2,9 +2,9 @@
 
 #include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
-#include "light/FixtureLibraryManager.h"
-#include "light/LightPatchWindow.h"
-#include "light/PatchCreation.h"
+#include "light/library/FixtureLibraryManager.h"
+#include "light/model/PatchCreation.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
 #include "PatchWindowRig.h"
-#include "light/LightPatchWindow.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QComboBox>
 #include <QListWidget>

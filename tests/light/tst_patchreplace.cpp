@@ -3,11 +3,11 @@
 #include "LogCapture.h"
 #include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
-#include "light/DmxOutputOverride.h"
-#include "light/FixtureEditorWindow.h"
-#include "light/FixtureMode.h"
-#include "light/FixtureSearchModel.h"
-#include "light/LightPatchWindow.h"
+#include "light/model/FixtureMode.h"
+#include "light/render/DmxOutputOverride.h"
+#include "lightwindows/patch/FixtureEditorWindow.h"
+#include "lightwindows/patch/FixtureSearchModel.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 
 #include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
-#include "light/FixtureGroupManager.h"
-#include "light/LightPatchWindow.h"
+#include "light/model/FixtureGroupManager.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QHeaderView>
 #include <QJsonArray>

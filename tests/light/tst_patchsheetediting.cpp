@@ -2,8 +2,8 @@
 
 #include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
-#include "light/FixtureEditorWindow.h"
-#include "light/LightPatchWindow.h"
+#include "lightwindows/patch/FixtureEditorWindow.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 
 #include <QAction>
 #include <QSignalSpy>

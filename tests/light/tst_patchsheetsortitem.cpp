@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/PatchSheetSortItem.h"
+#include "lightwindows/patch/PatchSheetSortItem.h"
 
 #include <QLocale>
 #include <QTableWidget>

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/ParameterType.h"
-#include "light/ProgrammerEntry.h"
+#include "light/model/ParameterType.h"
+#include "light/programmer/ProgrammerEntry.h"
 
 #include <QJsonDocument>
 

@@ -2,11 +2,11 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
-#include "light/LightCueState.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "light/ProgrammerWindow.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/LightCueState.h"
+#include "lightwindows/programmer/ProgrammerWindow.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>

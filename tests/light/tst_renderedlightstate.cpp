@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "light/LightTrackContribution.h"
-#include "light/RenderedLightState.h"
+#include "light/render/LightTrackContribution.h"
+#include "light/render/RenderedLightState.h"
 
 #include <cmath>
 #include <limits>

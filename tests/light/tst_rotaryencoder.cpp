@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "light/RotaryEncoderWidget.h"
+#include "lightwindows/programmer/RotaryEncoderWidget.h"
 
 #include <QImage>
 #include <QLabel>

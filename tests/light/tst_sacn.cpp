@@ -1,9 +1,9 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
-#include "light/DmxInterfaceTypes.h"
-#include "light/DmxUniverse.h"
-#include "light/SacnDmxInterface.h"
+#include "light/model/DmxUniverse.h"
+#include "light/output/DmxInterfaceTypes.h"
+#include "light/output/SacnDmxInterface.h"
 
 #include <QSignalSpy>
 #include <QUdpSocket>

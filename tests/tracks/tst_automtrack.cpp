@@ -2,9 +2,9 @@
 
 #include "app/WidgetCreators.h"
 #include "audio/AutomPlayer.h"
-#include "core/LineEdit.h"
-#include "core/MainBouton.h"
-#include "core/Slider.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/Slider.h"
 #include "tracks/AutomTrack.h"
 #include "tracks/MidiTrack.h"
 #include "tracks/Mixer.h"

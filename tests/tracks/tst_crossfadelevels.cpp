@@ -8,8 +8,8 @@
 
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
-#include "core/Slider.h"
 #include "core/Utility.h"
+#include "core/controls/Slider.h"
 #include "cues/Masters.h"
 #include "tracks/MasterTrack.h"
 

@@ -4,11 +4,11 @@
 #include "LogCapture.h"
 #include "StripServices.h"
 
-#include "core/Slider.h"
 #include "core/Utility.h"
+#include "core/controls/Slider.h"
 #include "cues/CueTableServices.h"
+#include "light/render/TrackLightEngine.h"
 #include "tracks/MasterTrack.h"
-#include "tracks/TrackLightEngine.h"
 
 #include <QSignalSpy>
 

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "core/Slider.h"
+#include "core/controls/Slider.h"
+#include "light/render/TrackLightEngine.h"
 #include "tracks/MasterTrack.h"
-#include "tracks/TrackLightEngine.h"
 
 #include <QComboBox>
 #include <QJsonObject>

@@ -9,7 +9,7 @@
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
 #include "core/Factory.h"
-#include "core/Slider.h"
+#include "core/controls/Slider.h"
 #include "cues/ClipAudio.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/Mixer.h"

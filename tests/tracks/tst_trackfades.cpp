@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
 #include "audio/Player.h"
-#include "core/FadeCurve.h"
+#include "base/FadeCurve.h"
 #include "tracks/ManualTrackClock.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Track.h"

@@ -4,8 +4,8 @@
 #include "audio/AutomPlayer.h"
 #include "audio/Player.h"
 #include "control/OscParameterRegistry.h"
-#include "core/MainBouton.h"
-#include "core/Slider.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/Slider.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 

@@ -4,8 +4,8 @@
 
 #include "../windows/MainWindowRig.h"
 
-#include "core/Slider.h"
 #include "core/Utility.h"
+#include "core/controls/Slider.h"
 #include "cues/Clip.h"
 #include "cues/Masters.h"
 #include "cues/TableauCue.h"

@@ -4,8 +4,8 @@
 
 #include "app/WidgetCreators.h"
 #include "control/OscParameterRegistry.h"
-#include "core/LineEdit.h"
-#include "core/Slider.h"
+#include "core/controls/LineEdit.h"
+#include "core/controls/Slider.h"
 #include "tracks/ManualTrackClock.h"
 #include "tracks/Mixer.h"
 #include "tracks/TrackDelayTimer.h"

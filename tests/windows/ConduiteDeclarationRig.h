@@ -3,7 +3,7 @@
 // What the running-order dock's tests share: a clock stepped by hand and
 // the dock's buttons found by their text.
 
-#include "windows/ConduiteDeclarationDock.h"
+#include "windows/runningorder/ConduiteDeclarationDock.h"
 
 #include <QDateTime>
 #include <QPushButton>

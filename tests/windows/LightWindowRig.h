@@ -7,8 +7,8 @@
 #include "../light/RenderRig.h"
 #include "LoopbackArtNet.h"
 
-#include "light/LightController.h"
-#include "light/LightPatch.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightController.h"
 
 #include <QStringList>
 

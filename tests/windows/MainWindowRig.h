@@ -9,12 +9,12 @@
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
 #include "audio/windows/AudioPatchWindows.h"
-#include "light/LightController.h"
-#include "light/LightRenderEngine.h"
+#include "core/WindowDialogs.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
 #include "tracks/Mixer.h"
 #include "windows/AudioStripServices.h"
 #include "windows/MainWindow.h"
-#include "core/WindowDialogs.h"
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 #include "audio/windows/AudioInsertRackWidget.h"
 #include "audio/windows/AudioPatchWindows.h"
 #include "audio/windows/SurroundPanWindows.h"
-#include "core/ComboBox.h"
+#include "core/controls/ComboBox.h"
 #include "tracks/AudioTrack.h"
 #include "windows/AudioStripServices.h"
 

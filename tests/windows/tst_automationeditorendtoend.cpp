@@ -9,17 +9,17 @@
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
-#include "core/MainBouton.h"
-#include "core/Slider.h"
 #include "core/Utility.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/Slider.h"
 #include "cues/ClipAutom.h"
 #include "cues/TableauCue.h"
 #include "tracks/ManualTrackClock.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "windows/ClipInspector.h"
-#include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>

@@ -3,19 +3,19 @@
 #include "../audio/AudioTestFiles.h"
 #include "../cues/CueTableRig.h"
 
-#include "core/FadeCurve.h"
+#include "automation/AutomationEditorWidget.h"
+#include "base/FadeCurve.h"
 #include "core/Language.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
-#include "cues/ClipVideo.h"
-#include "automation/AutomationEditorWidget.h"
 #include "cues/ClipAutom.h"
-#include "light/ClipLight.h"
-#include "light/LightCueEditor.h"
-#include "windows/ClipInspector.h"
-#include "windows/ClipInspectorSupport.h"
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScene.h"
+#include "cues/ClipVideo.h"
+#include "lightwindows/cueeditor/LightCueEditor.h"
+#include "lightwindows/strips/ClipLight.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/inspector/ClipInspectorSupport.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,10 +10,10 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "windows/ClipInspector.h"
 #include "windows/Ui_MainWindow.h"
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScene.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>

@@ -13,9 +13,9 @@
 #include "tracks/Track.h"
 #include "video/PlayerVideo.h"
 #include "video/VideoTrack.h"
-#include "windows/ClipInspector.h"
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScene.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>

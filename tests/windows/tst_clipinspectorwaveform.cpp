@@ -2,16 +2,16 @@
 
 #include "../audio/AudioTestFiles.h"
 #include "LogCapture.h"
+#include "audio/waveform/WaveformCache.h"
 #include "core/MediaFileKey.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipVideo.h"
-#include "light/LightController.h"
+#include "light/render/LightController.h"
 #include "video/VideoAudioExtraction.h"
-#include "windows/ClipInspector.h"
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScene.h"
-#include "windows/WaveformCache.h"
+#include "windows/inspector/ClipInspector.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QDataStream>
 #include <QProcess>

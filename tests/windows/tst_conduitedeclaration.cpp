@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "windows/ConduiteDeclarationEntry.h"
-#include "windows/ConduiteDeclarationModel.h"
+#include "windows/runningorder/ConduiteDeclarationEntry.h"
+#include "windows/runningorder/ConduiteDeclarationModel.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -9,9 +9,9 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "windows/ConduiteDeclarationDock.h"
-#include "windows/ConduiteDeclarationEntry.h"
-#include "windows/ConduiteDeclarationModel.h"
+#include "windows/runningorder/ConduiteDeclarationDock.h"
+#include "windows/runningorder/ConduiteDeclarationEntry.h"
+#include "windows/runningorder/ConduiteDeclarationModel.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -6,8 +6,8 @@
 
 #include "core/Utility.h"
 #include "cues/Clip.h"
-#include "windows/ConduiteDeclarationDock.h"
-#include "windows/ConduiteDeclarationModel.h"
+#include "windows/runningorder/ConduiteDeclarationDock.h"
+#include "windows/runningorder/ConduiteDeclarationModel.h"
 
 #include <QLabel>
 #include <QLoggingCategory>

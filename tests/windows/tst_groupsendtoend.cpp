@@ -4,14 +4,14 @@
 #include "MainWindowRig.h"
 
 #include "core/OrvDockWidget.h"
-#include "light/FixtureGroupManager.h"
-#include "light/GroupTileWidget.h"
-#include "light/GroupWindow.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchHost.h"
-#include "light/LightPatchWindow.h"
-#include "light/LightSelectionManager.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/LightController.h"
+#include "lightwindows/palettes/GroupTileWidget.h"
+#include "lightwindows/palettes/GroupWindow.h"
+#include "lightwindows/patch/LightPatchHost.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 #include "windows/Ui_MainWindow.h"
 
 #include <QTableWidget>

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "core/MainBouton.h"
-#include "windows/MainKeyBoard.h"
-#include "windows/ShiftDigitShortcutFilter.h"
+#include "core/controls/MainBouton.h"
+#include "windows/keyboards/MainKeyBoard.h"
+#include "windows/keyboards/ShiftDigitShortcutFilter.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "cues/TableauCue.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
-#include "windows/LightKeyBoard.h"
-#include "windows/MainKeyBoard.h"
+#include "windows/keyboards/LightKeyBoard.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

@@ -3,15 +3,15 @@
 #include "LightWindowRig.h"
 #include "MainWindowRig.h"
 
+#include "core/Language.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
-#include "light/ClipLight.h"
-#include "light/LightController.h"
-#include "light/LightCueEditor.h"
-#include "light/LightRenderEngine.h"
+#include "light/render/LightController.h"
+#include "light/render/LightRenderEngine.h"
+#include "lightwindows/cueeditor/LightCueEditor.h"
+#include "lightwindows/strips/ClipLight.h"
 #include "tracks/Mixer.h"
-#include "core/Language.h"
-#include "windows/ClipInspector.h"
+#include "windows/inspector/ClipInspector.h"
 
 #include <QNetworkDatagram>
 #include <QPushButton>

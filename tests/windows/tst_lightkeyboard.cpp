@@ -1,14 +1,14 @@
 #include "OrvTest.h"
 
-#include "LogCapture.h"
 #include "../light/RelaxedJson.h"
-#include "light/DmxOutputOverride.h"
-#include "light/FixtureGroupManager.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
-#include "windows/LightKeyBoard.h"
+#include "LogCapture.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "windows/keyboards/LightKeyBoard.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -3,17 +3,17 @@
 #include "LightWindowRig.h"
 #include "MainWindowRig.h"
 
-#include "cues/TableauCue.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/LightSelectionManager.h"
 #include "core/OrvDockWidget.h"
-#include "windows/LightKeyBoard.h"
-#include "windows/MainKeyBoard.h"
+#include "cues/TableauCue.h"
+#include "light/model/LightPatch.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/LightController.h"
 #include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/keyboards/LightKeyBoard.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,12 +4,12 @@
 
 #include "core/OrvDockWidget.h"
 #include "core/WindowDialogs.h"
-#include "light/FixtureEditorWindow.h"
-#include "light/FixtureSearchModel.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchHost.h"
-#include "light/LightPatchWindow.h"
+#include "light/model/LightPatch.h"
+#include "light/render/LightController.h"
+#include "lightwindows/patch/FixtureEditorWindow.h"
+#include "lightwindows/patch/FixtureSearchModel.h"
+#include "lightwindows/patch/LightPatchHost.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 #include "windows/Ui_MainWindow.h"
 
 #include <QDialogButtonBox>

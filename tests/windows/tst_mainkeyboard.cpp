@@ -7,12 +7,12 @@
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
-#include "core/MainBouton.h"
-#include "core/Slider.h"
+#include "core/controls/MainBouton.h"
+#include "core/controls/Slider.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/ManualTrackClock.h"
-#include "windows/MainKeyBoard.h"
-#include "windows/ResourceReadings.h"
+#include "windows/keyboards/MainKeyBoard.h"
+#include "windows/keyboards/ResourceReadings.h"
 
 #include <QGridLayout>
 #include <QLabel>

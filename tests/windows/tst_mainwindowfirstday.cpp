@@ -8,9 +8,9 @@
 #include "cues/TableauCue.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
-#include "windows/MainKeyBoard.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QCheckBox>
 #include <QDockWidget>

@@ -2,15 +2,15 @@
 
 #include "MainWindowRig.h"
 
+#include "audio/AutomationPlayerServices.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
-#include "audio/AutomationPlayerServices.h"
-#include "core/Slider.h"
-#include "cues/ClipAutom.h"
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
 #include "core/Utility.h"
+#include "core/controls/Slider.h"
+#include "cues/ClipAutom.h"
 #include "cues/TableauCue.h"
 #include "tracks/AutomTrack.h"
 #include "windows/PreferenceWindow.h"

@@ -9,8 +9,8 @@
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "windows/ConduiteDeclarationDock.h"
-#include "windows/ConduiteDeclarationModel.h"
+#include "windows/runningorder/ConduiteDeclarationDock.h"
+#include "windows/runningorder/ConduiteDeclarationModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,14 +13,14 @@
 #include "control/MidiMappingModel.h"
 #include "control/MidiWindow.h"
 #include "core/OrvDockWidget.h"
-#include "core/Slider.h"
 #include "core/Utility.h"
+#include "core/controls/Slider.h"
 #include "cues/Clip.h"
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QDockWidget>
 #include <QElapsedTimer>

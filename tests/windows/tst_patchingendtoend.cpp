@@ -5,12 +5,12 @@
 
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
-#include "light/FixtureSearchModel.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightPatchHost.h"
-#include "light/LightPatchWindow.h"
-#include "light/LightProgrammer.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightController.h"
+#include "lightwindows/patch/FixtureSearchModel.h"
+#include "lightwindows/patch/LightPatchHost.h"
+#include "lightwindows/patch/LightPatchWindow.h"
 #include "windows/Ui_MainWindow.h"
 
 #include <QComboBox>

@@ -4,16 +4,16 @@
 #include "FakeTranslator.h"
 
 #include "audio/BassEngine.h"
-#include "core/FadeCurve.h"
-#include "core/FadeDefaults.h"
+#include "base/FadeCurve.h"
+#include "base/FadeDefaults.h"
 #include "core/UiPreferences.h"
 #include "core/Utility.h"
-#include "light/FadeCurveIcons.h"
-#include "light/LightPreferencesWindow.h"
+#include "core/WindowDialogs.h"
+#include "core/controls/FadeCurveIcons.h"
+#include "lightwindows/preferences/LightPreferencesWindow.h"
 #include "video/VideoAudioExtraction.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_PreferenceWindow.h"
-#include "core/WindowDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

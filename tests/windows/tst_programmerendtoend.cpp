@@ -3,18 +3,18 @@
 #include "LightWindowRig.h"
 #include "MainWindowRig.h"
 
-#include "light/ClipLight.h"
-#include "core/MainBouton.h"
+#include "core/controls/MainBouton.h"
 #include "cues/TableauCue.h"
-#include "light/DmxInterfaceManager.h"
-#include "light/LightController.h"
-#include "light/LightPatch.h"
-#include "light/LightProgrammer.h"
-#include "light/ProgrammerWindow.h"
+#include "light/model/LightPatch.h"
+#include "light/output/DmxInterfaceManager.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/render/LightController.h"
+#include "lightwindows/programmer/ProgrammerWindow.h"
+#include "lightwindows/strips/ClipLight.h"
 #include "tracks/Mixer.h"
-#include "windows/LightKeyBoard.h"
-#include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/keyboards/LightKeyBoard.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QNetworkDatagram>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "windows/ShiftDigitShortcutFilter.h"
+#include "windows/keyboards/ShiftDigitShortcutFilter.h"
 
 #include <QAction>
 #include <QComboBox>

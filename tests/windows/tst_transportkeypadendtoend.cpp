@@ -4,15 +4,15 @@
 #include "MainWindowRig.h"
 
 #include "audio/PlayerAudio.h"
-#include "core/MainBouton.h"
 #include "core/Utility.h"
+#include "core/controls/MainBouton.h"
 #include "cues/Clip.h"
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
-#include "windows/LightKeyBoard.h"
-#include "windows/MainKeyBoard.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/keyboards/LightKeyBoard.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
 #include <QLabel>
 #include <QLoggingCategory>

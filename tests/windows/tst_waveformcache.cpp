@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
+#include "audio/waveform/WaveFormScanner.h"
+#include "audio/waveform/WaveformCache.h"
 #include "core/Utility.h"
-#include "windows/WaveFormScanner.h"
-#include "windows/WaveformCache.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScene.h"
-#include "windows/WaveformItem.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
+#include "windows/inspector/WaveformItem.h"
 
 #include <QSignalSpy>
 #include <QSlider>

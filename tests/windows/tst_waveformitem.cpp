@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "windows/WaveformItem.h"
+#include "windows/inspector/WaveformItem.h"
 
 #include <QGraphicsScene>
 #include <QImage>

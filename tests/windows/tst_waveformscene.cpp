@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "windows/WaveFormEditor.h"
-#include "windows/WaveFormScene.h"
+#include "windows/inspector/WaveFormEditor.h"
+#include "windows/inspector/WaveFormScene.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "audio/BassEngine.h"
-#include "core/MainBouton.h"
 #include "core/OrvDockWidget.h"
+#include "core/controls/MainBouton.h"
 #include "windows/AboutWindow.h"
 #include "windows/PreferenceWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/AudioPatch.h"
 #include "audio/BassEngine.h"
-#include "core/Logging.h"
+#include "base/Logging.h"
 
 #include <QColor>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "audio/SurroundGains.h"
 #include "audio/windows/PanSurround.h"
-#include "core/DoubleSpinBox.h"
 #include "core/Utility.h"
+#include "core/controls/DoubleSpinBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

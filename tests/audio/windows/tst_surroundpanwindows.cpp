@@ -6,7 +6,7 @@
 #include "audio/SurroundPanSource.h"
 #include "audio/windows/PanSurround.h"
 #include "audio/windows/SurroundPanWindows.h"
-#include "core/DoubleSpinBox.h"
+#include "core/controls/DoubleSpinBox.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 // Thread-safe: widgets may call it from their worker threads; tests read
 // the records through the locked accessors.
 
-#include "light/usbdmx/FtdiDriver.h"
+#include "light/output/usbdmx/FtdiDriver.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/ArduinoFtdi.h"
-#include "light/usbdmx/ArduinoSerial.h"
-#include "light/usbdmx/Dmx4All.h"
-#include "light/usbdmx/OrvFtdi.h"
+#include "light/output/usbdmx/ArduinoFtdi.h"
+#include "light/output/usbdmx/ArduinoSerial.h"
+#include "light/output/usbdmx/Dmx4All.h"
+#include "light/output/usbdmx/OrvFtdi.h"
 
 #include <QSerialPort>
 

@@ -1,10 +1,10 @@
 #include "OrvTest.h"
 
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/ArduinoFtdi.h"
-#include "light/usbdmx/DmxUsbPlugin.h"
-#include "light/usbdmx/EnttecDMXUSBProRX.h"
-#include "light/usbdmx/UsbDmxWidget.h"
+#include "light/output/usbdmx/ArduinoFtdi.h"
+#include "light/output/usbdmx/DmxUsbPlugin.h"
+#include "light/output/usbdmx/EnttecDMXUSBProRX.h"
+#include "light/output/usbdmx/UsbDmxWidget.h"
 
 #include <QSignalSpy>
 

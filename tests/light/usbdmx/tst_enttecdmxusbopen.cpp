@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/EnttecDmxUsbOpen.h"
-#include "light/usbdmx/OrvFtdi.h"
+#include "light/output/usbdmx/EnttecDmxUsbOpen.h"
+#include "light/output/usbdmx/OrvFtdi.h"
 
 #include <QElapsedTimer>
 #include <QSettings>

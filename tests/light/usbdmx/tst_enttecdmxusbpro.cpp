@@ -2,11 +2,11 @@
 
 #include "../PseudoTerminal.h"
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/EnttecDMXUSBPro.h"
-#include "light/usbdmx/EnttecDMXUSBProRX.h"
-#include "light/usbdmx/EnttecDMXUSBProSerial.h"
-#include "light/usbdmx/EnttecProMessage.h"
-#include "light/usbdmx/OrvFtdi.h"
+#include "light/output/usbdmx/EnttecDMXUSBPro.h"
+#include "light/output/usbdmx/EnttecDMXUSBProRX.h"
+#include "light/output/usbdmx/EnttecDMXUSBProSerial.h"
+#include "light/output/usbdmx/EnttecProMessage.h"
+#include "light/output/usbdmx/OrvFtdi.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>

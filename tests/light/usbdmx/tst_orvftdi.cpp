@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/OrvFtdi.h"
+#include "light/output/usbdmx/OrvFtdi.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/OrvFtdi.h"
-#include "light/usbdmx/UsbDmxWidget.h"
+#include "light/output/usbdmx/OrvFtdi.h"
+#include "light/output/usbdmx/UsbDmxWidget.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "OrvTest.h"
 
 #include "FakeFtdiDriver.h"
-#include "light/usbdmx/EnttecDMXUSBPro.h"
-#include "light/usbdmx/EnttecDMXUSBProSerial.h"
-#include "light/usbdmx/OrvFtdi.h"
-#include "light/usbdmx/UsbDmxWidget.h"
-#include "light/usbdmx/UsbWidgetScan.h"
+#include "light/output/usbdmx/EnttecDMXUSBPro.h"
+#include "light/output/usbdmx/EnttecDMXUSBProSerial.h"
+#include "light/output/usbdmx/OrvFtdi.h"
+#include "light/output/usbdmx/UsbDmxWidget.h"
+#include "light/output/usbdmx/UsbWidgetScan.h"
 
 #include <QSerialPort>
 

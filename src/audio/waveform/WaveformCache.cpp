@@ -1,0 +1,180 @@
+#include "audio/waveform/WaveformCache.h"
+
+#include "core/MediaFileKey.h"
+#include "core/Utility.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Bytes of one point in a level section: a time and a peak.
+constexpr qint64 kPointBytes = 16;
+
+QString showFolder()
+{
+    const QString show = Utility::projectPath();
+    if (show.isEmpty())
+        return QDir::currentPath();
+    return QFileInfo(show).absolutePath();
+}
+
+// A list of doubles as the stream writes them, read in one block: a cache
+// holds millions of them.
+void readDoubles(QDataStream &stream, QList<double> &values)
+{
+    const qsizetype bytes = values.size() * qsizetype(sizeof(double));
+    if (stream.floatingPointPrecision() != QDataStream::DoublePrecision || bytes > std::numeric_limits<int>::max()) {
+        for (double &value : values)
+            stream >> value;
+        return;
+    }
+    auto *raw = reinterpret_cast<char *>(values.data());
+    if (stream.readRawData(raw, int(bytes)) != bytes) {
+        stream.setStatus(QDataStream::ReadPastEnd);
+        std::fill(values.begin(), values.end(), 0.0);
+        return;
+    }
+    if (stream.byteOrder() == QDataStream::BigEndian)
+        qFromBigEndian<quint64>(raw, values.size(), raw);
+    else
+        qFromLittleEndian<quint64>(raw, values.size(), raw);
+}
+
+} // namespace
+
+WaveformLevel decimateWaveformLevel(const QList<double> &times, const QList<double> &peaks, int factor)
+{
+    WaveformLevel level;
+    const qsizetype n = std::min(times.size(), peaks.size());
+    if (factor < 1 || n <= 1)
+        return level;
+    const qsizetype step = 2 * qsizetype(factor);
+    level.times.reserve((n + step - 1) / step * 2);
+    level.peaks.reserve((n + step - 1) / step * 2);
+    for (qsizetype k = 1; k < n; k += step) {
+        level.times << times.at(k - 1) << times.at(k - 1);
+        level.peaks << peaks.at(k - 1) << peaks.at(k);
+    }
+    return level;
+}
+
+WaveformChannelLevels buildWaveformChannelLevels(const QList<double> &times, const QList<double> &peaks)
+{
+    WaveformChannelLevels levels;
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = decimateWaveformLevel(times, peaks, kWaveformLevelFactors[i]);
+    return levels;
+}
+
+void readWaveformLevel(QDataStream &stream, WaveformLevel &level)
+{
+    level = WaveformLevel();
+    qint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok || count < 1)
+        return;
+    // A damaged count would ask for gigabytes: the file must hold it.
+    const QIODevice *device = stream.device();
+    if (device && qint64(count) > device->bytesAvailable() / kPointBytes) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    level.times.resize(count);
+    level.peaks.resize(count);
+    readDoubles(stream, level.times);
+    readDoubles(stream, level.peaks);
+    if (level.times.size() != level.peaks.size() || level.times.size() % 2 != 0)
+        level = WaveformLevel();
+}
+
+void writeWaveformLevel(QDataStream &stream, const WaveformLevel &level)
+{
+    const qsizetype n = level.times.size();
+    stream << qint32(n);
+    for (double time : level.times)
+        stream << time;
+    for (qsizetype i = 0; i < n; ++i)
+        stream << (i < level.peaks.size() ? level.peaks.at(i) : 0.0);
+}
+
+bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream stream(&file);
+    qint32 format = 0;
+    stream >> format;
+    if (format != kWaveformFormat || stream.status() != QDataStream::Ok)
+        return false;
+    qint8 count = 0;
+    double seconds = 0.0;
+    stream >> count >> seconds;
+    QList<WaveformChannelLevels> read(count > 0 ? count : 0);
+    for (WaveformChannelLevels &levels : read) {
+        for (WaveformLevel &level : levels)
+            readWaveformLevel(stream, level);
+    }
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    if (duration)
+        *duration = seconds;
+    if (channels)
+        *channels = read;
+    return true;
+}
+
+bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Readers never meet half a file: it replaces the old one when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream stream(&file);
+    stream << qint32(kWaveformFormat) << qint8(channels.size()) << duration;
+    for (const WaveformChannelLevels &levels : channels) {
+        for (const WaveformLevel &level : levels)
+            writeWaveformLevel(stream, level);
+    }
+    return stream.status() == QDataStream::Ok && file.commit();
+}
+
+QString waveformCacheName(const QString &mediaPath)
+{
+    const QFileInfo info(mediaPath);
+    return info.completeBaseName() + QLatin1Char('-') + mediaFileDigest(info).left(16) + QStringLiteral(".owf");
+}
+
+WaveformCachePlaces waveformCachePlaces(const QString &cacheName)
+{
+    const QString tail = QStringLiteral("/waveform/") + cacheName;
+    return {showFolder() + tail, QDir::currentPath() + tail};
+}
+
+QString findWaveformCacheFile(const QString &mediaPath)
+{
+    if (!QFileInfo::exists(mediaPath))
+        return {};
+    const WaveformCachePlaces places = waveformCachePlaces(waveformCacheName(mediaPath));
+    if (QFileInfo::exists(places.showPlace))
+        return places.showPlace;
+    if (QFileInfo::exists(places.workingPlace))
+        return places.workingPlace;
+    return {};
+}
+
+QString newWaveformCacheFile(const QString &mediaPath)
+{
+    const WaveformCachePlaces places = waveformCachePlaces(waveformCacheName(mediaPath));
+    const QString media = QFileInfo(mediaPath).absoluteFilePath();
+    return media.startsWith(QDir(showFolder()).absolutePath()) ? places.showPlace : places.workingPlace;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "windows/inspector/WaveformItem.h"
+
+#include <QList>
+#include <QString>
+
+class QDataStream;
+
+// Peak cache files (".owf", format 3): a header (format, channel count,
+// duration), then per channel four level sections of factors 1, 4, 16, 64.
+
+constexpr int kWaveformFormat = 3;
+constexpr int kWaveformBlockFrames = 512;
+inline constexpr int kWaveformLevelFactors[4] = {1, 4, 16, 64};
+
+// The points of blocks 0, f, 2f, ... of a channel's full point lists,
+// unchanged; empty for fewer than two points.
+WaveformLevel decimateWaveformLevel(const QList<double> &times, const QList<double> &peaks, int factor);
+// The four levels of one channel.
+WaveformChannelLevels buildWaveformChannelLevels(const QList<double> &times, const QList<double> &peaks);
+
+// Reads one level section. A level whose lists would disagree or hold an
+// odd count is empty. A count the rest of the stream cannot hold marks the
+// stream corrupt and reads nothing more.
+void readWaveformLevel(QDataStream &stream, WaveformLevel &level);
+void writeWaveformLevel(QDataStream &stream, const WaveformLevel &level);
+
+// Whole files. The reader answers false for another format or any read
+// error; the writer replaces the file in one step and creates its folder.
+bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels);
+bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels);
+
+// The cache name of a media file: its complete base name, "-", the first 16
+// hexadecimal digits of its media key's SHA-1, ".owf".
+QString waveformCacheName(const QString &mediaPath);
+
+// Caches live in the "waveform" folder of the show file's folder (the
+// working folder without a show file), or of the working folder.
+struct WaveformCachePlaces
+{
+    QString showPlace;
+    QString workingPlace;
+};
+WaveformCachePlaces waveformCachePlaces(const QString &cacheName);
+// The existing cache of a media file, the show folder's first; empty when
+// the media file or its cache does not exist.
+QString findWaveformCacheFile(const QString &mediaPath);
+// Where a new cache of the media file goes: the show folder's place for
+// media inside the show folder, else the working folder's.
+QString newWaveformCacheFile(const QString &mediaPath);

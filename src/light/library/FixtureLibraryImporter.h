@@ -1,0 +1,107 @@
+#pragma once
+
+#include "light/model/FixtureDefinition.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QJsonArray;
+
+namespace Orvalis::Light {
+
+// Reads fixture definition files for the library scan.
+class FixtureLibraryImporter
+{
+public:
+    virtual ~FixtureLibraryImporter();
+
+    virtual QString name() const = 0;
+    // Answers without side effects.
+    virtual bool canImport(const QString &filePath) const = 0;
+    // The definitions of one file; failures are appended to errors when given.
+    virtual QList<FixtureDefinition> importFile(const QString &filePath, QStringList *errors = nullptr) const = 0;
+};
+
+// Reads Open Fixture Library fixture files, and the program's own definition
+// files that come through the same door. Stateless: every call stands alone.
+// Problems are appended, as fixed French texts, to a caller's list that may
+// be null; nothing is thrown or shown.
+class OpenFixtureLibraryImporter : public FixtureLibraryImporter
+{
+public:
+    // Largest footprint a mode may have; expansions stop one entry past it.
+    static constexpr int MaxFootprint = 512;
+    static constexpr int ExpansionLimit = MaxFootprint + 1;
+
+    QString name() const override;
+    bool canImport(const QString &filePath) const override;
+    // At most one definition per file.
+    QList<FixtureDefinition> importFile(const QString &filePath, QStringList *errors = nullptr) const override;
+
+    // Files and fixtures.
+    static bool looksLikeFixture(const QJsonObject &fixture);
+    // An empty definition when refused; an invalid one when nothing usable
+    // came out.
+    FixtureDefinition convertFixture(const QString &filePath, const QJsonObject &fixture,
+                                     QStringList *errors) const;
+
+    // Modes and matrix channels.
+    struct ModeChannelEntry
+    {
+        QString key;
+        QJsonObject definition;
+        bool unused = false; // a slot the mode leaves without function
+    };
+    // An empty, invalid mode when refused.
+    FixtureMode convertMode(const QJsonObject &fixture, const QJsonObject &mode, QStringList *errors) const;
+    static bool collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
+                                    QList<ModeChannelEntry> *entries, QString *reason);
+    static bool expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+                                     QList<ModeChannelEntry> *entries, QString *reason);
+    // Empty on failure, with the reason set.
+    static QStringList repeatForPixelKeys(const QJsonValue &repeatFor, const QJsonObject &fixture, QString *reason);
+    // In layer, row, column order; at most ExpansionLimit keys.
+    static QStringList matrixPixelKeys(const QJsonObject &fixture);
+    // In the file's order when importFile noted it, else by name.
+    static QStringList matrixPixelGroupKeys(const QJsonObject &fixture);
+    static bool resolveTemplateChannel(const QString &templateName, const QString &pixelKey,
+                                       const QJsonObject &fixture, ModeChannelEntry *entry);
+    static QJsonValue substitutePixelKey(const QJsonValue &value, const QString &pixelKey);
+    static QJsonObject genericChannelDefinition(const QString &name);
+    static QString modeChannelEntryName(const QJsonValue &entry);
+
+    // One channel.
+    static QString normalizeChannelKey(const QString &text);
+    static bool channelNamesMatch(const QString &a, const QString &b);
+    static QStringList fineChannelAliasesOf(const QJsonObject &channel);
+    static QString channelCapabilityType(const QJsonObject &channel);
+    static int parseDmxValue(const QJsonValue &value, int defaultValue);
+    static ParameterType classifyChannel(const QString &key, const QJsonObject &channel);
+    static bool findChannelDefinition(const QString &key, const QJsonObject &fixture, QJsonObject *definition);
+    // Both pair a coarse channel with the first of its fine aliases that the
+    // mode holds (keyPositions: key to channel number); 8-bit without one.
+    static FixtureChannel channelFromDefinition(const QString &key, int number, const QJsonObject &channel,
+                                                const QHash<QString, int> *keyPositions = nullptr);
+    static FixtureParameter parameterForChannel(const QString &key, int number, const QJsonObject &channel,
+                                                const QHash<QString, int> *keyPositions);
+    // Channel number of the fine channel paired with this one, -1 for none.
+    static int pairedFineChannel(const QString &key, const QJsonObject &channel,
+                                 const QHash<QString, int> *keyPositions);
+
+private:
+    // Records already made from the same key and definition by earlier
+    // modes of the same file.
+    struct ChannelMemo;
+    FixtureMode convertMode(const QJsonObject &fixture, const QJsonObject &mode, QStringList *errors,
+                            ChannelMemo *memo) const;
+    static bool collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
+                                    QList<ModeChannelEntry> *entries, QString *reason, ChannelMemo *memo);
+    static bool expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+                                     QList<ModeChannelEntry> *entries, QString *reason, ChannelMemo *memo);
+};
+
+} // namespace Orvalis::Light

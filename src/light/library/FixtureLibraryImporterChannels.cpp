@@ -1,0 +1,328 @@
+// One channel of an imported fixture: finding its definition, comparing
+// channel names, and the channel and parameter records made of it.
+
+#include "light/library/FixtureLibraryImporter.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Orvalis::Light {
+
+namespace {
+
+// Row key to aliases, all in comparison form.
+const QHash<QString, QStringList> &channelAliases()
+{
+    static const QHash<QString, QStringList> table{
+        {QStringLiteral("red"), {"redmaster", "masterred", "redall", "redallzones", "allred", "rouge"}},
+        {QStringLiteral("green"), {"greenmaster", "mastergreen", "greenall", "allgreen", "vert", "verte"}},
+        {QStringLiteral("blue"), {"bluemaster", "masterblue", "blueall", "allblue", "bleu"}},
+        {QStringLiteral("white"),
+         {"whitemaster", "masterwhite", "whiteall", "allwhite", "blanc", "blanche", "warmwhite", "coldwhite", "cto",
+          "ctb"}},
+        {QStringLiteral("amber"), {"amberall", "ambre", "masteramber"}},
+        {QStringLiteral("dimmer"),
+         {"intensity", "masterdimmer", "dimmermaster", "intensityall", "dim", "masterintensity", "intensite"}},
+        {QStringLiteral("cyan"), {"cyanall", "cyanzone", "cmycyan", "mastercyan"}},
+        {QStringLiteral("magenta"), {"magentaall", "magentazone", "cmymagenta", "mastermagenta"}},
+        {QStringLiteral("yellow"), {"yellowall", "yellowzone", "cmyyellow", "masteryellow", "jaune"}},
+        {QStringLiteral("uv"), {"ultraviolet", "uvall", "masteruv"}},
+        {QStringLiteral("strobe"), {"shutter", "masterstrobe", "strobemaster", "shuttermaster", "obturateur"}},
+        {QStringLiteral("goborotation"),
+         {"goboindexing", "goborotate", "rotation", "rotatinggobocontrol", "indexing", "gobowheel", "goboshake"}},
+        {QStringLiteral("pan"), {"panfine", "pan16bit", "pan16"}},
+        {QStringLiteral("tilt"), {"tiltfine", "tilt16bit", "tilt16"}},
+        {QStringLiteral("zoom"), {"zoomfine", "zoom16bit", "zoomwide", "zoomtele"}},
+        {QStringLiteral("focus"), {"focusfine", "focus16bit", "nettete", "autofocus"}},
+        {QStringLiteral("iris"), {"irisall", "iriscontrol"}},
+        {QStringLiteral("frost"), {"frostall", "frostcontrol", "diffusion"}},
+        {QStringLiteral("prism"), {"prismrotation", "prismrotate", "prismindexing", "prismall"}},
+    };
+    return table;
+}
+
+QString textOr(const QJsonValue &value, const QString &fallback)
+{
+    return value.isString() ? value.toString() : fallback;
+}
+
+QJsonObject renamed(QJsonObject definition, const QString &name)
+{
+    definition.insert(QLatin1String("name"), name);
+    return definition;
+}
+
+// Steps of the lookup that scan one channel table.
+bool findByFineAlias(const QString &key, const QJsonObject &table, QJsonObject *definition)
+{
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        const QJsonObject candidate = it.value().toObject();
+        if (OpenFixtureLibraryImporter::fineChannelAliasesOf(candidate).contains(key)) {
+            *definition = renamed(candidate, key);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool findByComparison(const QString &key, const QString &wanted, const QJsonObject &table,
+                      QJsonObject *definition)
+{
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        const QJsonObject candidate = it.value().toObject();
+        const QString keyForm = OpenFixtureLibraryImporter::normalizeChannelKey(it.key());
+        const QJsonValue nameValue = candidate.value(QLatin1String("name"));
+        const QString nameForm
+            = nameValue.isString() ? OpenFixtureLibraryImporter::normalizeChannelKey(nameValue.toString()) : keyForm;
+        if (OpenFixtureLibraryImporter::channelNamesMatch(wanted, keyForm)
+            || OpenFixtureLibraryImporter::channelNamesMatch(wanted, nameForm) || keyForm.startsWith(wanted)
+            || nameForm.startsWith(wanted)) {
+            *definition = renamed(candidate, key);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString OpenFixtureLibraryImporter::normalizeChannelKey(const QString &text)
+{
+    const QString decomposed = text.trimmed().toLower().normalized(QString::NormalizationForm_KD);
+    QString result;
+    result.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            continue;
+        default:
+            break;
+        }
+        switch (c.unicode()) {
+        case 0x20: case 0x2D: case 0x5F: case 0x2F: case 0x5C: case 0x2E: case 0x27: case 0x22:
+            continue;
+        default:
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+bool OpenFixtureLibraryImporter::channelNamesMatch(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QHash<QString, QStringList> &table = channelAliases();
+    const auto rowOfA = table.constFind(a);
+    if (rowOfA != table.constEnd() && rowOfA->contains(b))
+        return true;
+    const auto rowOfB = table.constFind(b);
+    return rowOfB != table.constEnd() && rowOfB->contains(a);
+}
+
+QStringList OpenFixtureLibraryImporter::fineChannelAliasesOf(const QJsonObject &channel)
+{
+    QStringList aliases;
+    const QJsonValue value = channel.value(QLatin1String("fineChannelAliases"));
+    if (!value.isArray())
+        return aliases;
+    for (const QJsonValue &alias : value.toArray()) {
+        const QString text = alias.toString();
+        if (!text.isEmpty())
+            aliases.append(text);
+    }
+    return aliases;
+}
+
+QString OpenFixtureLibraryImporter::channelCapabilityType(const QJsonObject &channel)
+{
+    const QString custom = QStringLiteral("Custom");
+    const QJsonValue single = channel.value(QLatin1String("capability"));
+    if (single.isObject() && !single.toObject().isEmpty())
+        return textOr(single.toObject().value(QLatin1String("type")), custom);
+    const QJsonValue list = channel.value(QLatin1String("capabilities"));
+    if (!list.isArray() || list.toArray().isEmpty())
+        return custom;
+    const QJsonValue first = list.toArray().first();
+    if (!first.isObject())
+        return custom;
+    return textOr(first.toObject().value(QLatin1String("type")), custom);
+}
+
+int OpenFixtureLibraryImporter::parseDmxValue(const QJsonValue &value, int defaultValue)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const bool whole = std::isfinite(number) && number == std::trunc(number) && number >= double(INT_MIN)
+            && number <= double(INT_MAX);
+        return std::clamp(whole ? int(number) : 0, 0, 255);
+    }
+    if (!value.isString())
+        return defaultValue;
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    if (text.endsWith(QLatin1Char('%'))) {
+        const double percent = text.chopped(1).toDouble(&ok);
+        if (!ok || std::isnan(percent))
+            return defaultValue;
+        return int(std::clamp(std::round(percent * 255.0 / 100.0), 0.0, 255.0));
+    }
+    const int number = text.toInt(&ok, 10);
+    return ok ? std::clamp(number, 0, 255) : defaultValue;
+}
+
+ParameterType OpenFixtureLibraryImporter::classifyChannel(const QString &key, const QJsonObject &channel)
+{
+    static const struct
+    {
+        std::initializer_list<const char *> keywords;
+        ParameterType type;
+    } rows[] = {
+        {{"intensity", "dimmer"}, ParameterType::Dimmer},
+        {{"pan"}, ParameterType::Pan},
+        {{"tilt"}, ParameterType::Tilt},
+        {{"red"}, ParameterType::Red},
+        {{"green"}, ParameterType::Green},
+        {{"blue"}, ParameterType::Blue},
+        {{"cyan"}, ParameterType::Cyan},
+        {{"magenta"}, ParameterType::Magenta},
+        {{"yellow"}, ParameterType::Yellow},
+        {{"white"}, ParameterType::White},
+        {{"amber"}, ParameterType::Amber},
+        {{"uv", "ultraviolet"}, ParameterType::UV},
+        {{"strobe", "shutter"}, ParameterType::Strobe},
+        {{"zoom"}, ParameterType::Zoom},
+        {{"focus"}, ParameterType::Focus},
+        {{"iris"}, ParameterType::Iris},
+        {{"gobo"}, ParameterType::Gobo},
+        {{"colour", "colorwheel", "color wheel", "wheel"}, ParameterType::ColorWheel},
+    };
+    // The name decides first: a colour channel's capability type
+    // ("ColorIntensity") would otherwise make every colour a dimmer.
+    const QString name = textOr(channel.value(QLatin1String("name")), key).toLower();
+    const QString capability = channelCapabilityType(channel).toLower();
+    for (const QString &text : {name, capability}) {
+        for (const auto &row : rows) {
+            for (const char *keyword : row.keywords) {
+                if (text.contains(QLatin1String(keyword)))
+                    return row.type;
+            }
+        }
+    }
+    return ParameterType::Custom;
+}
+
+bool OpenFixtureLibraryImporter::findChannelDefinition(const QString &key, const QJsonObject &fixture,
+                                                       QJsonObject *definition)
+{
+    if (!definition)
+        return false;
+    *definition = QJsonObject();
+    const QJsonObject available = fixture.value(QLatin1String("availableChannels")).toObject();
+    const QJsonObject templates = fixture.value(QLatin1String("templateChannels")).toObject();
+
+    for (const QJsonObject *table : {&available, &templates}) {
+        const QJsonObject direct = table->value(key).toObject();
+        if (!direct.isEmpty()) {
+            *definition = direct;
+            return true;
+        }
+    }
+    for (const QJsonObject *table : {&available, &templates}) {
+        if (findByFineAlias(key, *table, definition))
+            return true;
+    }
+    // A key with no letters left would be a prefix of every channel.
+    const QString wanted = normalizeChannelKey(key);
+    if (wanted.isEmpty())
+        return false;
+    for (const QJsonObject *table : {&available, &templates}) {
+        if (findByComparison(key, wanted, *table, definition))
+            return true;
+    }
+    return false;
+}
+
+int OpenFixtureLibraryImporter::pairedFineChannel(const QString &key, const QJsonObject &channel,
+                                                  const QHash<QString, int> *keyPositions)
+{
+    if (!keyPositions)
+        return -1;
+    const QStringList aliases = fineChannelAliasesOf(channel);
+    // A fine channel found through its coarse channel's definition.
+    if (aliases.contains(key))
+        return -1;
+    for (const QString &alias : aliases) {
+        const auto position = keyPositions->constFind(alias);
+        if (position != keyPositions->constEnd())
+            return *position;
+    }
+    return -1;
+}
+
+FixtureChannel OpenFixtureLibraryImporter::channelFromDefinition(const QString &key, int number,
+                                                                const QJsonObject &channel,
+                                                                const QHash<QString, int> *keyPositions)
+{
+    FixtureChannel record;
+    record.name = textOr(channel.value(QLatin1String("name")), key);
+    record.parameterName = record.name;
+    record.type = channelCapabilityType(channel);
+    record.parameterType = parameterTypeFromString(record.type);
+    record.channelIndex = number;
+    record.index = number;
+    record.coarseChannel = number;
+    record.coarseChannelIndex = number;
+    record.defaultValue = parseDmxValue(channel.value(QLatin1String("defaultValue")), 0);
+    record.highlightValue = parseDmxValue(channel.value(QLatin1String("highlightValue")), -1);
+    record.blackoutValue = parseDmxValue(channel.value(QLatin1String("blackoutValue")), 0);
+    record.minValue = 0;
+    record.maxValue = 255;
+
+    const int fine = pairedFineChannel(key, channel, keyPositions);
+    if (fine > 0) {
+        record.resolution = 16;
+        record.fineChannel = fine;
+        record.fineChannelIndex = fine;
+    }
+
+    const QJsonArray capabilities = channel.value(QLatin1String("capabilities")).toArray();
+    record.ranges.reserve(capabilities.size());
+    for (const QJsonValue &value : capabilities) {
+        const QJsonObject capability = value.toObject();
+        const QJsonArray range = capability.value(QLatin1String("dmxRange")).toArray();
+        FixtureChannelRange item;
+        item.from = parseDmxValue(range.at(0), 0);
+        item.to = parseDmxValue(range.at(1), 255);
+        if (item.from > item.to)
+            continue;
+        item.name = textOr(capability.value(QLatin1String("name")), record.name);
+        item.description = capability.value(QLatin1String("comment")).toString();
+        item.functionType = capability.value(QLatin1String("type")).toString();
+        record.ranges.append(item);
+    }
+    return record;
+}
+
+FixtureParameter OpenFixtureLibraryImporter::parameterForChannel(const QString &key, int number,
+                                                                 const QJsonObject &channel,
+                                                                 const QHash<QString, int> *keyPositions)
+{
+    FixtureParameter parameter;
+    parameter.type = classifyChannel(key, channel);
+    parameter.name = parameterDisplayName(parameter.type, textOr(channel.value(QLatin1String("name")), key));
+    parameter.coarseChannel = number;
+    const int fine = pairedFineChannel(key, channel, keyPositions);
+    if (fine > 0) {
+        parameter.resolution = 16;
+        parameter.fineChannel = fine;
+    }
+    return parameter;
+}
+
+} // namespace Orvalis::Light

@@ -1,0 +1,562 @@
+// One mode of an imported fixture: its channel list flattened (matrix blocks
+// expanded, unknown keys made generic), then one channel record per entry and
+// one parameter per coarse channel.
+
+#include "light/library/FixtureLibraryImporter.h"
+#include "light/library/FixtureLibraryImporterMemo.h"
+
+#include "base/Logging.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QtNumeric>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orvalis::Light {
+
+namespace {
+
+const QString kPixelKey = QStringLiteral("$pixelKey");
+
+QString textOr(const QJsonValue &value, const QString &fallback)
+{
+    return value.isString() ? value.toString() : fallback;
+}
+
+void setReason(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+}
+
+// One pixel of a matrix and where it sits: indices from the outermost level
+// in, so layer, row, column for the usual layout.
+struct Pixel
+{
+    QString key;
+    QList<int> path;
+};
+
+void collectPixelKeys(const QJsonValue &value, QList<int> &path, QList<Pixel> &pixels, QSet<QString> &seen)
+{
+    if (pixels.size() >= OpenFixtureLibraryImporter::ExpansionLimit)
+        return;
+    if (value.isString()) {
+        const QString key = value.toString().trimmed();
+        if (!key.isEmpty() && !seen.contains(key)) {
+            seen.insert(key);
+            pixels.append({key, path});
+        }
+        return;
+    }
+    if (!value.isArray())
+        return;
+    const QJsonArray array = value.toArray();
+    path.append(0);
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        path.last() = int(i);
+        collectPixelKeys(array.at(i), path, pixels, seen);
+    }
+    path.removeLast();
+}
+
+// Keys "1", "2", ... over the whole number sizes of "pixelCount" (the first
+// one changing fastest), stopping one past the largest footprint.
+QList<Pixel> countedPixels(const QJsonArray &counts)
+{
+    constexpr int limit = OpenFixtureLibraryImporter::ExpansionLimit;
+    QList<int> sizes;
+    int product = 1;
+    for (const QJsonValue &value : counts) {
+        const double number = value.toDouble(0);
+        if (!(number >= 1) || number != std::trunc(number))
+            continue;
+        const int size = number > limit ? limit + 1 : int(number);
+        sizes.append(size);
+        int next = 0;
+        if (qMulOverflow(product, size, &next) || next > limit)
+            next = limit + 1;
+        product = next;
+    }
+    QList<Pixel> pixels;
+    if (sizes.isEmpty())
+        return pixels;
+    const int count = std::min(product, limit);
+    pixels.reserve(count);
+    for (int n = 0; n < count; ++n) {
+        Pixel pixel{QString::number(n + 1), {}};
+        int rest = n;
+        for (const int size : std::as_const(sizes)) {
+            pixel.path.prepend(rest % size);
+            rest /= size;
+        }
+        pixels.append(pixel);
+    }
+    return pixels;
+}
+
+QList<Pixel> matrixPixels(const QJsonObject &fixture)
+{
+    const QJsonObject matrix = fixture.value(QLatin1String("matrix")).toObject();
+    QList<Pixel> pixels;
+    QList<int> path;
+    QSet<QString> seen;
+    collectPixelKeys(matrix.value(QLatin1String("pixelKeys")), path, pixels, seen);
+    if (pixels.isEmpty())
+        pixels = countedPixels(matrix.value(QLatin1String("pixelCount")).toArray());
+    return pixels;
+}
+
+QStringList keysOf(const QList<Pixel> &pixels)
+{
+    QStringList keys;
+    keys.reserve(pixels.size());
+    for (const Pixel &pixel : pixels)
+        keys.append(pixel.key);
+    return keys;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Alphanumeric order: runs of digits compare by value (2 before 10),
+// letters ignoring case; the plain texts settle ties.
+bool alphanumericLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isAsciiDigit(a.at(i)) && isAsciiDigit(b.at(j))) {
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && isAsciiDigit(a.at(i)))
+                ++i;
+            while (j < b.size() && isAsciiDigit(b.at(j)))
+                ++j;
+            QStringView runA = QStringView(a).mid(startA, i - startA);
+            QStringView runB = QStringView(b).mid(startB, j - startB);
+            while (runA.size() > 1 && runA.front() == QLatin1Char('0'))
+                runA = runA.mid(1);
+            while (runB.size() > 1 && runB.front() == QLatin1Char('0'))
+                runB = runB.mid(1);
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size();
+            const int order = runA.compare(runB);
+            if (order != 0)
+                return order < 0;
+            continue;
+        }
+        const QChar ca = a.at(i).toLower();
+        const QChar cb = b.at(j).toLower();
+        if (ca != cb)
+            return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+QList<int> reversed(const QList<int> &path)
+{
+    return QList<int>(path.crbegin(), path.crend());
+}
+
+// Replaces the placeholder in every text, member name included; parts
+// without it are left shared, untouched. True when something changed.
+bool substituteInPlace(QJsonValue &value, const QString &pixelKey)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (!text.contains(kPixelKey))
+            return false;
+        value = QString(text).replace(kPixelKey, pixelKey);
+        return true;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        bool changed = false;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            QJsonValue element = array.at(i);
+            if (substituteInPlace(element, pixelKey)) {
+                array.replace(i, element);
+                changed = true;
+            }
+        }
+        if (changed)
+            value = array;
+        return changed;
+    }
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    bool renames = false;
+    for (auto it = object.constBegin(); it != object.constEnd() && !renames; ++it)
+        renames = it.key().contains(kPixelKey);
+    if (renames) {
+        // Names change: rebuild in key order, a later name winning a clash.
+        QJsonObject result;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            QJsonValue member = it.value();
+            substituteInPlace(member, pixelKey);
+            result.insert(QString(it.key()).replace(kPixelKey, pixelKey), member);
+        }
+        value = result;
+        return true;
+    }
+    QJsonObject result = object;
+    bool changed = false;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        QJsonValue member = it.value();
+        if (substituteInPlace(member, pixelKey)) {
+            result.insert(it.key(), member);
+            changed = true;
+        }
+    }
+    if (changed)
+        value = result;
+    return changed;
+}
+
+QString fixtureLabel(const QJsonObject &fixture)
+{
+    const QJsonValue name = fixture.value(QLatin1String("name"));
+    if (name.isString())
+        return name.toString();
+    return textOr(fixture.value(QLatin1String("model")), QStringLiteral("Fixture"));
+}
+
+} // namespace
+
+FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, const QJsonObject &mode,
+                                                    QStringList *errors) const
+{
+    ChannelMemo memo;
+    return convertMode(fixture, mode, errors, &memo);
+}
+
+FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, const QJsonObject &mode,
+                                                    QStringList *errors, ChannelMemo *memo) const
+{
+    const QString modeName = textOr(mode.value(QLatin1String("name")), QStringLiteral("Mode"));
+    QList<ModeChannelEntry> entries;
+    QString reason;
+    const bool collected
+        = collectModeChannels(mode.value(QLatin1String("channels")).toArray(), fixture, &entries, &reason, memo);
+    const QString label = fixtureLabel(fixture);
+    const QString ignored
+        = QStringLiteral("[FixtureLibraryManager] Mode ignoré : fixture=\"%1\" mode=\"%2\" reason=\"%3\"");
+    if (!collected || entries.isEmpty()) {
+        if (errors)
+            errors->append(ignored.arg(label, modeName,
+                                       collected ? QStringLiteral("aucun canal exploitable") : reason));
+        return {};
+    }
+    if (!reason.isEmpty())
+        qCWarning(lcLight).noquote() << "[FixtureLibraryManager] Mode partiel :"
+                                     << "fixture=" << label << "mode=" << modeName << reason;
+
+    QHash<QString, int> keyPositions;
+    QSet<QString> fineKeys;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        keyPositions.insert(entries.at(i).key, int(i) + 1);
+        for (const QString &alias : fineChannelAliasesOf(entries.at(i).definition))
+            fineKeys.insert(alias);
+    }
+
+    FixtureMode result;
+    result.name = modeName;
+    result.footprint = int(entries.size());
+    result.channels.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ModeChannelEntry &entry = entries.at(i);
+        const int number = int(i) + 1;
+        FixtureChannel channel;
+        FixtureParameter parameter;
+        memo->make(entry.key, entry.definition, number, keyPositions, channel, parameter);
+        result.channels.append(channel);
+        if (entry.unused || fineKeys.contains(entry.key))
+            continue;
+        if (parameter.coarseChannel > 0)
+            result.parameters.append(parameter);
+    }
+    return result;
+}
+
+bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
+                                                     QList<ModeChannelEntry> *entries, QString *reason)
+{
+    return collectModeChannels(channels, fixture, entries, reason, nullptr);
+}
+
+bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
+                                                     QList<ModeChannelEntry> *entries, QString *reason,
+                                                     ChannelMemo *memo)
+{
+    if (!entries) {
+        setReason(reason, QStringLiteral("buffer d'expansion manquant"));
+        return false;
+    }
+    entries->clear();
+    setReason(reason, QString());
+    int generic = 0;
+
+    const auto appendGeneric = [&](const QString &key) {
+        entries->append({key, genericChannelDefinition(key)});
+        ++generic;
+    };
+    const auto appendResolved = [&](const QString &key) {
+        ModeChannelEntry entry{key, {}};
+        const bool found = memo ? memo->findDefinition(key, fixture, &entry.definition)
+                                : findChannelDefinition(key, fixture, &entry.definition);
+        if (found)
+            entries->append(entry);
+        else
+            appendGeneric(key);
+    };
+
+    // Past the largest footprint the mode is refused whatever follows.
+    for (qsizetype i = 0; i < channels.size() && entries->size() < ExpansionLimit; ++i) {
+        const QJsonValue element = channels.at(i);
+        if (element.isNull()) {
+            // A slot the fixture leaves unused keeps its address.
+            const QString key = QStringLiteral("Ch%1").arg(entries->size() + 1);
+            entries->append({key,
+                             QJsonObject{{QStringLiteral("name"), key},
+                                         {QStringLiteral("capability"),
+                                          QJsonObject{{QStringLiteral("type"), QStringLiteral("NoFunction")}}}},
+                             true});
+        } else if (element.isString()) {
+            appendResolved(element.toString());
+        } else if (element.isObject()) {
+            const QJsonObject object = element.toObject();
+            if (object.contains(QLatin1String("break"))) {
+                continue;
+            } else if (object.value(QLatin1String("insert")).toString() == QLatin1String("matrixChannels")) {
+                if (!expandMatrixChannels(object, fixture, entries, reason, memo))
+                    return false;
+            } else if (object.contains(QLatin1String("templateChannel"))) {
+                const QString name = object.value(QLatin1String("templateChannel")).toString();
+                ModeChannelEntry entry;
+                if (resolveTemplateChannel(name, QString(), fixture, &entry)) {
+                    if (!entry.key.isEmpty())
+                        entries->append(entry);
+                } else if (!name.isEmpty()) {
+                    appendGeneric(name);
+                }
+            } else if (object.contains(QLatin1String("channel"))) {
+                appendResolved(object.value(QLatin1String("channel")).toString());
+                const QJsonValue fine = object.value(QLatin1String("fineChannel"));
+                QString fineName;
+                if (fine.isString()) {
+                    fineName = fine.toString();
+                } else if (fine.isObject()) {
+                    fineName = fine.toObject().value(QLatin1String("channel")).toString();
+                    if (fineName.isEmpty())
+                        fineName = fine.toObject().value(QLatin1String("templateChannel")).toString();
+                }
+                if (!fineName.isEmpty())
+                    appendResolved(fineName);
+            } else {
+                appendGeneric(QStringLiteral("Ch%1").arg(i + 1));
+            }
+        } else {
+            appendGeneric(QStringLiteral("Ch%1").arg(i + 1));
+        }
+    }
+
+    if (generic > 0)
+        setReason(reason, QStringLiteral("%1 canaux remplacés par des génériques").arg(generic));
+    return true;
+}
+
+bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+                                                      QList<ModeChannelEntry> *entries, QString *reason)
+{
+    return expandMatrixChannels(block, fixture, entries, reason, nullptr);
+}
+
+bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+                                                      QList<ModeChannelEntry> *entries, QString *reason,
+                                                      ChannelMemo *memo)
+{
+    if (!entries) {
+        setReason(reason, QStringLiteral("buffer d'expansion manquant"));
+        return false;
+    }
+    const QString insert = block.value(QLatin1String("insert")).toString();
+    if (insert != QLatin1String("matrixChannels")) {
+        setReason(reason, QStringLiteral("%1 non pris en charge")
+                              .arg(insert.isEmpty() ? QStringLiteral("insert") : insert));
+        return false;
+    }
+
+    QString keysReason;
+    const QStringList pixelKeys = repeatForPixelKeys(block.value(QLatin1String("repeatFor")), fixture, &keysReason);
+    if (pixelKeys.isEmpty()) {
+        setReason(reason, keysReason.isEmpty() ? QStringLiteral("repeatFor vide") : keysReason);
+        return false;
+    }
+
+    QStringList templateNames;
+    for (const QJsonValue &value : block.value(QLatin1String("templateChannels")).toArray()) {
+        const QString name = value.toString();
+        if (!name.isEmpty())
+            templateNames.append(name);
+    }
+    if (templateNames.isEmpty()) {
+        setReason(reason, QStringLiteral("templateChannels vide"));
+        return false;
+    }
+
+    const QString order = textOr(block.value(QLatin1String("channelOrder")), QStringLiteral("perPixel"));
+    const bool perPixel = order.compare(QLatin1String("perPixel"), Qt::CaseInsensitive) == 0;
+    if (!perPixel && order.compare(QLatin1String("perChannel"), Qt::CaseInsensitive) != 0) {
+        setReason(reason, QStringLiteral("channelOrder \"%1\" non pris en charge").arg(order));
+        return false;
+    }
+
+    const auto append = [&](const QString &templateName, const QString &pixelKey) {
+        ModeChannelEntry entry;
+        const bool found = memo ? memo->resolveTemplate(templateName, pixelKey, fixture, &entry)
+                                : resolveTemplateChannel(templateName, pixelKey, fixture, &entry);
+        if (!found) {
+            entry.key = QString(templateName).replace(kPixelKey, pixelKey);
+            entry.definition = genericChannelDefinition(entry.key);
+        }
+        entries->append(entry);
+        return entries->size() < ExpansionLimit;
+    };
+    const qsizetype outer = perPixel ? pixelKeys.size() : templateNames.size();
+    const qsizetype inner = perPixel ? templateNames.size() : pixelKeys.size();
+    for (qsizetype o = 0; o < outer; ++o) {
+        for (qsizetype n = 0; n < inner; ++n) {
+            const bool more = perPixel ? append(templateNames.at(n), pixelKeys.at(o))
+                                       : append(templateNames.at(o), pixelKeys.at(n));
+            if (!more)
+                return true;
+        }
+    }
+    return true;
+}
+
+QStringList OpenFixtureLibraryImporter::repeatForPixelKeys(const QJsonValue &repeatFor, const QJsonObject &fixture,
+                                                           QString *reason)
+{
+    if (repeatFor.isArray()) {
+        QStringList keys;
+        for (const QJsonValue &value : repeatFor.toArray()) {
+            const QString key = value.toString().trimmed();
+            if (!key.isEmpty())
+                keys.append(key);
+        }
+        return keys;
+    }
+    const QString text = repeatFor.toString().trimmed();
+    if (text.isEmpty()) {
+        setReason(reason, QStringLiteral("repeatFor absent"));
+        return {};
+    }
+    const auto is = [&text](const char *name) { return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("eachPixelXYZ"))
+        return matrixPixelKeys(fixture);
+    if (is("eachPixelABC")) {
+        QStringList keys = matrixPixelKeys(fixture);
+        std::stable_sort(keys.begin(), keys.end(), alphanumericLess);
+        return keys;
+    }
+    if (is("eachPixelZYX")) {
+        // Z changes fastest, then Y, then X.
+        QList<Pixel> pixels = matrixPixels(fixture);
+        std::stable_sort(pixels.begin(), pixels.end(),
+                         [](const Pixel &a, const Pixel &b) { return reversed(a.path) < reversed(b.path); });
+        return keysOf(pixels);
+    }
+    if (is("eachPixelGroup"))
+        return matrixPixelGroupKeys(fixture);
+    setReason(reason, QStringLiteral("repeatFor \"%1\" non pris en charge").arg(text));
+    return {};
+}
+
+QStringList OpenFixtureLibraryImporter::matrixPixelKeys(const QJsonObject &fixture)
+{
+    return keysOf(matrixPixels(fixture));
+}
+
+QStringList OpenFixtureLibraryImporter::matrixPixelGroupKeys(const QJsonObject &fixture)
+{
+    const QJsonObject matrix = fixture.value(QLatin1String("matrix")).toObject();
+    const QJsonObject groups = matrix.value(QLatin1String("pixelGroups")).toObject();
+    QStringList names;
+    const auto add = [&](const QString &name) {
+        if (!name.trimmed().isEmpty() && groups.contains(name) && !names.contains(name))
+            names.append(name);
+    };
+    for (const QJsonValue &name : matrix.value(QLatin1String("$pixelGroupOrder")).toArray())
+        add(name.toString());
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
+        add(it.key());
+    return names;
+}
+
+bool OpenFixtureLibraryImporter::resolveTemplateChannel(const QString &templateName, const QString &pixelKey,
+                                                        const QJsonObject &fixture, ModeChannelEntry *entry)
+{
+    if (!entry)
+        return false;
+    const QJsonObject templates = fixture.value(QLatin1String("templateChannels")).toObject();
+    QJsonObject found = templates.value(templateName).toObject();
+    bool throughAlias = false;
+    if (found.isEmpty()) {
+        for (auto it = templates.constBegin(); it != templates.constEnd(); ++it) {
+            const QJsonObject candidate = it.value().toObject();
+            if (fineChannelAliasesOf(candidate).contains(templateName)) {
+                found = candidate;
+                throughAlias = true;
+                break;
+            }
+        }
+        if (found.isEmpty())
+            return false;
+    }
+    entry->key = QString(templateName).replace(kPixelKey, pixelKey);
+    entry->definition = substitutePixelKey(found, pixelKey).toObject();
+    entry->unused = false;
+    if (throughAlias || entry->definition.value(QLatin1String("name")).toString().trimmed().isEmpty())
+        entry->definition.insert(QLatin1String("name"), entry->key);
+    return true;
+}
+
+QJsonValue OpenFixtureLibraryImporter::substitutePixelKey(const QJsonValue &value, const QString &pixelKey)
+{
+    QJsonValue result = value;
+    substituteInPlace(result, pixelKey);
+    return result;
+}
+
+QJsonObject OpenFixtureLibraryImporter::genericChannelDefinition(const QString &name)
+{
+    return {
+        {QStringLiteral("name"), name},
+        {QStringLiteral("capability"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Generic")}}},
+    };
+}
+
+QString OpenFixtureLibraryImporter::modeChannelEntryName(const QJsonValue &entry)
+{
+    if (entry.isString())
+        return entry.toString();
+    const QJsonObject object = entry.toObject();
+    if (object.contains(QLatin1String("channel")))
+        return object.value(QLatin1String("channel")).toString();
+    if (object.contains(QLatin1String("insert")))
+        return object.value(QLatin1String("insert")).toString();
+    return {};
+}
+
+} // namespace Orvalis::Light

@@ -1,0 +1,357 @@
+#include "light/library/FixtureLibraryManager.h"
+
+#include "base/Logging.h"
+#include "light/library/FixtureLibraryImporter.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace Orvalis::Light {
+
+namespace {
+
+bool isSkippedFolder(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower == QLatin1String(".git") || lower == QLatin1String(".qtcreator")
+        || lower == QLatin1String("node_modules") || lower == QLatin1String("schemas");
+}
+
+bool isConsideredFile(const QFileInfo &info)
+{
+    static const QSet<QString> excluded{
+        QStringLiteral("manufacturers.json"),
+        QStringLiteral("register.json"),
+        QStringLiteral("package.json"),
+        QStringLiteral("project.json"),
+    };
+    return info.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0
+        && !excluded.contains(info.fileName().toLower());
+}
+
+// Depth first; visited holds the canonical paths of the folders already
+// entered, so that linked folders never loop.
+void scanFolder(const QString &folderPath, QList<FixtureDefinition> &definitions, QStringList &errors,
+                QSet<QString> &visited)
+{
+    const QDir folder(folderPath);
+    if (!folder.exists())
+        return;
+    const QString canonical = folder.canonicalPath();
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+
+    const OpenFixtureLibraryImporter importer;
+    const QFileInfoList entries
+        = folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir()) {
+            if (!isSkippedFolder(entry.fileName()))
+                scanFolder(entry.filePath(), definitions, errors, visited);
+            continue;
+        }
+        if (!isConsideredFile(entry))
+            continue;
+        const QString path = entry.absoluteFilePath();
+        if (importer.canImport(path))
+            definitions.append(importer.importFile(path, &errors));
+    }
+}
+
+} // namespace
+
+FixtureLibraryManager::FixtureLibraryManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+FixtureLibraryManager::~FixtureLibraryManager() = default;
+
+FixtureDefinition FixtureLibraryManager::definitionAt(int index) const
+{
+    if (index < 0 || index >= m_definitions.size())
+        return {};
+    return m_definitions.at(index);
+}
+
+FixtureDefinition FixtureLibraryManager::definitionById(const QString &id) const
+{
+    for (const FixtureDefinition &definition : m_definitions) {
+        if (definition.id == id)
+            return definition;
+    }
+    return {};
+}
+
+QList<FixtureDefinition> FixtureLibraryManager::definitionsByManufacturer(const QString &manufacturer) const
+{
+    QList<FixtureDefinition> result;
+    for (const FixtureDefinition &definition : m_definitions) {
+        if (definition.manufacturer.compare(manufacturer, Qt::CaseInsensitive) == 0)
+            result.append(definition);
+    }
+    return result;
+}
+
+QList<FixtureDefinition> FixtureLibraryManager::search(const QString &text, const QString &manufacturer,
+                                                       const QString &category, int minimum,
+                                                       int maximum) const
+{
+    QList<FixtureDefinition> result;
+    for (const FixtureDefinition &definition : m_definitions) {
+        if (matchesFilter(definition, text, manufacturer, category, minimum, maximum))
+            result.append(definition);
+    }
+    return result;
+}
+
+QList<FixtureDefinition> FixtureLibraryManager::searchText(const QString &text) const
+{
+    return search(text, QString(), QString(), 0, -1);
+}
+
+bool FixtureLibraryManager::matchesFilter(const FixtureDefinition &definition, const QString &text,
+                                          const QString &manufacturer, const QString &category, int minimum,
+                                          int maximum)
+{
+    if (!manufacturer.isEmpty() && !definition.manufacturer.contains(manufacturer, Qt::CaseInsensitive))
+        return false;
+
+    if (!category.isEmpty()) {
+        const bool found = std::any_of(definition.categories.cbegin(), definition.categories.cend(),
+                                       [&](const QString &c) { return c.contains(category, Qt::CaseInsensitive); });
+        if (!found)
+            return false;
+    }
+
+    if (!text.isEmpty()) {
+        const QString needle = text.toLower();
+        const auto has = [&needle](const QString &haystack) { return haystack.toLower().contains(needle); };
+        bool found = has(definition.manufacturer) || has(definition.model)
+            || std::any_of(definition.categories.cbegin(), definition.categories.cend(), has)
+            || std::any_of(definition.keywords.cbegin(), definition.keywords.cend(), has)
+            || std::any_of(definition.modes.cbegin(), definition.modes.cend(),
+                           [&has](const FixtureMode &mode) { return has(mode.name); });
+        if (!found)
+            return false;
+    }
+
+    const int footprint = maxFootprint(definition);
+    if (footprint < minimum)
+        return false;
+    return maximum <= 0 || footprint <= maximum;
+}
+
+int FixtureLibraryManager::maxFootprint(const FixtureDefinition &definition)
+{
+    int largest = 0;
+    for (const FixtureMode &mode : definition.modes)
+        largest = std::max(largest, mode.footprint);
+    return largest;
+}
+
+QStringList FixtureLibraryManager::manufacturers() const
+{
+    QStringList result;
+    for (const FixtureDefinition &definition : m_definitions) {
+        if (!definition.manufacturer.isEmpty() && !result.contains(definition.manufacturer))
+            result.append(definition.manufacturer);
+    }
+    result.sort(Qt::CaseSensitive);
+    return result;
+}
+
+QStringList FixtureLibraryManager::categories() const
+{
+    QStringList result;
+    for (const FixtureDefinition &definition : m_definitions) {
+        for (const QString &category : definition.categories) {
+            if (!result.contains(category))
+                result.append(category);
+        }
+    }
+    result.sort(Qt::CaseSensitive);
+    return result;
+}
+
+void FixtureLibraryManager::clear()
+{
+    m_definitions.clear();
+    m_loaded = false;
+    emit libraryChanged();
+}
+
+void FixtureLibraryManager::scanDirectory(const QString &folderPath, QList<FixtureDefinition> &definitions,
+                                          QStringList &errors)
+{
+    QSet<QString> visited;
+    scanFolder(folderPath, definitions, errors, visited);
+}
+
+void FixtureLibraryManager::scanLibraryPath()
+{
+    if (m_libraryPath.isEmpty() || !QFileInfo(m_libraryPath).isDir()) {
+        qWarning().noquote() << "FixtureLibraryManager: library path does not exist:" << m_libraryPath;
+        return;
+    }
+    emit scanStarted();
+    QList<FixtureDefinition> definitions;
+    QStringList errors;
+    scanDirectory(m_libraryPath, definitions, errors);
+    replaceCatalogue(definitions, errors);
+    qCDebug(lcLight).noquote() << "FixtureLibraryManager: scanned" << m_definitions.size() << "fixture definitions from"
+                     << m_libraryPath;
+}
+
+void FixtureLibraryManager::setLibraryPath(const QString &path)
+{
+    if (path == m_libraryPath)
+        return;
+    m_libraryPath = path;
+    scanLibraryPath();
+}
+
+void FixtureLibraryManager::loadLibrary(const QString &path)
+{
+    m_libraryPath = path;
+    scanLibraryPath();
+}
+
+void FixtureLibraryManager::rescan()
+{
+    scanLibraryPath();
+}
+
+bool FixtureLibraryManager::loadFromPaths(const QStringList &paths)
+{
+    QList<FixtureDefinition> definitions;
+    QStringList errors;
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            scanDirectory(path, definitions, errors);
+    }
+    replaceCatalogue(definitions, errors);
+    qCDebug(lcLight).noquote() << "FixtureLibraryManager loaded" << m_definitions.size() << "fixtures";
+    return m_loaded;
+}
+
+QStringList FixtureLibraryManager::defaultLibraryPaths(const QString &programDir, const QString &currentDir)
+{
+    static const char *const programRelative[] = {
+        "data/fixtures",    "resources/fixtures",    "ressources/ofl_export_ofl",    "fixtures",    "ofl_export_ofl",
+        "../data/fixtures", "../resources/fixtures", "../ressources/ofl_export_ofl", "../fixtures", "../ofl_export_ofl",
+    };
+    QStringList paths;
+    const QDir program(programDir);
+    for (const char *relative : programRelative)
+        paths.append(program.filePath(QLatin1String(relative)));
+    const QDir current(currentDir);
+    for (int i = 0; i < 5; ++i)
+        paths.append(current.filePath(QLatin1String(programRelative[i])));
+    return paths;
+}
+
+void FixtureLibraryManager::loadDefaultLibrary()
+{
+    loadDefaultLibrary(QCoreApplication::applicationDirPath(), QDir::currentPath());
+}
+
+void FixtureLibraryManager::loadDefaultLibrary(const QString &programDir, const QString &currentDir)
+{
+    clear();
+    if (!loadFromPaths(defaultLibraryPaths(programDir, currentDir)))
+        qWarning().noquote() << "FixtureLibraryManager: default library is empty";
+}
+
+void FixtureLibraryManager::reload()
+{
+    if (!m_libraryPath.isEmpty())
+        scanLibraryPath();
+    else
+        loadDefaultLibrary();
+}
+
+bool FixtureLibraryManager::addOrReplaceDefinition(const FixtureDefinition &definition)
+{
+    if (!definition.isValid())
+        return false;
+
+    // A local copy (made for one patched fixture) shares the manufacturer
+    // and model of the definition it was copied from: it is matched by its
+    // id alone, and never takes, nor loses, a place by manufacturer and model.
+    const auto isLocalCopy = [](const QString &id) {
+        return id.contains(QLatin1String("::local::"), Qt::CaseInsensitive);
+    };
+    const QString id = definition.id.trimmed();
+    const QString manufacturer = definition.manufacturer.trimmed();
+    const QString model = definition.model.trimmed();
+    const bool local = isLocalCopy(id);
+    const auto matches = [&](const FixtureDefinition &existing) {
+        if (!id.isEmpty() && existing.id.trimmed().compare(id, Qt::CaseInsensitive) == 0)
+            return true;
+        if (local || isLocalCopy(existing.id))
+            return false;
+        return existing.manufacturer.trimmed().compare(manufacturer, Qt::CaseInsensitive) == 0
+            && existing.model.trimmed().compare(model, Qt::CaseInsensitive) == 0;
+    };
+
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < m_definitions.size();) {
+        if (!matches(m_definitions.at(i))) {
+            ++i;
+        } else if (first < 0) {
+            first = i++;
+        } else {
+            m_definitions.removeAt(i);
+        }
+    }
+    if (first >= 0)
+        m_definitions[first] = definition;
+    else
+        m_definitions.append(definition);
+
+    m_loaded = !m_definitions.isEmpty();
+    emit libraryChanged();
+    return true;
+}
+
+bool FixtureLibraryManager::removeDefinition(const QString &manufacturer, const QString &model)
+{
+    for (qsizetype i = 0; i < m_definitions.size(); ++i) {
+        const FixtureDefinition &definition = m_definitions.at(i);
+        if (definition.manufacturer == manufacturer && definition.model == model) {
+            m_definitions.removeAt(i);
+            emit libraryChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+void FixtureLibraryManager::markCustomDefinition(const QString &manufacturer, const QString &model)
+{
+    m_customKeys.insert(manufacturer + QLatin1String("::") + model);
+}
+
+bool FixtureLibraryManager::isCustomDefinition(const QString &manufacturer, const QString &model) const
+{
+    return m_customKeys.contains(manufacturer + QLatin1String("::") + model);
+}
+
+void FixtureLibraryManager::replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors)
+{
+    for (const QString &error : errors)
+        qWarning().noquote() << "FixtureLibraryManager:" << error;
+    m_definitions = definitions;
+    m_loaded = !m_definitions.isEmpty();
+    emit libraryChanged();
+    emit scanFinished(int(m_definitions.size()));
+}
+
+} // namespace Orvalis::Light

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "light/model/FixtureDefinition.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace Orvalis::Light {
+
+// The catalogue of fixture definitions: scanned from folders of JSON files,
+// completed by definitions added at run time. Scans run synchronously on the
+// GUI thread.
+class FixtureLibraryManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FixtureLibraryManager(QObject *parent = nullptr);
+    ~FixtureLibraryManager() override;
+
+    QString libraryPath() const { return m_libraryPath; }
+    bool isLoaded() const { return m_loaded; }
+    int definitionCount() const { return int(m_definitions.size()); }
+    int count() const { return int(m_definitions.size()); }
+    QList<FixtureDefinition> definitions() const { return m_definitions; }
+
+    // Copies; an empty definition when out of range or absent.
+    FixtureDefinition definitionAt(int index) const;
+    // Exact id comparison.
+    FixtureDefinition definitionById(const QString &id) const;
+    QList<FixtureDefinition> definitionsByManufacturer(const QString &manufacturer) const;
+
+    // Bounds on the largest mode footprint; a maximum of 0 or below means
+    // no upper bound.
+    QList<FixtureDefinition> search(const QString &text, const QString &manufacturer, const QString &category,
+                                    int minimum, int maximum) const;
+    QList<FixtureDefinition> searchText(const QString &text) const;
+    static bool matchesFilter(const FixtureDefinition &definition, const QString &text, const QString &manufacturer,
+                              const QString &category, int minimum, int maximum);
+    static int maxFootprint(const FixtureDefinition &definition);
+
+    QStringList manufacturers() const;
+    QStringList categories() const;
+
+    void clear();
+
+    // Recursive scan of one folder; appends to both lists. A folder reached
+    // again through a link is not scanned twice.
+    static void scanDirectory(const QString &folderPath, QList<FixtureDefinition> &definitions, QStringList &errors);
+    void scanLibraryPath();
+    void setLibraryPath(const QString &path);
+    void loadLibrary(const QString &path);
+    void rescan();
+    bool loadFromPaths(const QStringList &paths);
+
+    // The fifteen candidate folders below the program folder and the
+    // current folder, in load order.
+    static QStringList defaultLibraryPaths(const QString &programDir, const QString &currentDir);
+    // Loads from the program's folder and the current working folder.
+    void loadDefaultLibrary();
+    void loadDefaultLibrary(const QString &programDir, const QString &currentDir);
+    void reload();
+
+    // Overwrites the definition with the same id (trimmed, any case) or the
+    // same manufacturer and model, else appends; a local copy (id with
+    // "::local::") matches by id only. False for an invalid definition.
+    bool addOrReplaceDefinition(const FixtureDefinition &definition);
+    bool removeDefinition(const QString &manufacturer, const QString &model);
+    void markCustomDefinition(const QString &manufacturer, const QString &model);
+    bool isCustomDefinition(const QString &manufacturer, const QString &model) const;
+
+signals:
+    void libraryChanged();
+    void scanStarted();
+    void scanFinished(int count);
+
+private:
+    void replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors);
+
+    QString m_libraryPath;
+    QList<FixtureDefinition> m_definitions;
+    QSet<QString> m_customKeys;
+    bool m_loaded = false;
+};
+
+} // namespace Orvalis::Light

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "light/render/LightAutoFade.h"
+
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+
+namespace Orvalis::Light {
+
+// The render engine's automatic fades by fade key (clip id, "/", cue key).
+// Every change goes through here and is counted for the clip that owns the
+// fade, so a copy of a clip's fade numbers knows when it is out of date: a
+// version read with versionOf() changes whenever one of the clip's fades
+// came, went or was replaced.
+class AutoFadeTable
+{
+public:
+    using Hash = QHash<QString, LightAutoFade>;
+
+    const Hash &all() const { return m_fades; }
+    Hash::const_iterator constFind(const QString &fadeKey) const { return m_fades.constFind(fadeKey); }
+    Hash::const_iterator constBegin() const { return m_fades.constBegin(); }
+    Hash::const_iterator constEnd() const { return m_fades.constEnd(); }
+    Hash::const_iterator cbegin() const { return m_fades.cbegin(); }
+    Hash::const_iterator cend() const { return m_fades.cend(); }
+    Hash::const_iterator begin() const { return m_fades.cbegin(); }
+    Hash::const_iterator end() const { return m_fades.cend(); }
+    qsizetype size() const { return m_fades.size(); }
+    bool isEmpty() const { return m_fades.isEmpty(); }
+    bool contains(const QString &fadeKey) const { return m_fades.contains(fadeKey); }
+
+    // Never 0, so that 0 can stand for "never taken".
+    quint64 versionOf(const QString &clipId) const
+    {
+        return std::max(m_versions.value(clipId, 0), m_clearedAt);
+    }
+    // Counts every change of the table.
+    quint64 changes() const { return m_counter; }
+
+    void insert(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade)
+    {
+        m_fades.insert(fadeKey, fade);
+        m_owners.insert(fadeKey, clipId);
+        m_versions.insert(clipId, ++m_counter);
+    }
+    // Removes the fades the predicate holds for (it takes the fade); the
+    // number removed. The table is left alone when none is, so that a shared
+    // one is not copied.
+    template<typename Predicate>
+    qsizetype removeIf(Predicate pred)
+    {
+        if (std::none_of(m_fades.cbegin(), m_fades.cend(), pred))
+            return 0;
+        return m_fades.removeIf([&](const auto &it) {
+            if (!pred(it.value()))
+                return false;
+            m_versions.insert(m_owners.take(it.key()), ++m_counter);
+            return true;
+        });
+    }
+    // The fades of one clip: those whose key begins with its id and "/".
+    qsizetype removeClip(const QString &clipId)
+    {
+        const QString prefix = clipId + QLatin1Char('/');
+        qsizetype removed = 0;
+        for (auto it = m_owners.begin(); it != m_owners.end();) {
+            if (it.key().startsWith(prefix)) {
+                m_fades.remove(it.key());
+                m_versions.insert(it.value(), ++m_counter);
+                it = m_owners.erase(it);
+                ++removed;
+            } else {
+                ++it;
+            }
+        }
+        return removed;
+    }
+    void clear()
+    {
+        m_fades.clear();
+        m_owners.clear();
+        m_versions.clear();
+        m_clearedAt = ++m_counter;
+    }
+
+private:
+    Hash m_fades;
+    QHash<QString, QString> m_owners; // clip id by fade key
+    QHash<QString, quint64> m_versions; // by clip id
+    quint64 m_counter = 1;
+    quint64 m_clearedAt = 1;
+};
+
+} // namespace Orvalis::Light

@@ -1,0 +1,765 @@
+#include "windows/keyboards/LightKeyBoard.h"
+
+#include "base/Logging.h"
+#include "light/command/LightCommandExecutor.h"
+#include "light/command/LightCommandParser.h"
+#include "light/command/LightCommandResolver.h"
+#include "light/model/DmxValueMapper.h"
+#include "light/model/FixtureChannel.h"
+#include "light/model/FixtureGroupManager.h"
+#include "light/model/FixtureMode.h"
+#include "light/model/LightPatch.h"
+#include "light/programmer/LightProgrammer.h"
+#include "light/programmer/LightSelectionManager.h"
+#include "light/render/DmxOutputOverride.h"
+#include "light/render/LightController.h"
+#include "windows/keyboards/Ui_LightKeyboard.h"
+
+#include <QColor>
+#include <QDebug>
+#include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Orvalis::Light;
+
+namespace {
+
+constexpr int kClearWindowMs = 350;
+// Every refusal in red: a message left green by the last success would read
+// as one.
+constexpr const char *kErrorStyle = "color: red;";
+
+LightCommandToken numberToken(const QString &text)
+{
+    LightCommandToken token;
+    token.type = LightCommandTokenType::Number;
+    token.text = text;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    token.number = ok ? value : 0;
+    return token;
+}
+
+quint64 channelKey(int universe, int channel)
+{
+    return (quint64(quint32(universe)) << 32) | quint32(channel);
+}
+
+} // namespace
+
+LightKeyBoard::LightKeyBoard(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(new Ui_LightKeyboard)
+{
+    m_ui->setupUi(this);
+    setFocusPolicy(Qt::StrongFocus);
+    if (LightController *controller = LightController::instance()) {
+        setPatch(controller->patch());
+        setProgrammer(controller->programmer());
+        setSelectionManager(controller->selectionManager());
+        connect(controller, &LightController::highlightPreferencesChanged, this,
+                [this] {
+                    m_highlightColour.clear();
+                    refreshStatusLine();
+                });
+    }
+    qCDebug(lcUi) << "[LightKeyboard] constructor"
+                  << "programmer=" << m_programmer.data() << "patch=" << m_patch.data()
+                  << "selectionManager=" << m_selectionManager.data() << "groupManager=" << m_groupManager.data();
+    setupKeypad();
+    refreshCommandLine();
+    connect(&m_buffer, &LightCommandBuffer::bufferChanged, this, &LightKeyBoard::refreshCommandLine);
+}
+
+LightKeyBoard::~LightKeyBoard()
+{
+    clearHighlight();
+    delete m_ui;
+}
+
+QString LightKeyBoard::highlightSource()
+{
+    return QStringLiteral("Highlight");
+}
+
+void LightKeyBoard::setupKeypad()
+{
+    m_ui->buttonGrid->setSpacing(2);
+    m_ui->buttonGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setFixedSize(64, 22);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QFont font = button->font();
+        font.setPointSize(8);
+        button->setFont(font);
+    }
+
+    using Slot = void (LightKeyBoard::*)();
+    struct Wiring
+    {
+        const char *objectName;
+        Slot slot;
+    };
+    static const Wiring wiring[] = {
+        {"fixtureButton", &LightKeyBoard::appendFixture},
+        {"groupButton", &LightKeyBoard::appendGroup},
+        {"thruButton", &LightKeyBoard::appendThru},
+        {"atButton", &LightKeyBoard::appendAt},
+        {"plusButton", &LightKeyBoard::appendPlus},
+        {"minusButton", &LightKeyBoard::appendMinus},
+        {"fullButton", &LightKeyBoard::appendFull},
+        {"keywordZeroButton", &LightKeyBoard::appendKeywordZero},
+        {"dimmerButton", &LightKeyBoard::appendDimmer},
+        {"redButton", &LightKeyBoard::appendRed},
+        {"greenButton", &LightKeyBoard::appendGreen},
+        {"blueButton", &LightKeyBoard::appendBlue},
+        {"whiteButton", &LightKeyBoard::appendWhite},
+        {"panButton", &LightKeyBoard::appendPan},
+        {"tiltButton", &LightKeyBoard::appendTilt},
+        {"strobeButton", &LightKeyBoard::appendStrobe},
+        {"zoomButton", &LightKeyBoard::appendZoom},
+        {"focusButton", &LightKeyBoard::appendFocus},
+        {"selectionButton", &LightKeyBoard::appendSelection},
+        {"programmerButton", &LightKeyBoard::appendProgrammer},
+        {"highlightButton", nullptr},
+        {"previousButton", &LightKeyBoard::selectPreviousFixture},
+        {"nextButton", &LightKeyBoard::selectNextFixture},
+        {"FonctionButton", nullptr},
+        {"sevenButton", &LightKeyBoard::addNumber7},
+        {"heightButton", &LightKeyBoard::addNumber8},
+        {"nineButton", &LightKeyBoard::addNumber9},
+        {"backspaceButton", &LightKeyBoard::backspace},
+        {"fourButton", &LightKeyBoard::addNumber4},
+        {"fiveButton", &LightKeyBoard::addNumber5},
+        {"sixButton", &LightKeyBoard::addNumber6},
+        {"clearButton", &LightKeyBoard::onClearClicked},
+        {"oneButton", &LightKeyBoard::addNumber1},
+        {"twoButton", &LightKeyBoard::addNumber2},
+        {"threeButton", &LightKeyBoard::addNumber3},
+        {"PleaseButton", &LightKeyBoard::executePlease},
+        {"zeroButton", &LightKeyBoard::addNumber0},
+        {"pointButton", &LightKeyBoard::appendPoint},
+    };
+
+    // Take every key out first, then place each at its index in the table.
+    QList<QPushButton *> found;
+    for (const Wiring &entry : wiring) {
+        auto *button = findChild<QPushButton *>(QString::fromLatin1(entry.objectName));
+        if (button)
+            m_ui->buttonGrid->removeWidget(button);
+        found.append(button);
+    }
+    for (int index = 0; index < int(std::size(wiring)); ++index) {
+        QPushButton *button = found.at(index);
+        if (!button)
+            continue;
+        m_ui->buttonGrid->addWidget(button, index / 4, index % 4);
+        if (wiring[index].slot)
+            connect(button, &QPushButton::clicked, this, wiring[index].slot);
+    }
+
+    m_clearTimer = new QTimer(this);
+    m_clearTimer->setSingleShot(true);
+    connect(m_clearTimer, &QTimer::timeout, this, &LightKeyBoard::resolveClearClicks);
+    if (auto *highlight = findChild<QPushButton *>(QStringLiteral("highlightButton"))) {
+        highlight->setCheckable(true);
+        connect(highlight, &QPushButton::toggled, this, &LightKeyBoard::setHighlightEnabled);
+    }
+
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        m_selectionInfoLabel = new QLabel(this);
+        m_selectionInfoLabel->setObjectName(QStringLiteral("lightSelectionInfoLabel"));
+        m_selectionInfoLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #cfcfcf; padding: 2px 4px;"));
+        m_selectionInfoLabel->setTextFormat(Qt::RichText);
+        box->addWidget(m_selectionInfoLabel);
+        refreshStatusLine();
+    }
+}
+
+// --- Attaching the model -----------------------------------------------------
+
+void LightKeyBoard::setPatch(LightPatch *patch)
+{
+    if (m_patch && m_patch != patch)
+        disconnect(m_patch, nullptr, this, nullptr);
+    m_patch = patch;
+    invalidateSelectionSummary();
+    if (!patch) {
+        applyHighlight();
+        refreshStatusLine();
+        return;
+    }
+    m_groupManager = patch->groupManager();
+    connect(patch, &LightPatch::patchChanged, this, &LightKeyBoard::invalidateSelectionSummary, Qt::UniqueConnection);
+    connect(patch, &LightPatch::patchChanged, this, &LightKeyBoard::applyHighlight, Qt::UniqueConnection);
+    connect(patch, &LightPatch::patchChanged, this, &LightKeyBoard::refreshStatusLine, Qt::UniqueConnection);
+    applyHighlight();
+    refreshStatusLine();
+}
+
+void LightKeyBoard::setSelectionManager(LightSelectionManager *manager)
+{
+    if (m_selectionManager && m_selectionManager != manager)
+        disconnect(m_selectionManager, nullptr, this, nullptr);
+    m_selectionManager = manager;
+    invalidateSelectionSummary();
+    if (manager) {
+        connect(manager, &LightSelectionManager::selectionChanged, this,
+                &LightKeyBoard::invalidateSelectionSummary, Qt::UniqueConnection);
+        connect(manager, &LightSelectionManager::selectionChanged, this, &LightKeyBoard::applyHighlight,
+                Qt::UniqueConnection);
+        connect(manager, &LightSelectionManager::selectionChanged, this, &LightKeyBoard::refreshStatusLine,
+                Qt::UniqueConnection);
+    }
+    applyHighlight();
+    refreshStatusLine();
+}
+
+void LightKeyBoard::setProgrammer(LightProgrammer *programmer)
+{
+    if (m_programmer && m_programmer != programmer)
+        disconnect(m_programmer, nullptr, this, nullptr);
+    m_programmer = programmer;
+    if (programmer) {
+        connect(programmer, &LightProgrammer::programmerChanged, this, &LightKeyBoard::refreshStatusLine,
+                Qt::UniqueConnection);
+        connect(programmer, &LightProgrammer::programmerCleared, this, &LightKeyBoard::refreshStatusLine,
+                Qt::UniqueConnection);
+    }
+    refreshStatusLine();
+}
+
+// --- Entering tokens -----------------------------------------------------------
+
+void LightKeyBoard::addToken(const QString &text)
+{
+    const QString word = text.trimmed().toUpper();
+    if (word.isEmpty())
+        return;
+    LightCommandToken token;
+    token.text = word;
+    token.type = LightCommandParser::classifyToken(word);
+    bool isInteger = false;
+    const int value = word.toInt(&isInteger);
+    if (token.type == LightCommandTokenType::Number
+        || (token.type == LightCommandTokenType::Unknown && isInteger)) {
+        token.type = LightCommandTokenType::Number;
+        token.number = isInteger ? value : 0;
+    } else if (token.type == LightCommandTokenType::Parameter) {
+        token.parameter = word;
+    }
+    m_buffer.addToken(token);
+    qCDebug(lcUi) << "LightKeyboard: token added:" << word;
+}
+
+void LightKeyBoard::appendToken(const QString &text)
+{
+    const QString word = text.trimmed();
+    if (word.isEmpty())
+        return;
+    if (word.compare(QLatin1String("THRU"), Qt::CaseInsensitive) == 0) {
+        appendThru();
+    } else if (word.size() > 1) {
+        addToken(word);
+    } else if (word == QLatin1String("@")) {
+        LightCommandToken at;
+        at.type = LightCommandTokenType::At;
+        at.text = word;
+        m_buffer.addToken(at);
+    } else if (word.at(0).isDigit()) {
+        addNumber(qMax(0, word.at(0).digitValue()));
+    } else {
+        addToken(word);
+    }
+}
+
+void LightKeyBoard::addNumber(int digit)
+{
+    const QList<LightCommandToken> tokens = m_buffer.tokens();
+    if (!tokens.isEmpty() && tokens.constLast().type == LightCommandTokenType::Number) {
+        const QString joined = tokens.constLast().text + QString::number(digit);
+        m_buffer.removeLastToken();
+        m_buffer.addToken(numberToken(joined));
+        qCDebug(lcUi) << "LightKeyboard: digit appended:" << joined;
+    } else {
+        m_buffer.addToken(numberToken(QString::number(digit)));
+        qCDebug(lcUi) << "LightKeyboard: digit added:" << digit;
+    }
+}
+
+void LightKeyBoard::addNumber0() { addNumber(0); }
+void LightKeyBoard::addNumber1() { addNumber(1); }
+void LightKeyBoard::addNumber2() { addNumber(2); }
+void LightKeyBoard::addNumber3() { addNumber(3); }
+void LightKeyBoard::addNumber4() { addNumber(4); }
+void LightKeyBoard::addNumber5() { addNumber(5); }
+void LightKeyBoard::addNumber6() { addNumber(6); }
+void LightKeyBoard::addNumber7() { addNumber(7); }
+void LightKeyBoard::addNumber8() { addNumber(8); }
+void LightKeyBoard::addNumber9() { addNumber(9); }
+void LightKeyBoard::triggerDigit0() { addNumber(0); }
+void LightKeyBoard::triggerDigit1() { addNumber(1); }
+void LightKeyBoard::triggerDigit2() { addNumber(2); }
+void LightKeyBoard::triggerDigit3() { addNumber(3); }
+void LightKeyBoard::triggerDigit4() { addNumber(4); }
+void LightKeyBoard::triggerDigit5() { addNumber(5); }
+void LightKeyBoard::triggerDigit6() { addNumber(6); }
+void LightKeyBoard::triggerDigit7() { addNumber(7); }
+void LightKeyBoard::triggerDigit8() { addNumber(8); }
+void LightKeyBoard::triggerDigit9() { addNumber(9); }
+
+void LightKeyBoard::appendThru()
+{
+    LightCommandToken thru;
+    thru.type = LightCommandTokenType::Thru;
+    thru.text = QStringLiteral("THRU");
+    m_buffer.addToken(thru);
+}
+
+void LightKeyBoard::triggerThru() { appendThru(); }
+void LightKeyBoard::appendPlus() { addToken(QStringLiteral("+")); }
+void LightKeyBoard::appendMinus() { addToken(QStringLiteral("-")); }
+void LightKeyBoard::appendAt() { appendToken(QStringLiteral("@")); }
+void LightKeyBoard::triggerAt() { appendAt(); }
+
+void LightKeyBoard::triggerAtFull()
+{
+    appendAt();
+    appendFull();
+}
+
+void LightKeyBoard::triggerAtZero()
+{
+    appendAt();
+    appendKeywordZero();
+}
+
+void LightKeyBoard::appendFull() { addToken(QStringLiteral("FULL")); }
+void LightKeyBoard::appendFixture() { addToken(QStringLiteral("FIXTURE")); }
+void LightKeyBoard::appendGroup() { addToken(QStringLiteral("GROUP")); }
+void LightKeyBoard::appendSelection() { addToken(QStringLiteral("SELECTION")); }
+void LightKeyBoard::appendProgrammer() { addToken(QStringLiteral("PROGRAMMER")); }
+void LightKeyBoard::appendDimmer() { addToken(QStringLiteral("DIMMER")); }
+void LightKeyBoard::triggerDimmer() { appendDimmer(); }
+void LightKeyBoard::appendRed() { addToken(QStringLiteral("RED")); }
+void LightKeyBoard::triggerRed() { appendRed(); }
+void LightKeyBoard::appendGreen() { addToken(QStringLiteral("GREEN")); }
+void LightKeyBoard::triggerGreen() { appendGreen(); }
+void LightKeyBoard::appendBlue() { addToken(QStringLiteral("BLUE")); }
+void LightKeyBoard::triggerBlue() { appendBlue(); }
+void LightKeyBoard::appendWhite() { addToken(QStringLiteral("WHITE")); }
+void LightKeyBoard::triggerWhite() { appendWhite(); }
+void LightKeyBoard::triggerAmber() { addToken(QStringLiteral("AMBER")); }
+void LightKeyBoard::triggerUv() { addToken(QStringLiteral("UV")); }
+void LightKeyBoard::triggerMagenta() { addToken(QStringLiteral("MAGENTA")); }
+void LightKeyBoard::appendPan() { addToken(QStringLiteral("PAN")); }
+void LightKeyBoard::triggerPan() { appendPan(); }
+void LightKeyBoard::appendTilt() { addToken(QStringLiteral("TILT")); }
+void LightKeyBoard::triggerTilt() { appendTilt(); }
+void LightKeyBoard::appendStrobe() { addToken(QStringLiteral("STROBE")); }
+void LightKeyBoard::triggerStrobe() { appendStrobe(); }
+void LightKeyBoard::appendZoom() { addToken(QStringLiteral("ZOOM")); }
+void LightKeyBoard::triggerZoom() { appendZoom(); }
+void LightKeyBoard::appendFocus() { addToken(QStringLiteral("FOCUS")); }
+void LightKeyBoard::triggerFocus() { appendFocus(); }
+void LightKeyBoard::appendKeywordZero() { addToken(QStringLiteral("ZERO")); }
+void LightKeyBoard::appendPoint() { addToken(QStringLiteral(".")); }
+
+void LightKeyBoard::clearBuffer()
+{
+    showOutcome(QString());
+    m_buffer.clear();
+    qCDebug(lcUi) << "LightKeyboard: buffer cleared";
+}
+
+void LightKeyBoard::backspace()
+{
+    m_buffer.removeLastToken();
+    showOutcome(QString());
+}
+
+void LightKeyBoard::triggerBackspace() { backspace(); }
+
+// --- PLEASE --------------------------------------------------------------------
+
+void LightKeyBoard::showOutcome(const QString &text, const char *styleSheet)
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("errorLabel"));
+    if (!label)
+        return;
+    if (styleSheet)
+        label->setStyleSheet(QString::fromLatin1(styleSheet));
+    label->setText(text);
+}
+
+void LightKeyBoard::executeCommand()
+{
+    qCDebug(lcUi) << "LightKeyboard: PLEASE pressed";
+    if (m_buffer.isEmpty()) {
+        const QString text = tr("Empty command");
+        showOutcome(text, kErrorStyle);
+        emit commandError(text);
+        return;
+    }
+    const bool appended = !m_buffer.hasPlease();
+    if (appended) {
+        LightCommandToken please;
+        please.type = LightCommandTokenType::Please;
+        please.text = QStringLiteral("PLEASE");
+        m_buffer.addToken(please);
+    }
+
+    qCDebug(lcUi) << "LightKeyboard: parsing command";
+    const LightCommand parsed = LightCommandParser::parse(m_buffer.tokens());
+    if (parsed.type == LightCommandType::Invalid) {
+        qWarning() << "LightKeyboard: command invalid:" << parsed.error;
+        // The parser stops at the first PLEASE: take ours back so that the
+        // corrections keyed next are read.
+        if (appended)
+            m_buffer.removeLastToken();
+        showOutcome(parsed.error, kErrorStyle);
+        emit commandError(parsed.error);
+        return;
+    }
+    qCDebug(lcUi) << "LightKeyboard: command parsed - type:" << int(parsed.type);
+
+    qCDebug(lcUi) << "LightKeyboard: resolving command";
+    const LightCommand resolved = LightCommandResolver::resolve(parsed, m_patch, m_groupManager, m_selectionManager);
+    if (resolved.type == LightCommandType::Invalid) {
+        qWarning() << "LightKeyboard: resolve failed:" << resolved.error;
+        showOutcome(resolved.error, kErrorStyle);
+        emit commandError(resolved.error);
+        m_buffer.clear();
+        return;
+    }
+
+    qCDebug(lcUi) << "LightKeyboard: executing command";
+    const LightCommandResult result =
+        LightCommandExecutor::execute(resolved, m_patch, m_groupManager, m_selectionManager, m_programmer);
+    if (result.success) {
+        qCDebug(lcUi) << "LightKeyboard: command executed successfully:" << result.message;
+        showOutcome(result.message, "color: green;");
+        emit commandExecuted(result.message);
+        m_buffer.clear();
+    } else {
+        qWarning() << "LightKeyboard: command failed:" << result.error;
+        showOutcome(result.error, kErrorStyle);
+        emit commandError(result.error);
+    }
+}
+
+void LightKeyBoard::executePlease() { executeCommand(); }
+void LightKeyBoard::triggerPlease() { executeCommand(); }
+
+// --- CLEAR ---------------------------------------------------------------------
+
+void LightKeyBoard::onClearClicked()
+{
+    ++m_clearClickCount;
+    m_clearTimer->start(kClearWindowMs);
+    qCDebug(lcUi) << "[Keyboard] CLEAR clicked count =" << m_clearClickCount;
+}
+
+void LightKeyBoard::resolveClearClicks()
+{
+    const int count = m_clearClickCount;
+    m_clearClickCount = 0;
+    showOutcome(QString());
+    m_buffer.clear();
+    if (count <= 1) {
+        qCDebug(lcUi) << "[Keyboard] CLEAR x1: command line cleared";
+        return;
+    }
+    if (m_selectionManager) {
+        m_selectionManager->clearSelection();
+        qCDebug(lcUi) << "[LightSelectionManager] selection cleared";
+    }
+    if (count == 2) {
+        qCDebug(lcUi) << "[Keyboard] CLEAR x2: selection cleared";
+        return;
+    }
+    if (m_programmer) {
+        const qsizetype before = m_programmer->entries().size();
+        m_programmer->clearAll();
+        qCDebug(lcUi) << "[LightProgrammer] clearAll entries before=" << before
+                      << "after=" << m_programmer->entries().size();
+    }
+    qCDebug(lcUi) << "[Keyboard] CLEAR x3: programmer cleared";
+}
+
+void LightKeyBoard::triggerClear()
+{
+    m_clearClickCount = 3;
+    resolveClearClicks();
+}
+
+// --- Displays ------------------------------------------------------------------
+
+QString LightKeyBoard::commandDisplay() const
+{
+    return m_buffer.displayText();
+}
+
+void LightKeyBoard::refreshCommandLine()
+{
+    const QString text = m_buffer.displayText();
+    if (QLineEdit *line = m_ui ? m_ui->commandLine : nullptr)
+        line->setText(text);
+    emit commandDisplayChanged(text);
+    qCDebug(lcUi) << "LightKeyboard: command buffer changed:" << text;
+}
+
+QString LightKeyBoard::fixtureSelectionDisplay() const
+{
+    if (!m_selectionManager || !m_patch)
+        return tr("Fixtures --");
+    QStringList numbers;
+    for (const QString &uuid : m_selectionManager->selectedFixtureUuids()) {
+        if (const int number = m_patch->userNumberOf(uuid); number > 0)
+            numbers.append(QString::number(number));
+    }
+    return numbers.isEmpty() ? tr("Fixtures --") : tr("Fixtures %1").arg(numbers.join(QLatin1Char(' ')));
+}
+
+void LightKeyBoard::refreshStatusLine()
+{
+    if (!m_selectionInfoLabel)
+        return;
+    if (!m_selectionSummaryValid) {
+        m_selectionCount = m_selectionManager ? int(m_selectionManager->selection().size()) : 0;
+        m_selectionCaption = fixtureSelectionDisplay();
+        m_selectionSummaryValid = true;
+    }
+    const int fixtures = m_selectionCount;
+    const int groups = m_selectionManager ? int(m_selectionManager->selectedGroupUuids().size()) : 0;
+    const int parameters = m_programmer ? m_programmer->activeEntryCount() : 0;
+    if (m_highlightColour.isEmpty()) {
+        QColor colour(QStringLiteral("#FFD54A"));
+        if (LightController *controller = LightController::instance())
+            colour = controller->highlightColor();
+        m_highlightColour = colour.name();
+    }
+    const QString highlight = m_highlightEnabled
+        ? QStringLiteral("<span style=\"color:%1; font-weight:600;\">%2</span>").arg(m_highlightColour, tr("ON"))
+        : QStringLiteral("<span style=\"color:#cfcfcf;\">%1</span>").arg(tr("OFF"));
+    m_selectionInfoLabel->setText(tr("Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params")
+                                      .arg(fixtures)
+                                      .arg(groups)
+                                      .arg(highlight)
+                                      .arg(parameters));
+    emit fixtureSelectionDisplayChanged(m_selectionCaption);
+}
+
+void LightKeyBoard::selectNextFixture()
+{
+    if (m_selectionManager)
+        m_selectionManager->selectNextFixture();
+}
+
+void LightKeyBoard::selectPreviousFixture()
+{
+    if (m_selectionManager)
+        m_selectionManager->selectPreviousFixture();
+}
+
+void LightKeyBoard::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        invalidateSelectionSummary();
+        m_ui->retranslateUi(this);
+        refreshCommandLine();
+        refreshStatusLine();
+    }
+}
+
+// --- Highlight -----------------------------------------------------------------
+
+void LightKeyBoard::setHighlightEnabled(bool enabled)
+{
+    if (enabled == m_highlightEnabled) {
+        applyHighlight();
+        return;
+    }
+    m_highlightEnabled = enabled;
+    if (!enabled)
+        m_highlightFallbackWarned = false;
+    applyHighlight();
+    refreshStatusLine();
+}
+
+void LightKeyBoard::toggleHighlight()
+{
+    if (m_highlightEnabled)
+        m_highlightFallbackWarned = false;
+    m_highlightEnabled = !m_highlightEnabled;
+    applyHighlight();
+    refreshStatusLine();
+}
+
+void LightKeyBoard::clearHighlight()
+{
+    DmxOutputOverride *store = DmxOutputOverride::instance();
+    if (!store)
+        return;
+    store->beginBatch();
+    store->clearSource(highlightSource());
+    store->endBatch();
+    qCDebug(lcUi) << "[Highlight] OFF cleared overrides";
+}
+
+bool LightKeyBoard::validateHighlightSelection(QStringList &validUuids)
+{
+    validUuids.clear();
+    if (!m_patch || !m_selectionManager)
+        return false;
+    const QStringList selected = m_selectionManager->selectedFixtureUuids();
+    QStringList valid;
+    valid.reserve(selected.size());
+    for (const QString &uuid : selected) {
+        if (m_patch->containsFixture(uuid))
+            valid.append(uuid);
+        else
+            qWarning() << "[Highlight] ignored invalid fixture" << uuid;
+    }
+    validUuids = valid;
+    if (valid.isEmpty()) {
+        qWarning() << "[Highlight] no valid selected fixture";
+        m_selectionManager->setSelectedFixtures({});
+        return false;
+    }
+    if (valid.size() != selected.size())
+        m_selectionManager->setSelectedFixtures(valid);
+    return true;
+}
+
+void LightKeyBoard::applyHighlight()
+{
+    if (m_applyingHighlight)
+        return;
+    m_applyingHighlight = true;
+    const auto done = qScopeGuard([this] { m_applyingHighlight = false; });
+
+    clearHighlight();
+    if (!m_highlightEnabled || !m_patch || !m_selectionManager || !m_selectionManager->hasSelection()) {
+        m_highlightFallbackWarned = false;
+        return;
+    }
+    QStringList valid;
+    if (!validateHighlightSelection(valid)) {
+        m_highlightFallbackWarned = false;
+        return;
+    }
+    LightController *controller = LightController::instance();
+    const int defaultLevel = controller ? controller->highlightDefaultDimmer() : 70;
+    DmxOutputOverride *store = DmxOutputOverride::instance();
+    if (!store)
+        return;
+
+    store->beginBatch();
+    const QList<FixtureInstance> fixtures = m_patch->fixtures();
+    QHash<QString, const FixtureInstance *> byUuid;
+    byUuid.reserve(fixtures.size());
+    for (const FixtureInstance &fixture : fixtures) {
+        if (!byUuid.contains(fixture.uuid)) // the first patched fixture with the uuid
+            byUuid.insert(fixture.uuid, &fixture);
+    }
+    QSet<quint64> written;
+    int applied = 0;
+    bool definitionLevel = false;
+
+    for (const QString &uuid : std::as_const(valid)) {
+        const FixtureInstance *fixture = byUuid.value(uuid);
+        if (!fixture || !m_patch->containsFixture(uuid)) {
+            qWarning() << "[Highlight] ignored invalid fixture" << uuid;
+            continue;
+        }
+        if (fixture->universe < 1 || fixture->universe > 32768) {
+            qWarning() << "[Highlight] invalid universe fixture=" << uuid << "universe=" << fixture->universe;
+            continue;
+        }
+        if (fixture->dmxAddress < 1 || fixture->dmxAddress > 512) {
+            qWarning() << "[Highlight] invalid address fixture=" << uuid << "address=" << fixture->dmxAddress;
+            continue;
+        }
+        const FixtureMode *mode = fixture->selectedMode();
+        if (!mode) {
+            qWarning() << "[Highlight] ignored fixture without mode" << uuid;
+            continue;
+        }
+        bool dimmerWritten = false;
+        for (const FixtureChannel &channel : mode->channels) {
+            const int place = channel.coarseChannelIndex > 0 ? channel.coarseChannelIndex
+                : channel.coarseChannel > 0                  ? channel.coarseChannel
+                                                             : channel.channelIndex;
+            if ((channel.parameterType != ParameterType::Intensity && channel.parameterType != ParameterType::Dimmer)
+                || place < 1)
+                continue;
+            const int start = fixture->dmxAddress;
+            const int coarse = start + place - 1;
+            const int fine = channel.fineChannelIndex > 0 ? start + channel.fineChannelIndex - 1
+                : channel.fineChannel > 0                 ? start + channel.fineChannel - 1
+                                                          : 0;
+            if (coarse < 1 || coarse > 512) {
+                qWarning() << "[Highlight] invalid dimmer channel fixture=" << uuid << "U=" << fixture->universe
+                           << "CH=" << coarse;
+                continue;
+            }
+            int value = 0;
+            double fraction = 0.0;
+            const char *scale = nullptr;
+            if (channel.highlightValue >= 0) {
+                value = qMin(channel.highlightValue, 255);
+                fraction = value / 255.0;
+                scale = "dmx";
+                definitionLevel = true;
+            } else {
+                value = std::clamp(defaultLevel, 0, 100);
+                fraction = value / 100.0;
+                scale = "percent";
+            }
+            fraction = std::clamp(fraction, 0.0, 1.0);
+            const bool sixteenBit = channel.is16Bit() && fine >= 1 && fine <= 512;
+            const quint64 coarseKey = channelKey(fixture->universe, coarse);
+            if (!written.contains(coarseKey)) {
+                const quint8 byte = sixteenBit ? DmxValueMapper::coarseByte(DmxValueMapper::toDmx16(fraction))
+                                               : DmxValueMapper::toDmx8(fraction);
+                store->setChannel(fixture->universe, coarse, byte, highlightSource());
+                written.insert(coarseKey);
+                ++applied;
+                qCDebug(lcUi) << "[Highlight] fixture=" << uuid << "U=" << fixture->universe << "CH=" << coarse
+                              << "value=" << value << "scale=" << scale << "dmx=" << byte;
+                dimmerWritten = true;
+            }
+            const quint64 fineKey = channelKey(fixture->universe, fine);
+            if (sixteenBit && !written.contains(fineKey)) {
+                store->setChannel(fixture->universe, fine, DmxValueMapper::fineByte(DmxValueMapper::toDmx16(fraction)),
+                                  highlightSource());
+                written.insert(fineKey);
+            }
+        }
+        if (!dimmerWritten)
+            qWarning() << "[Highlight] no dimmer fixture=" << uuid;
+    }
+    store->endBatch();
+
+    qCDebug(lcUi) << "[Highlight] ON selected=" << m_selectionManager->selectedFixtureUuids().size()
+                  << "valid=" << valid.size() << "applied=" << applied;
+    if (applied < 1) {
+        qWarning() << "[Highlight] no valid dimmer output";
+    } else if (!definitionLevel && !m_highlightFallbackWarned) {
+        qWarning() << "[LightKeyboard] no highlight level in patch, fallback" << defaultLevel;
+        m_highlightFallbackWarned = true;
+    }
+}
