@@ -3,9 +3,9 @@
 // The light side of a main-window test: one-channel dimmers patched in the
 // light controller, its output sent as Art-Net to a loopback receiver.
 
-#include "../light/RelaxedJson.h"
-#include "../light/RenderRig.h"
 #include "LoopbackArtNet.h"
+#include "RelaxedJson.h"
+#include "RenderRig.h"
 
 #include "light/model/LightPatch.h"
 #include "light/render/LightController.h"

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "../light/PatchWindowRig.h"
 #include "MainWindowRig.h"
+#include "PatchWindowRig.h"
 
 #include "core/OrvDockWidget.h"
 #include "light/model/FixtureGroupManager.h"

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "../light/RelaxedJson.h"
 #include "MainWindowRig.h"
+#include "RelaxedJson.h"
 
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"

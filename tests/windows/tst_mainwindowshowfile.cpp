@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
 #include "../audio/AudioTestFiles.h"
-#include "../light/ParFixture.h"
 #include "MainWindowRig.h"
+#include "ParFixture.h"
 
 #include "control/MidiManager.h"
 #include "core/OrvDockWidget.h"

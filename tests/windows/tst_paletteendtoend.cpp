@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "../light/PatchWindowRig.h"
 #include "LightWindowRig.h"
 #include "MainWindowRig.h"
+#include "PatchWindowRig.h"
 
 #include "control/OscApiServer.h"
 #include "control/OscParameterRegistry.h"

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "LightWindowRig.h"
-#include "MainWindowRig.h"
+#include "../LightWindowRig.h"
+#include "../MainWindowRig.h"
 
 #include "core/OrvDockWidget.h"
 #include "cues/TableauCue.h"

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "../audio/AudioTestFiles.h"
-#include "../cues/CueTableRig.h"
+#include "../../audio/AudioTestFiles.h"
+#include "../../cues/CueTableRig.h"
 
 #include "automation/AutomationEditorWidget.h"
 #include "base/FadeCurve.h"

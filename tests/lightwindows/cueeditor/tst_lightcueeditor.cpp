@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "CueEditorRig.h"
+#include "../CueEditorRig.h"
 #include "PatchWindowRig.h"
 #include "light/programmer/LightPalette.h"
 #include "light/programmer/LightPaletteManager.h"

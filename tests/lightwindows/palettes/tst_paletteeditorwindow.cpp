@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "CueEditorRig.h"
+#include "../CueEditorRig.h"
 #include "LogCapture.h"
 #include "PatchWindowRig.h"
 #include "RelaxedJson.h"

@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "../light/RelaxedJson.h"
 #include "LogCapture.h"
+#include "RelaxedJson.h"
 #include "light/model/FixtureGroupManager.h"
 #include "light/model/LightPatch.h"
 #include "light/programmer/LightProgrammer.h"

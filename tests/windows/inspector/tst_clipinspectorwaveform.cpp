@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "../audio/AudioTestFiles.h"
+#include "../../audio/AudioTestFiles.h"
 #include "LogCapture.h"
 #include "audio/waveform/WaveformCache.h"
 #include "core/MediaFileKey.h"

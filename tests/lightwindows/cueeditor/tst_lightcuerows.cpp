@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "CueEditorRig.h"
+#include "../CueEditorRig.h"
 #include "light/model/LightPatch.h"
 #include "light/programmer/ProgrammerEntry.h"
 #include "light/render/LightCue.h"

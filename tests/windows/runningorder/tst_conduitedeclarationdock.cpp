@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 
-#include "ConduiteDeclarationRig.h"
+#include "../ConduiteDeclarationRig.h"
 
-#include "../cues/CueTableRig.h"
+#include "../../cues/CueTableRig.h"
 
 #include "core/Language.h"
 #include "core/Utility.h"

@@ -1,8 +1,8 @@
 #include "OrvTest.h"
 #include "TestPatchList.h"
 
-#include "../audio/AudioTestFiles.h"
-#include "../cues/CueTableRig.h"
+#include "../../audio/AudioTestFiles.h"
+#include "../../cues/CueTableRig.h"
 #include "RenderRig.h"
 
 #include "LoopbackArtNet.h"

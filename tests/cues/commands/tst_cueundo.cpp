@@ -1,6 +1,6 @@
 #include "OrvTest.h"
 
-#include "CueTableRig.h"
+#include "../CueTableRig.h"
 #include "core/Utility.h"
 #include "cues/ClipTimeInput.h"
 #include "cues/commands/MoveMarkerCommand.h"

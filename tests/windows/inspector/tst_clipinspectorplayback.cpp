@@ -1,7 +1,7 @@
 #include "OrvTest.h"
 
-#include "../audio/AudioTestFiles.h"
-#include "MainWindowRig.h"
+#include "../../audio/AudioTestFiles.h"
+#include "../MainWindowRig.h"
 
 #include "audio/PlayerAudio.h"
 #include "core/UndoStack.h"
