@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows/inspector/WaveformItem.h"
+#include "audio/waveform/WaveformLevels.h"
 
 #include <QList>
 #include <QString>

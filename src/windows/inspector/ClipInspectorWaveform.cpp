@@ -1,7 +1,7 @@
 #include "windows/inspector/ClipInspector.h"
 
-#include "audio/engine/AudioLibrary.h"
 #include "audio/waveform/WaveformCache.h"
+#include "audio/waveform/WaveformPeaks.h"
 #include "core/MediaFileKey.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -26,8 +25,6 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -35,13 +32,6 @@ constexpr int kRawSampleRate = 8000;
 constexpr int kRawChannels = 1;
 
 using ResultTask = std::function<WaveformPreparedResult()>;
-
-// One BASS decode at a time, for every inspector.
-QMutex &scanMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
 
 WaveformPreparedResult buildPreparedResult(bool valid, double duration, const QList<WaveformChannelLevels> &levels)
 {
@@ -105,59 +95,9 @@ QString usableCacheFile(const QString &path)
 
 WaveformPreparedResult scanWaveformTask(const QString &mediaPath, const QString &cachePath)
 {
-    QList<WaveformChannelLevels> levels;
-    double seconds = 0.0;
-    bool valid = false;
-    {
-        const QMutexLocker locker(&scanMutex());
-        const std::u16string path = mediaPath.toStdU16String();
-        const HSTREAM stream =
-            BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
-                                  BASS_UNICODE | BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT);
-        if (!stream)
-            return buildPreparedResult(false, 0.0, {});
-        seconds = BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetLength(stream, BASS_POS_BYTE));
-        BASS_CHANNELINFO info{};
-        if (!BASS_ChannelGetInfo(stream, &info) || info.chans < 1 || info.freq < 1 || !(seconds > 0.0)) {
-            BASS_StreamFree(stream);
-            return buildPreparedResult(false, 0.0, {});
-        }
-        const int channels = int(info.chans);
-        const double rate = double(info.freq);
-        const qint64 frames = std::llround(seconds * rate);
-        const qint64 blocks = frames < 1024 ? 1 : frames / kWaveformBlockFrames;
-
-        QList<QList<double>> times(channels);
-        QList<QList<double>> peaks(channels);
-        std::vector<float> buffer(size_t(channels) * kWaveformBlockFrames, 0.0f);
-        const DWORD request = DWORD(buffer.size() * sizeof(float));
-        for (qint64 i = 0; i < blocks; ++i) {
-            const int got = int(BASS_ChannelGetData(stream, buffer.data(), request));
-            if (got < 1)
-                break;
-            const size_t blockFrames = size_t(got) / (size_t(channels) * sizeof(float));
-            const double t = double(i * kWaveformBlockFrames) / rate;
-            for (int c = 0; c < channels; ++c) {
-                float highest = -1.0f;
-                float lowest = 1.0f;
-                for (size_t f = 0; f < blockFrames; ++f) {
-                    const float sample = buffer[f * size_t(channels) + size_t(c)];
-                    highest = std::max(highest, sample);
-                    lowest = std::min(lowest, sample);
-                }
-                times[c] << t << t;
-                peaks[c] << double(highest) << double(lowest);
-            }
-        }
-        BASS_StreamFree(stream);
-        if (!times.first().isEmpty()) {
-            for (int c = 0; c < channels; ++c)
-                levels.append(buildWaveformChannelLevels(times.at(c), peaks.at(c)));
-            valid = levelsUsable(levels);
-        }
-    }
-    const WaveformPreparedResult result = buildPreparedResult(valid, valid ? seconds : 0.0, levels);
-    if (valid && !cachePath.isEmpty())
+    const WaveformPeaks peaks = scanMediaPeaks(mediaPath);
+    const WaveformPreparedResult result = buildPreparedResult(peaks.valid, peaks.durationSeconds, peaks.levels);
+    if (peaks.valid && !cachePath.isEmpty())
         writeWaveformCacheFile(cachePath, result);
     return result;
 }
@@ -166,46 +106,10 @@ WaveformPreparedResult scanWaveformTask(const QString &mediaPath, const QString 
 WaveformPreparedResult readExtractedAudioTask(const QString &rawPath, int sampleRate, int channels,
                                               const QString &cachePath)
 {
-    QFile file(rawPath);
-    if (channels < 1 || sampleRate < 1 || !file.open(QIODevice::ReadOnly))
+    const WaveformPeaks peaks = scanRawS16lePeaks(rawPath, sampleRate, channels);
+    if (!peaks.valid)
         return buildPreparedResult(false, 0.0, {});
-    const qint64 totalFrames = file.size() / (qint64(channels) * 2);
-    if (totalFrames < 1)
-        return buildPreparedResult(false, 0.0, {});
-
-    QList<QList<double>> times(channels);
-    QList<QList<double>> peaks(channels);
-    QByteArray buffer(qsizetype(channels) * kWaveformBlockFrames * 2, Qt::Uninitialized);
-    bool anyBlock = false;
-    for (qint64 i = 0; !file.atEnd(); ++i) {
-        const qint64 got = file.read(buffer.data(), buffer.size());
-        const qint64 blockFrames = got / (qint64(channels) * 2);
-        if (blockFrames < 1)
-            break;
-        anyBlock = true;
-        const auto *bytes = reinterpret_cast<const uchar *>(buffer.constData());
-        const double t = double(i * kWaveformBlockFrames) / sampleRate;
-        for (int c = 0; c < channels; ++c) {
-            float highest = -1.0f;
-            float lowest = 1.0f;
-            for (qint64 f = 0; f < blockFrames; ++f) {
-                const qsizetype at = qsizetype((f * channels + c) * 2);
-                const auto value = qint16(quint16(bytes[at]) | quint16(quint16(bytes[at + 1]) << 8));
-                const float sample = float(value) * (1.0f / 32768.0f);
-                highest = std::max(highest, sample);
-                lowest = std::min(lowest, sample);
-            }
-            times[c] << t << t;
-            peaks[c] << double(highest) << double(lowest);
-        }
-    }
-    file.close();
-    if (!anyBlock)
-        return buildPreparedResult(false, 0.0, {});
-    QList<WaveformChannelLevels> levels;
-    for (int c = 0; c < channels; ++c)
-        levels.append(buildWaveformChannelLevels(times.at(c), peaks.at(c)));
-    const WaveformPreparedResult result = buildPreparedResult(true, double(totalFrames) / sampleRate, levels);
+    const WaveformPreparedResult result = buildPreparedResult(true, peaks.durationSeconds, peaks.levels);
     if (!cachePath.isEmpty())
         writeWaveformCacheFile(cachePath, result);
     return result;
