@@ -52,17 +52,17 @@
 <context>
     <name>AllClocks</name>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="80"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="80"/>
         <source>Form</source>
         <translation>Formulaire</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="81"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="81"/>
         <source>analogClock</source>
         <translation>analogClock</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="82"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="82"/>
         <source>digitalClock</source>
         <translation>digitalClock</translation>
     </message>
@@ -70,24 +70,24 @@
 <context>
     <name>AnalogClock</name>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="24"/>
+        <location filename="../../src/core/controls/AnalogClock.cpp" line="24"/>
         <source>E&amp;xit</source>
         <translation>&amp;Quitter</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="25"/>
+        <location filename="../../src/core/controls/AnalogClock.cpp" line="25"/>
         <source>Ctrl+Q</source>
         <translation>Ctrl+Q</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="40"/>
+        <location filename="../../src/core/controls/AnalogClock.cpp" line="40"/>
         <source>Drag the clock with the left mouse button.
 Use the right mouse button to open a context menu.</source>
         <translation>Déplacez l&apos;horloge avec le bouton gauche de la souris.
 Utilisez le bouton droit pour ouvrir un menu contextuel.</translation>
     </message>
     <message>
-        <location filename="../../src/core/AnalogClock.cpp" line="42"/>
+        <location filename="../../src/core/controls/AnalogClock.cpp" line="42"/>
         <source>Analog Clock</source>
         <translation>Horloge analogique</translation>
     </message>
@@ -409,37 +409,37 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>ChanelWidget</name>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="45"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="45"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="46"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="46"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="47"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="47"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="48"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="48"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="49"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="49"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="50"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="50"/>
         <source>Focus</source>
         <translation>Focus</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_ChanelWidget.cpp" line="51"/>
+        <location filename="../../src/lightwindows/programmer/Ui_ChanelWidget.cpp" line="51"/>
         <source>Control</source>
         <translation>Contrôle</translation>
     </message>
@@ -604,200 +604,200 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>ClipInspector</name>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="230"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="230"/>
         <source>Afficher tout le clip</source>
         <translation>Afficher tout le clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="245"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="245"/>
         <source>Fade In:</source>
         <translation>Fondu d&apos;entrée :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="250"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="250"/>
         <source>Fade Out:</source>
         <translation>Fondu de sortie :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="260"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="260"/>
         <source>Clip Parameters</source>
         <translation>Paramètres du clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="266"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="266"/>
         <source>Name:</source>
         <translation>Nom :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="272"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="272"/>
         <source>Gain:</source>
         <translation>Gain :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="279"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="279"/>
         <source>Loops:</source>
         <translation>Boucles :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="282"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="282"/>
         <source>infinite</source>
         <translation>infini</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="283"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="283"/>
         <source>0 = infinite loop</source>
         <translation>0 = boucle infinie</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="286"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="286"/>
         <source>Loop</source>
         <translation>Boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="287"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="287"/>
         <source>Enable/disable loop playback</source>
         <translation>Activer/désactiver la lecture en boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="294"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="294"/>
         <source>Fin de lecture</source>
         <translation>Fin de lecture</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="296"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="296"/>
         <source>Noir</source>
         <translation>Noir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="297"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="297"/>
         <source>Freeze dernière image</source>
         <translation>Freeze dernière image</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="298"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="298"/>
         <source>Boucle</source>
         <translation>Boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="303"/>
         <source>Positions vidéo</source>
         <translation>Positions vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="303"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="303"/>
         <source>Positions média</source>
         <translation>Positions média</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="305"/>
         <source>Entrée vidéo</source>
         <translation>Entrée vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="305"/>
         <source>Entrée</source>
         <translation>Entrée</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="305"/>
         <source>Sortie vidéo</source>
         <translation>Sortie vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="305"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="305"/>
         <source>Sortie</source>
         <translation>Sortie</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="306"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="306"/>
         <source>Début de boucle</source>
         <translation>Début de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="306"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="306"/>
         <source>Fin de boucle</source>
         <translation>Fin de boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="311"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="311"/>
         <source>Réinitialiser aux limites du média</source>
         <translation>Réinitialiser aux limites du média</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="315"/>
-        <location filename="../../src/windows/ClipInspector.cpp" line="410"/>
-        <location filename="../../src/windows/ClipInspector.cpp" line="418"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="315"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="410"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="418"/>
         <source>Curves</source>
         <translation>Courbes</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="317"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="317"/>
         <source>Durées</source>
         <translation>Durées</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="322"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="322"/>
         <source>Durée du média</source>
         <translation>Durée du média</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="323"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="323"/>
         <source>Durée utile du clip</source>
         <translation>Durée utile du clip</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="324"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="324"/>
         <source>Durée de la boucle</source>
         <translation>Durée de la boucle</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="328"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="328"/>
         <source>Position:</source>
         <translation>Position :</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="368"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="368"/>
         <source>Transform source</source>
         <translation>Transformation source</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="370"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="370"/>
         <source>Size X / Y / Z</source>
         <translation>Taille X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="370"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="370"/>
         <source>Translation X / Y / Z</source>
         <translation>Translation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="370"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="370"/>
         <source>Rotation X / Y / Z</source>
         <translation>Rotation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="381"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="381"/>
         <source>Reset transform</source>
         <translation>Réinitialiser la transformation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="397"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="397"/>
         <source>Select a clip to edit</source>
         <translation>Sélectionnez un clip à éditer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="54"/>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="186"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="54"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="186"/>
         <source>Relier un fichier audio/vidéo</source>
         <translation>Relier un fichier audio/vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="177"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="177"/>
         <source>Move Markers</source>
         <translation>Déplacer les marqueurs</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspectorMarkers.cpp" line="187"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="187"/>
         <source>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</source>
         <translation>Audio/Vidéo (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Vidéo (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</translation>
     </message>
@@ -813,34 +813,34 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>Clocks</name>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="85"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="85"/>
         <source>analog/digital</source>
         <translation>analogique/numérique</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="86"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="86"/>
         <source>Switch between the analog and digital view</source>
         <translation>Basculer entre l&apos;affichage analogique et numérique</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="89"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="89"/>
         <source>Change Analog Background</source>
         <translation>Changer le fond de l&apos;horloge analogique</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="90"/>
-        <location filename="../../src/core/Clocks.cpp" line="94"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="90"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="94"/>
         <source>Change the image background file</source>
         <translation>Changer le fichier image de fond</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="93"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="93"/>
         <source>Change Digital Background</source>
         <translation>Changer le fond de l&apos;horloge numérique</translation>
     </message>
     <message>
-        <location filename="../../src/core/Clocks.cpp" line="149"/>
-        <location filename="../../src/core/Clocks.cpp" line="159"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="149"/>
+        <location filename="../../src/core/controls/Clocks.cpp" line="159"/>
         <source>Open Background</source>
         <translation>Ouvrir un fond</translation>
     </message>
@@ -890,33 +890,33 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DMXUSB</name>
     <message>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="92"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="92"/>
         <source>This plugin provides DMX output support for</source>
         <translation>Ce module fournit la sortie DMX pour</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="95"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="95"/>
         <source>and compatible devices.</source>
         <translation>et les appareils compatibles.</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="144"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="144"/>
         <source>No output support available.</source>
         <translation>Aucune sortie disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="146"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="146"/>
         <source>Make sure that you have your hardware firmly plugged in. NOTE: FTDI VCP interface is not supported by this plugin.</source>
         <translation>Vérifiez que le matériel est bien branché. NOTE : l&apos;interface FTDI VCP n&apos;est pas prise en charge par ce module.</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="152"/>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="171"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="152"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="171"/>
         <source>Device is operating correctly.</source>
         <translation>L&apos;appareil fonctionne correctement.</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/DmxUsbPlugin.cpp" line="167"/>
+        <location filename="../../src/light/output/usbdmx/DmxUsbPlugin.cpp" line="167"/>
         <source>No input support available.</source>
         <translation>Aucune entrée disponible.</translation>
     </message>
@@ -1121,7 +1121,7 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DeleteClipCommand</name>
     <message>
-        <location filename="../../src/cues/DeleteClipCommand.cpp" line="16"/>
+        <location filename="../../src/cues/commands/DeleteClipCommand.cpp" line="16"/>
         <source>Delete a clip</source>
         <translation>Supprimer un clip</translation>
     </message>
@@ -1129,7 +1129,7 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DigitalClock</name>
     <message>
-        <location filename="../../src/core/DigitalClock.cpp" line="18"/>
+        <location filename="../../src/core/controls/DigitalClock.cpp" line="18"/>
         <source>Digital Clock</source>
         <translation>Horloge numérique</translation>
     </message>
@@ -1137,39 +1137,39 @@ Vérifiez vos périphériques audio et la configuration.</translation>
 <context>
     <name>DmxInterfaceManager</name>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="26"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="26"/>
         <source>Interface DMX virtuelle</source>
         <translation>Interface DMX virtuelle</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="27"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="27"/>
         <source>Virtuelle</source>
         <translation>Virtuelle</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="34"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="34"/>
         <source>Pret</source>
         <translation>Pret</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="305"/>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="342"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="305"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="342"/>
         <source>Configured</source>
         <translation>Configurée</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="325"/>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="586"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="325"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerLifecycle.cpp" line="586"/>
         <source>Deconnectee</source>
         <translation>Deconnectee</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerDiscovery.cpp" line="326"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerDiscovery.cpp" line="326"/>
         <source>Materiel absent</source>
         <translation>Materiel absent</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="189"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerLifecycle.cpp" line="189"/>
         <source>Perte de communication DMX
 La communication avec l&apos;interface reseau %1 (cible %2) a echoue : %3
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
@@ -1178,7 +1178,7 @@ La communication avec l&apos;interface reseau %1 (cible %2) a echoue : %3
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="194"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerLifecycle.cpp" line="194"/>
         <source>Perte de communication DMX
 La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</source>
@@ -1187,12 +1187,12 @@ La communication avec l&apos;interface DMX USB active a echoue.
 Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique.</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="585"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerLifecycle.cpp" line="585"/>
         <source>Interface indisponible</source>
         <translation>Interface indisponible</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxInterfaceManagerLifecycle.cpp" line="590"/>
+        <location filename="../../src/light/output/DmxInterfaceManagerLifecycle.cpp" line="590"/>
         <source>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</source>
         <translation>Impossible d&apos;activer cette interface DMX USB maintenant. Orvalis va la surveiller et tentera une reconnexion automatique des qu&apos;elle reapparaitra.</translation>
     </message>
@@ -1200,12 +1200,12 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DmxSheet</name>
     <message>
-        <location filename="../../src/light/Ui_DmxSheet.cpp" line="41"/>
+        <location filename="../../src/lightwindows/sheets/Ui_DmxSheet.cpp" line="41"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_DmxSheet.cpp" line="42"/>
+        <location filename="../../src/lightwindows/sheets/Ui_DmxSheet.cpp" line="42"/>
         <source>Univers</source>
         <translation>Univers</translation>
     </message>
@@ -1256,37 +1256,37 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>EnttecDMXUSBOpen</name>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="81"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="81"/>
         <source>Bad</source>
         <translation>Mauvaise</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="84"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="84"/>
         <source>Good</source>
         <translation>Bonne</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="87"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="87"/>
         <source>Patch this widget to a universe to find out.</source>
         <translation>Patchez cette interface sur un univers pour le savoir.</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="92"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="92"/>
         <source>Protocol</source>
         <translation>Protocole</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="96"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="96"/>
         <source>DMX Channels</source>
         <translation>Canaux DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="98"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="98"/>
         <source>DMX Frame Frequency</source>
         <translation>Fréquence des trames DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="100"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="100"/>
         <source>System Timer Accuracy</source>
         <translation>Précision de l&apos;horloge système</translation>
     </message>
@@ -1294,57 +1294,57 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>FadeCurve</name>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="20"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="20"/>
         <source>Linear (Linear)</source>
         <translation>Linéaire (Linear)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="21"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="21"/>
         <source>Ease In (EaseIn)</source>
         <translation>Entrée douce (EaseIn)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="22"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="22"/>
         <source>Ease Out (EaseOut)</source>
         <translation>Sortie douce (EaseOut)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="23"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="23"/>
         <source>Ease In/Out (EaseInOut)</source>
         <translation>Entrée/sortie douces (EaseInOut)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="24"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="24"/>
         <source>Sine In (SineIn)</source>
         <translation>Sinus entrée (SineIn)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="25"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="25"/>
         <source>Sine Out (SineOut)</source>
         <translation>Sinus sortie (SineOut)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="26"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="26"/>
         <source>Sine In/Out (SineInOut)</source>
         <translation>Sinus entrée/sortie (SineInOut)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="27"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="27"/>
         <source>Logarithmic (Log)</source>
         <translation>Logarithmique (Log)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="28"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="28"/>
         <source>Exponential (Exp)</source>
         <translation>Exponentielle (Exp)</translation>
     </message>
     <message>
-        <location filename="../../src/core/FadeCurve.cpp" line="29"/>
+        <location filename="../../src/base/FadeCurve.cpp" line="29"/>
         <source>S-Curve Cubic (S-Cubic)</source>
         <translation>Courbe en S cubique (S-Cubic)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/ClipInspector.cpp" line="59"/>
+        <location filename="../../src/windows/inspector/ClipInspector.cpp" line="59"/>
         <source>Default / Use preference</source>
         <translation>Par défaut / Préférence</translation>
     </message>
@@ -1478,7 +1478,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LevelMeter</name>
     <message>
-        <location filename="../../src/core/LevelMeterScale.cpp" line="53"/>
+        <location filename="../../src/core/controls/LevelMeterScale.cpp" line="53"/>
         <source> dB</source>
         <translation> dB</translation>
     </message>
@@ -1486,32 +1486,32 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightChanel</name>
     <message>
-        <location filename="../../src/light/Ui_LightChanel.cpp" line="53"/>
+        <location filename="../../src/lightwindows/sheets/Ui_LightChanel.cpp" line="53"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightChanel.cpp" line="54"/>
+        <location filename="../../src/lightwindows/sheets/Ui_LightChanel.cpp" line="54"/>
         <source>Channel</source>
         <translation>Canal</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightChanel.cpp" line="55"/>
+        <location filename="../../src/lightwindows/sheets/Ui_LightChanel.cpp" line="55"/>
         <source>chanelNum</source>
         <translation>chanelNum</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightChanel.cpp" line="56"/>
+        <location filename="../../src/lightwindows/sheets/Ui_LightChanel.cpp" line="56"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightChanel.cpp" line="57"/>
+        <location filename="../../src/lightwindows/sheets/Ui_LightChanel.cpp" line="57"/>
         <source>chanelValue</source>
         <translation>chanelValue</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightChanel.cpp" line="58"/>
+        <location filename="../../src/lightwindows/sheets/Ui_LightChanel.cpp" line="58"/>
         <source>0</source>
         <translation>0</translation>
     </message>
@@ -1519,7 +1519,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightFxTrack</name>
     <message>
-        <location filename="../../src/light/LightFxTrack.cpp" line="24"/>
+        <location filename="../../src/lightwindows/strips/LightFxTrack.cpp" line="24"/>
         <source>LightFx Track</source>
         <translation>Piste effets lumière</translation>
     </message>
@@ -1527,33 +1527,33 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="410"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="402"/>
         <source>Empty command</source>
         <translation>Commande vide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="526"/>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="532"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="518"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="524"/>
         <source>Fixtures --</source>
         <translation>Projecteurs --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="532"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="524"/>
         <source>Fixtures %1</source>
         <translation>Projecteurs %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="554"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="546"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="555"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="547"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/LightKeyBoard.cpp" line="556"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="548"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Projecteurs : %1 | Groupes : %2 | Surbrillance : %3 | Programmeur : %4 paramètres</translation>
     </message>
@@ -1561,202 +1561,202 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightKeyboard</name>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="15"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="15"/>
         <source>FIXTURE</source>
         <translation>FIXTURE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="16"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="16"/>
         <source>GROUP</source>
         <translation>GROUP</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="17"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="17"/>
         <source>THRU</source>
         <translation>THRU</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="18"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="18"/>
         <source>@</source>
         <translation>@</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="19"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="19"/>
         <source>+</source>
         <translation>+</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="20"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="20"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="21"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="21"/>
         <source>FULL</source>
         <translation>FULL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="22"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="22"/>
         <source>ZERO</source>
         <translation>ZERO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="23"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="23"/>
         <source>DIMMER</source>
         <translation>DIMMER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="24"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="24"/>
         <source>RED</source>
         <translation>RED</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="25"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="25"/>
         <source>GREEN</source>
         <translation>GREEN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="26"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="26"/>
         <source>BLUE</source>
         <translation>BLUE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="27"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="27"/>
         <source>WHITE</source>
         <translation>WHITE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="28"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="28"/>
         <source>PAN</source>
         <translation>PAN</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="29"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="29"/>
         <source>TILT</source>
         <translation>TILT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="30"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="30"/>
         <source>STROBE</source>
         <translation>STROBE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="31"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="31"/>
         <source>ZOOM</source>
         <translation>ZOOM</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="32"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="32"/>
         <source>FOCUS</source>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="33"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="33"/>
         <source>SEL</source>
         <translation>SEL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="34"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="34"/>
         <source>PROG</source>
         <translation>PROG</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="35"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="35"/>
         <source>HIGHLIGHT</source>
         <translation>HIGHLIGHT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="36"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="36"/>
         <source>PREVIOUS</source>
         <translation>PREVIOUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="37"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="37"/>
         <source>NEXT</source>
         <translation>NEXT</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="38"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="38"/>
         <source>Fn</source>
         <translation>Fn</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="39"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="39"/>
         <source>7</source>
         <translation>7</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="40"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="40"/>
         <source>8</source>
         <translation>8</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="41"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="41"/>
         <source>9</source>
         <translation>9</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="42"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="42"/>
         <source>&lt;-</source>
         <translation>&lt;-</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="43"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="43"/>
         <source>4</source>
         <translation>4</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="44"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="44"/>
         <source>5</source>
         <translation>5</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="45"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="45"/>
         <source>6</source>
         <translation>6</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="46"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="46"/>
         <source>CLEAR</source>
         <translation>CLEAR</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="47"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="47"/>
         <source>1</source>
         <translation>1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="48"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="48"/>
         <source>2</source>
         <translation>2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="49"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="49"/>
         <source>3</source>
         <translation>3</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="50"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="50"/>
         <source>PLEASE</source>
         <translation>PLEASE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="51"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="51"/>
         <source>0</source>
         <translation>0</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="52"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="52"/>
         <source>.</source>
         <translation>.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="108"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="108"/>
         <source>Light Keyboard</source>
         <translation>Clavier lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_LightKeyboard.cpp" line="109"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="109"/>
         <source>Enter command...</source>
         <translation>Saisir une commande...</translation>
     </message>
@@ -1764,52 +1764,52 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightPatch</name>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="54"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="54"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="56"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="56"/>
         <source>Channel</source>
         <translation>Canal</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="57"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="57"/>
         <source>nom</source>
         <translation>nom</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="58"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="58"/>
         <source>univers</source>
         <translation>univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="59"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="59"/>
         <source>adresse</source>
         <translation>adresse</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="60"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="60"/>
         <source>Appareils</source>
         <translation>Appareils</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="62"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="62"/>
         <source>Num</source>
         <translation>Num</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="63"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="63"/>
         <source>Nom</source>
         <translation>Nom</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="64"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="64"/>
         <source>Groupe</source>
         <translation>Groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_LightPatch.cpp" line="65"/>
+        <location filename="../../src/lightwindows/patch/Ui_LightPatch.cpp" line="65"/>
         <source>+</source>
         <translation>+</translation>
     </message>
@@ -1817,7 +1817,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightPatchWindow</name>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="29"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="29"/>
         <source>Remplacer projecteur</source>
         <translation>Remplacer projecteur</translation>
     </message>
@@ -1825,7 +1825,7 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightTrack</name>
     <message>
-        <location filename="../../src/light/LightTrack.cpp" line="224"/>
+        <location filename="../../src/lightwindows/strips/LightTrack.cpp" line="238"/>
         <source>Light Track</source>
         <translation>Piste lumière</translation>
     </message>
@@ -1833,85 +1833,85 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>MainKeyBoard</name>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="85"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="200"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="210"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="85"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="200"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="210"/>
         <source>EDIT</source>
         <translation>ÉDITION</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="89"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="369"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="89"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="369"/>
         <source>Basculer le mode du TableauCue</source>
         <translation>Basculer le mode du TableauCue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="152"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="152"/>
         <source>CPU --</source>
         <translation>CPU --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="154"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="154"/>
         <source>GPU act. --</source>
         <translation>Act. GPU --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="156"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="246"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="156"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="246"/>
         <source>Light cmd --</source>
         <translation>Commande lumiere --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="157"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="260"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="157"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="260"/>
         <source>Fixtures --</source>
         <translation>Projecteurs --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="200"/>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="210"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="200"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="210"/>
         <source>SHOW LOCK</source>
         <translation>SPECTACLE VERROUILLÉ</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="249"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="249"/>
         <source>Light cmd %1</source>
         <translation>Commande lumiere %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="296"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="296"/>
         <source>CPU n/d</source>
         <translation>CPU n/d</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="298"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="298"/>
         <source>Mesure CPU indisponible sur cette plateforme.</source>
         <translation>Mesure CPU indisponible sur cette plateforme.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="306"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="306"/>
         <source>CPU ...</source>
         <translation>CPU ...</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="321"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="321"/>
         <source>CPU %1%</source>
         <translation>CPU %1 %</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="322"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="322"/>
         <source>Charge processeur d&apos;Orvalis normalisee sur %1 coeurs.
 Equivalent charge brute: %2%.</source>
         <translation>Charge processeur d&apos;Orvalis normalisee sur %1 coeurs.
 Equivalent charge brute: %2%.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="356"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="356"/>
         <source>GPU act. %1%</source>
         <translation>Act. GPU %1 %</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainKeyBoard.cpp" line="357"/>
+        <location filename="../../src/windows/keyboards/MainKeyBoard.cpp" line="357"/>
         <source>Indicateur d&apos;activite graphique estime a partir des sorties video actives et du debit d&apos;images.
 Canaux video actifs: %1
 FPS moyen: %2
@@ -1925,77 +1925,77 @@ Ce n&apos;est pas un pourcentage GPU macOS direct.</translation>
 <context>
     <name>MainKeyboard</name>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="86"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="86"/>
         <source>REPLAY</source>
         <translation>REJOUER</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="86"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="86"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="87"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="87"/>
         <source>PAUSE</source>
         <translation>PAUSE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="87"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="87"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="89"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="89"/>
         <source>FADE ALL</source>
         <translation>FONDU GÉNÉRAL</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="89"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="89"/>
         <source>FadeAll</source>
         <translation>FadeAll</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="90"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="90"/>
         <source>GoBack</source>
         <translation>GO ARRIÈRE</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="91"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="91"/>
         <source>GO</source>
         <translation>GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="91"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="91"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="92"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="92"/>
         <source>STOP</source>
         <translation>STOP</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="92"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="92"/>
         <source>StopAll</source>
         <translation>StopAll</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="95"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="95"/>
         <source>Midi</source>
         <translation>MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="95"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="95"/>
         <source>MidiAffect</source>
         <translation>MidiAffect</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="96"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="96"/>
         <source>Back To Autom</source>
         <translation>Retour autom.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Ui_MainKeyboard.cpp" line="97"/>
+        <location filename="../../src/windows/keyboards/Ui_MainKeyboard.cpp" line="97"/>
         <source>BackToAutom</source>
         <translation>BackToAutom</translation>
     </message>
@@ -3946,17 +3946,17 @@ Continuer ?</translation>
 <context>
     <name>MoveSceneCommand</name>
     <message>
-        <location filename="../../src/cues/MoveSceneCommand.cpp" line="44"/>
+        <location filename="../../src/cues/commands/MoveSceneCommand.cpp" line="44"/>
         <source>Move scene</source>
         <translation>Déplacer la scène</translation>
     </message>
     <message>
-        <location filename="../../src/cues/MoveSceneCommand.cpp" line="45"/>
+        <location filename="../../src/cues/commands/MoveSceneCommand.cpp" line="45"/>
         <source> From </source>
         <translation> De </translation>
     </message>
     <message>
-        <location filename="../../src/cues/MoveSceneCommand.cpp" line="46"/>
+        <location filename="../../src/cues/commands/MoveSceneCommand.cpp" line="46"/>
         <source> To </source>
         <translation> À </translation>
     </message>
@@ -3964,53 +3964,53 @@ Continuer ?</translation>
 <context>
     <name>MultiSlider</name>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="181"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="181"/>
         <source>Form</source>
         <translation>Formulaire</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="182"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="182"/>
         <source>slider</source>
         <translation>slider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="183"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="183"/>
         <source>Vslider</source>
         <translation>Vslider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="184"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="184"/>
         <source>rotary</source>
         <translation>rotatif</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="185"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="185"/>
         <source>Name</source>
         <translation>Nom</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="186"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="186"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="187"/>
-        <location filename="../../src/core/Slider.cpp" line="188"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="187"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="188"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="189"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="189"/>
         <source>Hslider</source>
         <translation>Hslider</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="190"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="190"/>
         <source>Slider</source>
         <translation>Curseur</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="191"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="191"/>
         <source> %</source>
         <translation> %</translation>
     </message>
@@ -4018,77 +4018,77 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelPage</name>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="104"/>
         <source>Fixture</source>
         <translation>Fixture</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="104"/>
         <source>Univers</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="104"/>
         <source>Adresse</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="104"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="104"/>
         <source>Canal DMX</source>
         <translation>Canal DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="105"/>
         <source>Paramètre</source>
         <translation>Paramètre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="105"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="105"/>
         <source>Rôle</source>
         <translation>Rôle</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="105"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="105"/>
         <source>Consolidé</source>
         <translation>Consolidé</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="106"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="106"/>
         <source>Final</source>
         <translation>Final</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="116"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="116"/>
         <source>Aucune fixture sélectionnée.</source>
         <translation>Aucune fixture sélectionnée.</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPage.cpp" line="118"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPage.cpp" line="118"/>
         <source>%1 canal(aux) DMX pour %2 fixture(s) sélectionnée(s).</source>
         <translation>%1 canal(aux) DMX pour %2 fixture(s) sélectionnée(s).</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPageTable.cpp" line="388"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPageTable.cpp" line="388"/>
         <source>N/A</source>
         <translation>N/D</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPageTable.cpp" line="389"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPageTable.cpp" line="389"/>
         <source>virtual</source>
         <translation>virtuel</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPageTable.cpp" line="390"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPageTable.cpp" line="390"/>
         <source>fine</source>
         <translation>fin</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelPageTable.cpp" line="391"/>
+        <location filename="../../src/lightwindows/programmer/ChannelPageTable.cpp" line="391"/>
         <source>coarse</source>
         <translation>grossier</translation>
     </message>
@@ -4096,79 +4096,79 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="130"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="130"/>
         <source>Filters &amp; Grouping</source>
         <translation>Filtres et regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="133"/>
         <source>No grouping</source>
         <translation>Sans regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="133"/>
         <source>Group identical values</source>
         <translation>Regrouper les valeurs identiques</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="133"/>
         <source>Group identical values + sources</source>
         <translation>Regrouper valeurs identiques + sources</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="136"/>
         <source>All fixtures</source>
         <translation>Tous les projecteurs</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="244"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="244"/>
         <source>Active only</source>
         <translation>Actifs seulement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="136"/>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="245"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="245"/>
         <source>Selected only</source>
         <translation>Sélectionnés seulement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="141"/>
         <source>Grouping</source>
         <translation>Regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="143"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="143"/>
         <source>Filter</source>
         <translation>Filtre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="150"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="150"/>
         <source>Columns</source>
         <translation>Colonnes</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="246"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="246"/>
         <source>Include source in grouping</source>
         <translation>Inclure la source dans le regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="247"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="247"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="248"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="248"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="249"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="249"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelSheetWindow.cpp" line="250"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="250"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
@@ -4176,78 +4176,78 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelWindow</name>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="104"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="104"/>
         <source>&lt; Page</source>
         <translation>&lt; Page</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="105"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="105"/>
         <source>Page: --</source>
         <translation>Page: --</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="111"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="111"/>
         <source>Page &gt;</source>
         <translation>Page &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="112"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="112"/>
         <source>&lt; Bank</source>
         <translation>&lt; Banque</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="113"/>
-        <location filename="../../src/light/ChannelWindow.cpp" line="338"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="113"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="338"/>
         <source>Bank: -</source>
         <translation>Banque : -</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="118"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="118"/>
         <source>Bank &gt;</source>
         <translation>Banque &gt;</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="130"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="130"/>
         <source>Clear Page</source>
         <translation>Effacer la page</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="131"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="131"/>
         <source>Clear Selection</source>
         <translation>Effacer la sélection</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="132"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="132"/>
         <source>Clear All</source>
         <translation>Tout effacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="133"/>
         <source>Store Palette</source>
         <translation>Mémoriser la palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="134"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="134"/>
         <source>Record Cue</source>
         <translation>Enregistrer le cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="143"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="143"/>
         <source>Selection</source>
         <translation>Sélection</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="145"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="145"/>
         <source>Aucune fixture selectionnee</source>
         <translation>Aucune fixture selectionnee</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="350"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="350"/>
         <source>Aucune fixture ou groupe selectionne</source>
         <translation>Aucune fixture ou groupe selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/ChannelWindow.cpp" line="351"/>
+        <location filename="../../src/lightwindows/programmer/ChannelWindow.cpp" line="351"/>
         <source>%1 fixtures selectionnees</source>
         <translation>%1 fixtures selectionnees</translation>
     </message>
@@ -4255,38 +4255,38 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::DMXSheetModel</name>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="226"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="226"/>
         <source>Universe %1  Channel %2</source>
         <translation>Univers %1  Canal %2</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="226"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="226"/>
         <source>Value: %1</source>
         <translation>Valeur : %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="228"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="228"/>
         <source>No rendered frame yet</source>
         <translation>Pas encore de trame rendue</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="230"/>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="242"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="230"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="242"/>
         <source>Source: %1</source>
         <translation>Source : %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="239"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="239"/>
         <source>Fixture: %1</source>
         <translation>Projecteur : %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="240"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="240"/>
         <source>Parameter: %1</source>
         <translation>Paramètre : %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetModel.cpp" line="240"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetModel.cpp" line="240"/>
         <source>Parameter: %1 (fine)</source>
         <translation>Paramètre : %1 (fine)</translation>
     </message>
@@ -4294,34 +4294,34 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::DMXSheetWindow</name>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="81"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="81"/>
         <source>DMX Output</source>
         <translation>Sortie DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="83"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="83"/>
         <source>Universe</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="89"/>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="136"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="89"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="136"/>
         <source>Clear Overrides</source>
         <translation>Effacer les forçages</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="121"/>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="137"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="121"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="137"/>
         <source>DMX Sheet - live DMX output view (editable)</source>
         <translation>Feuille DMX - sortie DMX en direct (modifiable)</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="249"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="249"/>
         <source>Universe %1 - No rendered frame yet</source>
         <translation>Univers %1 - pas encore de trame rendue</translation>
     </message>
     <message>
-        <location filename="../../src/light/DMXSheetWindow.cpp" line="251"/>
+        <location filename="../../src/lightwindows/sheets/DMXSheetWindow.cpp" line="251"/>
         <source>Universe %1 - %2 active channels (seq %3)</source>
         <translation>Univers %1 - %2 canaux actifs (seq %3)</translation>
     </message>
@@ -4329,62 +4329,62 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::DmxChannelsWindow</name>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="76"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="76"/>
         <source>Canaux DMX physiques du projecteur sélectionné.</source>
         <translation>Canaux DMX physiques du projecteur sélectionné.</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="77"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="77"/>
         <source>Chaque canal correspond à une adresse DMX réelle.</source>
         <translation>Chaque canal correspond à une adresse DMX réelle.</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="78"/>
         <source>Index</source>
         <translation>Index</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="78"/>
         <source>Nom OFL</source>
         <translation>Nom OFL</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="78"/>
         <source>Adresse relative</source>
         <translation>Adresse relative</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="78"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="78"/>
         <source>Coarse/Fine</source>
         <translation>Coarse/Fine</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="79"/>
         <source>Résolution</source>
         <translation>Résolution</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="79"/>
         <source>Défaut</source>
         <translation>Défaut</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="79"/>
         <source>Highlight</source>
         <translation>Highlight</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="79"/>
         <source>Home</source>
         <translation>Home</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="79"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="79"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/DmxChannelsWindow.cpp" line="80"/>
+        <location filename="../../src/lightwindows/sheets/DmxChannelsWindow.cpp" line="80"/>
         <source>Paramètre lié</source>
         <translation>Paramètre lié</translation>
     </message>
@@ -4392,323 +4392,323 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::FixtureEditorWindow</name>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="159"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="75"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="155"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="159"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="75"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="155"/>
         <source>Modes</source>
         <translation>Modes</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="165"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="158"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="165"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="158"/>
         <source>+</source>
         <translation>+</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="166"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="159"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="166"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="159"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="167"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="160"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="167"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="160"/>
         <source>Dupliquer</source>
         <translation>Dupliquer</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="176"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="176"/>
         <source>Nom du mode</source>
         <translation>Nom du mode</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="180"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="180"/>
         <source>Footprint (canaux)</source>
         <translation>Footprint (canaux)</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="187"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="187"/>
         <source>Dimmer virtuel</source>
         <translation>Dimmer virtuel</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="190"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="190"/>
         <source>Ajouter un dimmer virtuel</source>
         <translation>Ajouter un dimmer virtuel</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="193"/>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="193"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="271"/>
         <source>Nom</source>
         <translation>Nom</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="196"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="161"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="196"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="161"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="198"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="198"/>
         <source>Paramètre virtuel - aucun canal DMX</source>
         <translation>Paramètre virtuel - aucun canal DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="202"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="202"/>
         <source>Parametres controles</source>
         <translation>Parametres controles</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="239"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="239"/>
         <source>Canaux DMX du mode selectionne</source>
         <translation>Canaux DMX du mode selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="271"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="240"/>
         <source>Index</source>
         <translation>Index</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="271"/>
         <source>Resolution</source>
         <translation>Resolution</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="240"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="240"/>
         <source>Default</source>
         <translation>Default</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="241"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="241"/>
         <source>Highlight</source>
         <translation>Highlight</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="241"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="241"/>
         <source>Blackout</source>
         <translation>Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="245"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="162"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="245"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="162"/>
         <source>Ajouter canal</source>
         <translation>Ajouter canal</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="246"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="163"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="246"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="163"/>
         <source>Supprimer canal</source>
         <translation>Supprimer canal</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="270"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="270"/>
         <source>Parametres du mode selectionne</source>
         <translation>Parametres du mode selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="271"/>
         <source>Canal Coarse</source>
         <translation>Canal Coarse</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="271"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="271"/>
         <source>Canal Fine</source>
         <translation>Canal Fine</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="275"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="164"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="275"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="164"/>
         <source>Ajouter parametre</source>
         <translation>Ajouter parametre</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="276"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="165"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="276"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="165"/>
         <source>Supprimer parametre</source>
         <translation>Supprimer parametre</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorTables.cpp" line="554"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorTables.cpp" line="554"/>
         <source>Impossible de supprimer le dernier mode.</source>
         <translation>Impossible de supprimer le dernier mode.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="56"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="145"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="56"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="145"/>
         <source>Editeur de projecteur</source>
         <translation>Editeur de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="74"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="154"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="74"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="154"/>
         <source>Informations</source>
         <translation>Informations</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="76"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="156"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="76"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="156"/>
         <source>Canaux</source>
         <translation>Canaux</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="77"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="157"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="77"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="157"/>
         <source>Parametres</source>
         <translation>Parametres</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="81"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="146"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="81"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="146"/>
         <source>Nouveau</source>
         <translation>Nouveau</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="82"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="147"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="82"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="147"/>
         <source>Charger...</source>
         <translation>Charger...</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="83"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="148"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="83"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="148"/>
         <source>Sauvegarder...</source>
         <translation>Sauvegarder...</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="113"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="149"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="113"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="149"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="114"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="150"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="114"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="150"/>
         <source>Modele</source>
         <translation>Modele</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="117"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="117"/>
         <source>Categories</source>
         <translation>Categories</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="124"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="152"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="124"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="152"/>
         <source>Ajouter</source>
         <translation>Ajouter</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="125"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="153"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="125"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="153"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="151"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="151"/>
         <source>Nouvelle categorie</source>
         <translation>Nouvelle categorie</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="206"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="206"/>
         <source>Erreur</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="213"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="213"/>
         <source>Editeur de projecteur - %1</source>
         <translation>Editeur de projecteur - %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="303"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="303"/>
         <source>Le fabricant ne peut pas etre vide.</source>
         <translation>Le fabricant ne peut pas etre vide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="305"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="305"/>
         <source>Le modele ne peut pas etre vide.</source>
         <translation>Le modele ne peut pas etre vide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="307"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="307"/>
         <source>Au moins un mode est requis.</source>
         <translation>Au moins un mode est requis.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="312"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="312"/>
         <source>Le mode %1 n&apos;a pas de nom.</source>
         <translation>Le mode %1 n&apos;a pas de nom.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="314"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="314"/>
         <source>Le mode %1 a un footprint invalide (%2).</source>
         <translation>Le mode %1 a un footprint invalide (%2).</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="335"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="335"/>
         <source>Sauvegarder la definition de projecteur</source>
         <translation>Sauvegarder la definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="337"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="368"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="337"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="368"/>
         <source>Definitions projecteur (*.json);;Tous les fichiers (*)</source>
         <translation>Definitions projecteur (*.json);;Tous les fichiers (*)</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="346"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="357"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="346"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="357"/>
         <source>Impossible d&apos;ecrire le fichier:
 %1</source>
         <translation>Impossible d&apos;ecrire le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="360"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="360"/>
         <source>Projecteur sauvegarde</source>
         <translation>Projecteur sauvegarde</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="361"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="361"/>
         <source>Definition sauvegardee:
 %1</source>
         <translation>Definition sauvegardee:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="367"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="367"/>
         <source>Charger une definition de projecteur</source>
         <translation>Charger une definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="374"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="374"/>
         <source>Impossible d&apos;ouvrir le fichier:
 %1</source>
         <translation>Impossible d&apos;ouvrir le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="380"/>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="385"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="380"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="385"/>
         <source>Fichier JSON invalide:
 %1</source>
         <translation>Fichier JSON invalide:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="385"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="385"/>
         <source>le document n&apos;est pas un objet JSON</source>
         <translation>le document n&apos;est pas un objet JSON</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureEditorWindow.cpp" line="391"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="391"/>
         <source>Le fichier ne contient pas une definition de projecteur valide.</source>
         <translation>Le fichier ne contient pas une definition de projecteur valide.</translation>
     </message>
@@ -4716,62 +4716,62 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::FixtureParametersWindow</name>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="138"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="138"/>
         <source>Paramètres utilisateur du projecteur sélectionné.</source>
         <translation>Paramètres utilisateur du projecteur sélectionné.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="139"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="139"/>
         <source>Un paramètre peut contrôler un ou plusieurs canaux DMX.</source>
         <translation>Un paramètre peut contrôler un ou plusieurs canaux DMX.</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="140"/>
         <source>Nom affiché</source>
         <translation>Nom affiché</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="140"/>
         <source>Nom OFL original</source>
         <translation>Nom OFL original</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="140"/>
         <source>Catégorie</source>
         <translation>Catégorie</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="140"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="140"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="141"/>
         <source>HTP/LTP</source>
         <translation>HTP/LTP</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="141"/>
         <source>Défaut</source>
         <translation>Défaut</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="141"/>
         <source>Canaux DMX liés</source>
         <translation>Canaux DMX liés</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="141"/>
         <source>Résolution</source>
         <translation>Résolution</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="142"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="142"/>
         <source>Adresse Coarse</source>
         <translation>Adresse Coarse</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureParametersWindow.cpp" line="142"/>
+        <location filename="../../src/lightwindows/sheets/FixtureParametersWindow.cpp" line="142"/>
         <source>Adresse Fine</source>
         <translation>Adresse Fine</translation>
     </message>
@@ -4779,32 +4779,32 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::FixtureSearchModel</name>
     <message>
-        <location filename="../../src/light/FixtureSearchModel.cpp" line="61"/>
+        <location filename="../../src/lightwindows/patch/FixtureSearchModel.cpp" line="61"/>
         <source>ID</source>
         <translation>ID</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureSearchModel.cpp" line="63"/>
+        <location filename="../../src/lightwindows/patch/FixtureSearchModel.cpp" line="63"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureSearchModel.cpp" line="65"/>
+        <location filename="../../src/lightwindows/patch/FixtureSearchModel.cpp" line="65"/>
         <source>Modele</source>
         <translation>Modele</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureSearchModel.cpp" line="67"/>
+        <location filename="../../src/lightwindows/patch/FixtureSearchModel.cpp" line="67"/>
         <source>Categories</source>
         <translation>Categories</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureSearchModel.cpp" line="69"/>
+        <location filename="../../src/lightwindows/patch/FixtureSearchModel.cpp" line="69"/>
         <source>Modes</source>
         <translation>Modes</translation>
     </message>
     <message>
-        <location filename="../../src/light/FixtureSearchModel.cpp" line="71"/>
+        <location filename="../../src/lightwindows/patch/FixtureSearchModel.cpp" line="71"/>
         <source>Footprint</source>
         <translation>Footprint</translation>
     </message>
@@ -4812,7 +4812,7 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::LightPaletteManager</name>
     <message>
-        <location filename="../../src/light/LightPaletteManager.cpp" line="114"/>
+        <location filename="../../src/light/programmer/LightPaletteManager.cpp" line="114"/>
         <source>Nouvelle palette</source>
         <translation>Nouvelle palette</translation>
     </message>
@@ -4820,524 +4820,524 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::LightPatchWindow</name>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="115"/>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="150"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="115"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="150"/>
         <source>Bibliotheque projecteurs vide</source>
         <translation>Bibliotheque projecteurs vide</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="138"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="253"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="138"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="253"/>
         <source>Importer fichiers JSON</source>
         <translation>Importer fichiers JSON</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="140"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="254"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="140"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="254"/>
         <source>Parcourir bibliotheque locale</source>
         <translation>Parcourir bibliotheque locale</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="142"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="255"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="142"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="255"/>
         <source>Editeur projecteur custom</source>
         <translation>Editeur projecteur custom</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="150"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="244"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="150"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="244"/>
         <source>Bibliotheque</source>
         <translation>Bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="167"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="167"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="189"/>
         <source>Recherche</source>
         <translation>Recherche</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="172"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="272"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="172"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="272"/>
         <source>Fabricant, modele, categorie, mode...</source>
         <translation>Fabricant, modele, categorie, mode...</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="175"/>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="123"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="175"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="123"/>
         <source>Tous</source>
         <translation>Tous</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="178"/>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="124"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="178"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="124"/>
         <source>Toutes</source>
         <translation>Toutes</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="191"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="251"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="193"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="193"/>
         <source>Categorie</source>
         <translation>Categorie</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="195"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="195"/>
         <source>Footprint min</source>
         <translation>Footprint min</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="197"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="197"/>
         <source>Footprint max</source>
         <translation>Footprint max</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="91"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="91"/>
         <source>Parametres de patch</source>
         <translation>Parametres de patch</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="102"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="137"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="290"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="168"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="169"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="102"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="137"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="290"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="168"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="169"/>
         <source>Aucun groupe</source>
         <translation>Aucun groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="104"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="279"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="104"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="279"/>
         <source>Auto</source>
         <translation>Auto</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="105"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="105"/>
         <source>Projecteur</source>
         <translation>Projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="107"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="231"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="107"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="231"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="252"/>
         <source>Mode</source>
         <translation>Mode</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="109"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="298"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="109"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="298"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="252"/>
         <source>Univers</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="111"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="111"/>
         <source>Adresse DMX</source>
         <translation>Adresse DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="113"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="296"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="113"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="296"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="251"/>
         <source>Nom</source>
         <translation>Nom</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="115"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="149"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="187"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="302"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="115"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="149"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="187"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="302"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="251"/>
         <source>Group</source>
         <translation>Group</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="117"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="117"/>
         <source>Fixture ID Start</source>
         <translation>Fixture ID Start</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="124"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="124"/>
         <source>Patch multiple (Quantity &gt; 1)</source>
         <translation>Patch multiple (Quantity &gt; 1)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="130"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="130"/>
         <source>Espacement automatique (footprint)</source>
         <translation>Espacement automatique (footprint)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="138"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="295"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="138"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="295"/>
         <source>Quantite</source>
         <translation>Quantite</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="140"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="140"/>
         <source>Univers de depart</source>
         <translation>Univers de depart</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="142"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="299"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="142"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="299"/>
         <source>Adresse de depart</source>
         <translation>Adresse de depart</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="144"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="300"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="144"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="300"/>
         <source>Espacement</source>
         <translation>Espacement</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="147"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="147"/>
         <source>Nom de base</source>
         <translation>Nom de base</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="251"/>
         <source>Fixture ID</source>
         <translation>Fixture ID</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="387"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="387"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="252"/>
         <source>Adresse</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="186"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="186"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="252"/>
         <source>End</source>
         <translation>End</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="187"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="252"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="187"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="252"/>
         <source>Footprint</source>
         <translation>Footprint</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="187"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="388"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="187"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="388"/>
         <source>Conflict</source>
         <translation>Conflict</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="215"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="331"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="446"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="215"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="331"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="446"/>
         <source>Patch Lumiere</source>
         <translation>Patch Lumiere</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="218"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="218"/>
         <source>Selectionnez une definition de projecteur.</source>
         <translation>Selectionnez une definition de projecteur.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="222"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="222"/>
         <source>Univers et adresse DMX doivent commencer a 1.</source>
         <translation>Univers et adresse DMX doivent commencer a 1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="59"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="59"/>
         <source>Definition invalide.</source>
         <translation>Definition invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="61"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="61"/>
         <source>Selectionnez un mode valide.</source>
         <translation>Selectionnez un mode valide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="247"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="260"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="247"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="260"/>
         <source>Impossible de patcher la fixture.</source>
         <translation>Impossible de patcher la fixture.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="272"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="272"/>
         <source>Ajouter un dimmer</source>
         <translation>Ajouter un dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="276"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="324"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="276"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="324"/>
         <source>Gradateur</source>
         <translation>Gradateur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="284"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="284"/>
         <source>Espacement automatique (1 canal)</source>
         <translation>Espacement automatique (1 canal)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="297"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="297"/>
         <source>Fixture ID de depart</source>
         <translation>Fixture ID de depart</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="339"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="339"/>
         <source>%1 dimmers ajoutes.</source>
         <translation>%1 dimmers ajoutes.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="367"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="367"/>
         <source>Selectionnez une definition.</source>
         <translation>Selectionnez une definition.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="399"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="84"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="399"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="84"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="410"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="410"/>
         <source>Preview valide - aucun conflit detecte.</source>
         <translation>Preview valide - aucun conflit detecte.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="424"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="424"/>
         <source>Generez d&apos;abord un preview.</source>
         <translation>Generez d&apos;abord un preview.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="449"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="449"/>
         <source>%1 projecteurs ajoutes.</source>
         <translation>%1 projecteurs ajoutes.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="245"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="198"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="245"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="198"/>
         <source>Ajout</source>
         <translation>Ajout</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="222"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="222"/>
         <source>Projecteur bibliotheque selectionne</source>
         <translation>Projecteur bibliotheque selectionne</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="251"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="251"/>
         <source>Modele</source>
         <translation>Modele</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="253"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="253"/>
         <source>Actif</source>
         <translation>Actif</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="253"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="253"/>
         <source>Conflit</source>
         <translation>Conflit</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="253"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="253"/>
         <source>Notes</source>
         <translation>Notes</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="320"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="320"/>
         <source>Oui</source>
         <translation>Oui</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="321"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="321"/>
         <source>Non</source>
         <translation>Non</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="332"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="406"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="332"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="406"/>
         <source>DMX conflict</source>
         <translation>DMX conflict</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="79"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="79"/>
         <source>User number missing</source>
         <translation>User number missing</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="408"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="408"/>
         <source>User number duplicate</source>
         <translation>User number duplicate</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="83"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="410"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="83"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="410"/>
         <source>Address out of range</source>
         <translation>Address out of range</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="77"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="412"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="77"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="412"/>
         <source>Invalid mode</source>
         <translation>Invalid mode</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="74"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="414"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="74"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="414"/>
         <source>Missing fixture definition</source>
         <translation>Missing fixture definition</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="269"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="239"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="269"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="239"/>
         <source>Remplacer</source>
         <translation>Remplacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="246"/>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="658"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="273"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="246"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="658"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="273"/>
         <source>Patch Sheet</source>
         <translation>Patch Sheet</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="247"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="54"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="102"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="133"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="221"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="247"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="54"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="102"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="133"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="221"/>
         <source>Groups</source>
         <translation>Groups</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="205"/>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="122"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="205"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="122"/>
         <source>Patch valide.</source>
         <translation>Patch valide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="256"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="161"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="256"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="161"/>
         <source>Patch (Qty=1)</source>
         <translation>Patch (Qty=1)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="257"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="162"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="257"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="162"/>
         <source>Add Dimmer</source>
         <translation>Add Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="258"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="264"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="163"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="110"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="258"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="264"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="163"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="110"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="259"/>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="270"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="164"/>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="624"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="241"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="259"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="270"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="164"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="624"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="241"/>
         <source>Delete Selected</source>
         <translation>Delete Selected</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="260"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="165"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="260"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="165"/>
         <source>Verifier les conflits</source>
         <translation>Verifier les conflits</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="261"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="166"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="364"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="424"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="435"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="261"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="166"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="364"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="424"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="435"/>
         <source>Preview</source>
         <translation>Preview</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="262"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="167"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="262"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="167"/>
         <source>Appliquer</source>
         <translation>Appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="263"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="108"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="263"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="108"/>
         <source>Creer</source>
         <translation>Creer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="265"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="119"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="265"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="119"/>
         <source>Ajouter selection au groupe</source>
         <translation>Ajouter selection au groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="266"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="121"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="266"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="121"/>
         <source>Retirer selection du groupe</source>
         <translation>Retirer selection du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="267"/>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="123"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="267"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="123"/>
         <source>Gerer les membres du groupe</source>
         <translation>Gerer les membres du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="268"/>
-        <location filename="../../src/light/LightPatchWindowSheet.cpp" line="237"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="268"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="237"/>
         <source>Editer</source>
         <translation>Editer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="274"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="101"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="274"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="101"/>
         <source>Nom de l&apos;instance</source>
         <translation>Nom de l&apos;instance</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindow.cpp" line="276"/>
-        <location filename="../../src/light/LightPatchWindowAdd.cpp" line="136"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="276"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="136"/>
         <source>Laisser vide pour utiliser le nom du projecteur</source>
         <translation>Laisser vide pour utiliser le nom du projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="150"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="150"/>
         <source>Aucun resultat</source>
         <translation>Aucun resultat</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="258"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="258"/>
         <source>Projecteur bibliotheque selectionne : aucun</source>
         <translation>Projecteur bibliotheque selectionne : aucun</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="264"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="264"/>
         <source>Projecteur bibliotheque selectionne : definition invalide</source>
         <translation>Projecteur bibliotheque selectionne : definition invalide</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="287"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="287"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="295"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="295"/>
         <source>Fabricant : %1
 Modele : %2
 Canaux : %3
@@ -5348,207 +5348,207 @@ Canaux : %3
 Parametres : %4</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="305"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="305"/>
         <source>Importer depuis Open Fixture Library</source>
         <translation>Importer depuis Open Fixture Library</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="306"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="306"/>
         <source>Open Fixture Library JSON (*.json)</source>
         <translation>Open Fixture Library JSON (*.json)</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="315"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="315"/>
         <source>Fichier ignore: %1</source>
         <translation>Fichier ignore: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="332"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="332"/>
         <source>%1 definitions importees.</source>
         <translation>%1 definitions importees.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="339"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="339"/>
         <source>Selectionner le dossier de la bibliotheque</source>
         <translation>Selectionner le dossier de la bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="408"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="408"/>
         <source>Definition %1 sauvegardee.</source>
         <translation>Definition %1 sauvegardee.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="421"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="421"/>
         <source>Appliquer la definition</source>
         <translation>Appliquer la definition</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="422"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="422"/>
         <source>Ce type est utilise par %1 fixture(s).</source>
         <translation>Ce type est utilise par %1 fixture(s).</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="423"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="423"/>
         <source>Choisir la portee des modifications.</source>
         <translation>Choisir la portee des modifications.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="425"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="425"/>
         <source>Seulement cette fixture</source>
         <translation>Seulement cette fixture</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="426"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="426"/>
         <source>Appliquer a tous du meme type</source>
         <translation>Appliquer a tous du meme type</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="427"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="427"/>
         <source>Creer une copie locale</source>
         <translation>Creer une copie locale</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="484"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="484"/>
         <source>%1 fixture(s) patchee(s) mise(s) a jour.</source>
         <translation>%1 fixture(s) patchee(s) mise(s) a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="485"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="485"/>
         <source>Definition sauvegardee, mais mise a jour du patch refusee: %1</source>
         <translation>Definition sauvegardee, mais mise a jour du patch refusee: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="498"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="498"/>
         <source>Copie locale creee pour la fixture %1.</source>
         <translation>Copie locale creee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="502"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="502"/>
         <source>Fixture %1 mise a jour.</source>
         <translation>Fixture %1 mise a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowLibrary.cpp" line="504"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="504"/>
         <source>Mise a jour refusee pour la fixture %1.</source>
         <translation>Mise a jour refusee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="137"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="137"/>
         <source>Supprimer du patch</source>
         <translation>Supprimer du patch</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="139"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="139"/>
         <source>Supprimer la fixture &apos;%1&apos; du patch ?</source>
         <translation>Supprimer la fixture &apos;%1&apos; du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="140"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="140"/>
         <source>Supprimer %1 fixtures du patch ?</source>
         <translation>Supprimer %1 fixtures du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="445"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="445"/>
         <source>No Group</source>
         <translation>No Group</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="621"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="621"/>
         <source>Editer projecteur</source>
         <translation>Editer projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="622"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="622"/>
         <source>Remplacer selection</source>
         <translation>Remplacer selection</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowEditing.cpp" line="659"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="659"/>
         <source>Fixture invalide ou definition introuvable.</source>
         <translation>Fixture invalide ou definition introuvable.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="118"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="118"/>
         <source>Actions</source>
         <translation>Actions</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="178"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="178"/>
         <source>Creer un groupe</source>
         <translation>Creer un groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="179"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="179"/>
         <source>Nom du groupe:</source>
         <translation>Nom du groupe:</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="201"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="201"/>
         <source>Supprimer le groupe</source>
         <translation>Supprimer le groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="202"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="202"/>
         <source>Supprimer le groupe &apos;%1&apos;?</source>
         <translation>Supprimer le groupe &apos;%1&apos;?</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="221"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="221"/>
         <source>Select a group.</source>
         <translation>Select a group.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="55"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="55"/>
         <source>No fixture selected in Orvalis.</source>
         <translation>No fixture selected in Orvalis.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="259"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="259"/>
         <source>Gerer le groupe: %1</source>
         <translation>Gerer le groupe: %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowGroups.cpp" line="262"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="262"/>
         <source>Cochez les projecteurs a inclure dans le groupe:</source>
         <translation>Cochez les projecteurs a inclure dans le groupe:</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="57"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="57"/>
         <source>Selectionnez au moins une fixture dans la PatchSheet.</source>
         <translation>Selectionnez au moins une fixture dans la PatchSheet.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="63"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="63"/>
         <source>Selectionnez un projecteur dans la bibliotheque.</source>
         <translation>Selectionnez un projecteur dans la bibliotheque.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="68"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="68"/>
         <source>Definition bibliotheque invalide.</source>
         <translation>Definition bibliotheque invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="83"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="83"/>
         <source>Choisir le mode DMX</source>
         <translation>Choisir le mode DMX</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="84"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="84"/>
         <source>Mode a appliquer</source>
         <translation>Mode a appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="94"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="94"/>
         <source>Mode DMX invalide.</source>
         <translation>Mode DMX invalide.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="113"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="113"/>
         <source>Remplacement refuse par le patch.</source>
         <translation>Remplacement refuse par le patch.</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPatchWindowReplace.cpp" line="123"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="123"/>
         <source>%1 fixture(s) remplacee(s) avec %2 / %3.</source>
         <translation>%1 fixture(s) remplacee(s) avec %2 / %3.</translation>
     </message>
@@ -5556,190 +5556,190 @@ Parametres : %4</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="176"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="176"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="177"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="177"/>
         <source>Fade:</source>
         <translation>Fondu :</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="178"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="178"/>
         <source>Mode:</source>
         <translation>Mode :</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="179"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="179"/>
         <source>Clear All</source>
         <translation>Tout effacer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="180"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="180"/>
         <source>Clear Selected</source>
         <translation>Effacer la sélection</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="181"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="181"/>
         <source>Clear Fixture</source>
         <translation>Effacer le projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="182"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="182"/>
         <source>Clear Parameter</source>
         <translation>Effacer le paramètre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="183"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="183"/>
         <source>Send To Cue</source>
         <translation>Envoyer vers le cue</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="184"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="184"/>
         <source>Store Palette</source>
         <translation>Mémoriser la palette</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="185"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="185"/>
         <source>Blind / Live</source>
         <translation>Aveugle / Direct</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="186"/>
         <source>Refresh</source>
         <translation>Actualiser</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="187"/>
         <source>Copy Programmer JSON</source>
         <translation>Copier le JSON du Programmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="188"/>
         <source>Programmer vide</source>
         <translation>Programmer vide</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
         <source>Fixture</source>
         <translation>Projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
         <source>Fixture ID</source>
         <translation>N° projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
         <source>Group</source>
         <translation>Groupe</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
         <source>Parameter</source>
         <translation>Paramètre</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
         <source>Value %</source>
         <translation>Valeur %</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
         <source>DMX 8</source>
         <translation>DMX 8</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
         <source>DMX 16</source>
         <translation>DMX 16</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
         <source>Universe</source>
         <translation>Univers</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
         <source>Address</source>
         <translation>Adresse</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
         <source>Coarse</source>
         <translation>Grossier</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
         <source>Fine</source>
         <translation>Fin</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
         <source>Source</source>
         <translation>Source</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
         <source>Updated</source>
         <translation>Mis à jour</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
         <source>Active</source>
         <translation>Actif</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="192"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="192"/>
         <source>Error</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="194"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="318"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="194"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="318"/>
         <source>Selection: 0</source>
         <translation>Sélection : 0</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="196"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="474"/>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="482"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="196"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="474"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="482"/>
         <source>LIVE</source>
         <translation>DIRECT</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="317"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="317"/>
         <source>Selection: %1</source>
         <translation>Sélection : %1</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="349"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="349"/>
         <source>N/A</source>
         <translation>N/D</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="354"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="354"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="478"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="478"/>
         <source>BLIND</source>
         <translation>AVEUGLE</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="480"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="480"/>
         <source>Switch to Live</source>
         <translation>Passer en direct</translation>
     </message>
     <message>
-        <location filename="../../src/light/ProgrammerWindow.cpp" line="484"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="484"/>
         <source>Switch to Blind</source>
         <translation>Passer en aveugle</translation>
     </message>
@@ -5747,28 +5747,28 @@ Parametres : %4</translation>
 <context>
     <name>Orvalis::Light::RotaryEncoderWidget</name>
     <message>
-        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="206"/>
-        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="229"/>
+        <location filename="../../src/lightwindows/programmer/RotaryEncoderWidget.cpp" line="206"/>
+        <location filename="../../src/lightwindows/programmer/RotaryEncoderWidget.cpp" line="229"/>
         <source>Vide</source>
         <translation>Vide</translation>
     </message>
     <message>
-        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="226"/>
+        <location filename="../../src/lightwindows/programmer/RotaryEncoderWidget.cpp" line="226"/>
         <source>Desactive</source>
         <translation>Desactive</translation>
     </message>
     <message>
-        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="230"/>
+        <location filename="../../src/lightwindows/programmer/RotaryEncoderWidget.cpp" line="230"/>
         <source>Actif</source>
         <translation>Actif</translation>
     </message>
     <message>
-        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="231"/>
+        <location filename="../../src/lightwindows/programmer/RotaryEncoderWidget.cpp" line="231"/>
         <source>Partiel</source>
         <translation>Partiel</translation>
     </message>
     <message>
-        <location filename="../../src/light/RotaryEncoderWidget.cpp" line="232"/>
+        <location filename="../../src/lightwindows/programmer/RotaryEncoderWidget.cpp" line="232"/>
         <source>N/A</source>
         <translation>N/A</translation>
     </message>
@@ -6228,42 +6228,42 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>PresetPool</name>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="43"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="43"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="44"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="44"/>
         <source>All</source>
         <translation>Tout</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="45"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="45"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="46"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="46"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="47"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="47"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="48"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="48"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="49"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="49"/>
         <source>Focus</source>
         <translation>Focus</translation>
     </message>
     <message>
-        <location filename="../../src/light/Ui_PresetPool.cpp" line="50"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPool.cpp" line="50"/>
         <source>Control</source>
         <translation>Contrôle</translation>
     </message>
@@ -6271,7 +6271,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>PresetPoolList</name>
     <message>
-        <location filename="../../src/light/Ui_PresetPoolList.cpp" line="30"/>
+        <location filename="../../src/lightwindows/palettes/Ui_PresetPoolList.cpp" line="30"/>
         <source>Form</source>
         <translation>Form</translation>
     </message>
@@ -6505,40 +6505,40 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/light/ClipLight.cpp" line="334"/>
+        <location filename="../../src/lightwindows/strips/ClipLight.cpp" line="334"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>impossible de restaurer le clip lumière</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPreferencesInterfaceDialog.cpp" line="175"/>
-        <location filename="../../src/light/usbdmx/ArduinoFtdi.cpp" line="91"/>
-        <location filename="../../src/light/usbdmx/ArduinoSerial.cpp" line="81"/>
-        <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
-        <location filename="../../src/light/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
+        <location filename="../../src/light/output/usbdmx/ArduinoFtdi.cpp" line="91"/>
+        <location filename="../../src/light/output/usbdmx/ArduinoSerial.cpp" line="81"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
+        <location filename="../../src/lightwindows/preferences/LightPreferencesInterfaceDialog.cpp" line="175"/>
         <source>Input</source>
         <translation>Entrée</translation>
     </message>
     <message>
-        <location filename="../../src/light/LightPreferencesInterfaceDialog.cpp" line="174"/>
-        <location filename="../../src/light/usbdmx/Dmx4All.cpp" line="62"/>
-        <location filename="../../src/light/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
-        <location filename="../../src/light/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
+        <location filename="../../src/light/output/usbdmx/Dmx4All.cpp" line="62"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
+        <location filename="../../src/lightwindows/preferences/LightPreferencesInterfaceDialog.cpp" line="174"/>
         <source>Output</source>
         <translation>Sortie</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecDmxUsbOpen.cpp" line="94"/>
-        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="112"/>
+        <location filename="../../src/light/output/usbdmx/EnttecDmxUsbOpen.cpp" line="94"/>
+        <location filename="../../src/light/output/usbdmx/EnttecProMessage.cpp" line="112"/>
         <source>Manufacturer</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="110"/>
+        <location filename="../../src/light/output/usbdmx/EnttecProMessage.cpp" line="110"/>
         <source>Protocol</source>
         <translation>Protocole</translation>
     </message>
     <message>
-        <location filename="../../src/light/usbdmx/EnttecProMessage.cpp" line="114"/>
+        <location filename="../../src/light/output/usbdmx/EnttecProMessage.cpp" line="114"/>
         <source>Serial number</source>
         <translation>Numéro de série</translation>
     </message>
@@ -6739,18 +6739,18 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>Slider</name>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="200"/>
-        <location filename="../../src/core/Slider.cpp" line="448"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="200"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="448"/>
         <source>%</source>
         <translation>%</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="201"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="201"/>
         <source>Switch between the value and % display</source>
         <translation>Basculer entre l&apos;affichage en valeur et en %</translation>
     </message>
     <message>
-        <location filename="../../src/core/Slider.cpp" line="452"/>
+        <location filename="../../src/core/controls/Slider.cpp" line="452"/>
         <source>dB</source>
         <translation>dB</translation>
     </message>
