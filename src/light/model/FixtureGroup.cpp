@@ -46,7 +46,8 @@ QJsonObject FixtureGroup::toJson() const
     json.insert(QStringLiteral("uuid"), uuid.isEmpty() ? newUuid() : uuid);
     json.insert(QStringLiteral("userNumber"), userNumber);
     json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("color"), color.name(QColor::HexArgb));
+    // An unset colour is written as an empty text, so that it reads back unset.
+    json.insert(QStringLiteral("color"), color.isValid() ? color.name(QColor::HexArgb) : QString());
     json.insert(QStringLiteral("notes"), notes);
     json.insert(QStringLiteral("fixtures"), QJsonArray::fromStringList(fixtures));
     return json;
@@ -61,9 +62,13 @@ FixtureGroup FixtureGroup::fromJson(const QJsonObject &json)
     group.userNumber = json.value(QStringLiteral("userNumber")).toInt(0);
     group.name = json.value(QStringLiteral("name")).toString();
     group.notes = json.value(QStringLiteral("notes")).toString();
-    group.color = QColor::fromString(json.value(QStringLiteral("color")).toString());
-    if (!group.color.isValid())
+    // Without the member: the default grey. An empty or unreadable text
+    // leaves the colour unset.
+    const QJsonValue colorValue = json.value(QStringLiteral("color"));
+    if (colorValue.isUndefined())
         group.color = QColor(0x44, 0x44, 0x44);
+    else
+        group.color = QColor::fromString(colorValue.toString());
     const QJsonArray fixtures = json.value(QStringLiteral("fixtures")).toArray();
     for (const QJsonValue &fixture : fixtures)
         group.fixtures.append(fixture.toString());

@@ -87,11 +87,11 @@ private slots:
         QTest::addColumn<QString>("jsonColor");
         QTest::addColumn<bool>("warns");
 
-        // An unset colour is written the way Qt names it: opaque black.
+        // An unset colour is written as an empty text.
         QTest::newRow("red") << QStringLiteral("#ff0000") << true << QStringLiteral("#ffff0000") << false;
         QTest::newRow("named") << QStringLiteral("blue") << true << QStringLiteral("#ff0000ff") << false;
-        QTest::newRow("unparsable") << QStringLiteral("nonsense") << false << QStringLiteral("#ff000000") << true;
-        QTest::newRow("empty") << QString() << false << QStringLiteral("#ff000000") << false;
+        QTest::newRow("unparsable") << QStringLiteral("nonsense") << false << QString() << true;
+        QTest::newRow("empty") << QString() << false << QString() << false;
     }
     void createGroupColor()
     {
@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(face.color, QColor(0xff, 0x80, 0x00, 0x80));
         QCOMPARE(face.notes, QStringLiteral("notes\nline 2"));
         QCOMPARE(face.fixtures, QStringList({QStringLiteral("f-2"), QStringLiteral("f-1")}));
-        // An unset colour comes back as opaque black.
-        QCOMPARE(loaded.group(b).color, QColor(Qt::black));
+        // An unset colour comes back unset.
+        QVERIFY(!loaded.group(b).color.isValid());
         QCOMPARE(loaded.groupsContainingFixture(QStringLiteral("f-1")), QStringList({a, b}));
     }
 
@@ -149,7 +149,7 @@ private slots:
         QTest::addColumn<QString>("uuid"); // "fresh" for a generated one
         QTest::addColumn<int>("userNumber");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("color"); // empty: unset
         QTest::addColumn<QStringList>("fixtures");
 
         const QString grey = QStringLiteral("#ff444444");
@@ -165,11 +165,19 @@ private slots:
         QTest::newRow("wrong member types")
             << QByteArray("{'groups': [{'uuid': 12, 'userNumber': '3', 'name': 4, 'color': 7, 'notes': [],"
                           " 'fixtures': [1, 'f1', null, 'f1']}]}")
-            << 1 << fresh << 0 << QString() << grey
+            << 1 << fresh << 0 << QString() << QString()
             << QStringList({QString(), QStringLiteral("f1"), QString(), QStringLiteral("f1")});
         QTest::newRow("fixtures not an array")
             << QByteArray("{'groups': [{'uuid': 'g', 'userNumber': 2, 'fixtures': 'f1', 'color': '#zz'}]}") << 1
-            << QStringLiteral("g") << 2 << QString() << grey << QStringList();
+            << QStringLiteral("g") << 2 << QString() << QString() << QStringList();
+        QTest::newRow("unreadable colour text") << QByteArray("{'groups': [{'uuid': 'g', 'color': 'nonsense'}]}")
+                                                << 1 << QStringLiteral("g") << 0 << QString() << QString()
+                                                << QStringList();
+        QTest::newRow("empty colour text") << QByteArray("{'groups': [{'uuid': 'g', 'color': ''}]}") << 1
+                                           << QStringLiteral("g") << 0 << QString() << QString() << QStringList();
+        QTest::newRow("colour with alpha") << QByteArray("{'groups': [{'uuid': 'g', 'color': '#80ff8000'}]}") << 1
+                                           << QStringLiteral("g") << 0 << QString() << QStringLiteral("#80ff8000")
+                                           << QStringList();
         QTest::newRow("empty uuid stays empty") << QByteArray("{'groups': [{'uuid': '', 'color': '#102030'}]}")
                                                 << 1 << QString() << 0 << QString() << QStringLiteral("#ff102030")
                                                 << QStringList();
@@ -203,8 +211,10 @@ private slots:
             QCOMPARE(group.uuid, uuid);
         QCOMPARE(group.userNumber, userNumber);
         QCOMPARE(group.name, name);
-        QCOMPARE(group.color.name(QColor::HexArgb), color);
+        QCOMPARE(group.color.isValid() ? group.color.name(QColor::HexArgb) : QString(), color);
         QCOMPARE(group.fixtures, fixtures);
+        // The colour reads back as it was read.
+        QCOMPARE(group.toJson().value(QStringLiteral("color")).toString(), color);
 
         // Written back: an empty uuid goes out as a fresh one, not stored.
         const QString written = group.toJson().value(QStringLiteral("uuid")).toString();

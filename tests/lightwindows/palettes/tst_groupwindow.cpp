@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -195,6 +196,34 @@ private slots:
         QVERIFY(emptyLabelShown());
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("groupEmptyLabel"))->text(),
                  QStringLiteral("Aucun groupe cree. Cliquez sur 'Creer groupe' pour commencer."));
+    }
+
+    // A group's colour, unset or set, comes back from the saved patch as it
+    // was, and its tile paints it: the neutral background when unset.
+    void colourSurvivesSaveAndReopen_data()
+    {
+        QTest::addColumn<QString>("colorName");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("unset") << QString() << QColor("#1f2329");
+        QTest::newRow("unreadable") << QStringLiteral("nonsense") << QColor("#1f2329");
+        QTest::newRow("red") << QStringLiteral("#ff0000") << QColor(255, 0, 0);
+    }
+    void colourSurvivesSaveAndReopen()
+    {
+        QFETCH(QString, colorName);
+        QFETCH(QColor, background);
+        const QString uuid = groups()->createGroup(QStringLiteral("Face"), colorName, 1, QString());
+        const QColor before = groups()->group(uuid).color;
+        const QJsonObject saved = QJsonDocument::fromJson(QJsonDocument(m_patch->toJson()).toJson()).object();
+        groups()->setGroupColor(uuid, QColor(Qt::green));
+        QVERIFY(m_patch->fromJson(saved));
+        QCOMPARE(groups()->group(uuid).color, before);
+
+        GroupTileWidget *face = tile(QStringLiteral("Face"));
+        QVERIFY(face);
+        face->layout()->activate();
+        const QImage image = face->grab().toImage();
+        QCOMPARE(image.pixelColor(1, image.height() / 2), background);
     }
 
     void gridFollowsGroupsAndSearch_data()
