@@ -3,6 +3,8 @@
 // A library folder of Open Fixture Library files for the light patch window
 // tests: the window's library is only filled from a folder.
 
+#include "light/library/FixtureLibraryManager.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -58,6 +60,19 @@ inline bool writeFixture(const QString &folder, const QString &manufacturer, con
 {
     return writeFile(QStringLiteral("%1/%2/%3.json").arg(folder, manufacturer, name.toLower().replace(' ', '-')),
                      oflFixture(name, footprints, categories));
+}
+
+// Empties the user library that every patch window reads at its start and
+// writes what the user imports or edits into: the test's own data folder,
+// which outlives the test program.
+inline bool clearUserLibrary()
+{
+    const QString folder = Orvalis::Light::FixtureLibraryManager::defaultUserLibraryPath();
+    if (folder.isEmpty())
+        return true;
+    if (QFileInfo(folder).isFile()) // left by a test of a failed write
+        return QFile::remove(folder);
+    return QDir(folder).removeRecursively();
 }
 
 } // namespace PatchWindowLibrary

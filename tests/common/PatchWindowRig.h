@@ -3,6 +3,7 @@
 // Shared pieces of the light patch window tests: definitions, patched
 // fixtures, a clean light state and scripted answers to every dialog.
 
+#include "PatchWindowLibrary.h"
 #include "TestFixtureDefinitions.h"
 #include "core/WindowDialogs.h"
 #include "light/model/FixtureDefinition.h"
@@ -80,9 +81,11 @@ inline QStringList entries(const QComboBox *box)
     return texts;
 }
 
-// Empties the patch, its groups, the selection, the programmer and the palettes.
+// Empties the patch, its groups, the selection, the programmer, the palettes
+// and the user's fixture library.
 inline void clearLightState()
 {
+    PatchWindowLibrary::clearUserLibrary();
     LightController *controller = LightController::instance();
     controller->selectionManager()->clearSelection();
     controller->programmer()->setFadeMs(0);

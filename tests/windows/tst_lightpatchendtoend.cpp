@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "MainWindowRig.h"
+#include "PatchWindowLibrary.h"
 
 #include "core/OrvDockWidget.h"
 #include "core/WindowDialogs.h"
@@ -46,6 +47,8 @@ class TestLightPatchEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
+        // A start with no definition of the user's from an earlier run.
+        QVERIFY(PatchWindowLibrary::clearUserLibrary());
         m_dialogs.install();
         MainWindowRig::prepareStartup();
         m_window = std::make_unique<MainWindow>();
@@ -57,6 +60,7 @@ private slots:
     {
         WindowDialogs::setFilesHook(nullptr);
         m_window.reset();
+        PatchWindowLibrary::clearUserLibrary();
         QCOMPARE(LightController::instance()->patch()->libraryManager(), nullptr);
         LightController::instance()->shutdown();
     }

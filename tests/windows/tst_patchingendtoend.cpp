@@ -2,6 +2,7 @@
 
 #include "LoopbackArtNet.h"
 #include "MainWindowRig.h"
+#include "PatchWindowLibrary.h"
 
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
@@ -84,6 +85,8 @@ private slots:
         m_showFile = m_dir.filePath(QStringLiteral("patching.orv"));
         m_dialogs.install();
         Utility::setFileDialogHook([this](bool, int, const QString &, const QString &) { return m_showFile; });
+        // A start with no definition of the user's from an earlier run.
+        QVERIFY(PatchWindowLibrary::clearUserLibrary());
         MainWindowRig::prepareStartup();
         m_window = std::make_unique<MainWindow>();
         QVERIFY(m_receiver.bind(QHostAddress::LocalHost, 0));
@@ -99,6 +102,7 @@ private slots:
         Utility::setFileDialogHook(nullptr);
         WindowDialogs::setFilesHook(nullptr);
         m_window.reset();
+        PatchWindowLibrary::clearUserLibrary();
         LightController::instance()->shutdown();
     }
 

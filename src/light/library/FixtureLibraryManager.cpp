@@ -6,10 +6,13 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace Orvalis::Light {
 
@@ -64,10 +67,60 @@ void scanFolder(const QString &folderPath, QList<FixtureDefinition> &definitions
     }
 }
 
+void scanFolders(const QStringList &paths, QList<FixtureDefinition> &definitions, QStringList &errors)
+{
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            FixtureLibraryManager::scanDirectory(path, definitions, errors);
+    }
+}
+
+bool isLocalCopy(const QString &id)
+{
+    return id.contains(QLatin1String("::local::"), Qt::CaseInsensitive);
+}
+
+// Whether adding `added` overwrites or removes `existing`: the same id
+// (trimmed, any case), or the same manufacturer and model. A local copy
+// (made for one patched fixture) shares the manufacturer and model of the
+// definition it was copied from: it is matched by its id alone, and never
+// takes, nor loses, a place by manufacturer and model.
+bool replaces(const FixtureDefinition &added, const FixtureDefinition &existing)
+{
+    const QString id = added.id.trimmed();
+    if (!id.isEmpty() && existing.id.trimmed().compare(id, Qt::CaseInsensitive) == 0)
+        return true;
+    if (isLocalCopy(id) || isLocalCopy(existing.id))
+        return false;
+    return existing.manufacturer.trimmed().compare(added.manufacturer.trimmed(), Qt::CaseInsensitive) == 0
+        && existing.model.trimmed().compare(added.model.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Overwrites the first definition that `definition` replaces, removes the
+// others, or appends it.
+void mergeDefinition(QList<FixtureDefinition> &definitions, const FixtureDefinition &definition)
+{
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < definitions.size();) {
+        if (!replaces(definition, definitions.at(i))) {
+            ++i;
+        } else if (first < 0) {
+            first = i++;
+        } else {
+            definitions.removeAt(i);
+        }
+    }
+    if (first >= 0)
+        definitions[first] = definition;
+    else
+        definitions.append(definition);
+}
+
 } // namespace
 
 FixtureLibraryManager::FixtureLibraryManager(QObject *parent)
     : QObject(parent)
+    , m_userLibraryPath(defaultUserLibraryPath())
 {
 }
 
@@ -232,10 +285,7 @@ bool FixtureLibraryManager::loadFromPaths(const QStringList &paths)
 {
     QList<FixtureDefinition> definitions;
     QStringList errors;
-    for (const QString &path : paths) {
-        if (!path.isEmpty() && QFileInfo(path).isDir())
-            scanDirectory(path, definitions, errors);
-    }
+    scanFolders(paths, definitions, errors);
     replaceCatalogue(definitions, errors);
     qCDebug(lcLight).noquote() << "FixtureLibraryManager loaded" << m_definitions.size() << "fixtures";
     return m_loaded;
@@ -265,8 +315,44 @@ void FixtureLibraryManager::loadDefaultLibrary()
 void FixtureLibraryManager::loadDefaultLibrary(const QString &programDir, const QString &currentDir)
 {
     clear();
-    if (!loadFromPaths(defaultLibraryPaths(programDir, currentDir)))
+    QList<FixtureDefinition> definitions;
+    QStringList errors;
+    scanFolders(defaultLibraryPaths(programDir, currentDir), definitions, errors);
+    const bool defaultEmpty = definitions.isEmpty();
+    QList<FixtureDefinition> own;
+    scanFolders({m_userLibraryPath}, own, errors);
+    for (const FixtureDefinition &definition : std::as_const(own)) {
+        if (definition.isValid())
+            mergeDefinition(definitions, definition);
+    }
+    replaceCatalogue(definitions, errors);
+    qCDebug(lcLight).noquote() << "FixtureLibraryManager loaded" << m_definitions.size() << "fixtures";
+    qCDebug(lcLight).noquote() << "FixtureLibraryManager: user library" << m_userLibraryPath << own.size()
+                               << "definitions";
+    if (defaultEmpty)
         qWarning().noquote() << "FixtureLibraryManager: default library is empty";
+}
+
+QString FixtureLibraryManager::defaultUserLibraryPath()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return data.isEmpty() ? QString() : data + QLatin1String("/fixtures");
+}
+
+QString FixtureLibraryManager::userDefinitionPath(const QString &id) const
+{
+    const QString key = id.trimmed().toLower();
+    if (m_userLibraryPath.isEmpty() || key.isEmpty())
+        return QString();
+    // A readable name, and a digest of the id so that ids differing only in
+    // the characters replaced never share a file. No dot but the suffix's:
+    // hidden files are not scanned.
+    static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9_-]+"));
+    QString name = key.left(64);
+    name.replace(unsafe, QStringLiteral("_"));
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QDir(m_userLibraryPath).filePath(name + QLatin1Char('-') + QString::fromLatin1(digest)
+                                            + QLatin1String(".json"));
 }
 
 void FixtureLibraryManager::reload()
@@ -281,44 +367,20 @@ bool FixtureLibraryManager::addOrReplaceDefinition(const FixtureDefinition &defi
 {
     if (!definition.isValid())
         return false;
-
-    // A local copy (made for one patched fixture) shares the manufacturer
-    // and model of the definition it was copied from: it is matched by its
-    // id alone, and never takes, nor loses, a place by manufacturer and model.
-    const auto isLocalCopy = [](const QString &id) {
-        return id.contains(QLatin1String("::local::"), Qt::CaseInsensitive);
-    };
-    const QString id = definition.id.trimmed();
-    const QString manufacturer = definition.manufacturer.trimmed();
-    const QString model = definition.model.trimmed();
-    const bool local = isLocalCopy(id);
-    const auto matches = [&](const FixtureDefinition &existing) {
-        if (!id.isEmpty() && existing.id.trimmed().compare(id, Qt::CaseInsensitive) == 0)
-            return true;
-        if (local || isLocalCopy(existing.id))
-            return false;
-        return existing.manufacturer.trimmed().compare(manufacturer, Qt::CaseInsensitive) == 0
-            && existing.model.trimmed().compare(model, Qt::CaseInsensitive) == 0;
-    };
-
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < m_definitions.size();) {
-        if (!matches(m_definitions.at(i))) {
-            ++i;
-        } else if (first < 0) {
-            first = i++;
-        } else {
-            m_definitions.removeAt(i);
-        }
-    }
-    if (first >= 0)
-        m_definitions[first] = definition;
-    else
-        m_definitions.append(definition);
-
+    mergeDefinition(m_definitions, definition);
     m_loaded = !m_definitions.isEmpty();
     emit libraryChanged();
     return true;
+}
+
+QList<FixtureDefinition> FixtureLibraryManager::matchingDefinitions(const FixtureDefinition &definition) const
+{
+    QList<FixtureDefinition> result;
+    for (const FixtureDefinition &existing : m_definitions) {
+        if (replaces(definition, existing))
+            result.append(existing);
+    }
+    return result;
 }
 
 bool FixtureLibraryManager::removeDefinition(const QString &manufacturer, const QString &model)

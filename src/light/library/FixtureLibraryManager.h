@@ -58,15 +58,29 @@ public:
     // The fifteen candidate folders below the program folder and the
     // current folder, in load order.
     static QStringList defaultLibraryPaths(const QString &programDir, const QString &currentDir);
-    // Loads from the program's folder and the current working folder.
+    // Loads from the program's folder and the current working folder, then
+    // the user library, whose definitions take the place of those they
+    // match (as addOrReplaceDefinition would).
     void loadDefaultLibrary();
     void loadDefaultLibrary(const QString &programDir, const QString &currentDir);
     void reload();
+
+    // The user's own definitions (imported or edited in the patch window),
+    // one file each: "fixtures" in the user's data folder by default.
+    static QString defaultUserLibraryPath();
+    QString userLibraryPath() const { return m_userLibraryPath; }
+    void setUserLibraryPath(const QString &path) { m_userLibraryPath = path; }
+    // The file of a definition in the user library, named after its id
+    // (trimmed, any case); empty without a user library or an id.
+    QString userDefinitionPath(const QString &id) const;
 
     // Overwrites the definition with the same id (trimmed, any case) or the
     // same manufacturer and model, else appends; a local copy (id with
     // "::local::") matches by id only. False for an invalid definition.
     bool addOrReplaceDefinition(const FixtureDefinition &definition);
+    // The definitions addOrReplaceDefinition would overwrite or remove, in
+    // catalogue order.
+    QList<FixtureDefinition> matchingDefinitions(const FixtureDefinition &definition) const;
     bool removeDefinition(const QString &manufacturer, const QString &model);
     void markCustomDefinition(const QString &manufacturer, const QString &model);
     bool isCustomDefinition(const QString &manufacturer, const QString &model) const;
@@ -80,6 +94,7 @@ private:
     void replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors);
 
     QString m_libraryPath;
+    QString m_userLibraryPath;
     QList<FixtureDefinition> m_definitions;
     QSet<QString> m_customKeys;
     bool m_loaded = false;

@@ -177,6 +177,11 @@ private:
     bool matchesSavedType(const FixtureInstance &fixture, const FixtureDefinition &saved) const;
     QStringList applyToAllOfType(const FixtureDefinition &definition);
     QStringList applyToEditedFixture(const FixtureDefinition &definition, bool localCopy);
+    // Adds a definition the user imported or edited to the library and
+    // writes it to the user library, so that it is there at the next start.
+    // The result lists what could not be written; added, when given, tells
+    // whether the library took the definition.
+    QStringList addUserDefinition(const FixtureDefinition &definition, bool *added = nullptr);
 
     FixtureLibraryManager m_libraryManager;
     QList<FixtureDefinition> m_searchResults;

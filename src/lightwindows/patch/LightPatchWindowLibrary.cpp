@@ -5,6 +5,7 @@
 #include "lightwindows/patch/LightPatchWindow.h"
 
 #include "base/Logging.h"
+#include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/model/FixtureInstance.h"
@@ -13,6 +14,9 @@
 #include "lightwindows/patch/FixtureSearchModel.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -316,8 +320,11 @@ void LightPatchWindow::importFromOpenFixtureLibrary()
             continue;
         }
         bool added = false;
-        for (const FixtureDefinition &definition : importer.importFile(path, &messages))
-            added = m_libraryManager.addOrReplaceDefinition(definition) || added;
+        for (const FixtureDefinition &definition : importer.importFile(path, &messages)) {
+            bool taken = false;
+            messages += addUserDefinition(definition, &taken);
+            added = taken || added;
+        }
         if (added)
             ++count;
     }
@@ -403,9 +410,10 @@ void LightPatchWindow::onCustomDefinitionSaved(const FixtureDefinition &saved)
     if (definition.id.isEmpty())
         definition.id = definition.manufacturer + QLatin1String("::") + definition.model;
     m_libraryManager.markCustomDefinition(definition.manufacturer, definition.model);
-    m_libraryManager.addOrReplaceDefinition(definition);
+    const QStringList notStored = addUserDefinition(definition);
 
     QStringList messages{tr("Definition %1 sauvegardee.").arg(definition.displayName())};
+    messages += notStored;
 
     // The scope question's answers: Yes this fixture, YesToAll every fixture
     // of the type, Apply a local copy for this fixture.
@@ -437,7 +445,11 @@ void LightPatchWindow::onCustomDefinitionSaved(const FixtureDefinition &saved)
             scope = Scope::LocalCopy;
             break;
         default:
-            return; // the definition stays in the library, the context stays
+            // The definition stays in the library, the context stays; only a
+            // failed write is said.
+            if (!notStored.isEmpty())
+                showMessages(notStored);
+            return;
         }
     }
 
@@ -494,14 +506,53 @@ QStringList LightPatchWindow::applyToEditedFixture(const FixtureDefinition &defi
     FixtureDefinition given = definition;
     if (localCopy) {
         given.id = definition.id + QLatin1String("::local::") + fixture.uuid;
-        m_libraryManager.addOrReplaceDefinition(given);
+        const QStringList notStored = addUserDefinition(given);
         messages.append(tr("Copie locale creee pour la fixture %1.").arg(fixture.displayName()));
+        messages += notStored;
     }
     const int modeIndex = limitedModeIndex(given, modeIndexByName(given, fixture.modeName));
     if (replaceFixtureDefinition(fixture.uuid, given, modeIndex))
         messages.append(tr("Fixture %1 mise a jour.").arg(fixture.displayName()));
     else
         messages.append(tr("Mise a jour refusee pour la fixture %1.").arg(fixture.displayName()));
+    return messages;
+}
+
+QStringList LightPatchWindow::addUserDefinition(const FixtureDefinition &definition, bool *added)
+{
+    const QList<FixtureDefinition> replaced = m_libraryManager.matchingDefinitions(definition);
+    const bool taken = m_libraryManager.addOrReplaceDefinition(definition);
+    if (added)
+        *added = taken;
+    if (!taken)
+        return {};
+
+    // The library keeps the definition whatever happens to its file.
+    const QString path = m_libraryManager.userDefinitionPath(definition.id);
+    const QString shown = QDir::toNativeSeparators(path.isEmpty() ? m_libraryManager.userLibraryPath() : path);
+    const auto notStored = [&](const QString &reason) {
+        return QStringList{tr("Definition %1 non enregistree dans la bibliotheque utilisateur (%2) : %3")
+                               .arg(definition.displayName(), shown, reason)};
+    };
+    if (path.isEmpty())
+        return notStored(tr("aucun dossier de donnees utilisateur"));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return notStored(tr("le dossier ne peut pas etre cree"));
+    QString error;
+    if (Utility::saveFile(Utility::ShowFile, definition.toJson(), QString(), path, Utility::Json, &error).isEmpty())
+        return notStored(error.isEmpty() ? tr("ecriture refusee") : error);
+
+    // The files of the definitions it took the place of go: read at the next
+    // start, they would take its place again.
+    QStringList messages;
+    for (const FixtureDefinition &old : replaced) {
+        const QString oldPath = m_libraryManager.userDefinitionPath(old.id);
+        if (oldPath.isEmpty() || oldPath == path || !QFileInfo::exists(oldPath))
+            continue;
+        if (!QFile::remove(oldPath))
+            messages.append(tr("Ancienne definition %1 non retiree de la bibliotheque utilisateur (%2).")
+                                .arg(old.displayName(), QDir::toNativeSeparators(oldPath)));
+    }
     return messages;
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace Orvalis::Light;
@@ -452,6 +453,84 @@ private slots:
         QVERIFY(!manager.isLoaded());
     }
 
+    // The user library is read after the default folders; a definition of
+    // the user's takes the place of the default one it matches, as when it
+    // was added.
+    void userLibraryBesideTheDefault_data()
+    {
+        QTest::addColumn<QStringList>("defaults");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("user library alone") << QStringList() << QStringList{"u|Gamma|Led"}
+                                            << QStringList{"u|Gamma|Led"};
+        QTest::newRow("beside the default") << QStringList{"a|Acme|A", "b|Acme|B"} << QStringList{"c|Gamma|C"}
+                                            << QStringList{"a|Acme|A", "b|Acme|B", "c|Gamma|C"};
+        QTest::newRow("same id: the user's, in its place")
+            << QStringList{"acme::spot|Acme|Spot", "b|Acme|B"} << QStringList{" ACME::SPOT |Acme|Spot v2"}
+            << QStringList{" ACME::SPOT |Acme|Spot v2", "b|Acme|B"};
+        QTest::newRow("same manufacturer and model") << QStringList{"spot|Acme|Spot", "b|Acme|B"}
+                                                     << QStringList{"Acme::Spot|acme|SPOT"}
+                                                     << QStringList{"Acme::Spot|acme|SPOT", "b|Acme|B"};
+        QTest::newRow("local copy beside its type")
+            << QStringList{"acme::spot|Acme|Spot"} << QStringList{"acme::spot::local::u1|Acme|Spot"}
+            << QStringList{"acme::spot|Acme|Spot", "acme::spot::local::u1|Acme|Spot"};
+        QTest::newRow("id with a leading dot") << QStringList{"a|Acme|A"} << QStringList{".hidden|Acme|H"}
+                                               << QStringList{"a|Acme|A", ".hidden|Acme|H"};
+        QTest::newRow("empty user library") << QStringList{"a|Acme|A"} << QStringList() << QStringList{"a|Acme|A"};
+    }
+    void userLibraryBesideTheDefault()
+    {
+        QFETCH(QStringList, defaults);
+        QFETCH(QStringList, own);
+        QFETCH(QStringList, expected);
+
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app");
+        QVERIFY(QDir().mkpath(program));
+        // One candidate folder each, for their order.
+        const QStringList folders = FixtureLibraryManager::defaultLibraryPaths(program, dir.filePath("work"));
+        for (int i = 0; i < defaults.size(); ++i)
+            QVERIFY(writeDefinition(folders.at(i) + QStringLiteral("/%1.json").arg(i), parse(defaults.at(i))));
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(dir.filePath("user"));
+        for (const QString &entry : own)
+            QVERIFY(writeDefinition(manager.userDefinitionPath(parse(entry).id), parse(entry)));
+
+        SignalLog signalLog(manager);
+        LogCapture log;
+        manager.loadDefaultLibrary(program, dir.filePath("work"));
+        QCOMPARE(describe(manager.definitions()), expected);
+        QCOMPARE(signalLog.events, (QStringList{"changed", "changed", QStringLiteral("finished %1").arg(expected.size())}));
+        QCOMPARE(log.warnings(), defaults.isEmpty() ? QStringList("FixtureLibraryManager: default library is empty")
+                                                    : QStringList());
+        QVERIFY(manager.isLoaded());
+
+        // A folder the user browses to replaces the whole catalogue.
+        manager.loadLibrary(program);
+        QCOMPARE(manager.count(), int(defaults.size()));
+    }
+
+    void userDefinitionPath()
+    {
+        FixtureLibraryManager manager;
+        QCOMPARE(manager.userLibraryPath(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fixtures"));
+        manager.setUserLibraryPath(QStringLiteral("/u/lib"));
+        const QString spot = manager.userDefinitionPath(QStringLiteral("Acme::Spot 250"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^/u/lib/acme_spot_250-[0-9a-f]{12}\\.json$")).match(spot).hasMatch(),
+                 qPrintable(spot));
+        // One file per id as the library compares ids: trimmed, any case.
+        QCOMPARE(manager.userDefinitionPath(QStringLiteral(" acme::spot 250 ")), spot);
+        // Ids that differ only in the characters replaced keep their own file.
+        QVERIFY(manager.userDefinitionPath(QStringLiteral("acme_spot_250")) != spot);
+        // No dot but the suffix's, so that no file is hidden from the scan.
+        QCOMPARE(QFileInfo(manager.userDefinitionPath(QStringLiteral(".a.b"))).fileName().count(QLatin1Char('.')), 1);
+        QCOMPARE(manager.userDefinitionPath(QStringLiteral("  ")), QString());
+        manager.setUserLibraryPath(QString());
+        QCOMPARE(manager.userDefinitionPath(QStringLiteral("a")), QString());
+    }
+
     void addOrReplace_data()
     {
         QTest::addColumn<QStringList>("catalogue");
@@ -505,6 +584,14 @@ private slots:
         for (const QString &entry : catalogue)
             QVERIFY(manager.addOrReplaceDefinition(parse(entry)));
         QCOMPARE(describe(manager.definitions()), catalogue);
+
+        // What the addition takes the place of: the entries it leaves out.
+        QStringList replaced;
+        for (const QString &entry : catalogue) {
+            if (!expected.contains(entry))
+                replaced.append(entry);
+        }
+        QCOMPARE(describe(manager.matchingDefinitions(parse(added))), replaced);
 
         SignalLog signalLog(manager);
         QVERIFY(manager.addOrReplaceDefinition(parse(added)));

@@ -14,6 +14,8 @@
 #include "lightwindows/patch/Ui_LightPatch.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -57,6 +59,25 @@ class TestLightPatchWindow : public QObject
             models.append(definition.model);
         return models;
     }
+    // The files of the user library, by name.
+    static QStringList userLibraryFiles()
+    {
+        return QDir(FixtureLibraryManager::defaultUserLibraryPath()).entryList(QDir::Files, QDir::Name);
+    }
+    // Imports those files through the import button.
+    void importFiles(const QStringList &files)
+    {
+        WindowDialogs::setFilesHook([files](const QString &, const QString &, const QString &) { return files; });
+        child<QPushButton>("btnLightPatchImportLibrary")->click();
+    }
+    // Saves the definition from the editor opened with the library button.
+    void saveFromEditor(const FixtureDefinition &definition)
+    {
+        child<QPushButton>("btnLightPatchOpenFixtureEditor")->click();
+        auto *editor = m_window->findChild<FixtureEditorWindow *>();
+        QVERIFY(editor);
+        emit editor->definitionSaved(definition);
+    }
     void clearPatch()
     {
         QStringList uuids;
@@ -82,6 +103,7 @@ private slots:
     {
         m_boxes.clear();
         clearPatch();
+        QVERIFY(clearUserLibrary());
         m_window = std::make_unique<LightPatchWindow>();
         m_window->setLibraryPath(m_library.path());
         QCOMPARE(m_window->libraryManager().count(), 3);
@@ -92,6 +114,7 @@ private slots:
         m_window.reset();
         WindowDialogs::setFilesHook(nullptr);
         clearPatch();
+        QVERIFY(clearUserLibrary());
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -328,6 +351,125 @@ private slots:
         QCOMPARE(after.dmxAddress, 10);
         QVERIFY(m_window->libraryManager().isCustomDefinition(QStringLiteral("Acme"), QStringLiteral("Par")));
         QCOMPARE(m_window->libraryManager().definitionById(QStringLiteral("acme::par")), saved);
+    }
+
+    // A definition imported or saved from the editor is written to the user
+    // library and read again by the next window, as at the next start.
+    void userDefinitionsComeBackAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("imported file") << "import" << "pan-tilt";
+        QTest::newRow("saved from the editor") << "editor" << "gamma::led";
+    }
+    void userDefinitionsComeBackAtTheNextStart()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, id);
+        if (writer == QLatin1String("import")) {
+            importFiles({QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json")});
+            QCOMPARE(messages(), QStringLiteral("1 definitions importees."));
+        } else {
+            saveFromEditor(parDefinition(id, QStringLiteral("Gamma"), QStringLiteral("Led"), {3, 5}));
+            QCOMPARE(messages(), QStringLiteral("Definition Gamma - Led sauvegardee."));
+        }
+        const FixtureDefinition made = m_window->libraryManager().definitionById(id);
+        QVERIFY(made.isValid());
+        QCOMPARE(userLibraryFiles().size(), 1);
+
+        m_window.reset();
+        m_window = std::make_unique<LightPatchWindow>();
+        const FixtureLibraryManager &library = m_window->libraryManager();
+        const FixtureDefinition back = library.definitionById(id);
+        QCOMPARE(back.manufacturer, made.manufacturer);
+        QCOMPARE(back.model, made.model);
+        QCOMPARE(back.categories, made.categories);
+        QCOMPARE(back.modes, made.modes);
+        QCOMPARE(back.sourceFile, library.userDefinitionPath(id));
+        QVERIFY(shownModels().contains(made.model));
+        QVERIFY(child<QLabel>("lightPatchEmptyLibraryLabel")->isHidden());
+    }
+
+    // A definition that takes the place of another in the library takes it
+    // in the user library too: the next start has the new one alone.
+    void replacedDefinitionStaysReplaced()
+    {
+        importFiles({QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json")});
+        const FixtureDefinition imported = m_window->libraryManager().definitionById(QStringLiteral("pan-tilt"));
+        QVERIFY(imported.isValid());
+        // Edited: another id (the editor's), the same manufacturer and model.
+        FixtureDefinition edited = parDefinition(QStringLiteral("generic::Pan/Tilt Fader"), imported.manufacturer,
+                                                 imported.model, {7});
+        saveFromEditor(edited);
+        QCOMPARE(messages(), QStringLiteral("Definition generic - Pan/Tilt Fader sauvegardee."));
+        QCOMPARE(userLibraryFiles(),
+                 QStringList(QFileInfo(m_window->libraryManager().userDefinitionPath(edited.id)).fileName()));
+
+        m_window.reset();
+        m_window = std::make_unique<LightPatchWindow>();
+        QList<FixtureDefinition> ofType;
+        for (const FixtureDefinition &definition : m_window->libraryManager().definitions()) {
+            if (definition.model == imported.model)
+                ofType.append(definition);
+        }
+        QCOMPARE(ofType.size(), 1);
+        QCOMPARE(ofType.first().id, edited.id);
+        QCOMPARE(ofType.first().modes, edited.modes);
+    }
+
+    // A definition that cannot be written says so in the message area, and
+    // stays in the library; a file it was to replace stays as it was.
+    void failedWriteSaysSoAndLosesNothing_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("blocker"); // "folder": a file where the folder goes; "file": a folder where the file goes
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("import, no folder") << "import" << "folder" << "le dossier ne peut pas etre cree";
+        QTest::newRow("import, file not written") << "import" << "file" << "";
+        QTest::newRow("editor, no folder") << "editor" << "folder" << "le dossier ne peut pas etre cree";
+        QTest::newRow("editor, file not written") << "editor" << "file" << "";
+    }
+    void failedWriteSaysSoAndLosesNothing()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, blocker);
+        QFETCH(QString, reason);
+        const FixtureLibraryManager &library = m_window->libraryManager();
+        const QString id = writer == QLatin1String("import") ? QStringLiteral("pan-tilt") : QStringLiteral("gamma::led");
+        const QString target = library.userDefinitionPath(id);
+        if (blocker == QLatin1String("folder")) {
+            QVERIFY(writeFile(library.userLibraryPath(), "not a folder"));
+        } else {
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        }
+
+        FixtureDefinition made;
+        if (writer == QLatin1String("import")) {
+            importFiles({QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json")});
+            made = library.definitionById(id);
+        } else {
+            made = parDefinition(id, QStringLiteral("Gamma"), QStringLiteral("Led"));
+            saveFromEditor(made);
+        }
+        QVERIFY(library.definitionById(id).isValid());
+        QCOMPARE(library.count(), 4);
+
+        const QString shown = QDir::toNativeSeparators(target);
+        const QString line = messages().split(QLatin1Char('\n')).last();
+        const QString start = QStringLiteral("Definition %1 non enregistree dans la bibliotheque utilisateur (%2) : ")
+                                  .arg(made.displayName(), shown);
+        QVERIFY2(line.startsWith(start), qPrintable(line));
+        QVERIFY2(line.size() > start.size(), qPrintable(line));
+        if (!reason.isEmpty())
+            QCOMPARE(line.mid(start.size()), reason);
+        if (writer == QLatin1String("editor"))
+            QVERIFY(messages().startsWith(QStringLiteral("Definition Gamma - Led sauvegardee.\n")));
+        // What stood there is untouched.
+        if (blocker == QLatin1String("folder"))
+            QVERIFY(QFileInfo(library.userLibraryPath()).isFile());
+        else
+            QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+        QFile::remove(library.userLibraryPath());
     }
 
     void patchNeverReadsAGoneLibrary()

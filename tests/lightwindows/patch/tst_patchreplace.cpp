@@ -512,6 +512,14 @@ private slots:
         QCOMPARE(library.count(), localCopy ? 5 : 4);
         QCOMPARE(library.definitionById(oldPar.id).modes, edited.modes); // stored before the question
         QCOMPARE(library.definitionById(localId).isValid(), localCopy);
+        // The next start reads them again, from the user library, as their
+        // files give them.
+        {
+            const QList<FixtureMode> stored = FixtureDefinition::fromJson(edited.toJson()).modes;
+            const LightPatchWindow next;
+            QCOMPARE(next.libraryManager().definitionById(oldPar.id).modes, stored);
+            QCOMPARE(next.libraryManager().definitionById(localId).modes, localCopy ? stored : QList<FixtureMode>());
+        }
 
         const ProgrammerEntry dimmer = programmer()->entry(f, QStringLiteral("Dimmer"));
         QCOMPARE(dimmer.normalizedValue, 0.5);
