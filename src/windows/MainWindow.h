@@ -158,9 +158,11 @@ public:
     // The lines of text, at most maxLines of them, then "... and N more".
     static QString cappedLines(const QString &text, int maxLines = 20);
     // The components the show file at path holds; none when unreadable.
-    PartialImport::ComponentFlags scanImportableComponents(const QString &path) const;
+    // sceneRows, when given, receives the number of scenes of its cue table.
+    PartialImport::ComponentFlags scanImportableComponents(const QString &path, int *sceneRows = nullptr) const;
     // Merges the chosen components of the show file at path into the open
-    // show; false when nothing was chosen or the file cannot be read.
+    // show; false when nothing was chosen, the file cannot be read, or its
+    // scenes, chosen, are more than a cue table holds (then nothing changes).
     bool applyPartialImport(const QString &path, const PartialImport::ComponentFlags &chosen);
     // The same, asking the clip's own cue table first, else showTable.
     static bool resolveClipTrackIn(TableauCue *showTable, Clip *clip, int row, int column);

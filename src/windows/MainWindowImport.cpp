@@ -3,13 +3,14 @@
 
 #include "core/UndoStack.h"
 #include "core/Utility.h"
+#include "core/WindowDialogs.h"
+#include "cues/DefaultTable.h"
 #include "cues/Masters.h"
 #include "cues/TableauCue.h"
 #include "tracks/Mixer.h"
 #include "windows/ImportPartielDialog.h"
 #include "windows/PartialImport.h"
 #include "windows/Ui_MainWindow.h"
-#include "core/WindowDialogs.h"
 
 #include <QDebug>
 
@@ -31,16 +32,35 @@ void copyIf(QJsonObject &target, const QJsonObject &source, const QString &key, 
         target.insert(key, value);
 }
 
+// Scenes past what a cue table holds are refused before anything is built:
+// true, after saying so, when there are too many.
+bool refusedForSceneCount(QWidget *parent, int rows)
+{
+    if (rows <= DefaultTable::MaxLoadedRows)
+        return false;
+    qWarning().noquote() << "[ImportPartiel] refused: source scenes" << rows << "limit" << DefaultTable::MaxLoadedRows;
+    WindowDialogs::ask(parent, QMessageBox::Warning, MainWindow::tr("Partial import"),
+                       MainWindow::tr("The source show holds %1 scenes; a cue table holds at most %2. "
+                                      "Nothing was imported.")
+                           .arg(rows)
+                           .arg(DefaultTable::MaxLoadedRows));
+    return true;
+}
+
 } // namespace
 
-PartialImport::ComponentFlags MainWindow::scanImportableComponents(const QString &path) const
+PartialImport::ComponentFlags MainWindow::scanImportableComponents(const QString &path, int *sceneRows) const
 {
+    if (sceneRows)
+        *sceneRows = 0;
     QJsonObject project;
     QString error;
     if (!readProjectFile(path, project, &error)) {
         qWarning().noquote() << "[ImportPartiel] scan failed" << path << error;
         return {};
     }
+    if (sceneRows)
+        *sceneRows = PartialImport::sceneRowCount(project, tableName(m_ui.get()));
     PartialImport::ComponentFlags found = PartialImport::scanProject(project, tableName(m_ui.get()));
     found.oscMappings = !PartialImport::objectValue(project, QStringLiteral("OscCmdDockWidget")).isEmpty();
     found.audioInserts = false;
@@ -55,7 +75,8 @@ void MainWindow::partialLoad()
     if (path.isEmpty())
         return;
 
-    const PartialImport::ComponentFlags available = scanImportableComponents(path);
+    int sceneRows = 0;
+    const PartialImport::ComponentFlags available = scanImportableComponents(path, &sceneRows);
     if (PartialImport::selectedComponentKeys(available).isEmpty()) {
         WindowDialogs::ask(this, QMessageBox::Information, title,
                            tr("No importable component was detected in this save."));
@@ -71,6 +92,8 @@ void MainWindow::partialLoad()
     }
     const QStringList keys = PartialImport::selectedComponentKeys(chosen);
     if (keys.isEmpty())
+        return;
+    if (chosen.masterScenes && refusedForSceneCount(this, sceneRows))
         return;
     if (chosen.masterScenes && !chosen.clips)
         WindowDialogs::ask(this, QMessageBox::Warning, title,
@@ -110,11 +133,13 @@ bool MainWindow::applyPartialImport(const QString &path, const PartialImport::Co
         WindowDialogs::ask(this, QMessageBox::Warning, title, error);
         return false;
     }
+    const QString table = tableName(m_ui.get());
+    if (chosen.masterScenes && refusedForSceneCount(this, PartialImport::sceneRowCount(source, table)))
+        return false;
 
     QJsonObject current;
     buildProject(current);
     QJsonObject merged = current;
-    const QString table = tableName(m_ui.get());
 
     if (chosen.masterScenes) {
         copyIf(merged, source, QStringLiteral("masterDockWidget"), QJsonValue::Object);

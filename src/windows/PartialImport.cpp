@@ -131,6 +131,11 @@ ComponentFlags scanProject(const QJsonObject &project, const QString &tableName)
     return flags;
 }
 
+int sceneRowCount(const QJsonObject &project, const QString &tableName)
+{
+    return int(arrayValue(cueTable(project, tableName), QStringLiteral("tableRow")).size());
+}
+
 bool tableHasClips(const QJsonObject &cueSection, const QString &tableName)
 {
     const QJsonArray columns = arrayValue(objectValue(cueSection, tableName), QStringLiteral("tableColumn"));

@@ -42,6 +42,8 @@ inline ComponentFlags detectShowComponents(const QJsonObject &project, const QSt
 {
     return scanProject(project, tableName);
 }
+// The number of scenes ("tableRow") of the named cue table; 0 without one.
+int sceneRowCount(const QJsonObject &project, const QString &tableName);
 // cueSection is the show's "tableaucue" value.
 bool tableHasClips(const QJsonObject &cueSection, const QString &tableName);
 bool cellHasClip(const QJsonValue &cell);

@@ -8,6 +8,7 @@
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipVideo.h"
+#include "cues/DefaultTable.h"
 #include "cues/TableauCue.h"
 #include "light/programmer/ProgrammerEntry.h"
 #include "light/render/LightCueState.h"
@@ -257,6 +258,73 @@ private slots:
         QCOMPARE(m_dialogs.asked.at(1).defaultButton, QMessageBox::No);
         QCOMPARE(table()->rowCount(), rows);
         m_dialogs.answer = QMessageBox::Yes;
+    }
+
+    // A source with more scenes than a cue table holds is refused before
+    // anything is built, with its count in the box, and the show stays as
+    // it was; one at the limit goes on to the usual questions.
+    void scenesBeyondTheTableLimitAreRefused_data()
+    {
+        QTest::addColumn<int>("scenes");
+        QTest::addColumn<bool>("throughDialog"); // else applied directly
+        QTest::newRow("one above, chosen in the dialog") << DefaultTable::MaxLoadedRows + 1 << true;
+        QTest::newRow("one above, applied") << DefaultTable::MaxLoadedRows + 1 << false;
+        QTest::newRow("at the limit") << DefaultTable::MaxLoadedRows << true;
+    }
+    void scenesBeyondTheTableLimitAreRefused()
+    {
+        QFETCH(int, scenes);
+        QFETCH(bool, throughDialog);
+
+        QJsonObject open;
+        m_window->buildProject(open);
+        QJsonObject source = open;
+        QJsonObject cue = source.value(QStringLiteral("tableaucue")).toObject();
+        QJsonObject scenesTable = cue.value(QStringLiteral("tableCue")).toObject();
+        QJsonArray rows;
+        for (int i = 0; i < scenes; ++i)
+            rows.append(QJsonObject{{QStringLiteral("logicalIndex"), i}, {QStringLiteral("visualIndex"), i}});
+        scenesTable.insert(QStringLiteral("tableRow"), rows);
+        scenesTable.insert(QStringLiteral("rowCount"), scenes);
+        cue.insert(QStringLiteral("tableCue"), scenesTable);
+        source.insert(QStringLiteral("tableaucue"), cue);
+        m_file = m_dir.filePath(QStringLiteral("scenes-%1.orv").arg(scenes));
+        QVERIFY(writeJson(m_file, source));
+
+        const int rowsBefore = table()->rowCount();
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::No; // at the limit: no to the replace question
+        if (throughDialog) {
+            m_tick = {QStringLiteral("masterScenes")};
+            m_accept = true;
+            answerDialog();
+            m_window->partialLoad();
+            QVERIFY(m_dialogSeen);
+        } else {
+            PartialImport::ComponentFlags chosen;
+            chosen.masterScenes = true;
+            QVERIFY(!m_window->applyPartialImport(m_file, chosen));
+        }
+        m_dialogs.answer = QMessageBox::Yes;
+
+        QStringList texts;
+        for (const WindowDialog &box : std::as_const(m_dialogs.asked))
+            texts.append(box.title + QStringLiteral(": ") + box.text);
+        if (scenes > DefaultTable::MaxLoadedRows) {
+            QCOMPARE(texts, QStringList(QStringLiteral("Partial import: The source show holds %1 scenes; a cue table "
+                                                       "holds at most %2. Nothing was imported.")
+                                            .arg(scenes)
+                                            .arg(DefaultTable::MaxLoadedRows)));
+            QCOMPARE(m_dialogs.asked.first().icon, QMessageBox::Warning);
+        } else {
+            QCOMPARE(texts.size(), 2);
+            QVERIFY2(texts.last().startsWith(QStringLiteral("Confirm partial import: ")), qPrintable(texts.last()));
+        }
+        QCOMPARE(table()->rowCount(), rowsBefore);
+        QJsonObject after;
+        m_window->buildProject(after);
+        QCOMPARE(after.value(QStringLiteral("tableaucue")), open.value(QStringLiteral("tableaucue")));
+        QCOMPARE(after.value(QStringLiteral("masterDockWidget")), open.value(QStringLiteral("masterDockWidget")));
     }
 
     // A source of empty scenes: the import lists only the first of its
