@@ -3159,28 +3159,34 @@ Available version: %2</translation>
         <translation>It holds no JSON object.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="52"/>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="106"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="42"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="72"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="129"/>
         <source>Partial import</source>
         <translation>Partial import</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="61"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="43"/>
+        <source>The source show holds %1 scenes; a cue table holds at most %2. Nothing was imported.</source>
+        <translation>The source show holds %1 scenes; a cue table holds at most %2. Nothing was imported.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="82"/>
         <source>No importable component was detected in this save.</source>
         <translation>No importable component was detected in this save.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="77"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="100"/>
         <source>Imported scenes without matching clips/cues can be displayed but not played.</source>
         <translation>Imported scenes without matching clips/cues can be displayed but not played.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="92"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="115"/>
         <source>Confirm partial import</source>
         <translation>Confirm partial import</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="93"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="116"/>
         <source>The following components will replace existing data:
 - %1
 
@@ -3191,12 +3197,12 @@ Continue?</source>
 Continue?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="184"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="209"/>
         <source>Some imported clips could not be reconnected to a track or a runtime player.</source>
         <translation>Some imported clips could not be reconnected to a track or a runtime player.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowImport.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowImport.cpp" line="213"/>
         <source>Import completed with warnings: %1</source>
         <translation>Import completed with warnings: %1</translation>
     </message>
@@ -4821,7 +4827,7 @@ Continue?</translation>
     <name>Orvalis::Light::LightPatchWindow</name>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="115"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="150"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="154"/>
         <source>Bibliotheque projecteurs vide</source>
         <translation>Bibliotheque projecteurs vide</translation>
     </message>
@@ -4863,13 +4869,13 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="175"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="123"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="127"/>
         <source>Tous</source>
         <translation>Tous</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="178"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="124"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="128"/>
         <source>Toutes</source>
         <translation>Toutes</translation>
     </message>
@@ -5317,27 +5323,27 @@ Continue?</translation>
         <translation>Laisser vide pour utiliser le nom du projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="150"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="154"/>
         <source>Aucun resultat</source>
         <translation>Aucun resultat</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="258"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="262"/>
         <source>Projecteur bibliotheque selectionne : aucun</source>
         <translation>Projecteur bibliotheque selectionne : aucun</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="264"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="268"/>
         <source>Projecteur bibliotheque selectionne : definition invalide</source>
         <translation>Projecteur bibliotheque selectionne : definition invalide</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="287"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="291"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="295"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="299"/>
         <source>Fabricant : %1
 Modele : %2
 Canaux : %3
@@ -5348,89 +5354,114 @@ Canaux : %3
 Parametres : %4</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="305"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="309"/>
         <source>Importer depuis Open Fixture Library</source>
         <translation>Importer depuis Open Fixture Library</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="306"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="310"/>
         <source>Open Fixture Library JSON (*.json)</source>
         <translation>Open Fixture Library JSON (*.json)</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="315"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="319"/>
         <source>Fichier ignore: %1</source>
         <translation>Fichier ignore: %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="332"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="339"/>
         <source>%1 definitions importees.</source>
         <translation>%1 definitions importees.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="339"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="346"/>
         <source>Selectionner le dossier de la bibliotheque</source>
         <translation>Selectionner le dossier de la bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="408"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="415"/>
         <source>Definition %1 sauvegardee.</source>
         <translation>Definition %1 sauvegardee.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="421"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="429"/>
         <source>Appliquer la definition</source>
         <translation>Appliquer la definition</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="422"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="430"/>
         <source>Ce type est utilise par %1 fixture(s).</source>
         <translation>Ce type est utilise par %1 fixture(s).</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="423"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="431"/>
         <source>Choisir la portee des modifications.</source>
         <translation>Choisir la portee des modifications.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="425"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="433"/>
         <source>Seulement cette fixture</source>
         <translation>Seulement cette fixture</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="426"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="434"/>
         <source>Appliquer a tous du meme type</source>
         <translation>Appliquer a tous du meme type</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="427"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="435"/>
         <source>Creer une copie locale</source>
         <translation>Creer une copie locale</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="484"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="496"/>
         <source>%1 fixture(s) patchee(s) mise(s) a jour.</source>
         <translation>%1 fixture(s) patchee(s) mise(s) a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="485"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="497"/>
         <source>Definition sauvegardee, mais mise a jour du patch refusee: %1</source>
         <translation>Definition sauvegardee, mais mise a jour du patch refusee: %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="498"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="510"/>
         <source>Copie locale creee pour la fixture %1.</source>
         <translation>Copie locale creee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="502"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="515"/>
         <source>Fixture %1 mise a jour.</source>
         <translation>Fixture %1 mise a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="504"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="517"/>
         <source>Mise a jour refusee pour la fixture %1.</source>
         <translation>Mise a jour refusee pour la fixture %1.</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="534"/>
+        <source>Definition %1 non enregistree dans la bibliotheque utilisateur (%2) : %3</source>
+        <translation>Definition %1 non enregistree dans la bibliotheque utilisateur (%2) : %3</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="538"/>
+        <source>aucun dossier de donnees utilisateur</source>
+        <translation>aucun dossier de donnees utilisateur</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="540"/>
+        <source>le dossier ne peut pas etre cree</source>
+        <translation>le dossier ne peut pas etre cree</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="543"/>
+        <source>ecriture refusee</source>
+        <translation>ecriture refusee</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="553"/>
+        <source>Ancienne definition %1 non retiree de la bibliotheque utilisateur (%2).</source>
+        <translation>Ancienne definition %1 non retiree de la bibliotheque utilisateur (%2).</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="137"/>

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -316,6 +317,13 @@ private slots:
                                             .arg(scenes)
                                             .arg(DefaultTable::MaxLoadedRows)));
             QCOMPARE(m_dialogs.asked.first().icon, QMessageBox::Warning);
+            // The French catalogue carries the box.
+            QTranslator french;
+            QVERIFY(french.load(QStringLiteral(":/i18n/orvalis_fr.qm")));
+            QCOMPARE(french.translate("MainWindow", "The source show holds %1 scenes; a cue table holds at most %2. "
+                                                    "Nothing was imported."),
+                     QStringLiteral("La sauvegarde source contient %1 sc\u00e8nes ; une table de cues en contient au "
+                                    "plus %2. Rien n'a \u00e9t\u00e9 import\u00e9."));
         } else {
             QCOMPARE(texts.size(), 2);
             QVERIFY2(texts.last().startsWith(QStringLiteral("Confirm partial import: ")), qPrintable(texts.last()));
