@@ -9,6 +9,14 @@
 
 namespace {
 
+// The texts of the results, translated in the context "SafeWrite".
+const char *const kNotWhole = QT_TRANSLATE_NOOP("SafeWrite", "the file was not written whole");
+const char *const kLinked = QT_TRANSLATE_NOOP("SafeWrite", "%1 is a symbolic link: nothing is written through it.");
+const char *const kOutside = QT_TRANSLATE_NOOP("SafeWrite", "%1 lies outside %2: nothing is written there.");
+const char *const kNoFolder = QT_TRANSLATE_NOOP("SafeWrite", "The folder %1 could not be made.");
+const char *const kExists = QT_TRANSLATE_NOOP("SafeWrite", "%1 already exists.");
+const char *const kCancelled = QT_TRANSLATE_NOOP("SafeWrite", "The write was cancelled.");
+
 QString text(const char *source)
 {
     return QCoreApplication::translate("SafeWrite", source);
@@ -28,7 +36,7 @@ QString reasonOf(int error, const QFileDevice &file)
     if (reason.isEmpty() && file.error() != QFileDevice::NoError)
         reason = file.errorString();
     if (reason.isEmpty())
-        reason = text("the file was not written whole");
+        reason = text(kNotWhole);
     return reason;
 }
 
@@ -119,20 +127,18 @@ Result write(const QString &path, const Producer &produce, const Options &option
         const QString linked = linkedFolder(QFileInfo(target).absolutePath(), options.confine);
         if (!linked.isEmpty()) {
             const QString shown = QDir::toNativeSeparators(linked);
-            return failed(Failure::Refused,
-                          isLink(linked) ? text("%1 is a symbolic link: nothing is written through it.").arg(shown)
-                                         : text("%1 lies outside %2: nothing is written there.")
-                                               .arg(shown, QDir::toNativeSeparators(options.confine)));
+            if (isLink(linked))
+                return failed(Failure::Refused, text(kLinked).arg(shown));
+            return failed(Failure::Refused, text(kOutside).arg(shown, QDir::toNativeSeparators(options.confine)));
         }
     }
     if (options.makeFolder) {
         const QString folder = QFileInfo(target).absolutePath();
         if (!QDir().mkpath(folder))
-            return failed(Failure::Open,
-                          text("The folder %1 could not be made.").arg(QDir::toNativeSeparators(folder)));
+            return failed(Failure::Open, text(kNoFolder).arg(QDir::toNativeSeparators(folder)));
     }
     const auto taken = [&target] { return QFileInfo::exists(target) || QFileInfo(target).isSymLink(); };
-    const QString alreadyThere = text("%1 already exists.").arg(QDir::toNativeSeparators(target));
+    const QString alreadyThere = text(kExists).arg(QDir::toNativeSeparators(target));
     if (options.newOnly && taken())
         return failed(Failure::Refused, alreadyThere);
 
@@ -153,7 +159,7 @@ Result write(const QString &path, const Producer &produce, const Options &option
     }
     if (!produced) {
         file.cancelWriting();
-        return failed(Failure::Cancelled, text("The write was cancelled."));
+        return failed(Failure::Cancelled, text(kCancelled));
     }
     // What is still buffered, and what reached the disk.
     errno = 0;
