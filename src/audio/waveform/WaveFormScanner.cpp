@@ -6,7 +6,6 @@
 #include "base/Logging.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 
 #include <string>
