@@ -848,33 +848,33 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>CopyDialog</name>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="154"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="155"/>
         <source>Copy files</source>
         <translation>Copy files</translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="154"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="155"/>
         <source>/</source>
         <translation>/</translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="175"/>
-        <location filename="../../src/core/CopyDialog.cpp" line="198"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="177"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="205"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="176"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="178"/>
         <source>An error occurred during transfer. Please run the save again.</source>
         <translation>An error occurred during transfer. Please run the save again.</translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="189"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="192"/>
         <source>These files could not be copied:</source>
         <translation>These files could not be copied:</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/core/CopyDialog.cpp" line="193"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="200"/>
         <source>and %n more</source>
         <translation>
             <numerusform>and %n more</numerusform>
@@ -882,7 +882,7 @@ Check your audio devices and the configuration.</translation>
         </translation>
     </message>
     <message>
-        <location filename="../../src/core/CopyDialog.cpp" line="196"/>
+        <location filename="../../src/core/CopyDialog.cpp" line="203"/>
         <source>%1 leads outside the show folder: nothing is copied into it.</source>
         <translation>%1 leads outside the show folder: nothing is copied into it.</translation>
     </message>
@@ -2439,8 +2439,8 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="713"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="719"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="751"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="757"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -2451,7 +2451,8 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="689"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="726"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="742"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -3029,7 +3030,7 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="589"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="626"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
@@ -3131,30 +3132,42 @@ Available version: %2</translation>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="578"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="602"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="609"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="615"/>
+        <source>%1 is a symbolic link: Save and Build writes nothing through it.</source>
+        <translation>%1 is a symbolic link: Save and Build writes nothing through it.</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="646"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="690"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="714"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="727"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="752"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="720"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="743"/>
+        <source>%1 could not be exported:
+%2</source>
+        <translation>%1 could not be exported:
+%2</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="758"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 could not be imported:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="732"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="770"/>
         <source>It holds no JSON object.</source>
         <translation>It holds no JSON object.</translation>
     </message>
@@ -4664,57 +4677,56 @@ Continue?</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="337"/>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="368"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="360"/>
         <source>Definitions projecteur (*.json);;Tous les fichiers (*)</source>
         <translation>Definitions projecteur (*.json);;Tous les fichiers (*)</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="346"/>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="357"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="349"/>
         <source>Impossible d&apos;ecrire le fichier:
 %1</source>
         <translation>Impossible d&apos;ecrire le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="360"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="352"/>
         <source>Projecteur sauvegarde</source>
         <translation>Projecteur sauvegarde</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="361"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="353"/>
         <source>Definition sauvegardee:
 %1</source>
         <translation>Definition sauvegardee:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="367"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="359"/>
         <source>Charger une definition de projecteur</source>
         <translation>Charger une definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="374"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="366"/>
         <source>Impossible d&apos;ouvrir le fichier:
 %1</source>
         <translation>Impossible d&apos;ouvrir le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="380"/>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="385"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="372"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="377"/>
         <source>Fichier JSON invalide:
 %1</source>
         <translation>Fichier JSON invalide:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="385"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="377"/>
         <source>le document n&apos;est pas un objet JSON</source>
         <translation>le document n&apos;est pas un objet JSON</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="391"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="383"/>
         <source>Le fichier ne contient pas une definition de projecteur valide.</source>
         <translation>Le fichier ne contient pas une definition de projecteur valide.</translation>
     </message>
@@ -6320,12 +6332,12 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>is not defined.</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="97"/>
+        <location filename="../../src/core/Utility.cpp" line="95"/>
         <source>All files</source>
         <translation>All files</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="122"/>
+        <location filename="../../src/core/Utility.cpp" line="120"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
@@ -6431,15 +6443,15 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
         <location filename="../../src/automation/AutomationRegistry.cpp" line="280"/>
-        <location filename="../../src/core/Utility.cpp" line="123"/>
-        <location filename="../../src/core/Utility.cpp" line="163"/>
+        <location filename="../../src/core/Utility.cpp" line="121"/>
+        <location filename="../../src/core/Utility.cpp" line="161"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
-        <location filename="../../src/core/Utility.cpp" line="124"/>
+        <location filename="../../src/core/Utility.cpp" line="122"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
@@ -6480,58 +6492,58 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Button</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="125"/>
-        <location filename="../../src/core/Utility.cpp" line="169"/>
+        <location filename="../../src/core/Utility.cpp" line="123"/>
+        <location filename="../../src/core/Utility.cpp" line="167"/>
         <source>Midi</source>
         <translation>Midi</translation>
     </message>
     <message>
         <location filename="../../src/automation/AutomationCatalogue.cpp" line="315"/>
         <location filename="../../src/automation/AutomationRegistry.cpp" line="300"/>
-        <location filename="../../src/core/Utility.cpp" line="126"/>
+        <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Master</source>
         <translation>Master</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="127"/>
+        <location filename="../../src/core/Utility.cpp" line="125"/>
         <source>Automation</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="128"/>
+        <location filename="../../src/core/Utility.cpp" line="126"/>
         <source>Lightfx</source>
         <translation>Lightfx</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="129"/>
-        <location filename="../../src/core/Utility.cpp" line="165"/>
+        <location filename="../../src/core/Utility.cpp" line="127"/>
+        <location filename="../../src/core/Utility.cpp" line="163"/>
         <source>Video</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="130"/>
+        <location filename="../../src/core/Utility.cpp" line="128"/>
         <source>OSC</source>
         <translation>OSC</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="131"/>
+        <location filename="../../src/core/Utility.cpp" line="129"/>
         <source>Arduino</source>
         <translation>Arduino</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="132"/>
+        <location filename="../../src/core/Utility.cpp" line="130"/>
         <source>Audio Bus</source>
         <translation>Audio Bus</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="133"/>
-        <location filename="../../src/core/Utility.cpp" line="171"/>
+        <location filename="../../src/core/Utility.cpp" line="131"/>
+        <location filename="../../src/core/Utility.cpp" line="169"/>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="134"/>
-        <location filename="../../src/core/Utility.cpp" line="167"/>
+        <location filename="../../src/core/Utility.cpp" line="132"/>
+        <location filename="../../src/core/Utility.cpp" line="165"/>
         <source>Image</source>
         <translation>Image</translation>
     </message>
@@ -6650,6 +6662,39 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
 </context>
 <context>
+    <name>SafeWrite</name>
+    <message>
+        <location filename="../../src/base/SafeWrite.cpp" line="13"/>
+        <source>the file was not written whole</source>
+        <translation>the file was not written whole</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SafeWrite.cpp" line="14"/>
+        <source>%1 is a symbolic link: nothing is written through it.</source>
+        <translation>%1 is a symbolic link: nothing is written through it.</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SafeWrite.cpp" line="15"/>
+        <source>%1 lies outside %2: nothing is written there.</source>
+        <translation>%1 lies outside %2: nothing is written there.</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SafeWrite.cpp" line="16"/>
+        <source>The folder %1 could not be made.</source>
+        <translation>The folder %1 could not be made.</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SafeWrite.cpp" line="17"/>
+        <source>%1 already exists.</source>
+        <translation>%1 already exists.</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SafeWrite.cpp" line="18"/>
+        <source>The write was cancelled.</source>
+        <translation>The write was cancelled.</translation>
+    </message>
+</context>
+<context>
     <name>SendsWindow</name>
     <message>
         <location filename="../../src/tracks/SendsWindow.cpp" line="50"/>
@@ -6722,7 +6767,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Shortcut export</translation>
     </message>
     <message>
-        <location filename="../../src/windows/Shortcuts.cpp" line="436"/>
+        <location filename="../../src/windows/Shortcuts.cpp" line="438"/>
         <source>Impossible d&apos;écrire le fichier %1.</source>
         <translation>Cannot write the file %1.</translation>
     </message>
@@ -7060,17 +7105,17 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Drag and Drop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="64"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="66"/>
         <source>Relink and save</source>
         <translation>Relink and save</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="64"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="66"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="94"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="96"/>
         <source>Relink File</source>
         <translation>Relink File</translation>
     </message>
@@ -7418,32 +7463,27 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>Utility</name>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="45"/>
+        <location filename="../../src/core/Utility.cpp" line="43"/>
         <source>Error:</source>
         <translation>Error:</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="219"/>
-        <location filename="../../src/core/Utility.cpp" line="233"/>
+        <location filename="../../src/core/Utility.cpp" line="217"/>
+        <location filename="../../src/core/Utility.cpp" line="231"/>
         <source>Failed to open %1
 %2</source>
         <translation>Failed to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="306"/>
+        <location filename="../../src/core/Utility.cpp" line="314"/>
         <source>Failed to save %1
 %2</source>
         <translation>Failed to save %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/core/Utility.cpp" line="333"/>
-        <source>the file was not written whole</source>
-        <translation>the file was not written whole</translation>
-    </message>
-    <message>
-        <location filename="../../src/core/Utility.cpp" line="334"/>
+        <location filename="../../src/core/Utility.cpp" line="315"/>
         <source>Error writing to %1
 %2</source>
         <translation>Error writing to %1

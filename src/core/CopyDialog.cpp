@@ -144,6 +144,7 @@ MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &desti
     const QPointer<CopyDialog> self(this);
     QString started; // the file whose transfer began last
     bool errorShown = false;
+    QHash<QString, QString> reasons; // source -> why its copy failed
     const auto progress = [&](int index, int, qint64 fileDone, qint64 fileSize, qint64 totalDone) {
         if (!self) {
             collector.requestCancel();
@@ -168,12 +169,14 @@ MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &desti
     };
     const auto failure = [&](const QString &source, const QString &error) {
         qWarning().noquote() << "[Collect] copy failed:" << source << error;
+        reasons.insert(source, error);
         // A transfer that broke, once per copy; files that could not be
         // opened are named with the others at the end.
         if (self && source == started && !errorShown) {
             errorShown = true;
             showMessage(this, QMessageBox::Critical, tr("Error:"),
-                        tr("An error occurred during transfer. Please run the save again."));
+                        tr("An error occurred during transfer. Please run the save again.") + QLatin1Char('\n')
+                            + error);
         }
     };
     collector.run(progress, failure);
@@ -187,8 +190,12 @@ MediaCollector CopyDialog::copyFiles(const QStringList &files, const QDir &desti
 
     if (!left.isEmpty()) {
         QString text = tr("These files could not be copied:");
-        for (int i = 0; i < qMin(int(left.size()), kListedFiles); ++i)
+        for (int i = 0; i < qMin(int(left.size()), kListedFiles); ++i) {
             text += QLatin1Char('\n') + QDir::toNativeSeparators(left.at(i));
+            const QString reason = reasons.value(left.at(i));
+            if (!reason.isEmpty())
+                text += QStringLiteral(" (%1)").arg(reason);
+        }
         if (left.size() > kListedFiles)
             text += QLatin1Char('\n') + tr("and %n more", nullptr, int(left.size()) - kListedFiles);
         if (!confine.isEmpty() && !MediaCollector::liesInside(destination.absolutePath(), confine))

@@ -1,5 +1,7 @@
 #include "core/MediaCollector.h"
 
+#include "base/SafeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -58,6 +60,7 @@ MediaCollector::MediaCollector(const QStringList &sources, const QDir &folder, c
     const QString root = QDir::cleanPath(folder.absolutePath());
     const QString rootIdentity = identity(root);
     const bool allowed = confine.isEmpty() || liesInside(root, confine);
+    m_confine = confine;
 
     for (const QString &source : sources) {
         const QString key = identity(source);
@@ -140,24 +143,7 @@ bool MediaCollector::isRegularFile(const QString &path)
 
 bool MediaCollector::liesInside(const QString &path, const QString &root)
 {
-    const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString relative = QDir(base).relativeFilePath(target);
-    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
-        return false;
-    QString walked = base;
-    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        walked += QLatin1Char('/') + part;
-        if (QFileInfo(walked).isSymLink())
-            return false;
-    }
-    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
-    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
-    if (canonicalBase.isEmpty() || canonicalTarget.isEmpty())
-        return true; // not made yet: nothing on the way was a link
-    return canonicalTarget == canonicalBase || canonicalTarget.startsWith(canonicalBase + QLatin1Char('/'));
+    return SafeWrite::linkedFolder(path, root).isEmpty();
 }
 
 bool MediaCollector::copyOne(Entry &entry, int index, int count, qint64 &totalDone, const Progress &progress,
@@ -173,43 +159,45 @@ bool MediaCollector::copyOne(Entry &entry, int index, int count, qint64 &totalDo
         error = in.errorString();
         return false;
     }
-    QFile out(entry.destination);
-    // NewOnly: a file that appeared meanwhile is not overwritten.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = out.errorString();
-        return false;
-    }
-    m_created.append(entry.destination);
-
     const qint64 size = in.size();
-    qint64 done = 0;
-    if (progress)
-        progress(index, count, 0, size, totalDone);
-    while (!m_cancel) {
-        const QByteArray block = in.read(kBlock);
-        if (block.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                error = in.errorString();
-            break;
-        }
-        if (out.write(block) != block.size()) {
-            error = out.errorString();
-            break;
-        }
-        done += block.size();
-        totalDone += block.size();
+    QString readError;
+    const auto copy = [&](QIODevice &out) {
+        qint64 done = 0;
         if (progress)
-            progress(index, count, done, size, totalDone);
-    }
-    if (error.isEmpty() && !m_cancel && !out.flush())
-        error = out.errorString();
-    out.close();
-    if (!error.isEmpty()) {
-        QFile::remove(entry.destination);
-        m_created.removeAll(entry.destination);
+            progress(index, count, 0, size, totalDone);
+        while (!m_cancel) {
+            const QByteArray block = in.read(kBlock);
+            if (block.isEmpty()) {
+                if (in.error() != QFileDevice::NoError) {
+                    readError = in.errorString();
+                    return false;
+                }
+                return true;
+            }
+            if (out.write(block) != block.size())
+                return false;
+            done += block.size();
+            totalDone += block.size();
+            if (progress)
+                progress(index, count, done, size, totalDone);
+        }
         return false;
+    };
+    // NewOnly: a file that appeared meanwhile is not overwritten. Nothing
+    // of a failed or cancelled copy stays behind.
+    SafeWrite::Options options;
+    options.newOnly = true;
+    options.confine = m_confine;
+    const SafeWrite::Result result = SafeWrite::write(entry.destination, copy, options);
+    if (result.ok()) {
+        m_created.append(entry.destination);
+        return true;
     }
-    return !m_cancel;
+    if (result.failure == SafeWrite::Failure::Cancelled)
+        error = readError; // empty when the run was cancelled
+    else
+        error = result.error;
+    return false;
 }
 
 bool MediaCollector::run(const Progress &progress, const Failure &failure)

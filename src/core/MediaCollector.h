@@ -76,5 +76,6 @@ private:
     QList<Entry> m_entries;
     QHash<QString, int> m_index; // source identity -> entry
     QStringList m_created;
+    QString m_confine;
     bool m_cancel = false;
 };

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/JsonWriter.h"
+#include "base/SafeWrite.h"
 #include "core/JsonReader.h"
-
-#include <cerrno>
+#include "core/JsonWriter.h"
 
 #include <sys/mman.h>
 
@@ -17,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -281,6 +279,11 @@ QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QS
     return path;
 }
 
+QString Utility::savePath(int type, const QString &caption, const QString &path)
+{
+    return chosenPath(true, type, caption, path);
+}
+
 QString Utility::saveFile(int type, const QJsonObject &object, QString caption, QString path, SaveFormat format,
                           QString *error, QString *target)
 {
@@ -299,42 +302,20 @@ QString Utility::saveFile(int type, const QJsonObject &object, QString caption, 
     if (object.isEmpty())
         return QString();
 
-    // Written beside the target and renamed over it once complete, so a
-    // failed save leaves the previous show file intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logError(signature, tr("Failed to save %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    // A failed save leaves the previous show file intact.
+    const SafeWrite::Result result = SafeWrite::write(path, [&object, format](QIODevice &device) {
+        if (format == Cbor) {
+            const QByteArray bytes = QCborValue::fromJsonValue(object).toCbor();
+            return device.write(bytes) == bytes.size();
+        }
+        return JsonWriter::write(device, object);
+    });
+    if (!result.ok()) {
+        const QString message = result.failure == SafeWrite::Failure::Open ? tr("Failed to save %1\n%2")
+                                                                           : tr("Error writing to %1\n%2");
+        logError(signature, message.arg(QDir::toNativeSeparators(path), result.error));
         if (error)
-            *error = file.errorString();
-        return QString();
-    }
-    // A short write can pass unnoticed through the buffer: check the size on disk.
-    errno = 0;
-    qint64 size = 0;
-    bool written;
-    if (format == Cbor) {
-        const QByteArray bytes = QCborValue::fromJsonValue(object).toCbor();
-        size = bytes.size();
-        written = file.write(bytes) == size;
-    } else {
-        written = JsonWriter::write(file, object, &size);
-    }
-    written = written && file.flush() && file.size() == size;
-    const int writeErrno = written ? 0 : errno;
-    if (written && !file.commit())
-        written = false;
-    if (!written) {
-        // Qt may not carry the system's reason (disk full, file too large,
-        // permission): report it from errno then.
-        QString reason = writeErrno != 0 ? qt_error_string(writeErrno) : QString();
-        if (reason.isEmpty() && file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-        if (reason.isEmpty())
-            reason = tr("the file was not written whole");
-        logError(signature, tr("Error writing to %1\n%2").arg(QDir::toNativeSeparators(path), reason));
-        if (error)
-            *error = reason;
-        file.cancelWriting();
+            *error = result.error;
         return QString();
     }
     return path;

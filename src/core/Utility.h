@@ -57,6 +57,9 @@ public:
     // its text is not a JSON object ("not a JSON object"); empty otherwise.
     static QString openJsonFile(int type, QJsonObject &object, QString caption, QString path,
                                 SaveFormat format = Json, QString *error = nullptr);
+    // The file saveFile writes: path when not empty, else the one chosen in
+    // its save dialog (empty when cancelled). Nothing is written.
+    static QString savePath(int type, const QString &caption, const QString &path);
     // error, when given, receives why nothing was written (empty after a
     // cancelled dialog or an empty object); target, the file chosen or
     // given, also when writing it failed.

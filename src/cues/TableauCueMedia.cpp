@@ -1,5 +1,6 @@
 #include "cues/TableauCue.h"
 
+#include "base/SafeWrite.h"
 #include "core/CopyDialog.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
@@ -32,11 +33,12 @@ QStringList TableauCue::collectMedia(const QDir &folder)
     const QString root = folder.absolutePath();
     MediaList lists[] = {{Utility::Audio, QStringLiteral("audio"), {}, {}},
                          {Utility::Video, QStringLiteral("video"), {}, {}}};
-    // A media folder that is a link (a received show may hold one) would
-    // take the copies outside the show folder: it takes none.
+    // A show folder or media folder that is a link (a received show may hold
+    // one) would take the copies elsewhere: nothing is made through it, and
+    // the copy takes nothing.
     for (const MediaList &list : lists) {
         const QString path = root + QLatin1Char('/') + list.folder;
-        if (!QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        if (!QFileInfo(path).isDir() && SafeWrite::linkedFolder(path, root).isEmpty())
             QDir().mkpath(path);
     }
 

@@ -83,6 +83,9 @@ public:
     // Reading: the first place holding the file; writing: the first whose
     // folder exists. Never empty.
     static QString templateFilePath(const QString &name, bool forWriting);
+    // The folder Save and Build of this show file would write through that
+    // is a symbolic link; empty when none is.
+    static QString showFolderLink(const QString &showFile);
     // Something differs from the show's file (or from a new show as it
     // started); the close question is asked only then.
     bool hasUnsavedChanges();

@@ -5,6 +5,7 @@
 
 #include "audio/windows/AudioPatchWindows.h"
 #include "automation/AutomationEngine.h"
+#include "base/SafeWrite.h"
 #include "control/OscApiServer.h"
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
@@ -31,7 +32,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <QStatusBar>
 #include <QStandardPaths>
@@ -570,6 +570,30 @@ bool MainWindow::readProjectFile(const QString &path, QJsonObject &project, QStr
     return true;
 }
 
+namespace {
+
+const char *const kShowSubFolders[] = {"audio", "video", "images", "waveform"};
+
+} // namespace
+
+// Save and Build writes into the show folder (named after the file, or the
+// file's own folder when it already bears that name) and its media folders:
+// the first of them that is a symbolic link, dangling or not; empty when
+// none is. The folders above the show folder are the user's choice.
+QString MainWindow::showFolderLink(const QString &showFile)
+{
+    const QFileInfo info(showFile);
+    const QDir folder = info.absoluteDir();
+    const QString name = info.completeBaseName();
+    const QString showFolder = folder.dirName() == name ? folder.absolutePath() : folder.absoluteFilePath(name);
+    for (const char *sub : kShowSubFolders) {
+        const QString linked = SafeWrite::linkedFolder(showFolder + QLatin1Char('/') + QLatin1String(sub), showFolder);
+        if (!linked.isEmpty())
+            return linked;
+    }
+    return {};
+}
+
 void MainWindow::saveAndBuild()
 {
     static const char signature[] = "void MainWindow::saveAndBuild()";
@@ -579,6 +603,19 @@ void MainWindow::saveAndBuild()
     QString path = Utility::projectPath();
     if (!confirmSavePath(title, &path))
         return;
+    // The file is chosen first: nothing is written before the show folder
+    // it would build is checked.
+    path = Utility::savePath(Utility::ShowFile, title, path);
+    if (path.isEmpty())
+        return;
+    const QString linked = showFolderLink(path);
+    if (!linked.isEmpty()) {
+        qWarning() << signature << "show folder through a link:" << linked;
+        WindowDialogs::ask(this, QMessageBox::Warning, title,
+                           tr("%1 is a symbolic link: Save and Build writes nothing through it.")
+                               .arg(QDir::toNativeSeparators(linked)));
+        return;
+    }
     QString error;
     QString target;
     const QString written = Utility::saveFile(Utility::ShowFile, project, title, path,
@@ -615,7 +652,7 @@ void MainWindow::saveAndBuild()
         folder.setPath(folder.absoluteFilePath(name));
         current = target;
     }
-    for (const char *sub : {"audio", "video", "images", "waveform"}) {
+    for (const char *sub : kShowSubFolders) {
         if (!folder.exists(QLatin1String(sub)))
             folder.mkdir(QLatin1String(sub));
     }
@@ -694,15 +731,16 @@ void MainWindow::exportAscii()
     const QString warnings = buildProject(project);
     if (!warnings.isEmpty())
         qWarning() << "[MainWindow] exportAscii write warnings:" << warnings;
-    // Written beside the target and renamed over it once whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning() << "[MainWindow] exportAscii failed to open" << path << file.errorString();
-        return;
-    }
-    const QByteArray text = QJsonDocument(project).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size() || !file.commit()) {
-        qWarning() << "[MainWindow] exportAscii failed to write" << path << file.errorString();
+    // A failed export keeps the previous file and says why.
+    SafeWrite::Options text;
+    text.text = true;
+    const SafeWrite::Result result = SafeWrite::write(path, QJsonDocument(project).toJson(QJsonDocument::Indented), text);
+    if (!result.ok()) {
+        qWarning() << (result.failure == SafeWrite::Failure::Open ? "[MainWindow] exportAscii failed to open"
+                                                                  : "[MainWindow] exportAscii failed to write")
+                   << path << result.error;
+        WindowDialogs::ask(this, QMessageBox::Warning, tr("Export ASCII"),
+                           tr("%1 could not be exported:\n%2").arg(QDir::toNativeSeparators(path), result.error));
         return;
     }
     qDebug() << "[MainWindow] exportAscii wrote" << path;

@@ -1,9 +1,10 @@
 #include "windows/Shortcuts.h"
 
+#include "base/SafeWrite.h"
 #include "core/Utility.h"
+#include "core/WindowDialogs.h"
 #include "windows/MainWindow.h"
 #include "windows/Ui_Shortcuts.h"
-#include "core/WindowDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -426,14 +426,19 @@ void Shortcuts::exportShortcuts()
         WindowDialogs::ask(this, QMessageBox::Warning, title, error);
         return;
     }
-    // Written aside and renamed over the file, so a failed write keeps the old one.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-        if (file.commit())
-            return;
-    }
-    WindowDialogs::ask(this, QMessageBox::Warning, title, tr("Impossible d'écrire le fichier %1.").arg(path));
+    // A failed write keeps the old file and says why.
+    SafeWrite::Options text;
+    text.text = true;
+    const SafeWrite::Result result = SafeWrite::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), text);
+    if (result.ok())
+        return;
+    WindowDialog box;
+    box.icon = QMessageBox::Warning;
+    box.title = title;
+    box.text = tr("Impossible d'écrire le fichier %1.").arg(path);
+    box.informativeText = result.error;
+    box.textFormat = Qt::PlainText;
+    WindowDialogs::ask(this, box);
 }
 
 void Shortcuts::retranslateUi()

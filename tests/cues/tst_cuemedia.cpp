@@ -257,6 +257,28 @@ private slots:
                  qPrintable(m_warnings.first()));
     }
 
+    // The show folder itself a link: nothing is made or copied where it
+    // leads, and the files are named.
+    void linkedShowFolderTakesNothing()
+    {
+        ShowFolders folders;
+        const QString a = folders.write(QStringLiteral("dirA/a.wav"), media('1'));
+        const QString victim = folders.tmp.path() + QStringLiteral("/victim");
+        QVERIFY(QDir().mkpath(victim));
+        const QString linked = folders.tmp.path() + QStringLiteral("/Gala");
+        QVERIFY(QFile::link(victim, linked));
+        CueTableRig rig;
+        rig.build({Utility::Audio}, 1);
+        place(rig, 0, 0, Utility::Audio, a);
+
+        QCOMPARE(rig.table->collectMedia(QDir(linked)), QStringList{a});
+        QVERIFY(QDir(victim).isEmpty());
+        QCOMPARE(rig.clip(0, 0)->filepath(), a);
+        QCOMPARE(m_warnings.size(), 1);
+        QVERIFY2(m_warnings.first().contains(QStringLiteral("leads outside the show folder")),
+                 qPrintable(m_warnings.first()));
+    }
+
     // A clip path through ".." is read from where it leads; the copy lands
     // in the show folder under its own name.
     void dottedSourceIsCopiedInside()
@@ -283,6 +305,7 @@ private slots:
         QTest::newRow("a sibling with the same start") << "show2" << false;
         QTest::newRow("through a link") << "show/link/x" << false;
         QTest::newRow("the link itself") << "show/link" << false;
+        QTest::newRow("below a show folder that is a link") << "linked/audio" << false;
     }
     void liesInside()
     {
@@ -292,8 +315,9 @@ private slots:
         QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("show/video")));
         QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("elsewhere")));
         QVERIFY(QFile::link(tmp.path() + QStringLiteral("/elsewhere"), tmp.path() + QStringLiteral("/show/link")));
-        QCOMPARE(MediaCollector::liesInside(tmp.path() + QLatin1Char('/') + path, tmp.path() + QStringLiteral("/show")),
-                 inside);
+        QVERIFY(QFile::link(tmp.path() + QStringLiteral("/elsewhere"), tmp.path() + QStringLiteral("/linked")));
+        const QString root = path.startsWith(QLatin1String("linked")) ? QStringLiteral("/linked") : QStringLiteral("/show");
+        QCOMPARE(MediaCollector::liesInside(tmp.path() + QLatin1Char('/') + path, tmp.path() + root), inside);
     }
 
     void skipsAndReportsWhatIsNoRegularFile()

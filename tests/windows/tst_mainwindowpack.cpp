@@ -211,6 +211,74 @@ private slots:
         QVERIFY(Utility::projectPath().isEmpty());
     }
 
+    // A show folder or a media folder that is a symbolic link (a received
+    // show may hold one) is refused, named, and nothing is written anywhere.
+    void linkedShowFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("link");   // below the row's folder, "" for none
+        QTest::addColumn<QString>("target"); // where it leads, below the row's folder
+        QTest::addColumn<QString>("show");   // the show file, below the row's folder
+        QTest::newRow("the show folder a link") << "pkg/Gala" << "victim" << "pkg/Gala.orv";
+        QTest::newRow("audio a link") << "pkg/Gala/audio" << "victim" << "pkg/Gala.orv";
+        QTest::newRow("video a link") << "pkg/Gala/video" << "victim" << "pkg/Gala.orv";
+        QTest::newRow("images a link") << "pkg/Gala/images" << "victim" << "pkg/Gala.orv";
+        QTest::newRow("waveform a link") << "pkg/Gala/waveform" << "victim" << "pkg/Gala.orv";
+        QTest::newRow("a link to a folder beside") << "pkg/Gala" << "pkg/Other" << "pkg/Gala.orv";
+        QTest::newRow("a link to a folder inside") << "pkg/Gala/audio" << "pkg/Gala/video" << "pkg/Gala.orv";
+        QTest::newRow("a dangling link") << "pkg/Gala" << "missing" << "pkg/Gala.orv";
+        QTest::newRow("a dangling media folder") << "pkg/Gala/video" << "missing" << "pkg/Gala.orv";
+        QTest::newRow("the show in a linked show folder") << "pkg/Gala" << "victim" << "pkg/Gala/Gala.orv";
+        QTest::newRow("no link") << "" << "" << "pkg/Gala.orv";
+    }
+    void linkedShowFolderIsRefused()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, show);
+        const QString row = m_dir.filePath(QStringLiteral("links/") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(row + QStringLiteral("/victim")));
+        QVERIFY(QDir().mkpath(row + QStringLiteral("/pkg/Other")));
+        if (!link.isEmpty()) {
+            if (target.startsWith(QLatin1String("pkg/")))
+                QVERIFY(QDir().mkpath(row + QLatin1Char('/') + target));
+            QVERIFY(QDir().mkpath(QFileInfo(row + QLatin1Char('/') + link).absolutePath()));
+            QVERIFY(QFile::link(row + QLatin1Char('/') + target, row + QLatin1Char('/') + link));
+        }
+        const QByteArray original("{\"original\": true}");
+        const QString showFile = row + QLatin1Char('/') + show;
+        QVERIFY(writeText(showFile, original));
+        placeTwoSounds();
+        const QString source = m_dir.filePath(QStringLiteral("media0/tone.wav"));
+        QCOMPARE(table()->clipAt(0, 0)->filepath(), source);
+        const QByteArray sourceBytes = readAll(source);
+        const QStringList victimBefore = entriesOf(row + QStringLiteral("/victim"));
+        const QStringList otherBefore = entriesOf(row + QStringLiteral("/pkg/Other"));
+        Utility::setProjectPath(showFile);
+        m_dialogs.asked.clear();
+        m_asked = 0;
+
+        m_window->saveAndBuild();
+
+        QCOMPARE(m_asked, 0);
+        QCOMPARE(readAll(source), sourceBytes);
+        if (link.isEmpty()) {
+            QVERIFY(m_dialogs.asked.isEmpty());
+            QCOMPARE(Utility::projectPath(), row + QStringLiteral("/pkg/Gala/Gala.orv"));
+            QCOMPARE(entriesOf(row + QStringLiteral("/pkg/Gala/audio")),
+                     (QStringList{QStringLiteral("tone.wav"), QStringLiteral("tone_1.wav")}));
+            return;
+        }
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        const QString named = QDir::toNativeSeparators(row + QLatin1Char('/') + link);
+        QVERIFY2(m_dialogs.asked.first().text.contains(named + QLatin1Char(' ')), qPrintable(m_dialogs.asked.first().text));
+        QCOMPARE(readAll(showFile), original);
+        QCOMPARE(entriesOf(row + QStringLiteral("/victim")), victimBefore);
+        QCOMPARE(entriesOf(row + QStringLiteral("/pkg/Other")), otherBefore);
+        QVERIFY(!QFileInfo::exists(row + QStringLiteral("/missing")));
+        QCOMPARE(Utility::projectPath(), showFile);
+        QCOMPARE(table()->clipAt(0, 0)->filepath(), source);
+    }
+
     void readOnlyShowBuildsNothing()
     {
         if (geteuid() == 0)

@@ -6,7 +6,6 @@
 #include "base/Logging.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 
 #include <string>
@@ -41,7 +40,6 @@ void WaveFormScanner::initiate(const QString &path, int freq)
 
 void WaveFormScanner::createFile(const QString &filepathofwave)
 {
-    QDir().mkpath(QFileInfo(filepathofwave).absolutePath());
     const std::u16string path = m_path.toStdU16String();
     m_stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0,
                                      BASS_UNICODE | BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT);
@@ -57,10 +55,10 @@ void WaveFormScanner::createFile(const QString &filepathofwave)
     BASS_StreamFree(m_stream);
     m_stream = 0;
 
-    if (!writeWaveformFile(filepathofwave, m_duration, m_levels)) {
-        logFailure("Can't write waveform cache file");
-        return;
-    }
+    // A cache that cannot be written is only lost time: the scan stands.
+    QString error;
+    if (!writeWaveformFile(filepathofwave, m_duration, m_levels, &error))
+        qCWarning(lcAudio).noquote() << "[WaveFormScanner] waveform cache not written:" << filepathofwave << error;
     emit finished();
 }
 

@@ -1,5 +1,6 @@
 #include "audio/waveform/WaveformCache.h"
 
+#include "base/SafeWrite.h"
 #include "core/MediaFileKey.h"
 #include "core/Utility.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -132,20 +132,32 @@ bool readWaveformFile(const QString &path, double *duration, QList<WaveformChann
     return true;
 }
 
-bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels)
+bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels,
+                       QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     // Readers never meet half a file: it replaces the old one when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream stream(&file);
-    stream << qint32(kWaveformFormat) << qint8(channels.size()) << duration;
-    for (const WaveformChannelLevels &levels : channels) {
-        for (const WaveformLevel &level : levels)
-            writeWaveformLevel(stream, level);
-    }
-    return stream.status() == QDataStream::Ok && file.commit();
+    // In the show folder nothing is written through a link (a received show
+    // may hold one).
+    SafeWrite::Options options;
+    options.makeFolder = true;
+    const QString show = showFolder();
+    if (QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(QDir::cleanPath(show) + QLatin1Char('/')))
+        options.confine = show;
+    const SafeWrite::Result result = SafeWrite::write(
+        path,
+        [duration, &channels](QIODevice &device) {
+            QDataStream stream(&device);
+            stream << qint32(kWaveformFormat) << qint8(channels.size()) << duration;
+            for (const WaveformChannelLevels &levels : channels) {
+                for (const WaveformLevel &level : levels)
+                    writeWaveformLevel(stream, level);
+            }
+            return stream.status() == QDataStream::Ok;
+        },
+        options);
+    if (error)
+        *error = result.error;
+    return result.ok();
 }
 
 QString waveformCacheName(const QString &mediaPath)

@@ -27,9 +27,12 @@ void readWaveformLevel(QDataStream &stream, WaveformLevel &level);
 void writeWaveformLevel(QDataStream &stream, const WaveformLevel &level);
 
 // Whole files. The reader answers false for another format or any read
-// error; the writer replaces the file in one step and creates its folder.
+// error; the writer replaces the file in one step and creates its folder,
+// or leaves the old file and answers false with the reason in error. Under
+// the show folder it writes nothing through a symbolic link.
 bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels);
-bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels);
+bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels,
+                       QString *error = nullptr);
 
 // The cache name of a media file: its complete base name, "-", the first 16
 // hexadecimal digits of its media key's SHA-1, ".owf".

@@ -1,6 +1,7 @@
 #include "lightwindows/patch/FixtureEditorWindow.h"
 
 #include "base/Logging.h"
+#include "base/SafeWrite.h"
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "lightwindows/patch/FixtureEditorLogic.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -338,23 +338,15 @@ void FixtureEditorWindow::saveDefinitionToFile()
     if (path.isEmpty())
         return;
 
-    // Written to a side file and renamed at the end: a failed write leaves
-    // an existing file as it was. Unbuffered, so that write() reports a
-    // short write (a buffered one could fail unseen at commit).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        showWarning(tr("Impossible d'ecrire le fichier:\n%1").arg(file.errorString()));
-        return;
-    }
+    // A failed write leaves an existing file as it was.
     FixtureDefinition copy = m_definition;
     copy.id = customDefinitionId(m_definition);
     copy.sourceFile = path;
     copy.sourceFormat = QStringLiteral("Custom");
-    const QByteArray bytes = QJsonDocument(copy.toJson()).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        showWarning(tr("Impossible d'ecrire le fichier:\n%1").arg(reason));
+    const SafeWrite::Result result =
+        SafeWrite::write(path, QJsonDocument(copy.toJson()).toJson(QJsonDocument::Indented));
+    if (!result.ok()) {
+        showWarning(tr("Impossible d'ecrire le fichier:\n%1").arg(result.error));
         return;
     }
     WindowDialogs::ask(this, QMessageBox::Information, tr("Projecteur sauvegarde"),

@@ -59,8 +59,9 @@ WaveformPreparedResult buildPreparedResult(bool valid, double duration, const QL
 void writeWaveformCacheFile(const QString &path, const WaveformPreparedResult &result)
 {
     // A cache that cannot be written is only lost time: the result stands.
-    if (!writeWaveformFile(path, result.durationSeconds, result.levels))
-        qDebug().noquote() << QStringLiteral("[ClipInspector] waveform cache not written: %1").arg(path);
+    QString error;
+    if (!writeWaveformFile(path, result.durationSeconds, result.levels, &error))
+        qWarning().noquote() << QStringLiteral("[ClipInspector] waveform cache not written: %1").arg(path) << error;
 }
 
 bool levelsUsable(const QList<WaveformChannelLevels> &levels)

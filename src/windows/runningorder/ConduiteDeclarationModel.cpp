@@ -1,10 +1,10 @@
 #include "windows/runningorder/ConduiteDeclarationModel.h"
 
 #include "base/Logging.h"
+#include "base/SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <array>
@@ -221,25 +221,30 @@ void ConduiteDeclarationModel::loadJsonArray(const QJsonArray &array)
     setEntries(entries);
 }
 
+namespace {
+
+// The model's message for a failed export: opening, or writing and
+// committing; false.
+bool exportFailed(const SafeWrite::Result &result, const char *openText, const char *writeText, QString *error)
+{
+    if (error)
+        *error = modelText(result.failure == SafeWrite::Failure::Open ? openText : writeText).arg(result.error);
+    return false;
+}
+
+} // namespace
+
 bool ConduiteDeclarationModel::writeCsv(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = modelText("Impossible d'ouvrir le fichier CSV: %1").arg(file.errorString());
-        return false;
-    }
     QByteArray bytes("\xEF\xBB\xBF");
     QString text = csvHeaderLine() + QStringLiteral("\r\n");
     for (const ConduiteDeclarationEntry &entry : m_entries)
         text += csvLine(entry);
     bytes += text.toUtf8();
-    file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = modelText("Impossible d'écrire le fichier CSV: %1").arg(file.errorString());
-        return false;
-    }
+    const SafeWrite::Result result = SafeWrite::write(path, bytes);
+    if (!result.ok())
+        return exportFailed(result, "Impossible d'ouvrir le fichier CSV: %1", "Impossible d'écrire le fichier CSV: %1",
+                            error);
     qCDebug(lcUi).noquote() << "[ConduiteDeclarationModel] CSV exported"
                             << "path=" << path << "rows=" << m_entries.size();
     return true;
@@ -247,23 +252,15 @@ bool ConduiteDeclarationModel::writeCsv(const QString &path, QString *error) con
 
 bool ConduiteDeclarationModel::writeJson(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = modelText("Impossible d'ouvrir le fichier JSON: %1").arg(file.errorString());
-        return false;
-    }
     QJsonObject root;
     root.insert(QStringLiteral("format"), QStringLiteral("OrvalisConduiteDeclaration"));
     root.insert(QStringLiteral("version"), 1);
     root.insert(QStringLiteral("count"), qint64(m_entries.size()));
     root.insert(QStringLiteral("entries"), toJsonArray());
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        if (error)
-            *error = modelText("Impossible d'écrire le fichier JSON: %1").arg(file.errorString());
-        return false;
-    }
+    const SafeWrite::Result result = SafeWrite::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!result.ok())
+        return exportFailed(result, "Impossible d'ouvrir le fichier JSON: %1",
+                            "Impossible d'écrire le fichier JSON: %1", error);
     qCDebug(lcUi).noquote() << "[ConduiteDeclarationModel] JSON exported"
                             << "path=" << path << "rows=" << m_entries.size();
     return true;
