@@ -28,12 +28,6 @@ bool isValidUniverse(int universe)
     return universe >= MinUniverse && universe <= MaxUniverse;
 }
 
-// Same identity as the text channel key, without building text.
-quint64 channelSlot(int universe, int channel)
-{
-    return (quint64(quint32(universe)) << 32) | quint32(channel);
-}
-
 // Absolute channel of a fixture's channel number, in 64 bits and held
 // within the int range: huge addresses read from a file never wrap.
 int absoluteChannel(int dmxAddress, int channel)
