@@ -392,6 +392,36 @@ private slots:
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
+    // A show beside the deepest text the parser reads, big enough to be
+    // read in pieces: it loads, compares with its file and saves again.
+    void deepestReadableShowLoads()
+    {
+        buildShow();
+        const QString file = path(QStringLiteral("deep.orv"));
+        m_window->saveAs(file);
+        QJsonObject root = QJsonDocument::fromJson(readFile(file)).object();
+        QVERIFY(root.contains(QStringLiteral("tableaucue")));
+        const int depth = JsonReader::NestingLimit - 1;
+        const QJsonDocument deep
+            = QJsonDocument::fromJson(NestedJson::text(depth, NestedJson::Shape::Objects, 4'900'000 / depth));
+        QVERIFY(deep.isObject());
+        root.insert(QStringLiteral("deep"), deep.object());
+        const QByteArray bytes = QJsonDocument(root).toJson();
+        QVERIFY(bytes.size() > JsonReader::splitThreshold());
+        writeFile(file, bytes);
+
+        m_fileAnswer = file;
+        m_window->load();
+        QCOMPARE(Utility::projectPath(), file);
+        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(table()->columnCount(), 4);
+        QVERIFY(m_window->hasUnsavedChanges()); // the deep member is no part of the show
+        const QString again = path(QStringLiteral("deep-again.orv"));
+        m_window->saveAs(again);
+        QCOMPARE(Utility::projectPath(), again);
+        QVERIFY(!m_window->hasUnsavedChanges());
+    }
+
     // Every clip entry of the saved cue table gets the given type.
     static QJsonObject withClipType(QJsonObject root, int type)
     {
