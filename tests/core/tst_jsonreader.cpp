@@ -118,13 +118,14 @@ private slots:
     // reads, and refuses one level more.
     void nestingLimitIsTheParsers()
     {
+        const int limit = JsonReader::NestingLimit;
         for (const NestedJson::Shape shape : {NestedJson::Shape::Objects, NestedJson::Shape::Arrays}) {
             QJsonParseError error;
-            const QJsonDocument deepest = QJsonDocument::fromJson(NestedJson::text(JsonReader::NestingLimit, shape), &error);
+            const QJsonDocument deepest = QJsonDocument::fromJson(NestedJson::text(limit, shape), &error);
             QCOMPARE(error.error, QJsonParseError::NoError);
-            QCOMPARE(NestedJson::depthOf(deepest.isObject() ? QJsonValue(deepest.object()) : QJsonValue(deepest.array())),
-                     JsonReader::NestingLimit);
-            QJsonDocument::fromJson(NestedJson::text(JsonReader::NestingLimit + 1, shape), &error);
+            const QJsonValue root = deepest.isObject() ? QJsonValue(deepest.object()) : QJsonValue(deepest.array());
+            QCOMPARE(NestedJson::depthOf(root), limit);
+            QJsonDocument::fromJson(NestedJson::text(limit + 1, shape), &error);
             QCOMPARE(error.error, QJsonParseError::DeepNesting);
         }
     }

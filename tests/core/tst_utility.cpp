@@ -265,8 +265,8 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, depth);
         QFETCH(int, pad);
-        const QByteArray bytes
-            = format == Utility::Cbor ? NestedJson::cborMaps(depth) : NestedJson::text(depth, NestedJson::Shape::Objects, pad);
+        const QByteArray bytes = format == Utility::Cbor ? NestedJson::cborMaps(depth)
+                                                         : NestedJson::text(depth, NestedJson::Shape::Objects, pad);
         if (pad > 0)
             QVERIFY(bytes.size() > JsonReader::splitThreshold());
         // What Qt's own parsers say of these bytes.

@@ -24,7 +24,7 @@ struct ShowLoadOutcome
 
 // Once per process, with the QApplication made: registers the widget
 // classes and silences the operator's message boxes. The show's text is
-// read by the program's reader, cut into pieces however small it is.
+// read by the program's reader, cut into pieces from 64 bytes on.
 void prepareShowLoading();
 
 ShowLoadOutcome loadShowBytes(const QByteArray &bytes);
