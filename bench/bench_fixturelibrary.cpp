@@ -26,7 +26,7 @@ constexpr int kCopies = 10;
 constexpr double kGoalMs = 1000;
 const char *const kFolderVariable = "BENCH_FIXTURE_LIBRARY";
 
-QString sharedFixtures()
+QString fixtureFolder()
 {
     return QDir::cleanPath(QStringLiteral(ORVALIS_FIXTURE_FOLDER));
 }
@@ -74,9 +74,9 @@ int main(int argc, char *argv[])
     QTemporaryDir library;
     int files = 0;
     for (int copy = 0; copy < kCopies; ++copy) {
-        const int copied = copyTree(sharedFixtures(), library.filePath(QStringLiteral("copy%1").arg(copy)));
-        if (copied < 0) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(sharedFixtures()));
+        const int copied = copyTree(fixtureFolder(), library.filePath(QStringLiteral("copy%1").arg(copy)));
+        if (copied <= 0) {
+            std::fprintf(stderr, "cannot copy the fixture files of %s\n", qPrintable(fixtureFolder()));
             return 1;
         }
         files += copied;
@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     qputenv(kFolderVariable, QFile::encodeName(library.path()));
 
     std::printf("Fixture library scan: %s copied %d times (%d files); %d runs, each a fresh process\n",
-                qPrintable(sharedFixtures()), kCopies, files, runs);
+                qPrintable(fixtureFolder()), kCopies, files, runs);
     std::printf("load before: %s\n", BenchRuns::machineLoad().constData());
     QList<double> times;
     int definitions = 0;

@@ -136,7 +136,9 @@ public:
 
     // One pass over the text finds where each container of the upper
     // levels ends, so cutting does not scan the text once per level. False
-    // when the brackets do not balance.
+    // when the brackets do not balance, or nest deeper than the parser
+    // reads: the text is then read whole, and the parser's error stands.
+    // Cutting and assembling recurse no deeper than this pass allows.
     bool indexContainers(const char *p)
     {
         std::vector<size_t> open;
@@ -157,7 +159,8 @@ public:
                     m_spans.push_back({p, nullptr});
                     open.push_back(m_spans.size() - 1);
                 }
-                ++depth;
+                if (++depth > JsonReader::NestingLimit)
+                    return false;
                 break;
             default:
                 if (--depth < 0)

@@ -13,6 +13,10 @@ struct QJsonParseError;
 namespace JsonReader {
 QJsonDocument parse(const QByteArray &text, QJsonParseError *error = nullptr);
 
+// The deepest nesting of objects and arrays QJsonDocument::fromJson reads;
+// it refuses deeper text with QJsonParseError::DeepNesting, and so does parse.
+constexpr int NestingLimit = 1024;
+
 // Below this size the text is read as one piece. Tests lower it to cut
 // small texts.
 qsizetype splitThreshold();

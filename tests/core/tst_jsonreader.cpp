@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "NestedJson.h"
 #include "core/JsonReader.h"
 
 #include <QJsonArray>
@@ -77,6 +78,22 @@ private slots:
         QTest::newRow("unclosed string") << QByteArray("{\"a\": [1, 2, 3, 4, 5, 6, 7, 8, 9], \"b\": \"open}");
         QTest::newRow("not a container") << QByteArray("\"just a string of some length\"");
         QTest::newRow("empty") << QByteArray();
+        // Nesting around the parser's limit, every level cut: read up to
+        // it, refused past it with the parser's reason and offset.
+        using NestedJson::Shape;
+        const int limit = JsonReader::NestingLimit;
+        const std::pair<const char *, Shape> shapes[] = {
+            {"objects", Shape::Objects}, {"arrays", Shape::Arrays}, {"mixed", Shape::Mixed}};
+        for (const auto &[name, shape] : shapes) {
+            for (const int depth : {limit - 1, limit, limit + 1, 30000})
+                QTest::addRow("%s nested %d deep", name, depth) << NestedJson::text(depth, shape);
+        }
+        QByteArray errorFirst = NestedJson::text(30000);
+        errorFirst.replace(errorFirst.indexOf("\"p\"", 1000), 3, "p"); // a key without quotes, level 84
+        QTest::newRow("an error before the limit") << errorFirst;
+        QByteArray quoted = QJsonDocument(showLike(2, 20)).toJson();
+        quoted.insert(1, "\"[[{\": \"" + QByteArray(3 * limit, '[') + QByteArray(3 * limit, '{') + "\",");
+        QTest::newRow("brackets in strings do not nest") << quoted;
     }
     void readsAsTheParser()
     {
@@ -95,6 +112,22 @@ private slots:
         // A sound show at the smallest threshold is really read in pieces.
         if (QByteArray(QTest::currentDataTag()).endsWith("show"))
             QVERIFY2(JsonReader::lastPieceCount() > 1, QByteArray::number(JsonReader::lastPieceCount()));
+    }
+
+    // The limit is the parser's own: it reads the deepest text the reader
+    // reads, and refuses one level more.
+    void nestingLimitIsTheParsers()
+    {
+        const int limit = JsonReader::NestingLimit;
+        for (const NestedJson::Shape shape : {NestedJson::Shape::Objects, NestedJson::Shape::Arrays}) {
+            QJsonParseError error;
+            const QJsonDocument deepest = QJsonDocument::fromJson(NestedJson::text(limit, shape), &error);
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            const QJsonValue root = deepest.isObject() ? QJsonValue(deepest.object()) : QJsonValue(deepest.array());
+            QCOMPARE(NestedJson::depthOf(root), limit);
+            QJsonDocument::fromJson(NestedJson::text(limit + 1, shape), &error);
+            QCOMPARE(error.error, QJsonParseError::DeepNesting);
+        }
     }
 
 private:

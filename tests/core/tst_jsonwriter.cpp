@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "TestData.h"
 #include "core/JsonWriter.h"
 
 #include <QDirIterator>
@@ -113,8 +114,9 @@ private slots:
     // Files another program wrote: the fixture library's definitions.
     void sameBytesOnOutsideFiles()
     {
-        QDirIterator it(QStringLiteral(ORVALIS_SHARED_DIR "/fixtures"), {QStringLiteral("*.json")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        const QString folder = TestData::oflFolder();
+        ORV_REQUIRE_TEST_DATA(folder);
+        QDirIterator it(folder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
         while (it.hasNext()) {
             QFile file(it.next());
@@ -125,8 +127,7 @@ private slots:
             QCOMPARE(JsonWriter::indented(document.object()), qtText(document.object()));
             ++files;
         }
-        if (files == 0)
-            QSKIP("no fixture files beside the source tree");
+        QVERIFY2(files > 50, qPrintable(QStringLiteral("%1 files read in %2").arg(files).arg(folder)));
     }
 
     void largeTextGrowsItsBuffer()

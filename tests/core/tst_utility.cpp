@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "NestedJson.h"
+#include "core/JsonReader.h"
 #include "core/Utility.h"
 
 #include <QCborValue>
@@ -239,6 +241,63 @@ private slots:
         QCOMPARE(back, show);
         QCOMPARE(back.value("tableaucue").toObject().value("rows").toArray().last().toObject().value("name").toString(),
                  QStringLiteral("Cue 19999 with a longer name"));
+    }
+
+    // A show file nested deeper than the parsers read, in either format and
+    // big enough for the text to be read in pieces: refused with the
+    // parser's reason (and, for text, its offset) before any deep
+    // recursion; the object passed in is left as it was.
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("pad"); // bytes per level
+        const int limit = JsonReader::NestingLimit;
+        for (const int depth : {limit - 1, limit, limit + 1, 30000}) {
+            QTest::addRow("json, %d deep", depth) << int(Utility::Json) << depth << 0;
+            // 4.9 MB: above the size read in pieces.
+            QTest::addRow("json of 4.9 MB, %d deep", depth) << int(Utility::Json) << depth << 4'900'000 / depth;
+            QTest::addRow("cbor, %d deep", depth) << int(Utility::Cbor) << depth << 0;
+        }
+    }
+    void deepNestingIsRefused()
+    {
+        QFETCH(int, format);
+        QFETCH(int, depth);
+        QFETCH(int, pad);
+        const QByteArray bytes = format == Utility::Cbor ? NestedJson::cborMaps(depth)
+                                                         : NestedJson::text(depth, NestedJson::Shape::Objects, pad);
+        if (pad > 0)
+            QVERIFY(bytes.size() > JsonReader::splitThreshold());
+        // What Qt's own parsers say of these bytes.
+        QString reason;
+        if (format == Utility::Cbor) {
+            QCborParserError error;
+            QCborValue::fromCbor(bytes, &error);
+            if (error.error != QCborError::NoError)
+                reason = error.errorString();
+        } else {
+            QJsonParseError error;
+            QJsonDocument::fromJson(bytes, &error);
+            if (error.error != QJsonParseError::NoError)
+                reason = QStringLiteral("%1 (offset %2)").arg(error.errorString()).arg(error.offset);
+        }
+        QCOMPARE(reason.isEmpty(), depth <= JsonReader::NestingLimit);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deep.orv"));
+        writeAll(path, bytes);
+        const QJsonObject open{{"tableaucue", QJsonObject{{"rowCount", 3}}}};
+        QJsonObject object = open;
+        QString error;
+        if (!reason.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(reason)));
+        QCOMPARE(Utility::openJsonFile(2048, object, QString(), path, Utility::SaveFormat(format), &error), path);
+        QCOMPARE(error, reason);
+        if (reason.isEmpty())
+            QCOMPARE(NestedJson::depthOf(object), depth);
+        else
+            QCOMPARE(object, open);
     }
 };
 

@@ -23,7 +23,8 @@ struct ShowLoadOutcome
 };
 
 // Once per process, with the QApplication made: registers the widget
-// classes and silences the operator's message boxes.
+// classes and silences the operator's message boxes. The show's text is
+// read by the program's reader, cut into pieces from 64 bytes on.
 void prepareShowLoading();
 
 ShowLoadOutcome loadShowBytes(const QByteArray &bytes);

@@ -7,6 +7,7 @@
 #include "audio/BassEngine.h"
 #include "base/FadeDefaults.h"
 #include "core/AppIdentity.h"
+#include "core/JsonReader.h"
 #include "core/OrvDockWidget.h"
 #include "core/UiPreferences.h"
 #include "core/UndoStack.h"
@@ -149,6 +150,7 @@ struct ShowObjects
 void prepareShowLoading()
 {
     registerWidgetCreators();
+    JsonReader::setSplitThreshold(64);
     Mixer::setWarningHook([](const QString &, const QString &) {});
 }
 
@@ -156,7 +158,7 @@ ShowLoadOutcome loadShowBytes(const QByteArray &bytes)
 {
     ShowLoadOutcome outcome;
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = JsonReader::parse(bytes, &parseError);
     if (!document.isObject()) {
         outcome.errors = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
                                                                       : parseError.errorString();

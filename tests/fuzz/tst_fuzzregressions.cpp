@@ -62,6 +62,7 @@ class TestFuzzRegressions : public QObject
         const int limit = DefaultTable::MaxLoadedRows;
         static const QHash<QString, Expected> table{
             {"truncated.json", {false, {}, {}, 0, 0, 0, 0}},
+            {"nested-past-parser-limit.json", {false, {"too deeply nested document"}, {}, 0, 0, 0, 0}},
             {"sections-wrong-types.json", {true, {noCues, noMixer}, {}, 0, 0, 0, 0}},
             {"members-wrong-types.json",
              {true,

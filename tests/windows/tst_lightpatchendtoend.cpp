@@ -1,7 +1,11 @@
 #include "OrvTest.h"
 
 #include "MainWindowRig.h"
+<<<<<<< HEAD
 #include "PatchWindowLibrary.h"
+=======
+#include "TestData.h"
+>>>>>>> i84a
 
 #include "core/OrvDockWidget.h"
 #include "core/WindowDialogs.h"
@@ -79,9 +83,10 @@ private slots:
     {
         const int before = patchWindow()->libraryManager().count();
         const int boxesBefore = m_dialogs.asked.size();
-        const QString dir = QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl");
-        const QStringList files{dir + "/etc/source-four-led-series-2-daylight-hd.json", dir + "/generic/pan-tilt.json",
-                                dir + "/manufacturers.json"};
+        const QStringList files{TestData::ofl("etc/source-four-led-series-2-daylight-hd.json"),
+                                TestData::ofl("generic/pan-tilt.json"), TestData::ofl("manufacturers.json")};
+        for (const QString &file : files)
+            ORV_REQUIRE_TEST_DATA(file);
         WindowDialogs::setFilesHook([&files](const QString &, const QString &, const QString &) { return files; });
         child<QPushButton>("btnLightPatchImportLibrary")->click();
         QCOMPARE(patchWindow()->libraryManager().count(), before + 2);

@@ -2,9 +2,11 @@
 
 #include "../audio/AudioTestFiles.h"
 #include "MainWindowRig.h"
+#include "NestedJson.h"
 #include "ParFixture.h"
 
 #include "control/MidiManager.h"
+#include "core/JsonReader.h"
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
@@ -342,16 +344,27 @@ private slots:
     void damagedFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("truncated") << QByteArray("{\"tableaucue\": {\"tableCue\": {");
-        QTest::newRow("random bytes") << QByteArray("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff", 12);
-        QTest::newRow("array") << QByteArray("[1, 2, 3]");
-        QTest::newRow("too deep") << QByteArray(3000, '[') + QByteArray(3000, ']');
-        QTest::newRow("missing file") << QByteArray();
+        QTest::addColumn<QString>("reason"); // what the box says, when checked
+        QTest::newRow("truncated") << QByteArray("{\"tableaucue\": {\"tableCue\": {") << QString();
+        QTest::newRow("random bytes") << QByteArray("\x89PNG\r\n\x1a\n\x00\x01\xfe\xff", 12) << QString();
+        QTest::newRow("array") << QByteArray("[1, 2, 3]") << QString();
+        QTest::newRow("too deep") << QByteArray(3000, '[') + QByteArray(3000, ']') << QString();
+        QTest::newRow("missing file") << QByteArray() << QString();
+        // Files of 4.9 MB, read in pieces: refused as the parser refuses them.
+        for (const int depth : {JsonReader::NestingLimit + 1, 30000}) {
+            const QByteArray deep = NestedJson::text(depth, NestedJson::Shape::Objects, 4'900'000 / depth);
+            QJsonParseError error;
+            QJsonDocument::fromJson(deep, &error);
+            QTest::addRow("4.9 MB nested %d deep", depth)
+                << deep << QStringLiteral("%1 (offset %2)").arg(error.errorString()).arg(error.offset);
+        }
     }
 
     void damagedFilesChangeNothing()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QVERIFY(reason.isEmpty() || bytes.size() > JsonReader::splitThreshold());
         const QString good = path(QStringLiteral("show.orv"));
         Utility::setProjectPath(good);
         const QString bad = path(QStringLiteral("bad.orv"));
@@ -367,6 +380,7 @@ private slots:
         m_window->load();
         QCOMPARE(m_dialogs.asked.size(), 1);
         QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(bad)));
+        QVERIFY2(m_dialogs.asked.first().text.endsWith(reason), qPrintable(m_dialogs.asked.first().text));
         QCOMPARE(Utility::projectPath(), good);
         QCOMPARE(sharedUndoStack()->count(), undo);
         QCOMPARE(withoutGeometry(built()), before);
@@ -376,6 +390,36 @@ private slots:
     {
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // A show beside the deepest text the parser reads, big enough to be
+    // read in pieces: it loads, compares with its file and saves again.
+    void deepestReadableShowLoads()
+    {
+        buildShow();
+        const QString file = path(QStringLiteral("deep.orv"));
+        m_window->saveAs(file);
+        QJsonObject root = QJsonDocument::fromJson(readFile(file)).object();
+        QVERIFY(root.contains(QStringLiteral("tableaucue")));
+        const int depth = JsonReader::NestingLimit - 1;
+        const QJsonDocument deep
+            = QJsonDocument::fromJson(NestedJson::text(depth, NestedJson::Shape::Objects, 4'900'000 / depth));
+        QVERIFY(deep.isObject());
+        root.insert(QStringLiteral("deep"), deep.object());
+        const QByteArray bytes = QJsonDocument(root).toJson();
+        QVERIFY(bytes.size() > JsonReader::splitThreshold());
+        writeFile(file, bytes);
+
+        m_fileAnswer = file;
+        m_window->load();
+        QCOMPARE(Utility::projectPath(), file);
+        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(table()->columnCount(), 4);
+        QVERIFY(m_window->hasUnsavedChanges()); // the deep member is no part of the show
+        const QString again = path(QStringLiteral("deep-again.orv"));
+        m_window->saveAs(again);
+        QCOMPARE(Utility::projectPath(), again);
+        QVERIFY(!m_window->hasUnsavedChanges());
     }
 
     // Every clip entry of the saved cue table gets the given type.

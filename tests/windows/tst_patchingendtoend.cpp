@@ -3,6 +3,7 @@
 #include "LoopbackArtNet.h"
 #include "MainWindowRig.h"
 #include "PatchWindowLibrary.h"
+#include "TestData.h"
 
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
@@ -108,7 +109,8 @@ private slots:
 
     void importPatchTwoDriveSaveAndReopen()
     {
-        const QString file = QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/etc/source-four-led-series-2-daylight-hd.json");
+        const QString file = TestData::ofl(QStringLiteral("etc/source-four-led-series-2-daylight-hd.json"));
+        ORV_REQUIRE_TEST_DATA(file);
         WindowDialogs::setFilesHook([&file](const QString &, const QString &, const QString &) {
             return QStringList{file};
         });

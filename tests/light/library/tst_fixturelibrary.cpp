@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "LogCapture.h"
+#include "TestData.h"
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryManager.h"
 
@@ -135,9 +136,8 @@ private slots:
     // redirect stubs are declined and passed over silently; nothing crashes.
     void realLibraryFiles()
     {
-        const QString folder = QDir::cleanPath(QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl"));
-        if (!QDir(folder).exists())
-            QSKIP(qPrintable(QStringLiteral("no fixture files at %1").arg(folder)));
+        const QString folder = TestData::oflFolder();
+        ORV_REQUIRE_TEST_DATA(folder);
 
         QStringList considered;
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);

@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "RelaxedJson.h"
+#include "TestData.h"
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryManager.h"
 
@@ -85,11 +86,6 @@ const FixtureMode *findMode(const FixtureDefinition &definition, const QString &
             return &mode;
     }
     return nullptr;
-}
-
-QString sharedFixtures()
-{
-    return QDir::cleanPath(QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl"));
 }
 
 } // namespace
@@ -857,14 +853,13 @@ private slots:
                 <= Importer::ExpansionLimit);
     }
 
-    // The shared library of real fixture files: redirects and the
+    // The library of real fixture files: redirects and the
     // manufacturers' list declined, every fixture a valid definition whose
     // channel numbering and 16-bit pairing survive a save and reopen.
     void realFiles()
     {
-        const QString folder = sharedFixtures();
-        if (!QDir(folder).exists())
-            QSKIP("no shared fixture files");
+        const QString folder = TestData::oflFolder();
+        ORV_REQUIRE_TEST_DATA(folder);
         const Importer importer;
         for (const char *declined : {"manufacturers.json", "cameo/ts60.json", "lixada/mini-moving-head-rgbw.json",
                                      "stairville/mh-x30.json"})
@@ -937,9 +932,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, record);
 
-        const QString path = sharedFixtures() + "/" + file;
-        if (!QFile::exists(path))
-            QSKIP("no shared fixture files");
+        const QString path = TestData::ofl(file);
+        ORV_REQUIRE_TEST_DATA(path);
         const Importer importer;
         QVERIFY(importer.canImport(path));
         LogCapture log; // partial modes are expected

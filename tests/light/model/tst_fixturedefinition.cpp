@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "TestData.h"
 #include "light/model/FixtureDefinition.h"
 
 #include <QDir>
@@ -258,9 +259,8 @@ private slots:
     // definition reader: nothing crashes and nothing usable comes out.
     void otherFormatFilesAreNotValid()
     {
-        const QString folder = QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl");
-        if (!QDir(folder).exists())
-            QSKIP("no shared fixture files");
+        const QString folder = TestData::oflFolder();
+        ORV_REQUIRE_TEST_DATA(folder);
         int files = 0;
         QDirIterator it(folder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

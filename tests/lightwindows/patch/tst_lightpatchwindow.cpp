@@ -3,6 +3,7 @@
 #include "FakeTranslator.h"
 #include "PatchWindowLibrary.h"
 #include "PatchWindowRig.h"
+#include "TestData.h"
 #include "core/WindowDialogs.h"
 #include "light/library/FixtureLibraryManager.h"
 #include "light/model/LightPatch.h"
@@ -255,7 +256,7 @@ private slots:
         QTest::addColumn<int>("added");
         QTest::addColumn<QString>("message");
 
-        const QString dir = QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/");
+        const QString dir = TestData::oflFolder() + QLatin1Char('/');
         QTest::newRow("one refused") << QStringList{dir + "generic/pan-tilt.json", dir + "manufacturers.json"} << 1
                                      << "Fichier ignore: " + dir + "manufacturers.json";
         QTest::newRow("two accepted")
@@ -269,6 +270,8 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(int, added);
         QFETCH(QString, message);
+        for (const QString &file : std::as_const(files))
+            ORV_REQUIRE_TEST_DATA(file);
 
         manufacturerFilter()->setCurrentText(QStringLiteral("beta"));
         categoryFilter()->setCurrentText(QStringLiteral("Dimmer"));
@@ -501,8 +504,9 @@ private slots:
         QCOMPARE(lightPatch->libraryManager(), &first->libraryManager());
         // The library folder chosen in the window outlives its rebuild.
         QTemporaryDir folder;
-        QVERIFY(QFile::copy(QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json"),
-                            folder.filePath(QStringLiteral("pan-tilt.json"))));
+        const QString panTilt = TestData::ofl(QStringLiteral("generic/pan-tilt.json"));
+        ORV_REQUIRE_TEST_DATA(panTilt);
+        QVERIFY(QFile::copy(panTilt, folder.filePath(QStringLiteral("pan-tilt.json"))));
         first->setLibraryPath(folder.path());
         QCOMPARE(first->libraryManager().definitions().size(), 1);
         // One switch installs several catalogues: the window is rebuilt once.

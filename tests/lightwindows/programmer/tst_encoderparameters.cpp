@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "RenderRig.h"
+#include "TestData.h"
 #include "light/model/LightPatch.h"
 #include "light/model/ParameterType.h"
 #include "light/programmer/LightSelectionManager.h"
@@ -384,7 +385,8 @@ private slots:
 
     void realFixtureChannelNamesEachFindOnePage()
     {
-        const QString folder = QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl");
+        const QString folder = TestData::oflFolder();
+        ORV_REQUIRE_TEST_DATA(folder);
         QDirIterator it(folder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
         int fixtures = 0;
         int lists = 0;
