@@ -1,11 +1,8 @@
 #include "OrvTest.h"
 
 #include "MainWindowRig.h"
-<<<<<<< HEAD
 #include "PatchWindowLibrary.h"
-=======
 #include "TestData.h"
->>>>>>> i84a
 
 #include "core/OrvDockWidget.h"
 #include "core/WindowDialogs.h"

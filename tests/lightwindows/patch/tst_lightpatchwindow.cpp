@@ -370,7 +370,7 @@ private slots:
         QFETCH(QString, writer);
         QFETCH(QString, id);
         if (writer == QLatin1String("import")) {
-            importFiles({QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json")});
+            importFiles({TestData::ofl(QStringLiteral("generic/pan-tilt.json"))});
             QCOMPARE(messages(), QStringLiteral("1 definitions importees."));
         } else {
             saveFromEditor(parDefinition(id, QStringLiteral("Gamma"), QStringLiteral("Led"), {3, 5}));
@@ -397,7 +397,7 @@ private slots:
     // in the user library too: the next start has the new one alone.
     void replacedDefinitionStaysReplaced()
     {
-        importFiles({QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json")});
+        importFiles({TestData::ofl(QStringLiteral("generic/pan-tilt.json"))});
         const FixtureDefinition imported = m_window->libraryManager().definitionById(QStringLiteral("pan-tilt"));
         QVERIFY(imported.isValid());
         // Edited: another id (the editor's), the same manufacturer and model.
@@ -448,7 +448,7 @@ private slots:
 
         FixtureDefinition made;
         if (writer == QLatin1String("import")) {
-            importFiles({QStringLiteral(ORVALIS_SHARED_DIR "/fixtures/ofl/generic/pan-tilt.json")});
+            importFiles({TestData::ofl(QStringLiteral("generic/pan-tilt.json"))});
             made = library.definitionById(id);
         } else {
             made = parDefinition(id, QStringLiteral("Gamma"), QStringLiteral("Led"));
