@@ -39,7 +39,7 @@ QString MidiAffectations::load(const QJsonObject &object)
 {
     const QJsonValue mappings = object.value(QStringLiteral("MidiMappings"));
     if (m_midiWindow && mappings.isObject())
-        m_midiWindow->loadFromJson(mappings.toObject());
+        return m_midiWindow->loadFromJson(mappings.toObject());
     return QString();
 }
 

@@ -298,7 +298,11 @@ double MidiManager::scaleValue(const MidiMapping &mapping, int value)
         n = 0.0;
     if (mapping.inverted)
         n = 1.0 - n;
-    return mapping.destinationMinimum + (mapping.destinationMaximum - mapping.destinationMinimum) * n;
+    const double scaled = mapping.destinationMinimum + (mapping.destinationMaximum - mapping.destinationMinimum) * n;
+    if (std::isfinite(scaled))
+        return scaled;
+    // Ends too far apart for their difference: weighed one by one instead.
+    return mapping.destinationMinimum * (1.0 - n) + mapping.destinationMaximum * n;
 }
 
 bool MidiManager::passesRealtimeFilter(const QString &interfaceId, MidiMapping::MessageType type, int channel,
@@ -452,24 +456,40 @@ bool MidiManager::storeLearnedMapping(const MidiMapping &mapping, int row)
     return true;
 }
 
-void MidiManager::setMappings(const QList<MidiMapping> &mappings)
+QList<MidiMapping> MidiManager::onePerTarget(const QList<MidiMapping> &mappings,
+                                             QList<std::pair<qsizetype, qsizetype>> *repeats)
 {
     QList<MidiMapping> kept;
-    QHash<QString, int> positions;
-    for (const MidiMapping &mapping : mappings) {
+    kept.reserve(mappings.size());
+    // Per target: where it is kept, and which given mapping holds it now.
+    QHash<QString, std::pair<qsizetype, qsizetype>> positions;
+    for (qsizetype i = 0; i < mappings.size(); ++i) {
+        const MidiMapping &mapping = mappings.at(i);
         if (mapping.targetParameterId.isEmpty()) {
             kept.append(mapping);
             continue;
         }
-        const auto seen = positions.constFind(mapping.targetParameterId);
-        if (seen != positions.cend()) {
-            kept[*seen] = mapping;
+        const auto seen = positions.find(mapping.targetParameterId);
+        if (seen != positions.end()) {
+            kept[seen->first] = mapping;
+            if (repeats)
+                repeats->append({i, seen->second});
+            seen->second = i;
         } else {
-            positions.insert(mapping.targetParameterId, int(kept.size()));
+            positions.insert(mapping.targetParameterId, {kept.size(), i});
             kept.append(mapping);
         }
     }
-    m_mappings = kept;
+    return kept;
+}
+
+void MidiManager::setMappings(const QList<MidiMapping> &mappings)
+{
+    QList<std::pair<qsizetype, qsizetype>> repeats;
+    m_mappings = onePerTarget(mappings, &repeats);
+    for (const auto &[later, earlier] : std::as_const(repeats))
+        qWarning().noquote() << "[MidiManager] mapping" << later + 1 << "replaces mapping" << earlier + 1
+                             << "on the same target" << mappings.at(later).targetParameterId;
     clearFilterState();
     emit mappingsChanged(m_mappings);
 }

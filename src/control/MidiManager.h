@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class MidiInputLayer;
 class MidiInputQueue;
@@ -50,8 +51,13 @@ public:
 
     QList<MidiMapping> mappings() const { return m_mappings; }
     // Keeps one mapping per target: a later one overwrites the earlier in
-    // place. Always signals.
+    // place, and the log names it. Always signals.
     void setMappings(const QList<MidiMapping> &mappings);
+    // The list setMappings keeps. Each mapping that overwrote an earlier
+    // one on its target is reported in repeats as (its index, the earlier
+    // one's index), indexes into the given list.
+    static QList<MidiMapping> onePerTarget(const QList<MidiMapping> &mappings,
+                                           QList<std::pair<qsizetype, qsizetype>> *repeats = nullptr);
     // Stores a learned mapping at row (or where its target is mapped, or at
     // the end); true when an existing entry was overwritten.
     bool storeLearnedMapping(const MidiMapping &mapping, int row);

@@ -1,5 +1,8 @@
 #include "control/MidiMapping.h"
 
+#include <QCoreApplication>
+#include <QJsonValue>
+
 namespace {
 
 const QString kCc = QStringLiteral("CC");
@@ -7,12 +10,37 @@ const QString kNote = QStringLiteral("Note");
 const QString kPitchbend = QStringLiteral("Pitchbend");
 const QString kUnknown = QStringLiteral("Unknown");
 
-double numberOr(const QJsonObject &object, const QString &key, const QString &fallbackKey, double fallback)
+// A present value of another JSON type than a number.
+void nameIfNotNumber(const QJsonObject &object, const QString &key, double used, QStringList *problems)
+{
+    const QJsonValue value = object.value(key);
+    if (problems && !value.isUndefined() && !value.isDouble())
+        *problems << QCoreApplication::translate("MidiMapping", "\"%1\" is not a number: %2 is used")
+                         .arg(key)
+                         .arg(used);
+}
+
+double numberOr(const QJsonObject &object, const QString &key, const QString &fallbackKey, double fallback,
+                QStringList *problems)
 {
     const QJsonValue value = object.value(key);
     if (value.isDouble())
         return value.toDouble();
-    return object.value(fallbackKey).toDouble(fallback);
+    const double used = object.value(fallbackKey).toDouble(fallback);
+    nameIfNotNumber(object, key, used, problems);
+    return used;
+}
+
+// A whole number that an int holds, else the fallback, named when present.
+int wholeOr(const QJsonObject &object, const QString &key, int fallback, QStringList *problems)
+{
+    const QJsonValue value = object.value(key);
+    const int read = value.toInt(fallback);
+    if (problems && !value.isUndefined() && !(value.isDouble() && value.toDouble() == double(read)))
+        *problems << QCoreApplication::translate("MidiMapping", "\"%1\" holds no usable whole number: %2 is used")
+                         .arg(key)
+                         .arg(fallback);
+    return read;
 }
 
 } // namespace
@@ -91,20 +119,36 @@ QJsonObject MidiMapping::toJson(const MidiMapping &mapping)
     return object;
 }
 
-MidiMapping MidiMapping::fromJson(const QJsonObject &object)
+MidiMapping MidiMapping::fromJson(const QJsonObject &object, QStringList *problems)
 {
     MidiMapping mapping;
     mapping.sourceInterfaceId = object.value(QLatin1String("sourceInterfaceId")).toString();
     mapping.sourceInterfaceName = object.value(QLatin1String("sourceInterfaceName")).toString();
     mapping.messageType = messageTypeFromName(object.value(QLatin1String("messageType")).toString());
-    mapping.channel = object.value(QLatin1String("channel")).toInt(0);
-    mapping.number = object.value(QLatin1String("number")).toInt(0);
+    const QString channelKey = QStringLiteral("channel");
+    const QString numberKey = QStringLiteral("number");
+    mapping.channel = wholeOr(object, channelKey, 0, problems);
+    mapping.number = wholeOr(object, numberKey, 0, problems);
+    // Out of range values stay as read; a message never carries such a channel.
+    if (problems && object.value(channelKey).isDouble() && (mapping.channel < 0 || mapping.channel > 15))
+        *problems << QCoreApplication::translate("MidiMapping",
+                                                 "channel %1 is not a MIDI channel (1 to 16): the mapping never responds")
+                         .arg(qint64(mapping.channel) + 1);
+    if (problems && object.value(numberKey).isDouble() && (mapping.messageType == CC || mapping.messageType == Note)
+        && (mapping.number < 0 || mapping.number > 127))
+        *problems << QCoreApplication::translate("MidiMapping",
+                                                 "number %1 is not a MIDI controller or note number (0 to 127)")
+                         .arg(mapping.number);
     mapping.targetParameterId = object.value(QLatin1String("targetParameterId")).toString();
     mapping.targetParameterName = object.value(QLatin1String("targetParameterName")).toString();
     mapping.sourceMinimum = object.value(QLatin1String("sourceMinimum")).toDouble(0.0);
+    nameIfNotNumber(object, QStringLiteral("sourceMinimum"), mapping.sourceMinimum, problems);
     mapping.sourceMaximum = object.value(QLatin1String("sourceMaximum")).toDouble(1.0);
-    mapping.destinationMinimum = numberOr(object, QStringLiteral("destinationMinimum"), QStringLiteral("minimum"), 0.0);
-    mapping.destinationMaximum = numberOr(object, QStringLiteral("destinationMaximum"), QStringLiteral("maximum"), 1.0);
+    nameIfNotNumber(object, QStringLiteral("sourceMaximum"), mapping.sourceMaximum, problems);
+    mapping.destinationMinimum =
+        numberOr(object, QStringLiteral("destinationMinimum"), QStringLiteral("minimum"), 0.0, problems);
+    mapping.destinationMaximum =
+        numberOr(object, QStringLiteral("destinationMaximum"), QStringLiteral("maximum"), 1.0, problems);
     mapping.inverted = object.value(QLatin1String("inverted")).toBool(false);
     mapping.mode = modeFromName(object.value(QLatin1String("mode")).toString());
     const QJsonValue enabled = object.value(QLatin1String("enabled"));

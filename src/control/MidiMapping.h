@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // One control of a MIDI controller (a control change, a note or the pitch
 // bend of one channel on one input interface) bound to one controllable
@@ -41,7 +42,10 @@ struct MidiMapping
 
     static QJsonObject toJson(const MidiMapping &mapping);
     // Never fails: missing or mistyped keys fall back to their defaults.
-    static MidiMapping fromJson(const QJsonObject &object);
+    // Each number that is present but mistyped, or a channel or a
+    // controller or note number out of the MIDI range (kept as read), is
+    // named in problems (translated).
+    static MidiMapping fromJson(const QJsonObject &object, QStringList *problems = nullptr);
 
     bool operator==(const MidiMapping &other) const = default;
 };

@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 MidiMappingModel::MidiMappingModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -43,8 +45,11 @@ QVariant MidiMappingModel::data(const QModelIndex &index, int role) const
         return mapping.sourceInterfaceName;
     case TypeColumn:
         return MidiMapping::messageTypeName(mapping.messageType);
-    case ChannelColumn:
-        return mapping.channel + 1;
+    case ChannelColumn: {
+        // 1-based; a channel read from a file may be any int.
+        const qint64 shown = qint64(mapping.channel) + 1;
+        return shown <= std::numeric_limits<int>::max() ? QVariant(int(shown)) : QVariant(shown);
+    }
     case NumberColumn:
         if (mapping.messageType == MidiMapping::Pitchbend)
             return QStringLiteral("-");
@@ -96,7 +101,7 @@ bool MidiMappingModel::setData(const QModelIndex &index, const QVariant &value, 
             mapping.messageType = MidiMapping::messageTypeFromName(value.toString());
             break;
         case ChannelColumn:
-            mapping.channel = std::clamp(value.toInt() - 1, 0, 15);
+            mapping.channel = int(std::clamp(qint64(value.toInt()) - 1, qint64(0), qint64(15)));
             break;
         case NumberColumn:
             mapping.number = value.toInt();
@@ -105,17 +110,19 @@ bool MidiMappingModel::setData(const QModelIndex &index, const QVariant &value, 
             mapping.targetParameterId = value.toString();
             break;
         case SourceMinimumColumn:
-            mapping.sourceMinimum = value.toDouble();
-            break;
         case SourceMaximumColumn:
-            mapping.sourceMaximum = value.toDouble();
-            break;
         case DestinationMinimumColumn:
-            mapping.destinationMinimum = value.toDouble();
+        case DestinationMaximumColumn: {
+            // A text such as "inf" or "nan" is refused.
+            const double number = value.toDouble();
+            if (!std::isfinite(number))
+                return false;
+            (column == SourceMinimumColumn        ? mapping.sourceMinimum
+             : column == SourceMaximumColumn      ? mapping.sourceMaximum
+             : column == DestinationMinimumColumn ? mapping.destinationMinimum
+                                                  : mapping.destinationMaximum) = number;
             break;
-        case DestinationMaximumColumn:
-            mapping.destinationMaximum = value.toDouble();
-            break;
+        }
         case ModeColumn:
             mapping.mode = MidiMapping::modeFromName(value.toString());
             break;

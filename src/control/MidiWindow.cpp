@@ -81,7 +81,8 @@ QString describeBytes(const QByteArray &bytes)
 
 QString describeMapping(const MidiMapping &mapping)
 {
-    const int channel = mapping.channel + 1;
+    // A channel read from a file may be any int.
+    const qint64 channel = qint64(mapping.channel) + 1;
     switch (mapping.messageType) {
     case MidiMapping::CC:
         return QStringLiteral("CC ch=%1 cc=%2").arg(channel).arg(mapping.number);
@@ -513,20 +514,66 @@ QJsonObject MidiWindow::toJson() const
     return object;
 }
 
-void MidiWindow::loadFromJson(const QJsonObject &object)
+QString MidiWindow::loadFromJson(const QJsonObject &object)
 {
     MidiManager *manager = m_manager;
+    // The first problems in full, then how many more.
+    constexpr qsizetype kShown = 10;
+    QStringList problems;
+    int unshown = 0;
+    const auto note = [&](const QString &problem) {
+        if (problems.size() < kShown)
+            problems << problem;
+        else
+            ++unshown;
+    };
     const QJsonValue mappings = object.value(QStringLiteral("mappings"));
     if (mappings.isArray()) {
-        m_model->loadFromJsonArray(mappings.toArray());
-        manager->setMappings(m_model->mappings());
+        // Each mapping is named by its place in the file, from 1.
+        const QJsonArray array = mappings.toArray();
+        QList<MidiMapping> read;
+        QList<qsizetype> places;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (!array.at(i).isObject()) {
+                note(tr("MIDI mapping %1 is not a mapping: skipped").arg(i + 1));
+                continue;
+            }
+            QStringList own;
+            read << MidiMapping::fromJson(array.at(i).toObject(), &own);
+            places << i + 1;
+            for (const QString &problem : std::as_const(own))
+                note(tr("MIDI mapping %1: %2").arg(i + 1).arg(problem));
+        }
+        QList<std::pair<qsizetype, qsizetype>> repeats;
+        MidiManager::onePerTarget(read, &repeats);
+        for (const auto &[later, earlier] : std::as_const(repeats))
+            note(tr("MIDI mappings %1 and %2 drive the same parameter %3: mapping %2 is kept, in place of %1")
+                     .arg(places.at(earlier))
+                     .arg(places.at(later))
+                     .arg(read.at(later).targetParameterId));
+        m_model->setMappings(read);
+        manager->setMappings(read);
     }
     if (object.contains(QStringLiteral("realtimeFilterEnabled")))
         manager->setRealtimeFilterEnabled(object.value(QStringLiteral("realtimeFilterEnabled")).toBool(true));
+    // Whole numbers within the filter's ranges; anything else is named.
+    const auto filterSetting = [&](const QString &key, int fallback, int most) {
+        const QJsonValue value = object.value(key);
+        const int read = value.toInt(fallback);
+        if (!(value.isDouble() && value.toDouble() == double(read)))
+            note(tr("MIDI filter: \"%1\" holds no usable whole number: %2 is used").arg(key).arg(fallback));
+        else if (read < 0 || read > most)
+            note(tr("MIDI filter: \"%1\" %2 is not between 0 and %3: %4 is used")
+                     .arg(key)
+                     .arg(read)
+                     .arg(most)
+                     .arg(std::clamp(read, 0, most)));
+        return read;
+    };
     if (object.contains(QStringLiteral("realtimeFilterMinIntervalMs")))
-        manager->setRealtimeFilterMinIntervalMs(object.value(QStringLiteral("realtimeFilterMinIntervalMs")).toInt(8));
+        manager->setRealtimeFilterMinIntervalMs(filterSetting(QStringLiteral("realtimeFilterMinIntervalMs"), 8, 1000));
     if (object.contains(QStringLiteral("realtimeFilterSmallDelta")))
-        manager->setRealtimeFilterSmallDelta(object.value(QStringLiteral("realtimeFilterSmallDelta")).toInt(1));
+        manager->setRealtimeFilterSmallDelta(filterSetting(QStringLiteral("realtimeFilterSmallDelta"), 1, 127));
     manager->refreshInputDevices();
     const QJsonValue active = object.value(QStringLiteral("activeInterfaces"));
     if (active.isArray()) {
@@ -534,4 +581,7 @@ void MidiWindow::loadFromJson(const QJsonObject &object)
         for (const QJsonValue &id : ids)
             manager->setInterfaceActive(id.toString(), true);
     }
+    if (unshown > 0)
+        problems << tr("MIDI set-up: %n more problem(s)", nullptr, unshown);
+    return problems.isEmpty() ? QString() : problems.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

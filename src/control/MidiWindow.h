@@ -35,7 +35,10 @@ public:
     ~MidiWindow() override;
 
     QJsonObject toJson() const;
-    void loadFromJson(const QJsonObject &object);
+    // Reads what it can; returns the problems met, one line each (empty
+    // when none): mistyped or out-of-range numbers, elements that are no
+    // mapping, mappings that repeat a target.
+    QString loadFromJson(const QJsonObject &object);
     MidiMappingModel *mappingModel() const { return m_model; }
 
 protected:

@@ -1,5 +1,8 @@
 #include "control/OscParameterRegistry.h"
 
+#include "control/OscNumbers.h"
+
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QMap>
@@ -11,6 +14,29 @@ namespace {
 bool byAddress(const OscParameterDescriptor &a, const OscParameterDescriptor &b)
 {
     return a.address < b.address;
+}
+
+// Entries whose value is a number or a list of numbers.
+bool isNumberEntry(const OscParameterDescriptor &p)
+{
+    const QString type = p.type.trimmed().toLower();
+    return type == QLatin1String("float") || type == QLatin1String("int") || type == QLatin1String("list");
+}
+
+// A received value as the log shows it: numbers and texts as they are,
+// a list in brackets, at most 64 characters.
+QString valueText(const QVariant &value)
+{
+    QString text;
+    if (value.typeId() == QMetaType::QVariantList) {
+        QStringList parts;
+        for (const QVariant &element : value.toList())
+            parts << valueText(element);
+        text = QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    } else {
+        text = value.toString();
+    }
+    return text.size() > 64 ? text.left(63) + QChar(0x2026) : text;
 }
 
 QVariant currentValue(const OscParameterDescriptor &p)
@@ -72,6 +98,7 @@ void OscParameterRegistry::reset()
     QList<OscParameterFamily> families;
     parameters.swap(m_parameters);
     families.swap(m_families);
+    m_refusalsNamed.clear();
 }
 
 void OscParameterRegistry::rebuild()
@@ -227,6 +254,13 @@ bool OscParameterRegistry::setValue(const QString &address, const QVariant &valu
         return false;
     if (!entry->setter)
         return false;
+    if (isNumberEntry(*entry) && OscNumbers::notFinite(value)) {
+        if (!m_refusalsNamed.contains(key)) {
+            m_refusalsNamed.insert(key);
+            qWarning().noquote() << "[OSC] refused" << key << "-" << valueText(value) << "is not a finite number";
+        }
+        return false;
+    }
     // A trigger without an argument fires with true.
     const QVariant argument = access == QLatin1String("trigger") && !value.isValid() ? QVariant(true) : value;
     // A copy: the setter may rebuild the registry while it runs.

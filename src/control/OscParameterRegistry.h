@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -76,9 +77,12 @@ public:
     QVariant value(const QString &address) const;
     // Runs the setter when the access is "rw", "wo" or "trigger" (a trigger
     // without a value gets true); false when unknown, refused or without
-    // setter. After a success the entry, as it is then, stores its getter's
-    // answer and parameterValueChanged is emitted, unless the setter's
-    // rebuild removed the address.
+    // setter. A number entry ("float", "int", "list") refuses NaN and the
+    // infinities without calling its setter, and the log names the first
+    // refusal of each address since the last rebuild. After a success the
+    // entry, as it is then, stores its getter's answer and
+    // parameterValueChanged is emitted, unless the setter's rebuild removed
+    // the address.
     bool setValue(const QString &address, const QVariant &value);
 
     // The document that answers "/Orvalis/exposeParameters".
@@ -96,4 +100,6 @@ private:
     QHash<QString, OscParameterDescriptor> m_parameters;
     QList<OscParameterFamily> m_families;
     Provider m_provider;
+    // Addresses whose refused number the log has named since the last rebuild.
+    QSet<QString> m_refusalsNamed;
 };

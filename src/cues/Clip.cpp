@@ -2,6 +2,7 @@
 
 #include "base/FadeCurve.h"
 #include "base/FadeDefaults.h"
+#include "base/FadeTime.h"
 #include "base/Logging.h"
 #include "core/Factory.h"
 #include "core/Utility.h"
@@ -54,7 +55,7 @@ constexpr double kMaxMs = 9.0e15;
 // The longest time the clip time window can enter (59:59.999). Loaded fade
 // times and delays are held within it, either sign: beyond it the caption
 // and the tracks' fade and delay timers would overflow their int arithmetic.
-constexpr double kMaxTimeMs = 3599999.0;
+constexpr double kMaxTimeMs = FadeTime::MaxMs;
 
 // Seconds point to its millisecond twin: -1 for a negative (or NaN) point.
 qint64 secondsToMs(double seconds)

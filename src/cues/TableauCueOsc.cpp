@@ -1,5 +1,6 @@
 #include "cues/TableauCue.h"
 
+#include "base/FadeTime.h"
 #include "control/OscParameterRegistry.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
@@ -41,9 +42,8 @@ QVariant cellTime(const CellRef &cell, bool in)
     if (!table->liveClipAt(cell.row, cell.column) && type != Utility::Light && type != Utility::LightFx) {
         const QJsonValue stored = table->waitingClipAt(cell.row, cell.column)
                                       .value(in ? QStringLiteral("timein") : QStringLiteral("timeout"));
-        constexpr double kMaxTimeMs = 3599999.0;
         if (stored.isDouble())
-            return std::clamp(stored.toDouble(), -kMaxTimeMs, kMaxTimeMs);
+            return FadeTime::held(stored.toDouble());
         if (stored.isUndefined())
             return 0.0;
     }
@@ -160,11 +160,12 @@ void TableauCue::registerOscParameters(OscParameterRegistry *registry)
                 const QPointer<Clip> clip = cellClip(cell);
                 if (!clip)
                     return false;
-                const double ms = v.toDouble();
+                // Within 0 .. the longest fade the clip can hold.
+                const double ms = std::max(FadeTime::held(v.toDouble()), 0.0);
                 if (in)
-                    clip->setIntime(ms > 0 ? ms : 0.0);
+                    clip->setIntime(ms);
                 else
-                    clip->setOuttime(ms > 0 ? ms : 0.0);
+                    clip->setOuttime(ms);
                 return true;
             };
         } else {

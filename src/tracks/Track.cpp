@@ -4,7 +4,9 @@
 #include "audio/PlayerAudio.h"
 #include "base/FadeCurve.h"
 #include "base/FadeDefaults.h"
+#include "base/FadeTime.h"
 #include "base/Logging.h"
+#include "control/OscNumbers.h"
 #include "control/OscParameterRegistry.h"
 #include "core/Factory.h"
 #include "core/Utility.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 int Track::s_instanceCount = 0;
 
@@ -54,7 +57,7 @@ double payloadMs(const QVariantHash &clip, const char *key)
     const QVariant value = clip.value(QLatin1String(key));
     bool ok = false;
     const double ms = value.toDouble(&ok);
-    return ok && std::isfinite(ms) ? ms : 0.0;
+    return ok ? FadeTime::held(ms) : 0.0;
 }
 
 PlayerAudio *audioPlayerOf(Player *player)
@@ -618,7 +621,9 @@ QList<OscParameterDescriptor> Track::oscParameters()
     volume.setter = [self](const QVariant &v) {
         if (!self)
             return false;
-        self->setVolume(v.toDouble());
+        // The fader's range; a value that is not finite changes nothing.
+        if (const std::optional<double> level = OscNumbers::within(v, 0.0, 1.0))
+            self->setVolume(*level);
         return true;
     };
     list << volume;
@@ -788,9 +793,9 @@ bool Track::play(QVariantHash clip, int row)
         m_progressInBar->hide();
         m_progressOutBar->setValue(100);
         m_progressOutBar->hide();
-        m_fadeInTimeLine->setDuration(roundHalfAway(timeIn));
+        m_fadeInTimeLine->setDuration(FadeTime::timerMs(timeIn));
         m_fadeInTimeLine->stop();
-        m_fadeOutTimeLine->setDuration(roundHalfAway(timeOut));
+        m_fadeOutTimeLine->setDuration(FadeTime::timerMs(timeOut));
         m_fadeOutTimeLine->stop();
     }
 
@@ -831,12 +836,12 @@ bool Track::play(QVariantHash clip, int row)
     if (timeOut > 0 || delayOut > 0) {
         PlayerAudio *audio = audioPlayerOf(m_player);
         if (audio && audio->isCurrentChannelPlaying()) {
-            m_fadeOutTimeLine->setDuration(roundHalfAway(timeOut));
+            m_fadeOutTimeLine->setDuration(FadeTime::timerMs(timeOut));
             m_fadeOutTimeLine->stop();
             m_fadeOutStartLevel = 1.0;
             if (delayOut > 0) {
                 m_startLevelResetPending = true;
-                m_delayOutTimer->start(int(delayOut + 0.5));
+                m_delayOutTimer->start(FadeTime::timerMs(delayOut));
             } else if (timeOut > 0) {
                 m_fadeOutTimeLine->start();
             } else {
@@ -846,7 +851,7 @@ bool Track::play(QVariantHash clip, int row)
     }
 
     if (delayIn > 0)
-        m_delayInTimer->start(int(delayIn + 0.5));
+        m_delayInTimer->start(FadeTime::timerMs(delayIn));
     else if (withFadeIn && timeIn > 0)
         m_fadeInTimeLine->start();
     return true;
@@ -956,6 +961,8 @@ void Track::stop(double timeOut, double delayOut)
 {
     if (!m_player)
         return;
+    timeOut = FadeTime::held(timeOut);
+    delayOut = FadeTime::held(delayOut);
     m_activeFadeOutCurve = m_fadeOutCurve;
     m_startLevelCaptured = false;
     qCDebug(lcPerf) << "[Track::stop] Track" << m_index << "timeout:" << timeOut
@@ -969,7 +976,7 @@ void Track::stop(double timeOut, double delayOut)
         if (timeOut < 0)
             timeOut = 0;
         if (delayOut > 0) {
-            const int ms = int(delayOut + 0.5);
+            const int ms = FadeTime::timerMs(delayOut);
             auto *timer = new TrackDelayTimer(this, m_clock);
             const QPointer<Player> player = m_player;
             connect(timer, &TrackDelayTimer::timeout, this, [player, timeOut, timer]() {
@@ -1009,14 +1016,14 @@ void Track::stop(double timeOut, double delayOut)
     if (m_delayOutTimer->isActive())
         m_delayOutTimer->stop();
 
-    const int ms = int(timeOut + 0.5);
+    const int ms = FadeTime::timerMs(timeOut);
     m_fadeOutTimeLine->setDuration(ms);
     m_progressOutBar->setValue(100);
     m_progressOutBar->hide();
     qCDebug(lcPerf) << "[Track::stop] Fade-out configured:" << ms << "ms";
 
     if (delayOut > 0) {
-        const int delayMs = int(delayOut + 0.5);
+        const int delayMs = FadeTime::timerMs(delayOut);
         m_delayOutTimer->start(delayMs);
         qCDebug(lcPerf) << "[Track::stop] Delay-out timer started:" << delayMs << "ms";
     } else {
@@ -1029,6 +1036,8 @@ void Track::stopClipRow(int clipRow, double timeOut, double delayOut)
 {
     if (!m_player)
         return;
+    timeOut = FadeTime::held(timeOut);
+    delayOut = FadeTime::held(delayOut);
     if (PlayerAudio *audio = audioPlayerOf(m_player)) {
         if (manualCrossfadeApplies(type())) {
             // The clip this manual GO just started stays out of the fade.
@@ -1067,6 +1076,8 @@ void Track::stopAll(double timeOut, double delayOut)
 {
     if (!m_player)
         return;
+    timeOut = FadeTime::held(timeOut);
+    delayOut = FadeTime::held(delayOut);
     qCDebug(lcPerf).noquote() << QStringLiteral("[TRACK] index=%1 stopAll timeout=%2 delay=%3")
                                      .arg(m_index + 1)
                                      .arg(QString::number(timeOut, 'g', QLocale::FloatingPointShortest),
@@ -1086,7 +1097,7 @@ void Track::stopAll(double timeOut, double delayOut)
 
     if (timeOut > 0) {
         m_stopAllFade = true;
-        m_fadeOutTimeLine->setDuration(int(timeOut + 0.5));
+        m_fadeOutTimeLine->setDuration(FadeTime::timerMs(timeOut));
         m_fadeOutTimeLine->setCurrentTime(0);
         m_progressOutBar->setValue(100);
         m_progressOutBar->show();

@@ -1,11 +1,14 @@
 #include "video/VideoSurfaces.h"
 
+#include "control/OscNumbers.h"
 #include "control/OscParameterRegistry.h"
 #include "video/VideoSurface.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+
+#include <optional>
 
 namespace {
 
@@ -174,11 +177,15 @@ void VideoSurfaces::registerOscParameters(OscParameterRegistry *registry)
             p.getter = [s, component]() -> QVariant {
                 return s ? QVariant(double(s->surfaceTransform().*component)) : QVariant();
             };
-            p.setter = [s, write](const QVariant &v) {
+            p.setter = [s, write, min, max](const QVariant &v) {
                 if (!s)
                     return false;
+                // Held within the entry's range; a value that is not finite is refused.
+                const std::optional<double> x = OscNumbers::within(v, min, max);
+                if (!x)
+                    return false;
                 VideoTransform transform = s->surfaceTransform();
-                write(transform, float(v.toDouble()));
+                write(transform, float(*x));
                 s->setSurfaceTransform(transform);
                 return true;
             };

@@ -1,5 +1,6 @@
 #include "video/VideoTrack.h"
 
+#include "control/OscNumbers.h"
 #include "core/controls/Slider.h"
 #include "video/PlayerVideo.h"
 #include "video/VideoInsertRack.h"
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -170,20 +172,18 @@ QList<OscParameterDescriptor> VideoTrack::oscParameters()
         p.getter = [self, component]() -> QVariant {
             return self ? QVariant(self->currentSourceTransform().*component) : QVariant();
         };
-        p.setter = [self, component, uniformScale](const QVariant &v) {
+        p.setter = [self, component, uniformScale, min, max](const QVariant &v) {
             if (!self || !self->m_videoPlayer)
                 return false;
+            // Held within the entry's range; a value that is not finite is refused.
+            const std::optional<double> x = OscNumbers::within(v, min, max);
+            if (!x)
+                return false;
             VideoTransform transform = self->currentSourceTransform();
-            double x = v.toDouble();
-            if (uniformScale) {
-                if (x > 10.0)
-                    x = 10.0;
-                else if (!(x > 0.01))
-                    x = 0.01;
-                transform.scaleX = transform.scaleY = transform.scaleZ = float(x);
-            } else {
-                transform.*component = float(x);
-            }
+            if (uniformScale)
+                transform.scaleX = transform.scaleY = transform.scaleZ = float(*x);
+            else
+                transform.*component = float(*x);
             self->setSourceTransform(transform);
             return true;
         };

@@ -180,7 +180,8 @@ public:
     bool oscTransportPause(const QVariant &value);
     // The keypad's PAUSE; false without keypad.
     QVariant oscTransportPauseGet() const;
-    // A fade time in ms: none 5000, not above 0 gives 0.
+    // A fade time in ms: none 5000, not above 0 gives 0, held within the
+    // longest fade time.
     bool oscTransportFadeAll(const QVariant &value);
     bool oscTransportStopAll(const QVariant &value);
     static QVariant oscTransportState();

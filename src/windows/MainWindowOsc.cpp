@@ -3,7 +3,9 @@
 
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRegistry.h"
+#include "base/FadeTime.h"
 #include "control/OscApiServer.h"
+#include "control/OscNumbers.h"
 #include "control/OscParameterRegistry.h"
 #include "core/OrvDockWidget.h"
 #include "core/controls/MainBouton.h"
@@ -34,23 +36,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using Orvalis::Light::LightController;
 
 namespace {
 
 const QString kRoot = QStringLiteral("/Orvalis/");
-
-// Above 1 gives 1; not above 0 (negative, zero, not a number) gives 0.
-double unitClamp(const QVariant &value)
-{
-    const double v = value.toDouble();
-    if (v > 1.0)
-        return 1.0;
-    if (v > 0.0)
-        return v;
-    return 0.0;
-}
 
 OscParameterDescriptor entry(const QString &relative, const QString &name, const QString &category,
                              const QString &type, const QString &access, const QString &description)
@@ -130,10 +122,8 @@ bool MainWindow::oscTransportFadeAll(const QVariant &value)
     if (!m)
         return true;
     double timeMs = 5000.0;
-    if (value.isValid()) {
-        const double v = value.toDouble();
-        timeMs = v > 0.0 ? v : 0.0;
-    }
+    if (value.isValid())
+        timeMs = std::max(FadeTime::held(value.toDouble()), 0.0);
     m->fadeAll(timeMs, 0);
     return true;
 }
@@ -161,8 +151,9 @@ bool MainWindow::oscMasterVolumeSet(const QPointer<MasterTrack> &strip, const QV
 {
     if (!strip || !strip->audioSlider())
         return false;
-    // toDouble gives +inf for "inf": it reads above 1.
-    strip->audioSlider()->setValue(unitClamp(value));
+    // Like the light master, a value that is not finite changes nothing.
+    if (const std::optional<double> level = OscNumbers::within(value, 0.0, 1.0))
+        strip->audioSlider()->setValue(*level);
     return true;
 }
 
@@ -321,8 +312,10 @@ bool MainWindow::oscFixtureParameterSet(const Orvalis::Light::FixtureInstance &f
                                         const QVariant &value)
 {
     LightController *controller = LightController::instance();
-    if (Orvalis::Light::LightProgrammer *programmer = controller ? controller->programmer() : nullptr)
-        programmer->setParameter(fixture.uuid, parameter, unitClamp(value), QStringLiteral("OSC"));
+    Orvalis::Light::LightProgrammer *programmer = controller ? controller->programmer() : nullptr;
+    const std::optional<double> level = OscNumbers::within(value, 0.0, 1.0);
+    if (programmer && level)
+        programmer->setParameter(fixture.uuid, parameter, *level, QStringLiteral("OSC"));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 struct ShowLoadOutcome
 {
@@ -62,3 +63,33 @@ SectionLoadOutcome loadShortcutsBytes(const QByteArray &bytes);
 // The bytes as the program's settings file, read by the audio engine's,
 // the fades' and the mouse wheel's settings readers.
 SectionLoadOutcome loadSettingsBytes(const QByteArray &bytes);
+
+// The bytes as one OSC datagram handed to the API server of a small show in
+// the program's main window (FuzzOsc.cpp), then the first cell played and
+// stopped. Levels are at one half and nothing plays before each datagram.
+struct OscFeedOutcome
+{
+    bool decoded = false;    // the bytes are one OSC message
+    QString error;           // the decoder's reason when not
+    QVariant value;          // the addressed parameter's value after it
+    double masterVolume = 0; // the master strip's audio and light faders
+    double lightMaster = 0;
+    int fadeOutMs = -1;      // the first track's running fade-out after it, -1 none
+    int cellStopMs = -1;     // the same once the first cell was played and stopped
+};
+OscFeedOutcome feedOscBytes(const QByteArray &bytes);
+// Closes the window feedOscBytes made (before another loader runs).
+void closeOscShow();
+
+// The bytes as a show's "MidiMappings" section read by the MIDI window and
+// manager (FuzzMidi.cpp), every cell of the mapping table read, and saved.
+struct MidiLoadOutcome
+{
+    bool parsed = false; // the bytes are one JSON object
+    QString errors;      // what the load named
+    int rows = 0;        // mapping table rows
+    int kept = 0;        // mappings the manager holds
+    int saved = 0;       // mappings written back
+    int unfinite = 0;    // responses of the kept mappings to 0, 64 and 127 that are no finite number
+};
+MidiLoadOutcome loadMidiSectionBytes(const QByteArray &bytes);

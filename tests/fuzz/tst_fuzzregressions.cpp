@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "LogCapture.h"
 #include "ShowLoadFuzz.h"
 
 #include "cues/DefaultTable.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
+
+#include <tuple>
+#include <utility>
 
 // Every file of tests/fuzz/regressions/ goes through the fuzzer's show-load
 // entry: damaged and oversized shows load what they can, report the rest and
@@ -40,6 +44,14 @@ class TestFuzzRegressions : public QObject
                 return clip;
         }
         return {};
+    }
+
+    static QStringList filesAndExpected(const QStringList &names, const QStringList &expected)
+    {
+        QStringList all = names + expected;
+        all.sort();
+        all.removeDuplicates();
+        return all;
     }
 
     // What a file with a clear fault must give: the errors or warnings that
@@ -209,6 +221,116 @@ private slots:
         QCOMPARE(clip.value("delayin").toDouble(), 0.0);
         QCOMPARE(clip.value("delayout").toDouble(), 0.0);
         QCOMPARE(clip.value("timefollow").toDouble(), 3599999.0);
+    }
+
+    // OSC datagrams with numbers beyond their parameter: a number that is
+    // not finite is refused and named, one out of range is held to it.
+    void oscNumbersAreChecked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("refused"); // the address named, when refused
+        QTest::addColumn<double>("masterVolume");
+        QTest::addColumn<double>("lightMaster");
+        QTest::addColumn<int>("fadeOutMs");
+        QTest::addColumn<int>("cellStopMs");
+        const QStringList names = QDir(folder() + QStringLiteral("/osc")).entryList(QDir::Files, QDir::Name);
+        const QHash<QString, std::tuple<QString, double, double, int, int>> expected{
+            {"fadeall-inf-text.osc", {"/Orvalis/transport/fadeAll", 0.5, 0.5, -1, 1000}},
+            {"fadeall-nan-float.osc", {"/Orvalis/transport/fadeAll", 0.5, 0.5, -1, 1000}},
+            {"fadeall-1e308-text.osc", {QString(), 0.5, 0.5, 3599999, 1000}},
+            {"cell-fadeout-3e9.osc", {QString(), 0.5, 0.5, -1, 3599999}},
+            {"cell-fadein-minus-inf.osc", {"/Orvalis/table/0/0/fadeIn", 0.5, 0.5, -1, 1000}},
+            {"master-volume-nan.osc", {"/Orvalis/tracks/0/volume", 0.5, 0.5, -1, 1000}},
+            {"light-master-inf-set.osc", {"/Orvalis/light/master", 0.5, 0.5, -1, 1000}},
+            {"track-volume-nan-text.osc", {"/Orvalis/tracks/1/volume", 0.5, 0.5, -1, 1000}},
+        };
+        // Every file, and every file expected (a missing one fails).
+        for (const QString &name : filesAndExpected(names, expected.keys())) {
+            const auto &[refused, master, light, fadeOut, cellStop] =
+                expected.value(name, {QStringLiteral("<no expectation>"), 0.0, 0.0, 0, 0});
+            QTest::newRow(qPrintable(name)) << name << refused << master << light << fadeOut << cellStop;
+        }
+    }
+    void oscNumbersAreChecked()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, refused);
+        QFETCH(double, masterVolume);
+        QFETCH(double, lightMaster);
+        QFETCH(int, fadeOutMs);
+        QFETCH(int, cellStopMs);
+        QFile file(folder() + QStringLiteral("/osc/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        LogCapture log;
+        const OscFeedOutcome outcome = feedOscBytes(file.readAll());
+        QVERIFY2(outcome.decoded, qPrintable(outcome.error));
+        const QStringList named = log.warnings().filter(QStringLiteral("[OSC] refused"));
+        if (refused.isEmpty()) {
+            QVERIFY2(named.isEmpty(), qPrintable(named.join('\n')));
+        } else {
+            QCOMPARE(named.size(), 1);
+            QVERIFY2(named.first().startsWith(QStringLiteral("[OSC] refused ") + refused + QStringLiteral(" - ")),
+                     qPrintable(named.first()));
+            QVERIFY(named.first().endsWith(QStringLiteral("is not a finite number")));
+        }
+        QCOMPARE(outcome.masterVolume, masterVolume);
+        QCOMPARE(outcome.lightMaster, lightMaster);
+        QCOMPARE(outcome.fadeOutMs, fadeOutMs);
+        QCOMPARE(outcome.cellStopMs, cellStopMs);
+        if (name == QLatin1String("cell-fadeout-3e9.osc"))
+            QCOMPARE(outcome.value.toDouble(), 3599999.0);
+    }
+    void oscShowClosed() { closeOscShow(); }
+
+    // MIDI sections: every number is checked and named, a mapping that
+    // repeats a target is named, and the table, the manager and the saved
+    // show hold the same mappings.
+    void midiSectionsLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("mappings");
+        const QStringList names = QDir(folder() + QStringLiteral("/midi")).entryList(QDir::Files, QDir::Name);
+        const QHash<QString, std::pair<QStringList, int>> expected{
+            {"channel-int-max.json",
+             {{"MIDI mapping 1: channel 2147483648 is not a MIDI channel (1 to 16): the mapping never responds"}, 1}},
+            {"duplicate-target.json",
+             {{"MIDI mappings 1 and 3 drive the same parameter Orvalis/track/1/volume: mapping 3 is kept, in place "
+               "of 1"},
+              2}},
+            {"numbers-out-of-range.json",
+             {{"MIDI mapping 1: channel 0 is not a MIDI channel (1 to 16): the mapping never responds",
+               "MIDI mapping 1: number 300 is not a MIDI controller or note number (0 to 127)",
+               "MIDI mapping 2: \"channel\" holds no usable whole number: 0 is used",
+               "MIDI mapping 2: \"number\" holds no usable whole number: 0 is used",
+               "MIDI mapping 2: \"sourceMinimum\" is not a number: 0 is used",
+               "MIDI mapping 2: \"destinationMaximum\" is not a number: 1 is used",
+               "MIDI mapping 3 is not a mapping: skipped",
+               "MIDI filter: \"realtimeFilterMinIntervalMs\" 5000 is not between 0 and 1000: 1000 is used",
+               "MIDI filter: \"realtimeFilterSmallDelta\" -3 is not between 0 and 127: 0 is used"},
+              2}},
+            {"destination-far-apart.json", {{}, 1}},
+        };
+        for (const QString &name : filesAndExpected(names, expected.keys())) {
+            const auto &[errors, mappings] = expected.value(name, {{QStringLiteral("<no expectation>")}, -1});
+            QTest::newRow(qPrintable(name)) << name << errors << mappings;
+        }
+    }
+    void midiSectionsLoad()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, errors);
+        QFETCH(int, mappings);
+        QFile file(folder() + QStringLiteral("/midi/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const MidiLoadOutcome outcome = loadMidiSectionBytes(file.readAll());
+        QVERIFY(outcome.parsed);
+        const QString expectedErrors = errors.isEmpty() ? QString() : errors.join('\n') + QLatin1Char('\n');
+        QCOMPARE(outcome.errors, expectedErrors);
+        QCOMPARE(outcome.rows, mappings);
+        QCOMPARE(outcome.kept, mappings);
+        QCOMPARE(outcome.saved, mappings);
+        QCOMPARE(outcome.unfinite, 0);
     }
 };
 
