@@ -12,6 +12,9 @@
 #include <QPoint>
 #include <QSignalSpy>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 // A manager on two fake ports, the first one listening, and a clock the
@@ -358,6 +361,32 @@ private slots:
         QVERIFY(qAbs(MidiManager::scaleValue(m, value) - expected) < 1e-9);
     }
 
+    // Ends so far apart that their difference overflows still give a
+    // number between them.
+    void scalesBetweenEndsFarApart_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("inverted");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("bottom") << 0 << false << -1.7e308;
+        QTest::newRow("top") << 127 << false << 1.7e308;
+        QTest::newRow("bottom inverted") << 0 << true << 1.7e308;
+        QTest::newRow("middle") << 64 << false << -1.7e308 * (63.0 / 127) + 1.7e308 * (64.0 / 127);
+    }
+    void scalesBetweenEndsFarApart()
+    {
+        QFETCH(int, value);
+        QFETCH(bool, inverted);
+        QFETCH(double, expected);
+        MidiMapping m;
+        m.destinationMinimum = -1.7e308;
+        m.destinationMaximum = 1.7e308;
+        m.inverted = inverted;
+        const double scaled = MidiManager::scaleValue(m, value);
+        QVERIFY(std::isfinite(scaled));
+        QCOMPARE(scaled, expected);
+    }
+
     // Each point: x = milliseconds after the previous message, y = value;
     // expected: x = time of delivery, y = value.
     void filtersOnASteppedClock_data()
@@ -503,25 +532,37 @@ private slots:
     {
         QTest::addColumn<QStringList>("given");
         QTest::addColumn<QStringList>("kept"); // target#marker, marker = position given
+        QTest::addColumn<QStringList>("named"); // the log's lines
 
+        const QString replaces = QStringLiteral("[MidiManager] mapping %1 replaces mapping %2 on the same target %3");
         QTest::newRow("later overwrites at the earlier place")
-            << QStringList{"a", "b", "a"} << QStringList{"a#2", "b#1"};
-        QTest::newRow("empty targets all kept") << QStringList{"", "a", ""} << QStringList{"#0", "a#1", "#2"};
-        QTest::newRow("three for one target") << QStringList{"x", "x", "y", "x"} << QStringList{"x#3", "y#2"};
-        QTest::newRow("nothing") << QStringList{} << QStringList{};
+            << QStringList{"a", "b", "a"} << QStringList{"a#2", "b#1"} << QStringList{replaces.arg(3).arg(1).arg("a")};
+        QTest::newRow("empty targets all kept")
+            << QStringList{"", "a", ""} << QStringList{"#0", "a#1", "#2"} << QStringList{};
+        QTest::newRow("three for one target")
+            << QStringList{"x", "x", "y", "x"} << QStringList{"x#3", "y#2"}
+            << QStringList{replaces.arg(2).arg(1).arg("x"), replaces.arg(4).arg(2).arg("x")};
+        QTest::newRow("nothing") << QStringList{} << QStringList{} << QStringList{};
     }
     void setMappingsKeepsOnePerTarget()
     {
         QFETCH(QStringList, given);
         QFETCH(QStringList, kept);
+        QFETCH(QStringList, named);
 
         Rig rig;
         QList<MidiMapping> list;
         for (int i = 0; i < given.size(); ++i)
             list << mappingFor(given.at(i), i);
         QSignalSpy changed(rig.manager.get(), &MidiManager::mappingsChanged);
+        LogCapture log;
         rig.manager->setMappings(list);
         rig.manager->setMappings(rig.manager->mappings());
+        QCOMPARE(log.warnings(), named);
+        // The list the manager keeps, with the same account.
+        QList<std::pair<qsizetype, qsizetype>> repeats;
+        QCOMPARE(MidiManager::onePerTarget(list, &repeats), rig.manager->mappings());
+        QCOMPARE(repeats.size(), named.size());
         QStringList got;
         for (const MidiMapping &m : rig.manager->mappings())
             got << QStringLiteral("%1#%2").arg(m.targetParameterId).arg(m.number);

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 MidiMapping mapping(const QString &target, int number, MidiMapping::MessageType type = MidiMapping::CC, int channel = 0)
@@ -110,6 +112,7 @@ private slots:
         QTest::newRow("channel 0 clamps up") << 2 << QVariant(0) << edit << QVariant(1);
         QTest::newRow("channel 17 clamps down") << 2 << QVariant("17") << edit << QVariant(16);
         QTest::newRow("channel not a number") << 2 << QVariant("abc") << edit << QVariant(1);
+        QTest::newRow("channel lowest int") << 2 << QVariant("-2147483648") << edit << QVariant(1);
         QTest::newRow("number not clamped") << 3 << QVariant(300) << edit << QVariant(300);
         QTest::newRow("number not a number") << 3 << QVariant("x") << edit << QVariant(0);
         QTest::newRow("type note") << 1 << QVariant("note") << edit << QVariant("Note");
@@ -190,6 +193,44 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(f.edited.count(), 0);
         QCOMPARE(f.model.mappings(), fiveMappings());
+    }
+
+    // The four range columns take finite numbers only.
+    void refusesNumbersThatAreNotFinite_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        for (const int column : {6, 7, 8, 9}) {
+            QTest::addRow("column %d inf", column) << column << QVariant(QStringLiteral("inf"));
+            QTest::addRow("column %d -inf", column) << column << QVariant(-std::numeric_limits<double>::infinity());
+            QTest::addRow("column %d nan", column) << column << QVariant(QStringLiteral("nan"));
+            QTest::addRow("column %d overflow", column) << column << QVariant(QStringLiteral("1e999"));
+        }
+    }
+    void refusesNumbersThatAreNotFinite()
+    {
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        Fixture f;
+        QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+        QVERIFY(!f.model.setData(f.at(2, column), value));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(f.edited.count(), 0);
+        QCOMPARE(f.model.mappings(), fiveMappings());
+    }
+
+    // A show may hold any int as a channel: it is shown one up, without
+    // overflowing.
+    void showsAnyChannelOneUp()
+    {
+        Fixture f;
+        QList<MidiMapping> odd = fiveMappings();
+        odd[0].channel = std::numeric_limits<int>::max();
+        odd[1].channel = std::numeric_limits<int>::min();
+        f.model.setMappings(odd);
+        QCOMPARE(f.model.data(f.at(0, 2)).toLongLong(), 2147483648LL);
+        QCOMPARE(f.model.data(f.at(1, 2)).toLongLong(), -2147483647LL);
+        QCOMPARE(f.model.data(f.at(2, 2)), QVariant(odd.at(2).channel + 1));
     }
 
     void removesRowsHighestFirstAndReportsOnce()

@@ -504,10 +504,14 @@ private slots:
         for (const MidiMapping &m : doubled)
             array << MidiMapping::toJson(m);
         array << 3;
-        rig.window.loadFromJson(QJsonObject{{"mappings", array},
-                                            {"realtimeFilterEnabled", false},
-                                            {"realtimeFilterSmallDelta", 4},
-                                            {"activeInterfaces", QJsonArray{"17:0", "99:9"}}});
+        const QString errors = rig.window.loadFromJson(QJsonObject{{"mappings", array},
+                                                                   {"realtimeFilterEnabled", false},
+                                                                   {"realtimeFilterSmallDelta", 4},
+                                                                   {"activeInterfaces", QJsonArray{"17:0", "99:9"}}});
+        // What was left out is named, by place in the file.
+        QCOMPARE(errors, QStringLiteral("MIDI mapping 7 is not a mapping: skipped\n"
+                                        "MIDI mappings 2 and 6 drive the same parameter Orvalis/track/1/volume: "
+                                        "mapping 6 is kept, in place of 2\n"));
         QCOMPARE(rig.model()->rowCount(), 5);
         QCOMPARE(rig.manager.mappings().at(1).number, 99);
         QVERIFY(rig.manager.inputDevices().at(0).active);
@@ -530,6 +534,32 @@ private slots:
         rig.window.loadFromJson(QJsonObject{{"mappings", QJsonArray()}});
         QCOMPARE(rig.model()->rowCount(), 0);
         QVERIFY(rig.manager.mappings().isEmpty());
+    }
+
+    // Ten problems in full, then how many more; the page hands them to the
+    // show's load.
+    void manyProblemsAreCounted()
+    {
+        Rig rig;
+        QJsonArray array;
+        for (int i = 0; i < 12; ++i)
+            array << QJsonObject{{"messageType", "CC"}, {"channel", 20 + i}};
+        const QStringList lines = rig.window.loadFromJson(QJsonObject{{"mappings", array}}).split('\n');
+        QCOMPARE(lines.size(), 12); // ended by a line break
+        QCOMPARE(lines.at(0),
+                 QStringLiteral("MIDI mapping 1: channel 21 is not a MIDI channel (1 to 16): the mapping never responds"));
+        QCOMPARE(lines.at(9).left(19), QStringLiteral("MIDI mapping 10: ch"));
+        QCOMPARE(lines.at(10), QStringLiteral("MIDI set-up: 2 more problem(s)"));
+        QCOMPARE(rig.model()->rowCount(), 12);
+
+        MidiManager::instance()->setMappings({});
+        MidiAffectations page;
+        const QString errors = page.load(QJsonObject{{"MidiMappings", QJsonObject{{"mappings", QJsonArray{
+            QJsonObject{{"messageType", "Note"}, {"number", 128}, {"targetParameterId", "a"}}}}}}});
+        QCOMPARE(errors, QStringLiteral("MIDI mapping 1: number 128 is not a MIDI controller or note number (0 to 127)\n"));
+        QCOMPARE(MidiManager::instance()->mappings().size(), 1);
+        QCOMPARE(MidiManager::instance()->mappings().first().number, 128);
+        MidiManager::instance()->setMappings({});
     }
 
     void showSectionSitsUnderMidiAffectations()

@@ -1,10 +1,15 @@
 #include "OrvTest.h"
 
+#include "LogCapture.h"
+
 #include "control/OscParameterRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -140,6 +145,66 @@ private slots:
         QCOMPARE(calls, 0);
         // Without getter the stored value answers; unknown: invalid.
         QCOMPARE(registry.value(address), address == "/x" ? QVariant(3) : QVariant());
+    }
+
+    // A number entry refuses a value that is not finite before its setter
+    // runs, and the log names the first refusal of each address until the
+    // next rebuild; other entries take such a value as before.
+    void numberEntriesRefuseValuesThatAreNotFinite_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("refused");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("float NaN") << "float" << QVariant(std::nan("")) << true;
+        QTest::newRow("float single-precision infinity") << "float" << QVariant(float(-inf)) << true;
+        QTest::newRow("float text inf") << "float" << QVariant(QStringLiteral("inf")) << true;
+        QTest::newRow("float text that overflows") << "float" << QVariant(QStringLiteral("1e999")) << true;
+        QTest::newRow("float blob nan") << "float" << QVariant(QByteArray("nan")) << true;
+        QTest::newRow("int infinity") << "int" << QVariant(inf) << true;
+        QTest::newRow("list with a NaN") << "list" << QVariant(QVariantList{0.1, std::nan("")}) << true;
+        QTest::newRow("type in capitals") << " Float " << QVariant(inf) << true;
+        QTest::newRow("float largest double") << "float" << QVariant(1.7e308) << false;
+        QTest::newRow("float text no number") << "float" << QVariant(QStringLiteral("slow")) << false;
+        QTest::newRow("list of numbers") << "list" << QVariant(QVariantList{0.1, 0.2}) << false;
+        QTest::newRow("bool NaN") << "bool" << QVariant(std::nan("")) << false;
+        QTest::newRow("string inf") << "string" << QVariant(QStringLiteral("inf")) << false;
+    }
+    void numberEntriesRefuseValuesThatAreNotFinite()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, value);
+        QFETCH(bool, refused);
+        int calls = 0;
+        OscParameterRegistry registry;
+        registry.setProvider([&] {
+            OscParameterDescriptor p = entry(QStringLiteral("/x"));
+            p.type = type;
+            p.setter = [&](const QVariant &) {
+                ++calls;
+                return true;
+            };
+            registry.registerParameter(p);
+        });
+        registry.rebuild();
+        QSignalSpy announced(&registry, &OscParameterRegistry::parameterValueChanged);
+        LogCapture log;
+        QCOMPARE(registry.setValue(QStringLiteral("x"), value), !refused);
+        QCOMPARE(calls, refused ? 0 : 1);
+        QCOMPARE(announced.count(), refused ? 0 : 1);
+        const QStringList named = log.warnings();
+        QCOMPARE(named.size(), refused ? 1 : 0);
+        if (!refused)
+            return;
+        QVERIFY2(named.first().startsWith(QStringLiteral("[OSC] refused /x - ")), qPrintable(named.first()));
+        QVERIFY2(named.first().endsWith(QStringLiteral(" is not a finite number")), qPrintable(named.first()));
+        // Named once until the tree is built again.
+        QVERIFY(!registry.setValue(QStringLiteral("/x"), value));
+        QCOMPARE(log.warnings().size(), 1);
+        registry.rebuild();
+        QVERIFY(!registry.setValue(QStringLiteral("/x"), value));
+        QCOMPARE(log.warnings().size(), 2);
+        QCOMPARE(calls, 0);
     }
 
     // Entries made on demand under a prefix: a single entry of the same

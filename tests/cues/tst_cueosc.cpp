@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Records the pauses its track hands on.
@@ -181,31 +184,42 @@ private slots:
         QCOMPARE(stopped.at(0), (QList<QVariant>{2, 0, 700.0, 100.0}));
     }
 
+    // Within 0 .. 59:59.999, the longest time a clip holds; a number that
+    // is not finite is refused and the time stays.
     void fadeTimesAreStoredNotBelowZero_data()
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QVariant>("given");
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("stored");
 
+        const double inf = std::numeric_limits<double>::infinity();
         for (const char *suffix : {"/fadeIn", "/fadeOut"}) {
-            QTest::addRow("%s -500", suffix) << suffix << QVariant(-500) << 0.0;
-            QTest::addRow("%s 1500", suffix) << suffix << QVariant(1500) << 1500.0;
-            QTest::addRow("%s zero", suffix) << suffix << QVariant(0.0) << 0.0;
-            QTest::addRow("%s text", suffix) << suffix << QVariant(QStringLiteral("slow")) << 0.0;
-            QTest::addRow("%s NaN", suffix) << suffix << QVariant(std::nan("")) << 0.0;
+            const double before = QLatin1String(suffix) == QLatin1String("/fadeIn") ? 250.0 : 700.0;
+            QTest::addRow("%s -500", suffix) << suffix << QVariant(-500) << true << 0.0;
+            QTest::addRow("%s 1500", suffix) << suffix << QVariant(1500) << true << 1500.0;
+            QTest::addRow("%s zero", suffix) << suffix << QVariant(0.0) << true << 0.0;
+            QTest::addRow("%s text", suffix) << suffix << QVariant(QStringLiteral("slow")) << true << 0.0;
+            QTest::addRow("%s 3e9", suffix) << suffix << QVariant(3e9f) << true << 3599999.0;
+            QTest::addRow("%s 1e308 text", suffix) << suffix << QVariant(QStringLiteral("1e308")) << true
+                                                   << 3599999.0;
+            QTest::addRow("%s NaN", suffix) << suffix << QVariant(std::nan("")) << false << before;
+            QTest::addRow("%s infinity", suffix) << suffix << QVariant(inf) << false << before;
+            QTest::addRow("%s -inf text", suffix) << suffix << QVariant(QStringLiteral("-inf")) << false << before;
         }
     }
     void fadeTimesAreStoredNotBelowZero()
     {
         QFETCH(QString, suffix);
         QFETCH(QVariant, given);
+        QFETCH(bool, accepted);
         QFETCH(double, stored);
         CueTableRig rig;
         Clip *clip = fill(rig);
         OscParameterRegistry registry;
         rig.table->registerOscParameters(&registry);
 
-        QVERIFY(registry.setValue(cell(2, 0, suffix), given));
+        QCOMPARE(registry.setValue(cell(2, 0, suffix), given), accepted);
         QCOMPARE(suffix == "/fadeIn" ? clip->intime() : clip->outtime(), stored);
         QCOMPARE(registry.value(cell(2, 0, suffix)).toDouble(), stored);
     }

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -221,6 +222,69 @@ private slots:
         QVERIFY(track.delayOutTimer()->isActive());
         QCOMPARE(track.delayOutTimer()->interval(), 300);
         QCOMPARE(track.fadeOutTimeLine()->duration(), 800);
+    }
+
+    // Times beyond 59:59.999 (the longest a clip holds) run as that; a time
+    // that is no number counts as none. Played with fades of 800 ms and a
+    // delay-out of 300 ms, then stopped.
+    void timesBeyondTheLongestFadeAreHeld_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<double>("timeOut");
+        QTest::addColumn<double>("delayOut");
+        QTest::addColumn<int>("fadeOutMs");
+        QTest::addColumn<int>("delayOutMs"); // -1: no delay running
+
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::nan("");
+        QTest::newRow("stop 3e9") << "stop" << 3e9 << 0.0 << 3599999 << -1;
+        QTest::newRow("stop infinity") << "stop" << inf << 0.0 << 3599999 << -1;
+        QTest::newRow("stop delay 1e12") << "stop" << 10.0 << 1e12 << 10 << 3599999;
+        QTest::newRow("stop NaN: the clip's own") << "stop" << nan << nan << 800 << 300;
+        QTest::newRow("stop row 3e9") << "stopClipRow" << 3e9 << 0.0 << 3599999 << -1;
+        QTest::newRow("stop all infinity") << "stopAll" << inf << 0.0 << 3599999 << -1;
+        QTest::newRow("stop all 2.2e9") << "stopAll" << 2.2e9 << 0.0 << 3599999 << -1;
+        QTest::newRow("stop all NaN") << "stopAll" << nan << 0.0 << -1 << -1;
+    }
+    void timesBeyondTheLongestFadeAreHeld()
+    {
+        QFETCH(QString, call);
+        QFETCH(double, timeOut);
+        QFETCH(double, delayOut);
+        QFETCH(int, fadeOutMs);
+        QFETCH(int, delayOutMs);
+        ManualTrackClock clock;
+        ProbeTrack track(2);
+        track.setClock(&clock);
+        QVERIFY(track.play(payload(800, 800, 0, 300), 0));
+        track.delayOutTimer()->stop();
+        if (call == QLatin1String("stop"))
+            track.stop(timeOut, delayOut);
+        else if (call == QLatin1String("stopClipRow"))
+            track.stopClipRow(0, timeOut, delayOut);
+        else
+            track.stopAll(timeOut, delayOut);
+        const bool fading = track.fadeOutTimeLine()->isRunning() || track.delayOutTimer()->isActive();
+        QCOMPARE(fading ? track.fadeOutTimeLine()->duration() : -1, fadeOutMs);
+        QCOMPARE(track.delayOutTimer()->isActive() ? track.delayOutTimer()->interval() : -1, delayOutMs);
+        if (call == QLatin1String("stopAll"))
+            QCOMPARE(track.player->stopAlls, QList<qreal>{fadeOutMs > 0 ? qreal(fadeOutMs) : 0.0});
+    }
+
+    // A clip's payload gives its times held the same way.
+    void playedTimesAreHeld()
+    {
+        ManualTrackClock clock;
+        ProbeTrack track(2);
+        track.setClock(&clock);
+        QVERIFY(track.play(payload(2e10, 5e9, 1e10, 7e9), 0));
+        QCOMPARE(track.delayInTimer()->interval(), 3599999);
+        QCOMPARE(track.fadeInTimeLine()->duration(), 3599999);
+        QCOMPARE(track.storedFadeOutTime(), 3599999.0);
+        QCOMPARE(track.storedFadeOutDelay(), 3599999.0);
+        track.stop();
+        QCOMPARE(track.delayOutTimer()->interval(), 3599999);
+        QCOMPARE(track.fadeOutTimeLine()->duration(), 3599999);
     }
 
     void stopDuringFadeInLeavesFromTheReachedLevel()

@@ -254,6 +254,9 @@ private slots:
             {-3, "[MIXER] fadeAll timeout=0 delay=0"},
             {0, "[MIXER] fadeAll timeout=0 delay=0"},
             {QVariant(), "[MIXER] fadeAll timeout=5000 delay=0"},
+            // Held within the longest fade a clip holds.
+            {1e308, "[MIXER] fadeAll timeout=3599999 delay=0"},
+            {QStringLiteral("4e6"), "[MIXER] fadeAll timeout=3599999 delay=0"},
         };
         for (const auto &f : fades) {
             LogCapture log;
@@ -267,11 +270,22 @@ private slots:
         const struct
         {
             double in, out;
-        } volumes[] = {{1.7, 1.0}, {-0.2, 0.0}, {0.4, 0.4}, {inf, 1.0}, {-inf, 0.0}, {std::nan(""), 0.0}};
+        } volumes[] = {{1.7, 1.0}, {-0.2, 0.0}, {0.4, 0.4}, {inf, 0.4}, {-inf, 0.4}, {std::nan(""), 0.4}};
         for (const auto &v : volumes) {
+            // As the light master: a value that is not finite changes nothing.
             QVERIFY(MainWindow::oscMasterVolumeSet(strip, v.in));
             QCOMPARE(strip->audioSlider()->volume(), v.out);
             QCOMPARE(registry()->value(QStringLiteral("/Orvalis/tracks/0/volume")).toDouble(), v.out);
+        }
+        // Through the tree such a value is refused and named.
+        for (const QVariant &bad : {QVariant(std::nan("")), QVariant(QStringLiteral("inf")), QVariant(-inf)}) {
+            LogCapture log;
+            for (const char *address :
+                 {"/Orvalis/tracks/0/volume", "/Orvalis/light/master", "/Orvalis/transport/fadeAll"})
+                QVERIFY(!registry()->setValue(QLatin1String(address), bad));
+            QCOMPARE(strip->audioSlider()->volume(), 0.4);
+            QVERIFY(log.debugLines().filter(QStringLiteral("[MIXER] fadeAll")).isEmpty());
+            m_window->oscServer()->rebuildRegistry();
         }
         QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/light/master"), 1.7));
         QCOMPARE(strip->lightSlider()->volume(), 1.0);
@@ -342,6 +356,12 @@ private slots:
             QCOMPARE(entry.origin, QStringLiteral("OSC"));
             QCOMPARE(registry()->value(QStringLiteral("/Orvalis/light/programmer/5/Dimmer")).toDouble(), v.out);
         }
+        // A value that is not finite leaves the level as it was: refused by
+        // the tree, ignored by the handler.
+        QVERIFY(!registry()->setValue(QStringLiteral("/Orvalis/light/fixtures/5/Dimmer"), std::nan("")));
+        QVERIFY(MainWindow::oscFixtureParameterSet(patch->fixtures().constFirst(), QStringLiteral("Dimmer"),
+                                                   std::numeric_limits<double>::infinity()));
+        QCOMPARE(light->programmer()->entry(fixture, QStringLiteral("Dimmer")).normalizedValue, 0.3);
         QVERIFY(registry()->setValue(QStringLiteral("/Orvalis/light/programmer/clear"), QVariant()));
         QVERIFY(!light->programmer()->hasEntry(fixture, QStringLiteral("Dimmer")));
 
