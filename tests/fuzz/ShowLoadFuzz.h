@@ -62,3 +62,19 @@ SectionLoadOutcome loadShortcutsBytes(const QByteArray &bytes);
 // The bytes as the program's settings file, read by the audio engine's,
 // the fades' and the mouse wheel's settings readers.
 SectionLoadOutcome loadSettingsBytes(const QByteArray &bytes);
+
+// The bytes as one light command line: typed (split into words, parsed,
+// resolved and executed) and keyed on the light keypad (digits key by key,
+// other words as typed entries, then PLEASE), each on a patch of fixtures
+// 1, 2 and 4 with a group 1 of its own.
+struct CommandLineOutcome
+{
+    bool typedDone = false; // the executor took the typed line
+    QString typed;          // its message, or the first refusal
+    int typedWrites = 0;    // programmer entries it left
+    QString keyRefused;     // the first refusal of a key, before PLEASE
+    bool keyedDone = false;
+    QString keyed;          // what the keypad's PLEASE answered
+    int keyedWrites = 0;
+};
+CommandLineOutcome runCommandLineBytes(const QByteArray &bytes);
