@@ -1517,6 +1517,24 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>LightCommandParser</name>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="119"/>
+        <source>Command line too long: %1 characters (at most %2)</source>
+        <translation>Command line too long: %1 characters (at most %2)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="126"/>
+        <source>Too many fixture numbers: a command selects and subtracts at most %1 each (THRU ranges counted whole)</source>
+        <translation>Too many fixture numbers: a command selects and subtracts at most %1 each (THRU ranges counted whole)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="136"/>
+        <source>Number out of range: %1 (from %2 to %3)</source>
+        <translation>Number out of range: %1 (from %2 to %3)</translation>
+    </message>
+</context>
+<context>
     <name>LightFxTrack</name>
     <message>
         <location filename="../../src/lightwindows/strips/LightFxTrack.cpp" line="24"/>

@@ -1517,6 +1517,24 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>LightCommandParser</name>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="119"/>
+        <source>Command line too long: %1 characters (at most %2)</source>
+        <translation>Ligne de commande trop longue : %1 caractères (au plus %2)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="126"/>
+        <source>Too many fixture numbers: a command selects and subtracts at most %1 each (THRU ranges counted whole)</source>
+        <translation>Trop de numéros de projecteurs : une commande en sélectionne et en retire au plus %1 chacun (plages THRU comptées en entier)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="136"/>
+        <source>Number out of range: %1 (from %2 to %3)</source>
+        <translation>Nombre hors limites : %1 (de %2 à %3)</translation>
+    </message>
+</context>
+<context>
     <name>LightFxTrack</name>
     <message>
         <location filename="../../src/lightwindows/strips/LightFxTrack.cpp" line="24"/>

@@ -93,3 +93,18 @@ struct MidiLoadOutcome
     int unfinite = 0;    // responses of the kept mappings to 0, 64 and 127 that are no finite number
 };
 MidiLoadOutcome loadMidiSectionBytes(const QByteArray &bytes);
+// The bytes as one light command line: typed (split into words, parsed,
+// resolved and executed) and keyed on the light keypad (digits key by key,
+// other words as typed entries, then PLEASE), each on a patch of fixtures
+// 1, 2 and 4 with a group 1 of its own.
+struct CommandLineOutcome
+{
+    bool typedDone = false; // the executor took the typed line
+    QString typed;          // its message, or the first refusal
+    int typedWrites = 0;    // programmer entries it left
+    QString keyRefused;     // the first refusal of a key, before PLEASE
+    bool keyedDone = false;
+    QString keyed;          // what the keypad's PLEASE answered
+    int keyedWrites = 0;
+};
+CommandLineOutcome runCommandLineBytes(const QByteArray &bytes);

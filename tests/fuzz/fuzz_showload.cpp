@@ -339,7 +339,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 }
 
 // ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces", "shortcuts",
-// "settings", "osc" or "midi" feeds that loader instead of the show's.
+// "settings", "osc", "midi" or "commandline" (a light command line) feeds
+// that loader instead of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
@@ -358,6 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         feedOscBytes(bytes);
     else if (target == "midi")
         loadMidiSectionBytes(bytes);
+    else if (target == "commandline")
+        runCommandLineBytes(bytes);
     else
         loadShowBytes(bytes);
     return 0;

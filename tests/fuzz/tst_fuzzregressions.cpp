@@ -209,6 +209,59 @@ private slots:
         }
     }
 
+    // Light command lines, typed and keyed: a number beyond 32 bits, too
+    // many fixture numbers or too long a line is refused by name and writes
+    // nothing; a valid line writes.
+    void commandLinesRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");      // the typed line's answer
+        QTest::addColumn<QString>("keyRefused"); // the first key refused
+        QTest::addColumn<QString>("keyed");      // the keypad's PLEASE answer
+        QTest::addColumn<int>("writes");         // programmer entries, each way
+        const QString beyond = QStringLiteral("Number out of range: %1 (from -2147483648 to 2147483647)");
+        const QString tooMany = QStringLiteral(
+            "Too many fixture numbers: a command selects and subtracts at most 10000 each (THRU ranges counted whole)");
+        const QString tooLong = QStringLiteral("Command line too long: %1 characters (at most 4096)");
+        const QList<std::tuple<const char *, QString, QString, QString, int>> rows{
+            {"number-beyond-int-after-thru.txt", beyond.arg("99999999999"), "", beyond.arg("99999999999"), 0},
+            {"number-beyond-int-in-range-command.txt", beyond.arg("99999999999"), "", beyond.arg("99999999999"), 0},
+            {"group-number-beyond-int.txt", beyond.arg("4294967297"), "", beyond.arg("4294967297"), 0},
+            {"thru-ranges-past-total.txt", tooMany, "", tooMany, 0},
+            {"subtracted-ranges-past-total.txt", tooMany, "", tooMany, 0},
+            {"thru-ranges-past-line-length.txt", tooLong.arg(4519), tooLong.arg(4101), tooMany, 0},
+            {"level-infinite.txt", "Valeur invalide: INF", "", "Valeur invalide: INF", 0},
+            {"valid-range-with-subtraction.txt", "Dimmer 50% sur 2 fixtures", "", "Dimmer 50% sur 2 fixtures", 2},
+        };
+        QStringList present = QDir(folder() + QStringLiteral("/commandline")).entryList(QDir::Files, QDir::Name);
+        for (const auto &[name, typed, keyRefused, keyed, writes] : rows) {
+            QTest::newRow(name) << QString::fromLatin1(name) << typed << keyRefused << keyed << writes;
+            present.removeOne(QString::fromLatin1(name));
+        }
+        // A file without a row fails: every input says what it must give.
+        for (const QString &name : std::as_const(present))
+            QTest::newRow(qPrintable(name)) << name << QString() << QString() << QString() << -1;
+    }
+    void commandLinesRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, keyRefused);
+        QFETCH(QString, keyed);
+        QFETCH(int, writes);
+        QVERIFY2(writes >= 0, "no expected outcome for this file");
+        QFile file(folder() + QStringLiteral("/commandline/") + name);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const CommandLineOutcome outcome = runCommandLineBytes(file.readAll());
+        QCOMPARE(outcome.typed, typed);
+        QCOMPARE(outcome.typedDone, writes > 0);
+        QCOMPARE(outcome.typedWrites, writes);
+        QCOMPARE(outcome.keyRefused, keyRefused);
+        QCOMPARE(outcome.keyed, keyed);
+        QCOMPARE(outcome.keyedDone, writes > 0);
+        QCOMPARE(outcome.keyedWrites, writes);
+    }
+
     // Clip times beyond what the time editor can show are held to
     // 59:59.999 either sign; a text that is no number reads as 0; the rest
     // of the clip is kept.

@@ -43,7 +43,11 @@ QStringList targetList(const QStringList &fixtureUuids, const QStringList &group
     if (!patch)
         return targets;
     QSet<QString> held(targets.cbegin(), targets.cend());
+    QSet<QString> expanded; // a group named again adds nothing
     for (const QString &group : groupUuids) {
+        if (expanded.contains(group))
+            continue;
+        expanded.insert(group);
         for (const QString &uuid : patch->groupManager()->fixturesOfGroup(group)) {
             if (!held.contains(uuid)) {
                 held.insert(uuid);

@@ -2,14 +2,16 @@
 
 #include "base/Logging.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
+#include <limits>
 
 namespace Orvalis::Light {
 
@@ -68,16 +70,8 @@ const QHash<QString, QString> &parameterWords()
 // An optional sign and ASCII digits only, within 32 bits.
 bool readInteger(const QString &word, int *value)
 {
-    qsizetype i = 0;
-    if (!word.isEmpty() && (word.at(0) == QLatin1Char('+') || word.at(0) == QLatin1Char('-')))
-        i = 1;
-    if (i >= word.size())
+    if (!LightCommandParser::isIntegerWord(word))
         return false;
-    for (qsizetype j = i; j < word.size(); ++j) {
-        const QChar c = word.at(j);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
     bool ok = false;
     const int n = word.toInt(&ok, 10);
     if (ok && value)
@@ -93,6 +87,57 @@ LightCommand invalid(LightCommand command, const QString &error)
 }
 
 } // namespace
+
+bool LightCommandParser::isIntegerWord(const QString &word)
+{
+    qsizetype i = 0;
+    if (!word.isEmpty() && (word.at(0) == QLatin1Char('+') || word.at(0) == QLatin1Char('-')))
+        i = 1;
+    if (i >= word.size())
+        return false;
+    for (qsizetype j = i; j < word.size(); ++j) {
+        const QChar c = word.at(j);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+qsizetype LightCommandParser::commandLength(const QList<LightCommandToken> &tokens)
+{
+    qsizetype length = -1;
+    for (const LightCommandToken &token : tokens) {
+        if (token.type == Type::Please)
+            break;
+        length += 1 + token.text.size();
+    }
+    return qMax<qsizetype>(length, 0);
+}
+
+QString LightCommandParser::lineTooLongError(qsizetype length)
+{
+    return QCoreApplication::translate("LightCommandParser", "Command line too long: %1 characters (at most %2)")
+        .arg(length)
+        .arg(MaxLineLength);
+}
+
+QString LightCommandParser::tooManyNumbersError()
+{
+    return QCoreApplication::translate("LightCommandParser",
+                                       "Too many fixture numbers: a command selects and subtracts at most %1 each "
+                                       "(THRU ranges counted whole)")
+        .arg(MaxCommandNumbers);
+}
+
+QString LightCommandParser::numberOutOfRangeError(const QString &word)
+{
+    // A label as wide as a line of digits would stretch the keypad.
+    const QString shown = word.size() > 24 ? word.left(20) + QChar(0x2026) : word;
+    return QCoreApplication::translate("LightCommandParser", "Number out of range: %1 (from %2 to %3)")
+        .arg(shown)
+        .arg(std::numeric_limits<int>::min())
+        .arg(std::numeric_limits<int>::max());
+}
 
 LightCommandTokenType LightCommandParser::classifyToken(const QString &word)
 {
@@ -140,12 +185,36 @@ LightCommand LightCommandParser::parse(const QList<LightCommandToken> &tokens)
 {
     if (tokens.isEmpty())
         return invalid(LightCommand(), QStringLiteral("Empty command"));
+    if (const qsizetype length = commandLength(tokens); length > MaxLineLength)
+        return invalid(LightCommand(), lineTooLongError(length));
     const bool hasPlease = std::any_of(tokens.cbegin(), tokens.cend(), [](const LightCommandToken &token) {
         return token.type == Type::Please;
     });
     if (!hasPlease)
         return invalid(LightCommand(), QStringLiteral("PLEASE manquant"));
+    if (const QString word = numberBeyondRange(tokens); !word.isEmpty())
+        return invalid(LightCommand(), numberOutOfRangeError(word));
     return parseTokens(tokens);
+}
+
+QString LightCommandParser::numberBeyondRange(const QList<LightCommandToken> &tokens)
+{
+    // CLEAR reads its second word only.
+    if (tokens.first().type == Type::Clear)
+        return QString();
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const LightCommandToken &token = tokens.at(i);
+        if (token.type == Type::Please)
+            break;
+        // The word after AT or a parameter word is a level, read as a decimal.
+        const Type before = i > 0 ? tokens.at(i - 1).type : Type::Unknown;
+        if (before == Type::At || before == Type::Parameter)
+            continue;
+        // Such a word is no Number token only when it passes 32 bits.
+        if (token.type == Type::Unknown && isIntegerWord(token.text))
+            return token.text;
+    }
+    return QString();
 }
 
 LightCommand LightCommandParser::parseTokens(const QList<LightCommandToken> &tokens)
@@ -199,6 +268,8 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
     bool subtracting = false;
     bool justSubtracted = false; // lastSubtracted holds the number just subtracted
     int lastSubtracted = 0;
+    qint64 selectedCount = 0;   // numbers walked into L, THRU ranges whole
+    qint64 subtractedCount = 0; // and into X
 
     qsizetype i = start;
     while (i < tokens.size()) {
@@ -209,6 +280,8 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
         case Type::Number:
             if (!expecting)
                 return invalid(command, QStringLiteral("Nombre inattendu: %1").arg(token.number));
+            if (++(subtracting ? subtractedCount : selectedCount) > MaxCommandNumbers)
+                return invalid(command, tooManyNumbersError());
             if (subtracting) {
                 subtracted.insert(token.number);
                 lastSubtracted = token.number;
@@ -242,6 +315,10 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
             const int b = tokens.at(i + 1).number;
             if (std::llabs(qint64(b) - qint64(a)) + 1 > MaxRangeSpan)
                 return invalid(command, QStringLiteral("Plage THRU trop grande: %1 a %2").arg(a).arg(b));
+            qint64 &count = subtractRange ? subtractedCount : selectedCount;
+            count += std::llabs(qint64(b) - qint64(a));
+            if (count > MaxCommandNumbers)
+                return invalid(command, tooManyNumbersError());
             const int step = a <= b ? 1 : -1;
             if (subtractRange) {
                 // While subtracting, the whole range is subtracted.
@@ -448,7 +525,7 @@ double LightCommandParser::parseValue(const QString &word, QString *error)
         return 0.0;
     bool ok = false;
     const double d = QLocale::c().toDouble(word, &ok);
-    if (!ok || std::isnan(d)) {
+    if (!ok || !std::isfinite(d)) {
         if (error)
             *error = QStringLiteral("Valeur invalide: %1").arg(word);
         return 0.0;

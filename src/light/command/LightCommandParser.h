@@ -27,8 +27,27 @@ public:
 
     // Widest THRU span accepted, in numbers.
     static constexpr qint64 MaxRangeSpan = 10000;
+    // Fixture numbers one command selects at most, and subtracts at most,
+    // every number of its THRU ranges counted.
+    static constexpr qint64 MaxCommandNumbers = 10000;
+    // Longest command line, in characters, its words joined by single
+    // spaces; the parser counts the words before the first Please.
+    static constexpr qsizetype MaxLineLength = 4096;
+
+    // A sign and digits: a number written out, whatever its size.
+    static bool isIntegerWord(const QString &word);
+    // The refusals of the limits above and of a number beyond 32 bits,
+    // translated; the keypad shows the same texts.
+    static QString lineTooLongError(qsizetype length);
+    static QString tooManyNumbersError();
+    static QString numberOutOfRangeError(const QString &word);
 
 private:
+    // The words before the first Please, joined by single spaces.
+    static qsizetype commandLength(const QList<LightCommandToken> &tokens);
+    // The first word before the first Please that writes a number beyond
+    // 32 bits where a fixture or group number is read; empty when none.
+    static QString numberBeyondRange(const QList<LightCommandToken> &tokens);
     static LightCommand parseTokens(const QList<LightCommandToken> &tokens);
     static LightCommand parseClear(const QList<LightCommandToken> &tokens);
     static LightCommand parseFixtureCommand(const QList<LightCommandToken> &tokens, qsizetype start);

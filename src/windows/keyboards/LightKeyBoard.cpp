@@ -37,15 +37,24 @@ constexpr int kClearWindowMs = 350;
 // as one.
 constexpr const char *kErrorStyle = "color: red;";
 
+// Digits past 32 bits stay a word of type Unknown, as a typed line's do:
+// the parser refuses it by name instead of reading 0.
 LightCommandToken numberToken(const QString &text)
 {
     LightCommandToken token;
-    token.type = LightCommandTokenType::Number;
     token.text = text;
     bool ok = false;
-    const int value = text.toInt(&ok);
+    const int value = text.toInt(&ok, 10);
+    token.type = ok ? LightCommandTokenType::Number : LightCommandTokenType::Unknown;
     token.number = ok ? value : 0;
     return token;
+}
+
+// A number being keyed, whether or not it still fits 32 bits.
+bool isKeyedNumber(const LightCommandToken &token)
+{
+    return token.type == LightCommandTokenType::Number
+        || (token.type == LightCommandTokenType::Unknown && LightCommandParser::isIntegerWord(token.text));
 }
 
 } // namespace
@@ -234,10 +243,23 @@ void LightKeyBoard::setProgrammer(LightProgrammer *programmer)
 
 // --- Entering tokens -----------------------------------------------------------
 
+bool LightKeyBoard::lineAccepts(qsizetype added, bool joined)
+{
+    const qsizetype separator = joined || m_buffer.isEmpty() ? 0 : 1;
+    const qsizetype length = m_buffer.displayText().size() + separator + added;
+    if (length <= LightCommandParser::MaxLineLength)
+        return true;
+    const QString text = LightCommandParser::lineTooLongError(length);
+    qWarning() << "LightKeyboard: key refused:" << text;
+    showOutcome(text, kErrorStyle);
+    emit commandError(text);
+    return false;
+}
+
 void LightKeyBoard::addToken(const QString &text)
 {
     const QString word = text.trimmed().toUpper();
-    if (word.isEmpty())
+    if (word.isEmpty() || !lineAccepts(word.size()))
         return;
     LightCommandToken token;
     token.text = word;
@@ -265,6 +287,8 @@ void LightKeyBoard::appendToken(const QString &text)
     } else if (word.size() > 1) {
         addToken(word);
     } else if (word == QLatin1String("@")) {
+        if (!lineAccepts(word.size()))
+            return;
         LightCommandToken at;
         at.type = LightCommandTokenType::At;
         at.text = word;
@@ -279,12 +303,16 @@ void LightKeyBoard::appendToken(const QString &text)
 void LightKeyBoard::addNumber(int digit)
 {
     const QList<LightCommandToken> tokens = m_buffer.tokens();
-    if (!tokens.isEmpty() && tokens.constLast().type == LightCommandTokenType::Number) {
+    if (!tokens.isEmpty() && isKeyedNumber(tokens.constLast())) {
         const QString joined = tokens.constLast().text + QString::number(digit);
+        if (!lineAccepts(1, /*joined=*/true))
+            return;
         m_buffer.removeLastToken();
         m_buffer.addToken(numberToken(joined));
         qCDebug(lcUi) << "LightKeyboard: digit appended:" << joined;
     } else {
+        if (!lineAccepts(1))
+            return;
         m_buffer.addToken(numberToken(QString::number(digit)));
         qCDebug(lcUi) << "LightKeyboard: digit added:" << digit;
     }
@@ -313,6 +341,8 @@ void LightKeyBoard::triggerDigit9() { addNumber(9); }
 
 void LightKeyBoard::appendThru()
 {
+    if (!lineAccepts(4))
+        return;
     LightCommandToken thru;
     thru.type = LightCommandTokenType::Thru;
     thru.text = QStringLiteral("THRU");

@@ -136,6 +136,9 @@ private:
     // Shows the text under the command line; a non-null style replaces the
     // label's colour.
     void showOutcome(const QString &text, const char *styleSheet = nullptr);
+    // False, with the refusal shown, when `added` characters, a new word or
+    // joined onto the last, would take the command line past the parser's limit.
+    bool lineAccepts(qsizetype added, bool joined = false);
 
     void applyHighlight();
     void clearHighlight();

@@ -210,6 +210,50 @@ private slots:
         QTest::newRow("span of the whole range") << "-2147483648 THRU 2147483647 PLEASE" << C::Invalid << none << none << "" << 0.0 << "Plage THRU trop grande: -2147483648 a 2147483647";
         QTest::newRow("subtracted span too wide") << "1 - 1 THRU 2000000 PLEASE" << C::Invalid << none << none << "" << 0.0 << "Plage THRU trop grande: 1 a 2000000";
         QTest::newRow("span at the top") << "2147483640 THRU 2147483647 PLEASE" << C::SelectFixtures << QList<int>{2147483640, 2147483641, 2147483642, 2147483643, 2147483644, 2147483645, 2147483646, 2147483647} << none << "" << 0.0 << "";
+
+        // A command selects at most 10000 numbers and subtracts at most
+        // 10000, every number of its ranges counted, repeats included.
+        const QString tooMany = QStringLiteral("Too many fixture numbers: a command selects and subtracts at most 10000 each (THRU ranges counted whole)");
+        QList<int> allBut5 = span(1, 10000);
+        allBut5.removeOne(5);
+        QTest::newRow("two ranges at the total") << "1 THRU 5000 + 5001 THRU 10000 PLEASE" << C::SelectFixtures << span(1, 10000) << none << "" << 0.0 << "";
+        QTest::newRow("two ranges past the total") << "1 THRU 5000 + 5001 THRU 10001 PLEASE" << C::Invalid << none << none << "" << 0.0 << tooMany;
+        QTest::newRow("a range walked twice") << "1 THRU 10000 + 1 THRU 10000 @ FULL PLEASE" << C::Invalid << none << none << "" << 0.0 << tooMany;
+        QTest::newRow("a number past a full range") << "1 THRU 10000 + 10001 PLEASE" << C::Invalid << none << none << "" << 0.0 << tooMany;
+        QTest::newRow("the total and a subtraction") << "1 THRU 10000 - 5 PLEASE" << C::SelectFixtures << allBut5 << none << "" << 0.0 << "";
+        QTest::newRow("subtractions past the total") << "1 THRU 4 - 1 THRU 10000 - 10001 THRU 20000 PLEASE" << C::Invalid << none << none << "" << 0.0 << tooMany;
+
+        // A number beyond 32 bits where a fixture or group number is read
+        // is refused by name, never read as another number.
+        const QString beyond = QStringLiteral("Number out of range: %1 (from -2147483648 to 2147483647)");
+        QTest::newRow("beyond int after thru") << "1 THRU 99999999999 @ FULL PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("99999999999");
+        QTest::newRow("beyond int after plus") << "2 THRU 4 + 2147483648 AT 50 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("2147483648");
+        QTest::newRow("beyond int subtracted") << "1 THRU 4 - 99999999999 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("99999999999");
+        QTest::newRow("beyond int first") << "-2147483649 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("-2147483649");
+        QTest::newRow("beyond int after fixture") << "FIXTURE +4294967297 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("+4294967297");
+        QTest::newRow("beyond int group") << "GROUP 1 4294967297 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("4294967297");
+        QTest::newRow("beyond int group in fixtures") << "1 GROUP 99999999999 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("99999999999");
+        QTest::newRow("beyond int on the selection") << "AT 50 99999999999 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg("99999999999");
+        QTest::newRow("long digits shortened") << "1 + 123456789012345678901234567890 PLEASE" << C::Invalid << none << none << "" << 0.0 << beyond.arg(QStringLiteral("12345678901234567890\u2026"));
+        QTest::newRow("beyond int after please unread") << "1 PLEASE 99999999999" << C::SelectFixtures << QList<int>{1} << none << "" << 0.0 << "";
+        QTest::newRow("clear reads its second word only") << "CLEAR 99999999999 PLEASE" << C::ClearCommandLine << none << none << "" << 0.0 << "";
+        // Levels keep their reading: past 255 is full; a level must be finite.
+        QTest::newRow("level beyond int") << "1 AT 99999999999 PLEASE" << C::SetDimmer << QList<int>{1} << none << "" << 1.0 << "";
+        QTest::newRow("parameter level beyond int") << "1 RED 99999999999 PLEASE" << C::SetParameters << QList<int>{1} << none << "Red=1" << 1.0 << "";
+        QTest::newRow("level infinite") << "1 AT inf PLEASE" << C::Invalid << none << none << "" << 0.0 << "Valeur invalide: INF";
+        QTest::newRow("level minus infinite") << "AT -INF PLEASE" << C::Invalid << none << none << "" << 0.0 << "Valeur invalide: -INF";
+        QTest::newRow("parameter level infinite") << "1 RED Inf PLEASE" << C::Invalid << none << none << "" << 0.0 << "Valeur invalide pour Red: INF";
+        QTest::newRow("level past double") << "1 AT 1e400 PLEASE" << C::Invalid << none << none << "" << 0.0 << "Valeur invalide: 1E400";
+
+        // The command, its words before PLEASE joined by single spaces,
+        // holds 4096 characters.
+        const QString ones = QStringLiteral(" + 1").repeated(1023);
+        QTest::newRow("line at the limit") << "1000" + ones + " PLEASE" << C::SelectFixtures << QList<int>{1000} + QList<int>(1023, 1) << none << "" << 0.0 << "";
+        QTest::newRow("line past the limit") << "10000" + ones + " PLEASE" << C::Invalid << none << none << "" << 0.0 << "Command line too long: 4097 characters (at most 4096)";
+        QTest::newRow("blanks are not counted") << QString(8000, QLatin1Char(' ')) + "1 \t PLEASE" << C::SelectFixtures << QList<int>{1} << none << "" << 0.0 << "";
+        QTest::newRow("words after please are not counted") << "1 PLEASE" + QStringLiteral(" 1").repeated(5000) << C::SelectFixtures << QList<int>{1} << none << "" << 0.0 << "";
+        const QString tenThousandRanges = "1 THRU 10000" + QStringLiteral(" + 1 THRU 10000").repeated(9999) + " @ FULL";
+        QTest::newRow("ten thousand ranges") << tenThousandRanges + " PLEASE" << C::Invalid << none << none << "" << 0.0 << QStringLiteral("Command line too long: %1 characters (at most 4096)").arg(tenThousandRanges.size());
     }
     void parse()
     {

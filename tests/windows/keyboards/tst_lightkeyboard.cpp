@@ -16,7 +16,9 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <memory>
 
@@ -272,6 +274,116 @@ private slots:
         QCOMPARE(rig.outcome(), QStringLiteral("Programmer indisponible"));
         QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
         QCOMPARE(rig.commandLine(), QStringLiteral("@ 50 PLEASE"));
+    }
+
+    // A keyed number beyond 32 bits, or ranges past the command's total, is
+    // refused by name at PLEASE: nothing selected or written, the line kept
+    // for correction, and the next valid command carried out.
+    void keyedLinesPastTheLimits_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("refusal");
+        const QString beyond = QStringLiteral("Number out of range: %1 (from -2147483648 to 2147483647)");
+        QTest::newRow("number after thru") << "1 THRU 99999999999 @ FULL" << beyond.arg("99999999999");
+        // Read as 0, it fell in the range's tolerance and 2 and 4 were set.
+        QTest::newRow("number beside a range") << "2 THRU 4 + 99999999999 @ 5 0" << beyond.arg("99999999999");
+        QTest::newRow("group number") << "GROUP 4294967297 @ FULL" << beyond.arg("4294967297");
+        QTest::newRow("ranges past the total")
+            << "1 THRU 10000 + 1 THRU 10000 @ FULL"
+            << QStringLiteral("Too many fixture numbers: a command selects and subtracts at most 10000 each "
+                              "(THRU ranges counted whole)");
+    }
+    void keyedLinesPastTheLimits()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, refusal);
+        Rig rig;
+        QSignalSpy errors(rig.keys.get(), &LightKeyBoard::commandError);
+        QSignalSpy executed(rig.keys.get(), &LightKeyBoard::commandExecuted);
+        rig.type(keys);
+        QCOMPARE(rig.commandLine(), QString(keys).replace(QStringLiteral("5 0"), QStringLiteral("50")));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), refusal);
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.last().at(0).toString(), refusal);
+        QCOMPARE(executed.size(), 0);
+        QVERIFY(rig.programmer.isEmpty());
+        QVERIFY(!rig.selection.hasSelection());
+
+        // Cleared, the keypad carries out the next valid command.
+        rig.keys->clearBuffer();
+        rig.type(QStringLiteral("1 @ FULL"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Dimmer 100% sur 1 fixtures"));
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("f1"), QStringLiteral("Dimmer")), 1.0);
+    }
+
+    // The huge line keyed range after range: the key that would
+    // pass 4096 characters is refused and named, the line stays as it was,
+    // PLEASE refuses what is there and the keypad goes on working.
+    void keyedLineStopsAtTheLimit()
+    {
+        Rig rig;
+        QSignalSpy errors(rig.keys.get(), &LightKeyBoard::commandError);
+        const QStringList range{QStringLiteral("1"), QStringLiteral("THRU"), QStringLiteral("10000"),
+                                QStringLiteral("+")};
+        QString before;
+        for (int i = 0; i < 10000 && errors.isEmpty(); ++i) {
+            before = rig.commandLine();
+            rig.keys->appendToken(range.at(i % range.size()));
+        }
+        QCOMPARE(errors.size(), 1);
+        // The refused key is a 10000 after THRU, at 4095 characters.
+        const QString refusal = QStringLiteral("Command line too long: 4101 characters (at most 4096)");
+        QCOMPARE(errors.last().at(0).toString(), refusal);
+        QCOMPARE(rig.outcome(), refusal);
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
+        QCOMPARE(rig.commandLine(), before);
+        QVERIFY(rig.commandLine().size() <= 4096);
+        // A digit joined onto the last number is refused the same way.
+        rig.keys->clearBuffer();
+        for (int i = 0; i < 4096; ++i)
+            rig.keys->addNumber(7);
+        QCOMPARE(rig.commandLine(), QString(4096, QLatin1Char('7')));
+        rig.keys->addNumber(7);
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(rig.outcome(), QStringLiteral("Command line too long: 4097 characters (at most 4096)"));
+        QCOMPARE(rig.commandLine().size(), 4096);
+
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
+        QVERIFY(rig.programmer.isEmpty());
+        QVERIFY(!rig.selection.hasSelection());
+
+        rig.keys->clearBuffer();
+        rig.type(QStringLiteral("1 THRU 4 @ 5 0"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Dimmer 50% sur 3 fixtures"));
+        QCOMPARE(rig.programmer.entries().size(), 3);
+    }
+
+    // The refusals are in the French catalogue, and the keypad shows them
+    // in French once it is installed.
+    void refusalsInFrench()
+    {
+        QTranslator french;
+        QVERIFY(french.load(QStringLiteral(":/i18n/orvalis_fr.qm")));
+        QCOMPARE(french.translate("LightCommandParser", "Command line too long: %1 characters (at most %2)"),
+                 QStringLiteral("Ligne de commande trop longue : %1 caract\u00e8res (au plus %2)"));
+        QCOMPARE(french.translate("LightCommandParser",
+                                  "Too many fixture numbers: a command selects and subtracts at most %1 each "
+                                  "(THRU ranges counted whole)"),
+                 QStringLiteral("Trop de num\u00e9ros de projecteurs : une commande en s\u00e9lectionne et en retire "
+                                "au plus %1 chacun (plages THRU compt\u00e9es en entier)"));
+        QVERIFY(QCoreApplication::installTranslator(&french));
+        const auto removed = qScopeGuard([&french] { QCoreApplication::removeTranslator(&french); });
+        Rig rig;
+        rig.type(QStringLiteral("1 THRU 99999999999 @ FULL"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(),
+                 QStringLiteral("Nombre hors limites : 99999999999 (de -2147483648 \u00e0 2147483647)"));
+        QVERIFY(rig.programmer.isEmpty());
     }
 
     void clearCountsClicks()
