@@ -6,6 +6,7 @@
 // by the libFuzzer program and the replay test of tests/fuzz/regressions/.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -108,3 +109,29 @@ struct CommandLineOutcome
     int keyedWrites = 0;
 };
 CommandLineOutcome runCommandLineBytes(const QByteArray &bytes);
+
+// The bytes as the running-order dock's section of a show, loaded beside a
+// cue table of two clips ("A" in row 0, "B" in row 1), then replayed to its
+// end on a stepped clock (FuzzRunningOrder.cpp).
+struct RunningOrderOutcome
+{
+    bool parsed = false;
+    QString errors;     // what the dock's load answered
+    int entries = 0;    // rows of its table
+    QStringList clicks; // "play 0,0 @ms" and "stop 0,0 @ms", as the replay pressed them
+    bool replaying = false; // still waiting for a stop after the last tick
+    QJsonArray saved;   // the entries saved again
+};
+RunningOrderOutcome loadRunningOrderBytes(const QByteArray &bytes);
+
+// The bytes as a waveform cache file, read, then drawn by the waveform
+// scene and its view into small images (FuzzWaveformCache.cpp).
+struct WaveformCacheOutcome
+{
+    bool read = false;
+    QString error; // the reader's reason when it refused
+    double duration = 0.0;
+    int channels = 0;
+    int peakItems = 0; // items the scene drew
+};
+WaveformCacheOutcome drawWaveformCacheBytes(const QByteArray &bytes);

@@ -339,8 +339,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 }
 
 // ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces", "shortcuts",
-// "settings", "osc", "midi" or "commandline" (a light command line) feeds
-// that loader instead of the show's.
+// "settings", "osc", "midi", "commandline" (a light command line),
+// "runningorder" or "owf" feeds that loader instead of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
@@ -361,6 +361,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         loadMidiSectionBytes(bytes);
     else if (target == "commandline")
         runCommandLineBytes(bytes);
+    else if (target == "runningorder")
+        loadRunningOrderBytes(bytes);
+    else if (target == "owf")
+        drawWaveformCacheBytes(bytes);
     else
         loadShowBytes(bytes);
     return 0;

@@ -262,6 +262,73 @@ private slots:
         QCOMPARE(outcome.keyedWrites, writes);
     }
 
+    // Running-order sections: show times and durations beyond 596:31:23.647
+    // are named in the load errors; the replay reads them as 0.
+    void runningOrderReplays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QStringList>("clicks");
+        const QString limit = QStringLiteral("596:31:23.647");
+        QTest::newRow("hours overflow")
+            << "timecode-hours-overflow.json"
+            << QStringList{"Running order entry 1: timecodeStart \"3000000000000:00:00\" lies beyond " + limit
+                           + ": the replay reads it as 0"}
+            << QStringList{"play 0,0 @0"};
+        QTest::newRow("start plus duration overflow")
+            << "start-plus-duration-overflow.json"
+            << QStringList{"Running order entry 1: usedDurationMs 9e+18 lies beyond " + limit + ": read as 0",
+                           "Running order entry 1: timecodeStart \"100000000000:00:00\" lies beyond " + limit
+                               + ": the replay reads it as 0"}
+            << QStringList{"play 0,0 @0", "stop 0,0 @4000"};
+    }
+    void runningOrderReplays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, errors);
+        QFETCH(QStringList, clicks);
+        const QDir inputs(folder() + QStringLiteral("/runningorder"));
+        QCOMPARE(inputs.entryList(QDir::Files).size(), 2); // a row for every file
+        QFile file(inputs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const RunningOrderOutcome outcome = loadRunningOrderBytes(file.readAll());
+        QVERIFY(outcome.parsed);
+        QCOMPARE(outcome.errors.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), errors);
+        QCOMPARE(outcome.entries, 1);
+        QCOMPARE(outcome.clicks, clicks);
+        QCOMPARE(outcome.replaying, clicks.size() == 1);
+        // The show time is kept as written.
+        const QJsonObject saved = outcome.saved.at(0).toObject();
+        QCOMPARE(saved.value("usedDurationMs").toInteger(), 0);
+        QVERIFY(saved.value("timecodeStart").toString().endsWith(QStringLiteral("00000:00:00")));
+    }
+
+    // Waveform caches whose times would draw past the int range: refused
+    // with the reason, nothing drawn.
+    void waveformCachesDraw_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("time past the int range")
+            << "time-past-int-range.owf" << "duration 20000000 s out of range";
+        QTest::newRow("time beyond the duration")
+            << "time-beyond-duration.owf"
+            << "channel 0, level 0, point 2: time beyond the duration (time 18000000, peak 0.5)";
+    }
+    void waveformCachesDraw()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QDir inputs(folder() + QStringLiteral("/owf"));
+        QCOMPARE(inputs.entryList(QDir::Files).size(), 2); // a row for every file
+        QFile file(inputs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const WaveformCacheOutcome outcome = drawWaveformCacheBytes(file.readAll());
+        QVERIFY(!outcome.read);
+        QCOMPARE(outcome.error, reason);
+        QCOMPARE(outcome.peakItems, 0);
+    }
+
     // Clip times beyond what the time editor can show are held to
     // 59:59.999 either sign; a text that is no number reads as 0; the rest
     // of the clip is kept.

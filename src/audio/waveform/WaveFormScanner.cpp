@@ -116,7 +116,9 @@ void WaveFormScanner::readFile(const QString &filepathofwave)
     probe.close();
     double duration = 0.0;
     QList<WaveformChannelLevels> channels;
-    if (!readWaveformFile(filepathofwave, &duration, &channels)) {
+    QString reason;
+    if (!readWaveformFile(filepathofwave, &duration, &channels, &reason)) {
+        qCDebug(lcAudio).noquote() << "[WaveFormScanner] waveform cache rebuilt:" << filepathofwave << reason;
         m_levels.clear();
         createFile(filepathofwave);
         return;

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -105,31 +106,92 @@ void writeWaveformLevel(QDataStream &stream, const WaveformLevel &level)
         stream << (i < level.peaks.size() ? level.peaks.at(i) : 0.0);
 }
 
-bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels)
+namespace {
+
+// False, with the reason, for a value the drawing cannot take: a time out
+// of order or beyond the duration, a peak out of range.
+bool checkLevel(const WaveformLevel &level, double duration, int channel, int index, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QDataStream stream(&file);
+    double previous = 0.0;
+    for (qsizetype i = 0; i < level.times.size(); ++i) {
+        const double time = level.times.at(i);
+        const double peak = level.peaks.at(i);
+        const char *fault = !(time >= previous)                       ? "time out of order or below 0"
+                            : !(time <= duration)                     ? "time beyond the duration"
+                            : !(std::fabs(peak) <= kWaveformMaxPeak) ? "peak out of range"
+                                                                      : nullptr;
+        if (fault) {
+            if (error)
+                *error = QStringLiteral("channel %1, level %2, point %3: %4 (time %5, peak %6)")
+                             .arg(channel)
+                             .arg(index)
+                             .arg(i)
+                             .arg(QLatin1String(fault))
+                             .arg(time, 0, 'g', 17)
+                             .arg(peak, 0, 'g', 17);
+            return false;
+        }
+        previous = time;
+    }
+    return true;
+}
+
+bool refuse(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+bool readWaveformData(QIODevice &device, double *duration, QList<WaveformChannelLevels> *channels, QString *error)
+{
+    QDataStream stream(&device);
     qint32 format = 0;
     stream >> format;
-    if (format != kWaveformFormat || stream.status() != QDataStream::Ok)
-        return false;
+    if (stream.status() != QDataStream::Ok)
+        return refuse(error, QStringLiteral("shorter than its header"));
+    if (format != kWaveformFormat)
+        return refuse(error, QStringLiteral("format %1, not %2").arg(format).arg(kWaveformFormat));
     qint8 count = 0;
     double seconds = 0.0;
     stream >> count >> seconds;
-    QList<WaveformChannelLevels> read(count > 0 ? count : 0);
-    for (WaveformChannelLevels &levels : read) {
-        for (WaveformLevel &level : levels)
-            readWaveformLevel(stream, level);
-    }
     if (stream.status() != QDataStream::Ok)
-        return false;
+        return refuse(error, QStringLiteral("shorter than its header"));
+    if (!(seconds >= 0.0 && seconds <= kWaveformMaxSeconds))
+        return refuse(error, QStringLiteral("duration %1 s out of range").arg(seconds, 0, 'g', 17));
+    // Four level sections of at least a count each per channel.
+    if (count > 0 && qint64(count) * 16 > device.bytesAvailable())
+        return refuse(error,
+                      QStringLiteral("%1 channels announced in %2 bytes").arg(int(count)).arg(device.bytesAvailable()));
+    QList<WaveformChannelLevels> read(count > 0 ? count : 0);
+    for (int c = 0; c < read.size(); ++c) {
+        for (int l = 0; l < 4; ++l) {
+            readWaveformLevel(stream, read[c][size_t(l)]);
+            if (stream.status() != QDataStream::Ok)
+                return refuse(error, QStringLiteral("channel %1, level %2: more points announced than the file holds")
+                                         .arg(c)
+                                         .arg(l));
+            if (!checkLevel(read[c][size_t(l)], seconds, c, l, error))
+                return false;
+        }
+    }
+    if (!device.atEnd())
+        return refuse(error, QStringLiteral("%1 bytes after the last section").arg(device.bytesAvailable()));
     if (duration)
         *duration = seconds;
     if (channels)
         *channels = read;
     return true;
+}
+
+bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(error, file.errorString());
+    return readWaveformData(file, duration, channels, error);
 }
 
 bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels,

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QDataStream;
+class QIODevice;
 
 // Peak cache files (".owf", format 3): a header (format, channel count,
 // duration), then per channel four level sections of factors 1, 4, 16, 64.
@@ -13,6 +14,11 @@ class QDataStream;
 constexpr int kWaveformFormat = 3;
 constexpr int kWaveformBlockFrames = 512;
 inline constexpr int kWaveformLevelFactors[4] = {1, 4, 16, 64};
+// What a readable cache holds: a duration and times from 0 to 100 hours,
+// times in order and within the duration, peaks within +-64 (36 dB over
+// full scale).
+constexpr double kWaveformMaxSeconds = 360000.0;
+constexpr double kWaveformMaxPeak = 64.0;
 
 // The points of blocks 0, f, 2f, ... of a channel's full point lists,
 // unchanged; empty for fewer than two points.
@@ -26,11 +32,17 @@ WaveformChannelLevels buildWaveformChannelLevels(const QList<double> &times, con
 void readWaveformLevel(QDataStream &stream, WaveformLevel &level);
 void writeWaveformLevel(QDataStream &stream, const WaveformLevel &level);
 
-// Whole files. The reader answers false for another format or any read
-// error; the writer replaces the file in one step and creates its folder,
-// or leaves the old file and answers false with the reason in error. Under
-// the show folder it writes nothing through a symbolic link.
-bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels);
+// Whole files. The reader answers false, with the reason in error, for
+// another format, a read error, a number out of its range, times out of
+// order or bytes after the last section; the writer replaces the file in
+// one step and creates its folder, or leaves the old file and answers false
+// with the reason in error. Under the show folder it writes nothing through
+// a symbolic link.
+bool readWaveformFile(const QString &path, double *duration, QList<WaveformChannelLevels> *channels,
+                      QString *error = nullptr);
+// The same from any device open for reading, from its current position.
+bool readWaveformData(QIODevice &device, double *duration, QList<WaveformChannelLevels> *channels,
+                      QString *error = nullptr);
 bool writeWaveformFile(const QString &path, double duration, const QList<WaveformChannelLevels> &channels,
                        QString *error = nullptr);
 

@@ -122,9 +122,14 @@ WaveformPreparedResult loadWaveformCacheTask(const QString &cachePath, const Res
 {
     double duration = 0.0;
     QList<WaveformChannelLevels> levels;
-    if (readWaveformFile(cachePath, &duration, &levels) && levelsUsable(levels))
-        return buildPreparedResult(true, duration, levels);
-    qDebug().noquote() << QStringLiteral("[ClipInspector] damaged waveform cache removed: %1").arg(cachePath);
+    QString reason;
+    if (readWaveformFile(cachePath, &duration, &levels, &reason)) {
+        if (levelsUsable(levels))
+            return buildPreparedResult(true, duration, levels);
+        reason = QStringLiteral("no peaks");
+    }
+    qWarning().noquote() << QStringLiteral("[ClipInspector] damaged waveform cache removed: %1 (%2)")
+                                .arg(cachePath, reason);
     QFile::remove(cachePath);
     return remake ? remake() : buildPreparedResult(false, 0.0, {});
 }

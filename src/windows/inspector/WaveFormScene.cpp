@@ -1,6 +1,7 @@
 #include "windows/inspector/WaveFormScene.h"
 
 #include "audio/waveform/WaveFormScanner.h"
+#include "audio/waveform/WaveformCache.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
@@ -244,11 +245,12 @@ void WaveFormScene::showPeaks(const QList<WaveformChannelLevels> &levels, const 
 {
     hidePlaceholder();
     clearWaveforms();
-    if (durationSeconds <= 0) {
+    if (!(durationSeconds > 0)) {
         clearToEmpty();
         return;
     }
-    m_duration = durationSeconds;
+    // The axis ends where a cache's times must end.
+    m_duration = std::min(durationSeconds, kWaveformMaxSeconds);
     const int channels = int(levels.size());
     layoutScene(std::max(channels, 1));
     for (int i = 0; i < channels; ++i) {
@@ -520,7 +522,11 @@ void WaveFormScene::loadMarkers(const QJsonObject &json)
         return;
     const auto read = [&json](const char *key, qint64 fallback) {
         const QJsonValue value = json.value(QLatin1String(key));
-        return value.isUndefined() ? fallback : qint64(std::llround(value.toDouble() * 1000.0));
+        const double ms = value.toDouble() * 1000.0;
+        if (value.isUndefined() || !std::isfinite(ms))
+            return fallback;
+        const double limit = kWaveformMaxSeconds * 1000.0;
+        return qint64(std::llround(std::clamp(ms, -limit, limit)));
     };
     const qint64 start = read("startpoint", m_start);
     const qint64 end = read("endpoint", m_end < 0 ? durationMs() : m_end);

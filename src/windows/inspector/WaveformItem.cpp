@@ -169,9 +169,8 @@ void WaveformItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     painter->drawPath(m_envelope);
 
     painter->setPen(QPen(QColor(0, 180, 50, 120), 1.0, Qt::SolidLine));
-    const QRectF bounds = boundingRect();
-    const int y = int(m_baseline);
-    painter->drawLine(0, y, int(bounds.x() + bounds.width()), y);
+    // In scene units as they are: a long media reaches past the int range.
+    painter->drawLine(QLineF(0.0, m_baseline, boundingRect().right(), m_baseline));
 }
 
 WaveformItem::Data WaveformItem::takeData()

@@ -49,39 +49,20 @@ QString dockText(const char *source)
 }
 
 // A show time: "[h:]m:s[.fff]" as written, and plain seconds as the manual
-// entry takes them. Anything unreadable is 0.
+// entry takes them. Anything unreadable, or beyond the show time limit, is 0.
 qint64 parseTimecodeMs(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    if (!trimmed.contains(QLatin1Char(':')))
-        return parseDurationText(trimmed);
-    const QStringList parts = trimmed.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-    if (parts.size() < 2 || parts.size() > 3)
-        return 0;
-    bool ok = true;
-    auto number = [&ok](const QString &piece) {
-        bool read = false;
-        const qint64 value = piece.toLongLong(&read, 10);
-        ok = ok && read;
-        return value;
-    };
-    const qint64 hours = parts.size() == 3 ? number(parts.at(0)) : 0;
-    const qint64 minutes = number(parts.at(parts.size() - 2));
-    const QStringList secondParts = parts.last().split(QLatin1Char('.'));
-    const qint64 seconds = number(secondParts.at(0));
-    qint64 millis = 0;
-    if (secondParts.size() > 1)
-        millis = number(secondParts.at(1).left(3).leftJustified(3, QLatin1Char('0')));
-    if (!ok)
-        return 0;
-    return hours * 3600000 + minutes * 60000 + seconds * 1000 + millis;
+    return parseDurationText(text);
 }
 
+// Seconds of a clip or a player as milliseconds within the duration limit;
+// 0 for a time that is not a number.
 qint64 roundedMs(double seconds)
 {
-    return qint64(std::llround(seconds * 1000.0));
+    const double ms = std::round(seconds * 1000.0);
+    if (!std::isfinite(ms))
+        return 0;
+    return qint64(std::clamp(ms, -double(kMaxShowTimeMs), double(kMaxShowTimeMs)));
 }
 
 QString cellComment(int row, int column)
@@ -281,9 +262,17 @@ ConduiteDeclarationEntry runManualEntryDialog(QWidget *dock, QWidget *preferredP
     entry.composer = composer->text().trimmed();
     entry.performer = performer->text().trimmed();
     entry.publisher = publisher->text().trimmed();
-    // An unreadable duration is 0.
-    entry.totalDurationMs = parseDurationText(total->text());
-    entry.usedDurationMs = parseDurationText(used->text());
+    // An unreadable duration is 0, and so is one beyond the limit.
+    const auto duration = [](const QLineEdit *field, const char *name) {
+        bool beyond = false;
+        const qint64 ms = parseDurationText(field->text(), nullptr, &beyond);
+        if (beyond)
+            qCWarning(lcUi) << "[ConduiteDeclarationDock] manual entry duration beyond the limit, read as 0"
+                            << "field=" << name << "text=" << field->text().left(64);
+        return ms;
+    };
+    entry.totalDurationMs = duration(total, "Duree totale");
+    entry.usedDurationMs = duration(used, "Duree utilisee");
     entry.timecodeStart = timecodeStart->text().trimmed();
     entry.timecodeEnd = timecodeEnd->text().trimmed();
     entry.source = source->currentText().trimmed();
@@ -420,13 +409,20 @@ QString ConduiteDeclarationDock::load(const QJsonObject &object)
     QJsonObject withContent = object;
     if (m_content && !withContent.contains(m_content->objectName()))
         withContent.insert(m_content->objectName(), QJsonObject());
-    const QString result = OrvDockWidget::load(withContent);
+    QString result = OrvDockWidget::load(withContent);
     const QString key = QStringLiteral("conduiteDeclarationEntries");
     if (object.contains(key)) {
-        const QJsonArray entries = object.value(key).toArray();
+        const QJsonValue value = object.value(key);
+        const QJsonArray entries = value.toArray();
         qCDebug(lcUi) << "[ConduiteDeclarationDock] restoring entries"
                       << "count=" << entries.size();
-        m_model->loadJsonArray(entries);
+        QStringList problems;
+        if (!value.isArray())
+            problems << QCoreApplication::translate("ConduiteDeclarationEntry",
+                                                    "The running order is not a list: it is left empty");
+        m_model->loadJsonArray(entries, &problems);
+        for (const QString &problem : std::as_const(problems))
+            result += problem + QStringLiteral("\r\n");
         selectLastEntry();
     } else {
         m_model->clear();
@@ -791,11 +787,23 @@ void ConduiteDeclarationDock::buildReplaySchedule()
         }
         const qint64 start = parseTimecodeMs(entry.timecodeStart);
         qint64 end = parseTimecodeMs(entry.timecodeEnd);
+        for (const QString *showTime : {&entry.timecodeStart, &entry.timecodeEnd}) {
+            bool beyond = false;
+            parseDurationText(*showTime, nullptr, &beyond);
+            if (beyond)
+                qCWarning(lcUi) << "[ConduiteDeclarationDock] replay show time beyond the limit, read as 0"
+                                << "cue=" << entry.cueName << "time=" << showTime->left(64);
+        }
+        // A duration beyond the limit counts as none, as a loaded one reads:
+        // the sums stay far within range.
+        const auto within = [](qint64 ms) { return ms >= -kMaxShowTimeMs && ms <= kMaxShowTimeMs ? ms : 0; };
+        const qint64 used = within(entry.usedDurationMs);
+        const qint64 total = within(entry.totalDurationMs);
         if (start >= end) {
-            if (entry.usedDurationMs > 0)
-                end = start + entry.usedDurationMs;
-            else if (entry.totalDurationMs >= 1)
-                end = start + entry.totalDurationMs;
+            if (used > 0)
+                end = start + used;
+            else if (total >= 1)
+                end = start + total;
         }
         m_replaySchedule.append({std::max<qint64>(start, 0), false, clip, i, entry.cueName});
         if (start < end)

@@ -1,11 +1,13 @@
 #include "windows/runningorder/ConduiteDeclarationEntry.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QStringList>
 #include <QtNumeric>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -34,15 +36,25 @@ const TextKey kTextKeys[] = {
     {"comment", &ConduiteDeclarationEntry::comment},
 };
 
-qint64 durationFromJson(const QJsonValue &value)
+// A JSON number of milliseconds truncated toward zero; anything else, and a
+// value beyond the limit, is 0, named in problems.
+qint64 durationFromJson(const QJsonValue &value, const QString &key, QStringList *problems)
 {
+    if (value.isUndefined())
+        return 0;
     const double d = value.toDouble(0.0);
-    if (!std::isfinite(d))
+    if (!value.isDouble() || !std::isfinite(d)) {
+        if (problems)
+            *problems << QCoreApplication::translate("ConduiteDeclarationEntry", "%1 is not a number: read as 0")
+                             .arg(key);
         return 0;
-    constexpr double limit = 9.2e18;
-    if (d >= limit || d <= -limit)
-        return 0;
-    return qint64(std::trunc(d));
+    }
+    if (std::fabs(d) < double(kMaxShowTimeMs) + 1.0)
+        return qint64(std::trunc(d));
+    if (problems)
+        *problems << QCoreApplication::translate("ConduiteDeclarationEntry", "%1 %2 lies beyond %3: read as 0")
+                         .arg(key, QString::number(d, 'g', 17), formatDurationMs(kMaxShowTimeMs));
+    return 0;
 }
 
 bool readInteger(const QString &text, qint64 *value)
@@ -52,7 +64,7 @@ bool readInteger(const QString &text, qint64 *value)
     return ok;
 }
 
-// h * 3600000 + m * 60000 + s * 1000 + ms, refused on overflow.
+// h * 3600000 + m * 60000 + s * 1000 + ms; false when a step overflows.
 bool combine(qint64 h, qint64 m, qint64 s, qint64 ms, qint64 *result)
 {
     qint64 a = 0, b = 0, c = 0;
@@ -66,37 +78,53 @@ bool combine(qint64 h, qint64 m, qint64 s, qint64 ms, qint64 *result)
     return true;
 }
 
-bool parseClockText(const QString &text, qint64 *result)
+enum class TimeText { Read, Unreadable, Beyond };
+
+TimeText parseClockText(const QString &text, qint64 *result)
 {
     const QStringList parts = text.split(QLatin1Char(':'), Qt::KeepEmptyParts);
     if (parts.size() != 2 && parts.size() != 3)
-        return false;
+        return TimeText::Unreadable;
     qint64 hours = 0, minutes = 0;
     if (parts.size() == 3 && !readInteger(parts.at(0), &hours))
-        return false;
+        return TimeText::Unreadable;
     if (!readInteger(parts.at(parts.size() - 2), &minutes))
-        return false;
+        return TimeText::Unreadable;
     const QStringList secondPieces = parts.last().split(QLatin1Char('.'), Qt::KeepEmptyParts);
     qint64 seconds = 0, millis = 0;
     if (!readInteger(secondPieces.at(0), &seconds))
-        return false;
+        return TimeText::Unreadable;
     if (secondPieces.size() > 1 && !readInteger(secondPieces.at(1).left(3).leftJustified(3, QLatin1Char('0')), &millis))
-        return false;
-    return combine(hours, minutes, seconds, millis, result);
+        return TimeText::Unreadable;
+    if (!combine(hours, minutes, seconds, millis, result) || *result < -kMaxShowTimeMs || *result > kMaxShowTimeMs)
+        return TimeText::Beyond;
+    return TimeText::Read;
 }
 
-bool parseSecondsText(const QString &text, qint64 *result)
+TimeText parseSecondsText(const QString &text, qint64 *result)
 {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds))
-        return false;
+        return TimeText::Unreadable;
     const double ms = std::round(seconds * 1000.0);
-    constexpr double limit = 9.2e18;
-    if (ms >= limit || ms <= -limit)
-        return false;
+    if (std::fabs(ms) > double(kMaxShowTimeMs))
+        return TimeText::Beyond;
     *result = qint64(ms);
-    return true;
+    return TimeText::Read;
+}
+
+TimeText parseTimeText(const QString &text, qint64 *result)
+{
+    const QString trimmed = text.trimmed();
+    *result = 0;
+    if (trimmed.isEmpty())
+        return TimeText::Read;
+    const TimeText read =
+        trimmed.contains(QLatin1Char(':')) ? parseClockText(trimmed, result) : parseSecondsText(trimmed, result);
+    if (read != TimeText::Read)
+        *result = 0;
+    return read;
 }
 
 } // namespace
@@ -112,21 +140,45 @@ QJsonObject ConduiteDeclarationEntry::toJson() const
     return object;
 }
 
-ConduiteDeclarationEntry ConduiteDeclarationEntry::fromJson(const QJsonObject &object)
+ConduiteDeclarationEntry ConduiteDeclarationEntry::fromJson(const QJsonObject &object, QStringList *problems)
 {
     ConduiteDeclarationEntry entry;
-    const QString when = object.value(kTriggeredAt).toString();
+    const QJsonValue whenValue = object.value(kTriggeredAt);
+    const QString when = whenValue.toString();
+    const auto unreadableDate = [problems](const QString &text) {
+        if (problems)
+            *problems << QCoreApplication::translate("ConduiteDeclarationEntry",
+                                                     "date \"%1\" is unreadable: left unset")
+                             .arg(text.left(64));
+    };
     if (!when.isEmpty()) {
         QDateTime at = QDateTime::fromString(when, Qt::ISODateWithMs);
         if (!at.isValid())
             at = QDateTime::fromString(when, Qt::ISODate);
         if (at.isValid())
             entry.triggeredAt = at;
+        else
+            unreadableDate(when);
+    } else if (!whenValue.isUndefined() && !whenValue.isString()) {
+        unreadableDate(whenValue.toVariant().toString());
     }
     for (const TextKey &key : kTextKeys)
         entry.*key.field = object.value(QLatin1String(key.key)).toString();
-    entry.totalDurationMs = durationFromJson(object.value(kTotalDuration));
-    entry.usedDurationMs = durationFromJson(object.value(kUsedDuration));
+    entry.totalDurationMs = durationFromJson(object.value(kTotalDuration), kTotalDuration, problems);
+    entry.usedDurationMs = durationFromJson(object.value(kUsedDuration), kUsedDuration, problems);
+    // Show times stay as written; one beyond the limit replays at 0.
+    if (problems) {
+        const std::pair<const char *, const QString *> showTimes[] = {{"timecodeStart", &entry.timecodeStart},
+                                                                      {"timecodeEnd", &entry.timecodeEnd}};
+        for (const auto &[key, text] : showTimes) {
+            bool beyond = false;
+            parseDurationText(*text, nullptr, &beyond);
+            if (beyond)
+                *problems << QCoreApplication::translate("ConduiteDeclarationEntry",
+                                                         "%1 \"%2\" lies beyond %3: the replay reads it as 0")
+                                 .arg(QLatin1String(key), text->left(64), formatDurationMs(kMaxShowTimeMs));
+        }
+    }
     return entry;
 }
 
@@ -144,21 +196,14 @@ QString formatDurationMs(qint64 ms)
         .arg(millis, 3, 10, QLatin1Char('0'));
 }
 
-qint64 parseDurationText(const QString &text, bool *ok)
+qint64 parseDurationText(const QString &text, bool *ok, bool *beyond)
 {
-    const QString trimmed = text.trimmed();
     qint64 result = 0;
-    bool accepted = true;
-    if (!trimmed.isEmpty()) {
-        if (trimmed.contains(QLatin1Char(':')))
-            accepted = parseClockText(trimmed, &result);
-        else
-            accepted = parseSecondsText(trimmed, &result);
-    }
-    if (!accepted)
-        result = 0;
+    const TimeText read = parseTimeText(text, &result);
     if (ok)
-        *ok = accepted;
+        *ok = read == TimeText::Read;
+    if (beyond)
+        *beyond = read == TimeText::Beyond;
     return result;
 }
 

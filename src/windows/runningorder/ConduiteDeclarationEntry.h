@@ -4,6 +4,12 @@
 #include <QJsonObject>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
+
+// Show times and durations of the running order lie within 596:31:23.647
+// either sign (2^31 - 1 ms, the longest wait the replay's timer takes):
+// texts beyond are refused, and loaded durations beyond read as 0.
+constexpr qint64 kMaxShowTimeMs = 2147483647;
 
 // One played cue of the running order.
 struct ConduiteDeclarationEntry
@@ -25,8 +31,9 @@ struct ConduiteDeclarationEntry
     QString comment;
 
     QJsonObject toJson() const;
-    // Never fails: unreadable values give the default ones.
-    static ConduiteDeclarationEntry fromJson(const QJsonObject &object);
+    // Never fails: unreadable values, and durations beyond the limit, give
+    // the default ones; each is named in problems when given.
+    static ConduiteDeclarationEntry fromJson(const QJsonObject &object, QStringList *problems = nullptr);
 
     friend bool operator==(const ConduiteDeclarationEntry &, const ConduiteDeclarationEntry &) = default;
 };
@@ -36,7 +43,8 @@ Q_DECLARE_METATYPE(ConduiteDeclarationEntry)
 // "[-]HH:mm:ss.zzz", hours with at least two digits and no upper bound.
 QString formatDurationMs(qint64 ms);
 // Reads "[[h:]m:]s[.fff]" or a decimal number of seconds; the empty text is 0.
-// A refused text gives 0 with *ok false.
-qint64 parseDurationText(const QString &text, bool *ok = nullptr);
+// A refused text (unreadable, or beyond kMaxShowTimeMs either sign) gives 0
+// with *ok false; *beyond tells the second case.
+qint64 parseDurationText(const QString &text, bool *ok = nullptr, bool *beyond = nullptr);
 // Seconds as ms, halves rounded up; -1 for a negative time or NaN.
 qint64 secondsToMs(double seconds);

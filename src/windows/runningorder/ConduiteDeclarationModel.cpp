@@ -211,13 +211,29 @@ QJsonArray ConduiteDeclarationModel::toJsonArray() const
     return array;
 }
 
-void ConduiteDeclarationModel::loadJsonArray(const QJsonArray &array)
+void ConduiteDeclarationModel::loadJsonArray(const QJsonArray &array, QStringList *problems)
 {
     QList<ConduiteDeclarationEntry> entries;
     entries.reserve(array.size());
-    for (const QJsonValue &value : array)
-        entries.append(value.isObject() ? ConduiteDeclarationEntry::fromJson(value.toObject())
-                                        : ConduiteDeclarationEntry());
+    QStringList entryProblems;
+    for (const QJsonValue &value : array) {
+        // Rows are numbered from 1, as the table shows them.
+        const qsizetype number = entries.size() + 1;
+        if (!value.isObject()) {
+            entries.append(ConduiteDeclarationEntry());
+            if (problems)
+                *problems << QCoreApplication::translate(
+                                 "ConduiteDeclarationEntry",
+                                 "Running order entry %1 is not an object: an empty entry takes its place")
+                                 .arg(number);
+            continue;
+        }
+        entryProblems.clear();
+        entries.append(ConduiteDeclarationEntry::fromJson(value.toObject(), problems ? &entryProblems : nullptr));
+        for (const QString &problem : std::as_const(entryProblems))
+            *problems << QCoreApplication::translate("ConduiteDeclarationEntry", "Running order entry %1: %2")
+                             .arg(QString::number(number), problem);
+    }
     setEntries(entries);
 }
 

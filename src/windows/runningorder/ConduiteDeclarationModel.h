@@ -36,7 +36,8 @@ public:
     void setEntries(const QList<ConduiteDeclarationEntry> &entries);
 
     QJsonArray toJsonArray() const;
-    void loadJsonArray(const QJsonArray &array);
+    // One line per entry that was not read as written, added to problems.
+    void loadJsonArray(const QJsonArray &array, QStringList *problems = nullptr);
 
     // Atomic writes; on failure false and, when asked, the reason.
     bool writeCsv(const QString &path, QString *error = nullptr) const;

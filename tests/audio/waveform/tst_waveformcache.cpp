@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,6 +40,22 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A file of one channel: level 0 as given, the other three empty, then tail.
+QByteArray oneChannel(double duration, const QList<double> &times, const QList<double> &peaks,
+                      const QByteArray &tail = QByteArray())
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << qint32(3) << qint8(1) << duration << qint32(times.size());
+    for (double time : times)
+        stream << time;
+    for (double peak : peaks)
+        stream << peak;
+    for (int level = 1; level < 4; ++level)
+        stream << qint32(0);
+    return bytes + tail;
 }
 
 int formatOf(const QString &path)
@@ -165,6 +182,73 @@ private slots:
         QCOMPARE(read.at(0)[3].peaks, points(4).peaks);
     }
 
+    // Every number of a cache is checked: the reader refuses a file with
+    // one out of its range, with the reason.
+    void numbersOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const QList<double> times = {0, 0, 1, 1};
+        const QList<double> peaks = {0.5, -0.5, 0.5, -0.5};
+        QTest::newRow("at the limits") << oneChannel(360000, {0, 0, 360000, 360000}, {64, -64, 0.5, -0.5})
+                                       << QString();
+        QTest::newRow("duration NaN") << oneChannel(nan, times, peaks) << "duration nan s out of range";
+        QTest::newRow("duration infinite") << oneChannel(inf, times, peaks) << "duration inf s out of range";
+        QTest::newRow("duration negative") << oneChannel(-1, times, peaks) << "duration -1 s out of range";
+        QTest::newRow("duration beyond 100 hours")
+            << oneChannel(360000.5, times, peaks) << "duration 360000.5 s out of range";
+        QTest::newRow("time negative")
+            << oneChannel(2, {-1, -1, 0, 0}, peaks)
+            << "channel 0, level 0, point 0: time out of order or below 0 (time -1, peak 0.5)";
+        QTest::newRow("times out of order")
+            << oneChannel(10, {0, 0, 2, 2, 1, 1}, {0.5, -0.5, 0.5, -0.5, 0.5, -0.5})
+            << "channel 0, level 0, point 4: time out of order or below 0 (time 1, peak 0.5)";
+        QTest::newRow("time NaN")
+            << oneChannel(2, {0, 0, nan, nan}, peaks)
+            << "channel 0, level 0, point 2: time out of order or below 0 (time nan, peak 0.5)";
+        QTest::newRow("time beyond the duration")
+            << oneChannel(0.5, times, peaks)
+            << "channel 0, level 0, point 2: time beyond the duration (time 1, peak 0.5)";
+        QTest::newRow("peak beyond 64") << oneChannel(2, times, {0.5, -64.5, 0.5, -0.5})
+                                        << "channel 0, level 0, point 1: peak out of range (time 0, peak -64.5)";
+        QTest::newRow("peak NaN") << oneChannel(2, times, {nan, -0.5, 0.5, -0.5})
+                                  << "channel 0, level 0, point 0: peak out of range (time 0, peak nan)";
+        QTest::newRow("bytes after the last section")
+            << oneChannel(2, times, peaks, QByteArray("x")) << "1 bytes after the last section";
+        QByteArray channels;
+        {
+            QDataStream stream(&channels, QIODevice::WriteOnly);
+            stream << qint32(3) << qint8(100) << 1.0 << qint32(0);
+        }
+        QTest::newRow("channels beyond the file") << channels << "100 channels announced in 4 bytes";
+        QTest::newRow("short header") << oneChannel(2, times, peaks).left(9) << "shorter than its header";
+        QTest::newRow("format 2") << oneChannel(2, times, peaks).replace(3, 1, "\x02") << "format 2, not 3";
+    }
+    void numbersOutOfRangeAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        Places places;
+        const QString path = places.path(QStringLiteral("checked.owf"));
+        QVERIFY(writeBytes(path, bytes));
+        QString error;
+        double duration = -1;
+        QList<WaveformChannelLevels> read;
+        QCOMPARE(readWaveformFile(path, &duration, &read, &error), reason.isEmpty());
+        QCOMPARE(error, reason);
+        if (reason.isEmpty()) {
+            QCOMPARE(duration, 360000.0);
+            QCOMPARE(read.size(), 1);
+            QCOMPARE(read.at(0)[0].peaks.at(1), -64.0);
+        } else {
+            // Nothing of a refused file is taken.
+            QCOMPARE(duration, -1.0);
+            QVERIFY(read.isEmpty());
+        }
+    }
+
     // Damaged caches are refused by the reader without allocating what
     // they claim; the scanner then rebuilds them from the media.
     void damagedFilesAreRebuilt_data()
@@ -196,6 +280,8 @@ private slots:
         for (char &c : noise)
             c = char(generator.bounded(256));
         QTest::newRow("random bytes") << noise;
+        QTest::newRow("a time past the int range when drawn")
+            << oneChannel(2.0e7, {0, 0, 1.8e7, 1.8e7}, {0.5, -0.5, 0.5, -0.5});
     }
     void damagedFilesAreRebuilt()
     {

@@ -2,8 +2,10 @@
 
 #include "../../audio/AudioTestFiles.h"
 #include "../MainWindowRig.h"
+#include "../WindowResponds.h"
 
 #include "audio/PlayerAudio.h"
+#include "audio/waveform/WaveformCache.h"
 #include "core/OrvDockWidget.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
@@ -17,6 +19,7 @@
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QMutex>
 #include <QStackedWidget>
 
 #include <cmath>
@@ -82,9 +85,9 @@ class TestClipInspectorEndToEnd : public QObject
         }
         return nullptr;
     }
-    void clickCell(int column)
+    void clickCell(int column, int row = 0)
     {
-        const QModelIndex index = table()->model()->index(0, column);
+        const QModelIndex index = table()->model()->index(row, column);
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, table()->visualRect(index).center());
     }
 
@@ -174,6 +177,74 @@ private slots:
         const double firstPosition = positionOf(0);
         QVERIFY2(firstPosition >= 0.0 && firstPosition < target - 10.0, qPrintable(QString::number(firstPosition)));
         m_window->mixer()->stopAll();
+    }
+
+    // A clip whose waveform cache holds times that would draw past the int
+    // range (the fuzz regression file): the cache is removed with its
+    // reason, the media scanned again and its waveform painted; the window
+    // goes on answering OSC and GO.
+    void cacheWithAHugeTime()
+    {
+        // The reason is logged by the worker that reads the cache.
+        static QMutex logLock;
+        static QStringList warnings;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                    const QString &text) {
+            const QMutexLocker locker(&logLock);
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+        Utility::setProjectPath(m_dir.filePath(QStringLiteral("show.orv")));
+        const QString media = m_dir.filePath(QStringLiteral("cached.wav"));
+        const auto data = AudioTestFiles::makeShorts(48000 * 3, 2, [](int frame, int) {
+            return 0.5 * std::sin(2.0 * M_PI * 440.0 * frame / 48000.0);
+        });
+        QVERIFY(AudioTestFiles::writeShorts(media, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, data));
+        const QString cache = waveformCachePlaces(waveformCacheName(media)).showPlace;
+        QVERIFY(QDir().mkpath(QFileInfo(cache).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(ORVALIS_SOURCE_DIR "/tests/fuzz/regressions/owf/time-past-int-range.owf"),
+                            cache));
+        QCOMPARE(findWaveformCacheFile(media), cache);
+        while (table()->rowCount() < 2)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        QJsonObject clip;
+        clip.insert(QStringLiteral("filepath"), media);
+        table()->createClipAction(1, 0, Utility::Audio, clip);
+        QVERIFY(table()->clipAt(1, 0));
+
+        clickCell(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(inspector()->clip().data(), table()->clipAt(1, 0).data(), Generous);
+        WaveFormScene *scene = inspector()->currentWaveformScene();
+        WaveFormEditor *view = inspector()->currentWaveformView();
+        QVERIFY(scene && view);
+        QTRY_COMPARE_WITH_TIMEOUT(scene->peakItems().size(), 2, Generous);
+        QCOMPARE(inspector()->mediaLengthMs(), 3000);
+        {
+            const QMutexLocker locker(&logLock);
+            QVERIFY2(warnings.contains(QStringLiteral("[ClipInspector] damaged waveform cache removed: %1 "
+                                                      "(duration 20000000 s out of range)")
+                                           .arg(cache)),
+                     qPrintable(warnings.join(QLatin1Char('\n'))));
+        }
+        qInstallMessageHandler(previous);
+        double duration = 0.0;
+        QTRY_VERIFY_WITH_TIMEOUT(readWaveformFile(cache, &duration, nullptr), Generous);
+        QCOMPARE(duration, 3.0);
+
+        // Painted: the envelope's outline shows in the view.
+        view->fitWholeClipHorizontally();
+        const QImage painted = view->grab().toImage();
+        bool outline = false;
+        for (int y = 0; y < painted.height() && !outline; ++y) {
+            for (int x = 0; x < painted.width() && !outline; ++x)
+                outline = painted.pixelColor(x, y) == QColor(0, 140, 255);
+        }
+        QVERIFY(outline);
+
+        QVERIFY(WindowResponds::goPlays(m_window.get(), 1));
+        QVERIFY(WindowResponds::oscAnswers(m_window.get()));
+        m_window->mixer()->stopAll();
+        Utility::setProjectPath(QString());
     }
 };
 

@@ -190,6 +190,37 @@ private slots:
         QVERIFY2(centre.green() > centre.red() && centre.green() > centre.blue(), qPrintable(centre.name()));
         QCOMPARE(image.pixelColor(60, 100), QColor(Qt::white));
     }
+
+    // Times whose x lies past the int range (1.8e7 s is 2.16e9 units): the
+    // centre line still runs from the left edge across the whole item.
+    void centreLineAcrossALongMedia_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("paths built here") << false;
+        QTest::newRow("paths built ahead") << true;
+    }
+    void centreLineAcrossALongMedia()
+    {
+        QFETCH(bool, prepared);
+        WaveformChannelLevels levels;
+        levels[0].times = {0, 0, 9.0e6, 9.0e6, 1.8e7, 1.8e7};
+        levels[0].peaks = {1, -1, 1, -1, 1, -1};
+        QGraphicsScene scene;
+        auto *item = prepared ? new WaveformItem(buildChannelLanes(levels, 100, false), 100, false)
+                              : new WaveformItem(levels, 100, false);
+        scene.addItem(item);
+        QVERIFY(item->boundingRect().right() > 2147483647.0);
+        QImage image(220, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 220, 200), QRectF(0, 0, 2.2e9, 200), Qt::IgnoreAspectRatio);
+        painter.end();
+        for (int x : {20, 110, 200}) {
+            const QColor centre = image.pixelColor(x, 100);
+            QVERIFY2(centre.green() > centre.red() && centre.green() > centre.blue(),
+                     qPrintable(QStringLiteral("%1 at x %2").arg(centre.name()).arg(x)));
+        }
+    }
 };
 
 ORV_TEST_MAIN(TestWaveformItem)

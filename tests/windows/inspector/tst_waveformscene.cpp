@@ -5,6 +5,8 @@
 
 #include <QMouseEvent>
 
+#include <limits>
+
 namespace {
 
 // Every marker signal of a scene, in order, as "name value".
@@ -151,6 +153,23 @@ private slots:
         QCOMPARE(saved.value("endpoint").toDouble(), -0.001);
         QCOMPARE(saved.value("endlooppoint").toDouble(), -0.001);
         QCOMPARE(saved.value("startlooppoint").toDouble(), 0.0);
+    }
+
+    // Durations and marker times beyond what a cache holds (100 hours) are
+    // held there; a duration that is no number shows nothing.
+    void durationsBeyondTheLimit()
+    {
+        WaveFormScene scene;
+        scene.setDurationOnly(1e300);
+        QCOMPARE(scene.durationMs(), qint64(360000000));
+        QCOMPARE(scene.waveformRect().width(), 120.0 * 360000);
+        scene.loadMarkers(QJsonObject{{"startpoint", 1e300}, {"endpoint", -1e300}});
+        QCOMPARE(scene.startMs(), qint64(359999999));
+        QCOMPARE(scene.endMs(), qint64(360000000));
+
+        scene.setDurationOnly(std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(scene.durationMs(), qint64(0));
+        QCOMPARE(scene.sceneRect(), QRectF(0, 0, 0, 100));
     }
 
     // Real mouse events on the view, offscreen.

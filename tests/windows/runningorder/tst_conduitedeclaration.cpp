@@ -105,6 +105,34 @@ private slots:
         QCOMPARE(parseDurationText(text), ms);
     }
 
+    // Show times and durations as far as 596:31:23.647 either sign; beyond,
+    // a text is refused and says so.
+    void durationLimit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<bool>("beyond");
+        QTest::newRow("the limit") << QStringLiteral("596:31:23.647") << qint64(2147483647) << false;
+        QTest::newRow("the limit in seconds") << QStringLiteral("-2147483.647") << qint64(-2147483647) << false;
+        QTest::newRow("past the limit") << QStringLiteral("596:31:23.648") << qint64(0) << true;
+        QTest::newRow("past in seconds") << QStringLiteral("-2147483.648") << qint64(0) << true;
+        QTest::newRow("minutes past") << QStringLiteral("35791:23.648") << qint64(0) << true;
+        QTest::newRow("hours overflow") << QStringLiteral("3000000000000:00:00") << qint64(0) << true;
+        QTest::newRow("seconds past any clock") << QStringLiteral("1e300") << qint64(0) << true;
+        QTest::newRow("unreadable") << QStringLiteral("1:x") << qint64(0) << false;
+    }
+    void durationLimit()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        QFETCH(bool, beyond);
+        bool ok = false;
+        bool past = !beyond;
+        QCOMPARE(parseDurationText(text, &ok, &past), ms);
+        QCOMPARE(past, beyond);
+        QCOMPARE(ok, !beyond && text != QStringLiteral("1:x"));
+    }
+
     void formatDuration_data()
     {
         QTest::addColumn<qint64>("ms");
@@ -222,6 +250,60 @@ private slots:
         QCOMPARE(entry.title, title);
     }
 
+    // What the reader of a show changes is named, one line per change;
+    // show times stay as written.
+    void entryNamesWhatItDrops_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("used");
+        const QString limit = QStringLiteral("596:31:23.647");
+        QTest::newRow("as saved") << QJsonDocument(sampleEntry().toJson()).toJson() << QStringList() << qint64(900125)
+                                  << qint64(65250);
+        QTest::newRow("at the limits")
+            << QByteArray("{\"totalDurationMs\":2147483647,\"usedDurationMs\":-2147483647.9,"
+                          "\"timecodeStart\":\"596:31:23.647\",\"timecodeEnd\":\"-2147483.647\"}")
+            << QStringList() << qint64(2147483647) << qint64(-2147483647);
+        QTest::newRow("free text show times")
+            << QByteArray("{\"timecodeStart\":\"avant l'entracte\",\"timecodeEnd\":\"1:x\"}") << QStringList()
+            << qint64(0) << qint64(0);
+        QTest::newRow("beyond the limits")
+            << QByteArray("{\"totalDurationMs\":2147483648,\"usedDurationMs\":-1e300,"
+                          "\"timecodeStart\":\"596:31:23.648\",\"timecodeEnd\":\"9999999999999999:00:00\"}")
+            << QStringList{"totalDurationMs 2147483648 lies beyond " + limit + ": read as 0",
+                           "usedDurationMs -1.0000000000000001e+300 lies beyond " + limit + ": read as 0",
+                           "timecodeStart \"596:31:23.648\" lies beyond " + limit + ": the replay reads it as 0",
+                           "timecodeEnd \"9999999999999999:00:00\" lies beyond " + limit
+                               + ": the replay reads it as 0"}
+            << qint64(0) << qint64(0);
+        QTest::newRow("wrong types")
+            << QByteArray("{\"triggeredAt\":5,\"totalDurationMs\":\"1500\",\"usedDurationMs\":null}")
+            << QStringList{"date \"5\" is unreadable: left unset", "totalDurationMs is not a number: read as 0",
+                           "usedDurationMs is not a number: read as 0"}
+            << qint64(0) << qint64(0);
+        QTest::newRow("unreadable date")
+            << QByteArray("{\"triggeredAt\":\"yesterday\"}")
+            << QStringList{"date \"yesterday\" is unreadable: left unset"} << qint64(0) << qint64(0);
+    }
+    void entryNamesWhatItDrops()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, problems);
+        QFETCH(qint64, total);
+        QFETCH(qint64, used);
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        QVERIFY(!object.isEmpty());
+        QStringList named;
+        const ConduiteDeclarationEntry entry = ConduiteDeclarationEntry::fromJson(object, &named);
+        QCOMPARE(named, problems);
+        QCOMPARE(entry.totalDurationMs, total);
+        QCOMPARE(entry.usedDurationMs, used);
+        QCOMPARE(entry.timecodeStart, object.value("timecodeStart").toString());
+        // Read the same way without a list to name them in.
+        QVERIFY(ConduiteDeclarationEntry::fromJson(object) == entry);
+    }
+
     void cellEdits_data()
     {
         QTest::addColumn<QString>("columnTitle");
@@ -261,6 +343,8 @@ private slots:
                                        << "-00:00:00.001";
         QTest::newRow("used word") << "DureeUtilisee" << set << "abc" << false << set << qint64(5000)
                                    << "00:00:05.000";
+        QTest::newRow("used beyond the limit") << "DureeUtilisee" << set << "600:00:00" << false << set << qint64(5000)
+                                               << "00:00:05.000";
         QTest::newRow("title trimmed") << "Titre" << set << "  Boléro  " << true << set << qint64(5000)
                                        << "Boléro";
     }

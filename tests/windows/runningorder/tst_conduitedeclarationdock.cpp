@@ -414,6 +414,7 @@ private slots:
         QTest::newRow("minutes and seconds") << QStringLiteral("3:30") << qint64(210000);
         QTest::newRow("seconds") << QStringLiteral("12.5") << qint64(12500);
         QTest::newRow("unreadable") << QStringLiteral("1:x") << qint64(0);
+        QTest::newRow("beyond the limit") << QStringLiteral("600:00:00") << qint64(0);
     }
     // Accepted through the dialog seam, whatever the recording state.
     void manualEntry()
@@ -511,6 +512,46 @@ private slots:
         model()->loadJsonArray(QJsonArray{saved.first().toJson()});
         QCOMPARE(m_dock->load(older), QString());
         QCOMPARE(model()->rowCount(), 0);
+    }
+
+    // A damaged section: what is not read as written is named in the load
+    // errors, one line per entry and fault; the rest is kept.
+    void damagedSectionNamesWhatItDrops_data()
+    {
+        QTest::addColumn<QJsonValue>("entries");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("rows");
+        QJsonObject good;
+        good.insert(QStringLiteral("cueName"), QStringLiteral("Ouverture"));
+        good.insert(QStringLiteral("usedDurationMs"), 2500);
+        QJsonObject beyond = good;
+        beyond.insert(QStringLiteral("totalDurationMs"), 3e9);
+        beyond.insert(QStringLiteral("timecodeEnd"), QStringLiteral("600:00:00"));
+        QTest::newRow("not a list") << QJsonValue(5)
+                                    << QStringList{"The running order is not a list: it is left empty"} << 0;
+        QTest::newRow("entries of every kind")
+            << QJsonValue(QJsonArray{good, 7, beyond})
+            << QStringList{"Running order entry 2 is not an object: an empty entry takes its place",
+                           "Running order entry 3: totalDurationMs 3000000000 lies beyond 596:31:23.647: read as 0",
+                           "Running order entry 3: timecodeEnd \"600:00:00\" lies beyond 596:31:23.647: the replay "
+                           "reads it as 0"}
+            << 3;
+    }
+    void damagedSectionNamesWhatItDrops()
+    {
+        QFETCH(QJsonValue, entries);
+        QFETCH(QStringList, errors);
+        QFETCH(int, rows);
+        const QJsonObject section{{QStringLiteral("floating"), false},
+                                  {QStringLiteral("fullscreen"), false},
+                                  {QStringLiteral("conduiteDeclarationEntries"), entries}};
+        QCOMPARE(m_dock->load(section).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), errors);
+        QCOMPARE(model()->rowCount(), rows);
+        if (rows == 3) {
+            QCOMPARE(model()->entryAt(0).usedDurationMs, qint64(2500));
+            QCOMPARE(model()->entryAt(2).totalDurationMs, qint64(0));
+            QCOMPARE(model()->entryAt(2).timecodeEnd, QStringLiteral("600:00:00"));
+        }
     }
 
     void exportThroughTheDock_data()

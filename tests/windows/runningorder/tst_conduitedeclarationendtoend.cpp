@@ -2,6 +2,7 @@
 
 #include "../../audio/AudioTestFiles.h"
 #include "../MainWindowRig.h"
+#include "../WindowResponds.h"
 
 #include "audio/PlayerAudio.h"
 #include "core/Utility.h"
@@ -15,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +172,87 @@ private slots:
         press(QStringLiteral("Stop conduite"));
         QVERIFY(!dock->isReplaying());
         QCOMPARE(status(), QStringLiteral("En attente - 3 entrée(s)"));
+        window.mixer()->stopAll();
+        Utility::setProjectPath(QString());
+    }
+
+    // A show whose running order holds a show time and a duration far
+    // beyond what the dock takes: the opening names both, the replay plays
+    // the entry at once and stops it after its total duration, and the
+    // window goes on answering OSC and GO.
+    void showTimeBeyondTheLimit()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<MainWindow>();
+            QVERIFY(MainWindowRig::routeToNullDevice(m_window.get()));
+            m_window->show();
+            QApplication::setActiveWindow(m_window.get());
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        }
+        MainWindow &window = *m_window;
+        TableauCue *table = window.tableauCue();
+        const QString file = m_dir.filePath(QStringLiteral("short.wav"));
+        const auto data = AudioTestFiles::makeShorts(48000 * 5, 2, [](int, int) { return 0.25; });
+        QVERIFY(AudioTestFiles::writeShorts(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, data));
+        if (table->rowCount() < 1)
+            table->addSceneCmd(-1, -1, QJsonObject());
+        QJsonObject clip;
+        clip.insert(QStringLiteral("filepath"), file);
+        table->createClipAction(0, 0, Utility::Audio, clip);
+        QVERIFY(table->clipAt(0, 0));
+
+        // The show as the window saves it, with one entry of the dock's
+        // section replaced.
+        m_show = m_dir.filePath(QStringLiteral("hors limites.orv"));
+        window.saveAs(m_show);
+        QFile saved(m_show);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QJsonObject show = QJsonDocument::fromJson(saved.readAll()).object();
+        saved.close();
+        const QString dockKey = QStringLiteral("conduiteDeclarationDockWidget");
+        QJsonObject section = show.value(dockKey).toObject();
+        QVERIFY(section.contains(QStringLiteral("floating")));
+        ConduiteDeclarationEntry entry;
+        entry.cueName = QStringLiteral("short");
+        entry.timecodeStart = QStringLiteral("3000000000000:00:00");
+        entry.totalDurationMs = 1500;
+        entry.comment = QStringLiteral("row=0 column=0");
+        QJsonObject entryJson = entry.toJson();
+        entryJson.insert(QStringLiteral("usedDurationMs"), 9e18);
+        section.insert(QStringLiteral("conduiteDeclarationEntries"), QJsonArray{entryJson});
+        show.insert(dockKey, section);
+        QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        saved.write(QJsonDocument(show).toJson());
+        saved.close();
+
+        m_dialogs.asked.clear();
+        window.load();
+        table = window.tableauCue();
+        ConduiteDeclarationDock *dock = window.conduiteDeclarationDock();
+        QCOMPARE(dock->model()->rowCount(), 1);
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        const QString named = m_dialogs.asked.first().informativeText;
+        QVERIFY2(named.contains(QStringLiteral("Running order entry 1: usedDurationMs 9e+18 lies beyond "
+                                               "596:31:23.647: read as 0")),
+                 qPrintable(named));
+        QVERIFY2(named.contains(QStringLiteral("Running order entry 1: timecodeStart \"3000000000000:00:00\" lies "
+                                               "beyond 596:31:23.647: the replay reads it as 0")),
+                 qPrintable(named));
+        QCOMPARE(dock->model()->entryAt(0).timecodeStart, QStringLiteral("3000000000000:00:00"));
+
+        const QPointer<Clip> played = table->clipAt(0, 0);
+        QVERIFY(played);
+        QSignalSpy plays(played.data(), &Clip::needPlay);
+        QSignalSpy stops(played.data(), &Clip::needStop);
+        press(QStringLiteral("Jouer conduite"));
+        QVERIFY(dock->isReplaying());
+        QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stops.size(), 1, 10000);
+        QTRY_VERIFY(!dock->isReplaying());
+        QCOMPARE(status(), QStringLiteral("En attente - 1 entrée(s)"));
+
+        QVERIFY(WindowResponds::goPlays(&window, 0));
+        QVERIFY(WindowResponds::oscAnswers(&window));
         window.mixer()->stopAll();
         Utility::setProjectPath(QString());
     }

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -214,6 +215,12 @@ private slots:
         QTest::newRow("unreadable") << "1:x" << "abc" << qint64(0) << qint64(700)
                                     << QStringList{play(0), stop(700)};
         QTest::newRow("four parts") << "1:2:3:4" << "" << qint64(0) << qint64(0) << QStringList{play(0)};
+        // Beyond 596:31:23.647 a show time reads as 0 and a duration as none.
+        QTest::newRow("start beyond the limit") << "3000000000000:00:00" << "" << qint64(0) << qint64(700)
+                                                << QStringList{play(0), stop(700)};
+        QTest::newRow("duration beyond the limit")
+            << "596:31:23.647" << "" << std::numeric_limits<qint64>::max() << qint64(1000)
+            << QStringList{play(2147483647), stop(2147484647)};
     }
     void showTimes()
     {
