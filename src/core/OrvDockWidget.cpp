@@ -1,5 +1,6 @@
 #include "core/OrvDockWidget.h"
 
+#include "base/SectionKeys.h"
 #include "core/Factory.h"
 #include "core/OrvWidget.h"
 
@@ -17,6 +18,59 @@ QString errorLine(const QString &dockName, const QString &middle)
 // Dynamic property of a content widget: the object names (QStringList) it
 // had before, under which shows saved then hold its section.
 const char *const kFormerObjectNames = "formerObjectNames";
+
+SectionKeys::Type typeOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Object:
+        return SectionKeys::Object;
+    case QJsonValue::Array:
+        return SectionKeys::Array;
+    case QJsonValue::String:
+        return SectionKeys::String;
+    case QJsonValue::Double:
+        return SectionKeys::Number;
+    case QJsonValue::Bool:
+        return SectionKeys::Bool;
+    default:
+        return SectionKeys::AnyType;
+    }
+}
+
+// The keys of a saved section that are not the object's own properties.
+QStringList dataKeys(const QJsonObject &saved, const QObject *owner)
+{
+    const QStringList properties = SectionKeys::propertyKeys(owner);
+    QStringList keys;
+    for (auto it = saved.begin(); it != saved.end(); ++it) {
+        if (!properties.contains(it.key()) && !it.key().startsWith(QLatin1String("_q_")))
+            keys << it.key();
+    }
+    return keys;
+}
+
+// Checks section against the data keys of its default, each required with
+// the default's type; a missing or mistyped one takes the default's value.
+QStringList checkAndMend(QJsonObject &section, const QJsonObject &defaults, const QStringList &data,
+                         SectionKeys &keys)
+{
+    for (const QString &key : data)
+        keys.required(key, typeOf(defaults.value(key)));
+    const QStringList texts = keys.check(section);
+    for (const QString &key : data) {
+        if (!keys.usable(section, key))
+            section.insert(key, defaults.value(key));
+    }
+    return texts;
+}
+
+QString crLfLines(const QStringList &texts)
+{
+    QString lines;
+    for (const QString &text : texts)
+        lines += text + QStringLiteral("\r\n");
+    return lines;
+}
 } // namespace
 
 OrvDockWidget::OrvDockWidget(QWidget *parent)
@@ -149,6 +203,63 @@ QString OrvDockWidget::load(const QJsonObject &object)
         action->setChecked(state.value(QStringLiteral("On")).toBool());
     }
     return errors;
+}
+
+void OrvDockWidget::setDefaultSection(const QJsonObject &section)
+{
+    m_defaultSection = section;
+}
+
+QString OrvDockWidget::loadShowSection(const QJsonValue &value)
+{
+    if (m_defaultSection.isEmpty())
+        return value.isObject() ? load(value.toObject()) : QString();
+    if (!isReadable())
+        return QString();
+    const QString name = objectName();
+    if (!value.isObject()) {
+        const QString text = value.isUndefined() ? SectionKeys::missingText(name)
+                                                 : SectionKeys::typeText(name, SectionKeys::Object);
+        load(m_defaultSection);
+        return crLfLines({text});
+    }
+
+    QJsonObject section = value.toObject();
+    auto *content = qobject_cast<OrvWidget *>(m_content.data());
+    const QString contentKey = content ? content->objectName() : QString();
+    const QJsonObject defaultContent = m_defaultSection.value(contentKey).toObject();
+    const QStringList contentData = content ? dataKeys(defaultContent, content) : QStringList();
+    SectionKeys envelope(name);
+    envelope.knownProperties(this);
+    if (content) {
+        // A section saved under a former name is read under the content's own.
+        const QStringList former = content->property(kFormerObjectNames).toStringList();
+        for (const QString &old : former) {
+            if (!section.contains(contentKey) && section.contains(old))
+                section.insert(contentKey, section.value(old));
+            section.remove(old);
+        }
+    }
+    for (QObject *child : children()) {
+        if (auto *action = qobject_cast<QAction *>(child))
+            envelope.known({action->text()});
+    }
+    QStringList data = dataKeys(m_defaultSection, this);
+    // A content that keeps nothing but its properties may be missing: the
+    // load says so, or the dock supplies it.
+    if (content && contentData.isEmpty() && data.removeAll(contentKey) > 0)
+        envelope.optional(contentKey, SectionKeys::Object);
+    const bool contentInFile = section.value(contentKey).isObject();
+    QStringList texts = checkAndMend(section, m_defaultSection, data, envelope);
+
+    if (content && contentInFile) {
+        QJsonObject inner = section.value(contentKey).toObject();
+        SectionKeys innerKeys(envelope.pathOf(contentKey));
+        innerKeys.knownProperties(content);
+        texts += checkAndMend(inner, defaultContent, contentData, innerKeys);
+        section.insert(contentKey, inner);
+    }
+    return crLfLines(texts) + load(section);
 }
 
 void OrvDockWidget::resizeEvent(QResizeEvent *event)

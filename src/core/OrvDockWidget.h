@@ -21,6 +21,17 @@ public:
 
     QString load(const QJsonObject &object) override;
     QString save(QJsonObject &object) override;
+    // The section the dock writes for a new show; once set, loadShowSection
+    // reads a show's section against it.
+    void setDefaultSection(const QJsonObject &section);
+    QJsonObject defaultSection() const { return m_defaultSection; }
+    // Loads a show's section (any JSON value, undefined when the show has
+    // none). A key the dock does not write, a key it writes that is missing
+    // and a value of another type are each reported (lines ended by CR LF),
+    // and what is missing or unreadable is read from the default section:
+    // nothing of the show open before stays. Without a default section,
+    // load() of an object.
+    QString loadShowSection(const QJsonValue &value);
     QMap<QString, QPointer<QObject>> getControlableParameters() override;
     virtual void retranslateUi();
 
@@ -44,4 +55,5 @@ protected:
 private:
     QPointer<QWidget> m_content;
     QPointer<QScrollArea> m_scrollArea;
+    QJsonObject m_defaultSection;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QMainWindow>
@@ -286,6 +287,15 @@ protected:
 
 private:
     void buildLightWindows();
+    // What a new show holds of the sections a file may lack: the docks' own
+    // sections, the audio patches, the keys and the actions' states. Taken
+    // once, before the first show is loaded.
+    void keepDefaultSections();
+    // The keys of the root of a show file that restoreProject does not read
+    // or that a show file needs, one text each.
+    QStringList checkShowKeys(const QJsonObject &root) const;
+    // No track, no scene; the strips let go of are deleted at once.
+    void clearCueTable();
     // False when no file was written (cancelled, refused or failed).
     bool saveProject();
     bool writeShow(const QString &path, const QString &title, const char *signature);
@@ -327,7 +337,20 @@ private:
     QPointer<DockWorkspaceManager> m_dockWorkspaceManager;
     QByteArray m_defaultGeometry;
     QByteArray m_defaultState;
-    QJsonObject m_untitledState;
+    // The show as it was last opened (a template, or a file as it then was
+    // on disk): unchanged while it equals this, whatever the file's bytes
+    // hold that a save would write otherwise.
+    QJsonObject m_openedState;
+    struct FileStamp
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &path);
+    FileStamp m_openedFile;
+    QJsonObject m_defaultSections;
     bool m_initDone = false;
     bool m_shutdownDone = false;
     bool m_defaultTabsRaised = false;
