@@ -49,21 +49,6 @@ QStringList dataKeys(const QJsonObject &saved, const QObject *owner)
     return keys;
 }
 
-// Checks section against the data keys of its default, each required with
-// the default's type; a missing or mistyped one takes the default's value.
-QStringList checkAndMend(QJsonObject &section, const QJsonObject &defaults, const QStringList &data,
-                         SectionKeys &keys)
-{
-    for (const QString &key : data)
-        keys.required(key, typeOf(defaults.value(key)));
-    const QStringList texts = keys.check(section);
-    for (const QString &key : data) {
-        if (!keys.usable(section, key))
-            section.insert(key, defaults.value(key));
-    }
-    return texts;
-}
-
 QString crLfLines(const QStringList &texts)
 {
     QString lines;
@@ -210,6 +195,12 @@ void OrvDockWidget::setDefaultSection(const QJsonObject &section)
     m_defaultSection = section;
 }
 
+void OrvDockWidget::loadDefaultSection()
+{
+    if (!m_defaultSection.isEmpty())
+        load(m_defaultSection);
+}
+
 QString OrvDockWidget::loadShowSection(const QJsonValue &value)
 {
     if (m_defaultSection.isEmpty())
@@ -217,18 +208,13 @@ QString OrvDockWidget::loadShowSection(const QJsonValue &value)
     if (!isReadable())
         return QString();
     const QString name = objectName();
-    if (!value.isObject()) {
-        const QString text = value.isUndefined() ? SectionKeys::missingText(name)
-                                                 : SectionKeys::typeText(name, SectionKeys::Object);
-        load(m_defaultSection);
-        return crLfLines({text});
-    }
+    if (!value.isObject())
+        return crLfLines({value.isUndefined() ? SectionKeys::missingText(name)
+                                              : SectionKeys::typeText(name, SectionKeys::Object)});
 
     QJsonObject section = value.toObject();
     auto *content = qobject_cast<OrvWidget *>(m_content.data());
     const QString contentKey = content ? content->objectName() : QString();
-    const QJsonObject defaultContent = m_defaultSection.value(contentKey).toObject();
-    const QStringList contentData = content ? dataKeys(defaultContent, content) : QStringList();
     SectionKeys envelope(name);
     envelope.knownProperties(this);
     if (content) {
@@ -244,20 +230,22 @@ QString OrvDockWidget::loadShowSection(const QJsonValue &value)
         if (auto *action = qobject_cast<QAction *>(child))
             envelope.known({action->text()});
     }
-    QStringList data = dataKeys(m_defaultSection, this);
-    // A content that keeps nothing but its properties may be missing: the
-    // load says so, or the dock supplies it.
-    if (content && contentData.isEmpty() && data.removeAll(contentKey) > 0)
-        envelope.optional(contentKey, SectionKeys::Object);
-    const bool contentInFile = section.value(contentKey).isObject();
-    QStringList texts = checkAndMend(section, m_defaultSection, data, envelope);
-
-    if (content && contentInFile) {
-        QJsonObject inner = section.value(contentKey).toObject();
-        SectionKeys innerKeys(envelope.pathOf(contentKey));
-        innerKeys.knownProperties(content);
-        texts += checkAndMend(inner, defaultContent, contentData, innerKeys);
-        section.insert(contentKey, inner);
+    // load() itself says when the content or "fullscreen" is missing.
+    for (const QString &key : dataKeys(m_defaultSection, this)) {
+        const SectionKeys::Type type = typeOf(m_defaultSection.value(key));
+        if (key == contentKey || key == QLatin1String("fullscreen"))
+            envelope.optional(key, type);
+        else
+            envelope.required(key, type);
+    }
+    QStringList texts = envelope.check(section);
+    if (content && section.value(contentKey).isObject()) {
+        const QJsonObject defaults = m_defaultSection.value(contentKey).toObject();
+        SectionKeys inner(envelope.pathOf(contentKey));
+        inner.knownProperties(content);
+        for (const QString &key : dataKeys(defaults, content))
+            inner.required(key, typeOf(defaults.value(key)));
+        texts += inner.check(section.value(contentKey).toObject());
     }
     return crLfLines(texts) + load(section);
 }

@@ -21,16 +21,18 @@ public:
 
     QString load(const QJsonObject &object) override;
     QString save(QJsonObject &object) override;
-    // The section the dock writes for a new show; once set, loadShowSection
-    // reads a show's section against it.
+    // The section the dock writes for a new show: what the dock returns to
+    // before a show is read, and what a show's section is checked against.
     void setDefaultSection(const QJsonObject &section);
     QJsonObject defaultSection() const { return m_defaultSection; }
+    // Back to the default section; its texts are dropped.
+    void loadDefaultSection();
     // Loads a show's section (any JSON value, undefined when the show has
-    // none). A key the dock does not write, a key it writes that is missing
-    // and a value of another type are each reported (lines ended by CR LF),
-    // and what is missing or unreadable is read from the default section:
-    // nothing of the show open before stays. Without a default section,
-    // load() of an object.
+    // none) after listing, one line each ended by CR LF, a key the dock does
+    // not write, a key it writes that is missing and a value of another
+    // type. What the section lacks stays as it was: the caller returns the
+    // dock to its default section first. Without a default section, load()
+    // of an object.
     QString loadShowSection(const QJsonValue &value);
     QMap<QString, QPointer<QObject>> getControlableParameters() override;
     virtual void retranslateUi();

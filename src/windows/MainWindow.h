@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QMainWindow>
@@ -337,19 +336,7 @@ private:
     QPointer<DockWorkspaceManager> m_dockWorkspaceManager;
     QByteArray m_defaultGeometry;
     QByteArray m_defaultState;
-    // The show as it was last opened (a template, or a file as it then was
-    // on disk): unchanged while it equals this, whatever the file's bytes
-    // hold that a save would write otherwise.
-    QJsonObject m_openedState;
-    struct FileStamp
-    {
-        QString path;
-        QDateTime modified;
-        qint64 size = -1;
-        bool operator==(const FileStamp &) const = default;
-    };
-    static FileStamp stampOf(const QString &path);
-    FileStamp m_openedFile;
+    QJsonObject m_untitledState;
     QJsonObject m_defaultSections;
     bool m_initDone = false;
     bool m_shutdownDone = false;

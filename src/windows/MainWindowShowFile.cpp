@@ -269,6 +269,13 @@ QString MainWindow::restoreProject(const QJsonObject &root)
         appendLines(result, checkShowKeys(root));
         if (m_dockWorkspaceManager)
             m_dockWorkspaceManager->closeAllWorkspaces();
+        // The docks first return to a new show's state: the cue table then
+        // sizes the masters' scene list, and what a dock's section lacks is
+        // not the show's before.
+        for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+            if (dock)
+                dock->loadDefaultSection();
+        }
         TableauCue *table = tableauCue();
         const QJsonValue cues = root.value(kTableSection);
         if (table) {
@@ -537,8 +544,7 @@ void MainWindow::loadTemplate(const QString &templateName)
     refreshAutomationRegistry();
     refreshLightUI();
     // A show without a file is unchanged while it is as it started.
-    m_openedState = showState();
-    m_openedFile = FileStamp();
+    m_untitledState = showState();
 }
 
 // The show as a save would write it, without what only places windows.
@@ -552,8 +558,9 @@ QJsonObject MainWindow::showState()
 namespace {
 // Where and how big a widget is, whether it is shown, has the focus or is
 // the active window: saved with every widget, changed by moving panels.
-// Also the widgets' run-time ids ("m_ID"): new at every start and read by
-// no loader, they are nothing the operator changed.
+// Also the widgets' run-time ids ("m_ID", new at every start and read by no
+// loader) and the time of a write ("updatedAt", a programmer entry's is the
+// time it was loaded): nothing the operator changed.
 bool isWindowPlace(const QString &key)
 {
     static const QSet<QString> places = {
@@ -564,8 +571,25 @@ bool isWindowPlace(const QString &key)
         QStringLiteral("maximized"), QStringLiteral("minimized"), QStringLiteral("fullScreen"),
         QStringLiteral("fullscreen"), QStringLiteral("floating"), QStringLiteral("visible"),
         QStringLiteral("focus"), QStringLiteral("isActiveWindow"), QStringLiteral("windowTitle"),
-        QStringLiteral("windowModified"), QStringLiteral("_q_styleSheetWidgetFont"), QStringLiteral("m_ID")};
+        QStringLiteral("windowModified"), QStringLiteral("_q_styleSheetWidgetFont"), QStringLiteral("m_ID"),
+        QStringLiteral("updatedAt")};
     return places.contains(key);
+}
+
+// A clip's point in milliseconds beside the same point in seconds: a load
+// fills it in from the seconds, so a show reopened unchanged writes it where
+// its file did not.
+bool isSecondsTwin(const QJsonObject &object, const QString &key)
+{
+    static const QHash<QString, QString> seconds = {
+        {QStringLiteral("startPointMs"), QStringLiteral("startpoint")},
+        {QStringLiteral("endPointMs"), QStringLiteral("endpoint")},
+        {QStringLiteral("startLoopPointMs"), QStringLiteral("startlooppoint")},
+        {QStringLiteral("endLoopPointMs"), QStringLiteral("endlooppoint")}};
+    if (!key.endsWith(QLatin1String("Ms")))
+        return false;
+    const auto twin = seconds.constFind(key);
+    return twin != seconds.constEnd() && object.contains(*twin);
 }
 
 QJsonValue withoutPlaces(const QJsonValue &value)
@@ -581,7 +605,7 @@ QJsonValue withoutPlaces(const QJsonValue &value)
     QJsonObject out;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!isWindowPlace(it.key()))
+        if (!isWindowPlace(it.key()) && !isSecondsTwin(object, it.key()))
             out.insert(it.key(), withoutPlaces(it.value()));
     }
     return out;
@@ -596,25 +620,16 @@ QJsonObject MainWindow::withoutWindowPlaces(QJsonObject root) const
     return withoutPlaces(root).toObject();
 }
 
-MainWindow::FileStamp MainWindow::stampOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return {path, info.lastModified(), info.exists() ? info.size() : -1};
-}
-
-// Compared with the show as it was opened while its file is still the one
-// opened (or, without a file, with the show as it started); once the file was
-// written since, with the file as it is on disk: whatever differs, or a file
-// that cannot be read, counts as a change.
+// Compared with the show's file as it is on disk (or, without a file, with
+// the show as it started): whatever differs, or a file that cannot be read,
+// counts as a change.
 bool MainWindow::hasUnsavedChanges()
 {
     const QString path = Utility::projectPath();
     if (path.isEmpty())
-        return showState() != m_openedState;
+        return showState() != m_untitledState;
     if (m_loadedWithErrors)
         return true;
-    if (!m_openedFile.path.isEmpty() && stampOf(path) == m_openedFile)
-        return showState() != m_openedState;
     QJsonObject onDisk;
     QString error;
     if (Utility::openJsonFile(Utility::ShowFile, onDisk, tr("Open File"), path, Utility::SaveFormat(m_saveFormat),
@@ -655,10 +670,6 @@ void MainWindow::load()
         stack->clear();
     Utility::setProjectPath(path);
     m_loadedWithErrors = !cappedLines(result).isEmpty();
-    // What a save would write differently from the file (ids made at this
-    // start, older forms) is no change of the operator's.
-    m_openedState = showState();
-    m_openedFile = stampOf(path);
     // The restore rebuilt the OSC tree already.
     refreshLightUI();
     updateWindowTitle();

@@ -192,12 +192,14 @@ private slots:
         QTest::newRow("as written") << QString() << QString() << 0.25;
         QTest::newRow("unknown key") << "extra" << "d/extra: unknown key, not read\r\n" << 0.25;
         QTest::newRow("content's key missing")
-            << "no level" << "d/panel/level: missing\r\n" << 0.5;
+            << "no level" << "d/panel/level: missing\r\nError: level is not defined.\r\n" << 0.5;
         QTest::newRow("content's key of another type")
-            << "level text" << "d/panel/level: not a number, not read\r\n" << 0.5;
+            << "level text" << "d/panel/level: not a number, not read\r\nError: level is not defined.\r\n" << 0.5;
         QTest::newRow("content's key, one byte")
-            << "levex" << "d/panel/levex: unknown key, not read\r\nd/panel/level: missing\r\n" << 0.5;
-        QTest::newRow("content missing") << "no panel" << "d/panel: missing\r\n" << 0.5;
+            << "levex"
+            << "d/panel/levex: unknown key, not read\r\nd/panel/level: missing\r\nError: level is not defined.\r\n"
+            << 0.5;
+        QTest::newRow("content missing") << "no panel" << "Error: load dpanelis not defined.\r\n" << 0.5;
         QTest::newRow("content under its former name") << "former" << QString() << 0.25;
         QTest::newRow("section missing") << "undefined" << "d: missing\r\n" << 0.5;
         QTest::newRow("section of another type") << "number" << "d: not an object, not read\r\n" << 0.5;
@@ -243,8 +245,11 @@ private slots:
         else if (change == QLatin1String("number"))
             value = 3;
 
-        // The show open before had its own level.
+        // The show open before had its own level; the dock returns to its
+        // default before a show's section is read.
         panel->level = 0.9;
+        dock->loadDefaultSection();
+        QCOMPARE(panel->level, 0.5);
         QCOMPARE(dock->loadShowSection(value), texts);
         QCOMPARE(panel->level, level);
     }

@@ -175,8 +175,29 @@ private slots:
         open(path(QStringLiteral("a.orv")));
         QVERIFY(m_dialogs.asked.isEmpty());
         QCOMPARE(table()->columnCount(), 4);
+        // Opened and left as it is: nothing to save.
+        QVERIFY(!m_window->hasUnsavedChanges());
+        // Nor when it was saved some time ago: the programmer's entries are
+        // stamped when they are loaded.
+        const QJsonObject earlier = edited(QJsonDocument::fromJson(readFile(path(QStringLiteral("a.orv")))).object(),
+                                           {QStringLiteral("light"), QStringLiteral("programmer"),
+                                            QStringLiteral("entries")},
+                                           [](QJsonObject &programmer, const QString &key) {
+                                               QJsonArray entries = programmer.value(key).toArray();
+                                               QVERIFY(!entries.isEmpty());
+                                               QJsonObject entry = entries.at(0).toObject();
+                                               entry.insert(QStringLiteral("updatedAt"),
+                                                            QStringLiteral("2020-01-01T00:00:00Z"));
+                                               entries.replace(0, entry);
+                                               programmer.insert(key, entries);
+                                           });
+        writeFile(path(QStringLiteral("a-earlier.orv")), QJsonDocument(earlier).toJson());
+        open(path(QStringLiteral("a-earlier.orv")));
+        QVERIFY(m_dialogs.asked.isEmpty());
+        QVERIFY(!m_window->hasUnsavedChanges());
         open(path(QStringLiteral("b.orv")));
         QVERIFY2(m_dialogs.asked.isEmpty(), qPrintable(m_dialogs.asked.value(0).informativeText));
+        QVERIFY(!m_window->hasUnsavedChanges());
         QCOMPARE(table()->columnCount(), 2);
         QCOMPARE(Orvalis::Light::LightController::instance()->patch()->fixtures().size(), 1);
         const QByteArray shown = shownShow();
