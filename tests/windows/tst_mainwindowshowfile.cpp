@@ -201,9 +201,13 @@ private slots:
         QJsonObject root = built();
         root.remove(QStringLiteral("mixer"));
         const QString noMixer = m_window->restoreProject(root);
+        root = built();
+        root.insert(QStringLiteral("shortcutx"), root.take(QStringLiteral("shortcuts")));
+        const QString oneByte = m_window->restoreProject(root);
         m_window->setLanguageEnglish();
         QCOMPARE(empty, QStringLiteral("Le fichier ne contient aucune information"));
         QCOMPARE(noMixer, QStringLiteral("Impossible de restaurer le mixer\r\n"));
+        QCOMPARE(oneByte, QStringLiteral("shortcutx : cl\u00e9 inconnue, non lue\r\nshortcuts : absent\r\n"));
     }
 
     void saveLoadRoundTrip()
