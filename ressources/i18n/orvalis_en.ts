@@ -1213,42 +1213,42 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="217"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="219"/>
         <source>Fermer l&apos;espace de travail</source>
         <translation>Close workspace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="218"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="220"/>
         <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
         <translation>This workspace holds several panels. Send them back to the main window?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="271"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="273"/>
         <source>Workspace %1</source>
         <translation>Workspace %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="307"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
         <source>Créer une fenêtre de docks autour de ce panneau</source>
         <translation>New dock window around this panel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="311"/>
         <source>Renvoyer vers la fenêtre principale</source>
         <translation>Send back to main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="311"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="313"/>
         <source>Déplacer vers</source>
         <translation>Move to</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="350"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="352"/>
         <source>Main window</source>
         <translation>Main window</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="365"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="367"/>
         <source>New dock window</source>
         <translation>New dock window</translation>
     </message>
@@ -2026,61 +2026,61 @@ This is not a direct macOS GPU percentage.</translation>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="813"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="814"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="862"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="872"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="882"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="433"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="434"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2459,6 +2459,8 @@ Available version: %2</translation>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="751"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="757"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="854"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="860"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -2471,6 +2473,7 @@ Available version: %2</translation>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="726"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="742"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="830"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -3006,151 +3009,155 @@ Available version: %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="151"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
         <source>The file contains no information</source>
         <translation>The file contains no information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="296"/>
         <source>Unable to restore the cue board</source>
         <translation>Unable to restore the cue board</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
         <source>Unable to restore the mixer</source>
         <translation>Unable to restore the mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="212"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="334"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Unable to restore window geometry from Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="336"/>
         <source>Unable to restore window geometry</source>
         <translation>Unable to restore window geometry</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="340"/>
         <source>Unable to restore window state</source>
         <translation>Unable to restore window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="344"/>
         <source>Unable to restore multi-window state</source>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="409"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="413"/>
         <source>Save File</source>
         <translation>Save File</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="626"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="499"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="730"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="385"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="395"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="412"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="520"/>
         <source>Save File As</source>
         <translation>Save File As</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="226"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="348"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 workspaces were not opened: a show opens at most %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="302"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="423"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 opened with errors: saving now replaces it with the show as it was loaded.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="304"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="425"/>
         <source>Replace the file?</source>
         <translation>Replace the file?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="428"/>
         <source>Save As…</source>
         <translation>Save As…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="321"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="442"/>
         <source>Untitled</source>
         <translation>Untitled</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="353"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="474"/>
         <source>… and %1 more</source>
         <translation>… and %1 more</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="400"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>The template could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="402"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
         <source>Template saved to %1</source>
         <translation>Template saved to %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="411"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="494"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="538"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="532"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="635"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="647"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="657"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="662"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="679"/>
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="514"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="522"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="655"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="663"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 is not a show file that can be opened:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="664"/>
         <source>It holds no section of a show.</source>
         <translation>It holds no section of a show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="539"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="680"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 opened with errors; what could not be read is missing from the show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="553"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="694"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="561"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="702"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="707"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="602"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="719"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
@@ -3161,12 +3168,15 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="646"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="750"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="727"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="752"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="831"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="855"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
@@ -3179,6 +3189,7 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="758"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="861"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 could not be imported:
@@ -3186,6 +3197,7 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="770"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="873"/>
         <source>It holds no JSON object.</source>
         <translation>It holds no JSON object.</translation>
     </message>
@@ -6340,12 +6352,12 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
+        <location filename="../../src/core/OrvDockWidget.cpp" line="14"/>
         <source>Error: load %1</source>
         <translation>Error: load %1</translation>
     </message>
     <message>
-        <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
+        <location filename="../../src/core/OrvDockWidget.cpp" line="14"/>
         <source>is not defined.</source>
         <translation>is not defined.</translation>
     </message>
@@ -6710,6 +6722,41 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/base/SafeWrite.cpp" line="18"/>
         <source>The write was cancelled.</source>
         <translation>The write was cancelled.</translation>
+    <name>SectionKeys</name>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="133"/>
+        <source>%1: unknown key, not read</source>
+        <translation>%1: unknown key, not read</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="138"/>
+        <source>%1: missing</source>
+        <translation>%1: missing</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="145"/>
+        <source>%1: not an object, not read</source>
+        <translation>%1: not an object, not read</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="147"/>
+        <source>%1: not a list, not read</source>
+        <translation>%1: not a list, not read</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="149"/>
+        <source>%1: not a text, not read</source>
+        <translation>%1: not a text, not read</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="151"/>
+        <source>%1: not a number, not read</source>
+        <translation>%1: not a number, not read</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="153"/>
+        <source>%1: not true or false, not read</source>
+        <translation>%1: not true or false, not read</translation>
     </message>
 </context>
 <context>

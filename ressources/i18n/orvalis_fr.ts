@@ -1213,42 +1213,42 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>DockWorkspaceManager</name>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="217"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="219"/>
         <source>Fermer l&apos;espace de travail</source>
         <translation>Fermer l&apos;espace de travail</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="218"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="220"/>
         <source>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</source>
         <translation>Cet espace contient plusieurs panneaux. Les renvoyer vers la fenêtre principale ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="271"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="273"/>
         <source>Workspace %1</source>
         <translation>Espace %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="307"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
         <source>Créer une fenêtre de docks autour de ce panneau</source>
         <translation>Créer une fenêtre de docks autour de ce panneau</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="309"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="311"/>
         <source>Renvoyer vers la fenêtre principale</source>
         <translation>Renvoyer vers la fenêtre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="311"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="313"/>
         <source>Déplacer vers</source>
         <translation>Déplacer vers</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="350"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="352"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="365"/>
+        <location filename="../../src/windows/DockWorkspaceManager.cpp" line="367"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -2026,61 +2026,61 @@ Ce n&apos;est pas un pourcentage GPU macOS direct.</translation>
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="813"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="814"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="849"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="855"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="862"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="870"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="872"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="880"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="882"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="433"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="434"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2459,6 +2459,8 @@ Version disponible : %2</translation>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="751"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="757"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="854"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="860"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -2471,6 +2473,7 @@ Version disponible : %2</translation>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="726"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="742"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="830"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -3006,151 +3009,155 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="151"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="180"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="296"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="188"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="212"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="334"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="214"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="336"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="218"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="340"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="222"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="344"/>
         <source>Unable to restore multi-window state</source>
         <translation>Impossible de restaurer l&apos;état multi-fenêtres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="288"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="409"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="413"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="626"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="499"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="730"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="291"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="385"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="395"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="399"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="412"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="520"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="226"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="348"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 espaces de travail n&apos;ont pas été ouverts : un spectacle en ouvre au plus %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="302"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="423"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs : l&apos;enregistrer maintenant le remplace par le spectacle tel qu&apos;il a été chargé.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="304"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="425"/>
         <source>Replace the file?</source>
         <translation>Remplacer le fichier ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="428"/>
         <source>Save As…</source>
         <translation>Enregistrer sous…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="321"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="442"/>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="353"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="474"/>
         <source>… and %1 more</source>
         <translation>… et %1 de plus</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="400"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="402"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
         <source>Template saved to %1</source>
         <translation>Modèle enregistré dans %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="411"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="494"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="538"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="532"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="635"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="647"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="657"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="662"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="679"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="514"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="522"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="655"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="663"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="664"/>
         <source>It holds no section of a show.</source>
         <translation>Il ne contient aucune section d&apos;un spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="539"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="680"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs ; ce qui n&apos;a pas pu être lu manque au spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="553"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="694"/>
         <source>Unable to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="561"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="702"/>
         <source>JSON error in %1: %2</source>
         <translation>Erreur JSON dans %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="707"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>Le fichier %1 ne contient pas de projet valide.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="602"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="719"/>
         <source>Save File and Build</source>
         <translation>Enregistrer et construire</translation>
     </message>
@@ -3161,12 +3168,15 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="646"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="750"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>Le spectacle a été enregistré dans %1 mais n&apos;a pas pu être déplacé vers %2.</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="727"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="752"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="831"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="855"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
@@ -3179,6 +3189,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="758"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="861"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 n&apos;a pas pu être importé :
@@ -3186,6 +3197,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="770"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="873"/>
         <source>It holds no JSON object.</source>
         <translation>Il ne contient aucun objet JSON.</translation>
     </message>
@@ -6340,12 +6352,12 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
+        <location filename="../../src/core/OrvDockWidget.cpp" line="14"/>
         <source>Error: load %1</source>
         <translation>Erreur : chargement de %1</translation>
     </message>
     <message>
-        <location filename="../../src/core/OrvDockWidget.cpp" line="13"/>
+        <location filename="../../src/core/OrvDockWidget.cpp" line="14"/>
         <source>is not defined.</source>
         <translation>n&apos;est pas défini.</translation>
     </message>
@@ -6710,6 +6722,41 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <location filename="../../src/base/SafeWrite.cpp" line="18"/>
         <source>The write was cancelled.</source>
         <translation>L&apos;écriture a été annulée.</translation>
+    <name>SectionKeys</name>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="133"/>
+        <source>%1: unknown key, not read</source>
+        <translation>%1 : clé inconnue, non lue</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="138"/>
+        <source>%1: missing</source>
+        <translation>%1 : absent</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="145"/>
+        <source>%1: not an object, not read</source>
+        <translation>%1 : n&apos;est pas un objet, non lu</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="147"/>
+        <source>%1: not a list, not read</source>
+        <translation>%1 : n&apos;est pas une liste, non lu</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="149"/>
+        <source>%1: not a text, not read</source>
+        <translation>%1 : n&apos;est pas un texte, non lu</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="151"/>
+        <source>%1: not a number, not read</source>
+        <translation>%1 : n&apos;est pas un nombre, non lu</translation>
+    </message>
+    <message>
+        <location filename="../../src/base/SectionKeys.cpp" line="153"/>
+        <source>%1: not true or false, not read</source>
+        <translation>%1 : n&apos;est ni vrai ni faux, non lu</translation>
     </message>
 </context>
 <context>

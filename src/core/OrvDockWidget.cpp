@@ -1,5 +1,6 @@
 #include "core/OrvDockWidget.h"
 
+#include "base/SectionKeys.h"
 #include "core/Factory.h"
 #include "core/OrvWidget.h"
 
@@ -17,6 +18,44 @@ QString errorLine(const QString &dockName, const QString &middle)
 // Dynamic property of a content widget: the object names (QStringList) it
 // had before, under which shows saved then hold its section.
 const char *const kFormerObjectNames = "formerObjectNames";
+
+SectionKeys::Type typeOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Object:
+        return SectionKeys::Object;
+    case QJsonValue::Array:
+        return SectionKeys::Array;
+    case QJsonValue::String:
+        return SectionKeys::String;
+    case QJsonValue::Double:
+        return SectionKeys::Number;
+    case QJsonValue::Bool:
+        return SectionKeys::Bool;
+    default:
+        return SectionKeys::AnyType;
+    }
+}
+
+// The keys of a saved section that are not the object's own properties.
+QStringList dataKeys(const QJsonObject &saved, const QObject *owner)
+{
+    const QStringList properties = SectionKeys::propertyKeys(owner);
+    QStringList keys;
+    for (auto it = saved.begin(); it != saved.end(); ++it) {
+        if (!properties.contains(it.key()) && !it.key().startsWith(QLatin1String("_q_")))
+            keys << it.key();
+    }
+    return keys;
+}
+
+QString crLfLines(const QStringList &texts)
+{
+    QString lines;
+    for (const QString &text : texts)
+        lines += text + QStringLiteral("\r\n");
+    return lines;
+}
 } // namespace
 
 OrvDockWidget::OrvDockWidget(QWidget *parent)
@@ -149,6 +188,66 @@ QString OrvDockWidget::load(const QJsonObject &object)
         action->setChecked(state.value(QStringLiteral("On")).toBool());
     }
     return errors;
+}
+
+void OrvDockWidget::setDefaultSection(const QJsonObject &section)
+{
+    m_defaultSection = section;
+}
+
+void OrvDockWidget::loadDefaultSection()
+{
+    if (!m_defaultSection.isEmpty())
+        load(m_defaultSection);
+}
+
+QString OrvDockWidget::loadShowSection(const QJsonValue &value)
+{
+    if (m_defaultSection.isEmpty())
+        return value.isObject() ? load(value.toObject()) : QString();
+    if (!isReadable())
+        return QString();
+    const QString name = objectName();
+    if (!value.isObject())
+        return crLfLines({value.isUndefined() ? SectionKeys::missingText(name)
+                                              : SectionKeys::typeText(name, SectionKeys::Object)});
+
+    QJsonObject section = value.toObject();
+    auto *content = qobject_cast<OrvWidget *>(m_content.data());
+    const QString contentKey = content ? content->objectName() : QString();
+    SectionKeys envelope(name);
+    envelope.knownProperties(this);
+    if (content) {
+        // A section saved under a former name is read under the content's own.
+        const QStringList former = content->property(kFormerObjectNames).toStringList();
+        for (const QString &old : former) {
+            if (!section.contains(contentKey) && section.contains(old))
+                section.insert(contentKey, section.value(old));
+            section.remove(old);
+        }
+    }
+    for (QObject *child : children()) {
+        if (auto *action = qobject_cast<QAction *>(child))
+            envelope.known({action->text()});
+    }
+    // load() itself says when the content or "fullscreen" is missing.
+    for (const QString &key : dataKeys(m_defaultSection, this)) {
+        const SectionKeys::Type type = typeOf(m_defaultSection.value(key));
+        if (key == contentKey || key == QLatin1String("fullscreen"))
+            envelope.optional(key, type);
+        else
+            envelope.required(key, type);
+    }
+    QStringList texts = envelope.check(section);
+    if (content && section.value(contentKey).isObject()) {
+        const QJsonObject defaults = m_defaultSection.value(contentKey).toObject();
+        SectionKeys inner(envelope.pathOf(contentKey));
+        inner.knownProperties(content);
+        for (const QString &key : dataKeys(defaults, content))
+            inner.required(key, typeOf(defaults.value(key)));
+        texts += inner.check(section.value(contentKey).toObject());
+    }
+    return crLfLines(texts) + load(section);
 }
 
 void OrvDockWidget::resizeEvent(QResizeEvent *event)

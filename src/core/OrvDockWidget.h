@@ -21,6 +21,19 @@ public:
 
     QString load(const QJsonObject &object) override;
     QString save(QJsonObject &object) override;
+    // The section the dock writes for a new show: what the dock returns to
+    // before a show is read, and what a show's section is checked against.
+    void setDefaultSection(const QJsonObject &section);
+    QJsonObject defaultSection() const { return m_defaultSection; }
+    // Back to the default section; its texts are dropped.
+    void loadDefaultSection();
+    // Loads a show's section (any JSON value, undefined when the show has
+    // none) after listing, one line each ended by CR LF, a key the dock does
+    // not write, a key it writes that is missing and a value of another
+    // type. What the section lacks stays as it was: the caller returns the
+    // dock to its default section first. Without a default section, load()
+    // of an object.
+    QString loadShowSection(const QJsonValue &value);
     QMap<QString, QPointer<QObject>> getControlableParameters() override;
     virtual void retranslateUi();
 
@@ -44,4 +57,5 @@ protected:
 private:
     QPointer<QWidget> m_content;
     QPointer<QScrollArea> m_scrollArea;
+    QJsonObject m_defaultSection;
 };

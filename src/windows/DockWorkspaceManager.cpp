@@ -14,8 +14,10 @@
 #include <QSettings>
 #include <QtDebug>
 
-#include "windows/DockWorkspaceWindow.h"
+#include "base/SectionKeys.h"
 #include "core/WindowDialogs.h"
+#include "core/WindowGeometry.h"
+#include "windows/DockWorkspaceWindow.h"
 
 namespace {
 QString base64(const QByteArray &bytes)
@@ -465,7 +467,7 @@ void DockWorkspaceManager::restoreWorkspaces(QList<DockWorkspaceSnapshot> snapsh
             if (QDockWidget *dock = m_docks.value(name))
                 moveDockToWorkspace(dock, window, Qt::LeftDockWidgetArea);
         }
-        if (!snapshot.geometry.isEmpty() && !window->restoreGeometry(snapshot.geometry))
+        if (!snapshot.geometry.isEmpty() && !WindowGeometry::restore(window, snapshot.geometry))
             restored = false;
         if (!snapshot.state.isEmpty() && !window->restoreState(snapshot.state, 1))
             restored = false;
@@ -503,6 +505,16 @@ QJsonObject DockWorkspaceManager::toJson() const
     return layout;
 }
 
+QStringList DockWorkspaceManager::checkLayoutKeys(const QJsonObject &layout, const QString &path)
+{
+    SectionKeys keys(path);
+    keys.optional(QStringLiteral("version"))
+        .required(QStringLiteral("mainGeometry"), SectionKeys::String)
+        .required(QStringLiteral("mainState"), SectionKeys::String)
+        .required(QStringLiteral("workspaces"), SectionKeys::Array);
+    return keys.check(layout);
+}
+
 bool DockWorkspaceManager::restoreFromJson(const QJsonObject &layout)
 {
     if (!m_mainWindow)
@@ -534,7 +546,7 @@ bool DockWorkspaceManager::restoreFromJson(const QJsonObject &layout)
     if (!m_mainWindow)
         return false;
     const QByteArray geometry = fromBase64(layout.value(QStringLiteral("mainGeometry")));
-    if (!geometry.isEmpty() && !m_mainWindow->restoreGeometry(geometry))
+    if (!geometry.isEmpty() && !WindowGeometry::restore(m_mainWindow, geometry))
         ok = false;
     const QByteArray state = fromBase64(layout.value(QStringLiteral("mainState")));
     if (!state.isEmpty() && !m_mainWindow->restoreState(state, 1))
@@ -591,7 +603,7 @@ void DockWorkspaceManager::restoreFromSettings(const QSettings &settings)
         return;
     const QByteArray geometry = settings.value(QStringLiteral("ui/layout/main/geometry")).toByteArray();
     if (!geometry.isEmpty())
-        m_mainWindow->restoreGeometry(geometry);
+        WindowGeometry::restore(m_mainWindow, geometry);
     const QByteArray state = settings.value(QStringLiteral("ui/layout/main/state")).toByteArray();
     if (!state.isEmpty())
         m_mainWindow->restoreState(state, 1);

@@ -69,6 +69,9 @@ public:
     // when part of it could not be applied, and restores the rest.
     QJsonObject toJson() const;
     bool restoreFromJson(const QJsonObject &layout);
+    // What restoreFromJson would not read of layout (the show's section at
+    // path): unknown, missing and mistyped keys, one text each.
+    static QStringList checkLayoutKeys(const QJsonObject &layout, const QString &path);
     // The same layout under "ui/layout/...".
     void saveToSettings(QSettings &settings) const;
     void restoreFromSettings(const QSettings &settings);

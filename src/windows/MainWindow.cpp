@@ -225,6 +225,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_factory = new Factory(this);
     init();
+    keepDefaultSections();
     loadTemplate(QString());
     refreshAutomationRegistry();
     connectOscRebuildSignals();

@@ -292,6 +292,15 @@ protected:
 
 private:
     void buildLightWindows();
+    // What a new show holds of the sections a file may lack: the docks' own
+    // sections, the audio patches, the keys and the actions' states. Taken
+    // once, before the first show is loaded.
+    void keepDefaultSections();
+    // The keys of the root of a show file that restoreProject does not read
+    // or that a show file needs, one text each.
+    QStringList checkShowKeys(const QJsonObject &root) const;
+    // No track, no scene; the strips let go of are deleted at once.
+    void clearCueTable();
     // False when no file was written (cancelled, refused or failed).
     bool saveProject();
     bool writeShow(const QString &path, const QString &title, const char *signature);
@@ -334,6 +343,7 @@ private:
     QByteArray m_defaultGeometry;
     QByteArray m_defaultState;
     QJsonObject m_untitledState;
+    QJsonObject m_defaultSections;
     bool m_initDone = false;
     bool m_shutdownDone = false;
     bool m_defaultTabsRaised = false;

@@ -6,12 +6,14 @@
 #include "audio/windows/AudioPatchWindows.h"
 #include "automation/AutomationEngine.h"
 #include "base/SafeWrite.h"
+#include "base/SectionKeys.h"
 #include "control/OscApiServer.h"
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
+#include "core/WindowGeometry.h"
 #include "cues/TableauCue.h"
 #include "light/model/LightPatch.h"
 #include "light/model/LightProjectSerializer.h"
@@ -143,6 +145,118 @@ QString MainWindow::buildProject(QJsonObject &root)
     return warnings;
 }
 
+namespace {
+const QString kTableSection = QStringLiteral("tableaucue");
+const QString kAudioPatches = QStringLiteral("AudioPatches");
+const QString kShortcuts = QStringLiteral("shortcuts");
+const QString kLight = QStringLiteral("light");
+const QString kWorkspaces = QStringLiteral("workspace_layout");
+const QString kActionStates = QStringLiteral("actionStates");
+
+void appendLines(QString &text, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        text += line + kCrLf;
+}
+
+// The editor's dock section holds a copy of the keys: only the show's own
+// "shortcuts" sets them.
+QJsonObject withoutShortcutCopy(QJsonObject section, const QString &editorName)
+{
+    QJsonObject content = section.value(editorName).toObject();
+    if (!section.value(editorName).isObject() || !content.contains(kShortcuts))
+        return section;
+    content.remove(kShortcuts);
+    section.insert(editorName, content);
+    return section;
+}
+} // namespace
+
+void MainWindow::keepDefaultSections()
+{
+    const QString editor = m_ui && m_ui->shortcuts ? m_ui->shortcuts->objectName() : QString();
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (!dock)
+            continue;
+        QJsonObject section;
+        dock->save(section);
+        if (!editor.isEmpty() && dock->isAncestorOf(m_ui->shortcuts))
+            section = withoutShortcutCopy(section, editor);
+        dock->setDefaultSection(section);
+    }
+    QJsonObject defaults;
+    if (m_audioPatchWindows)
+        m_audioPatchWindows->save(defaults);
+    if (m_ui && m_ui->shortcuts)
+        m_ui->shortcuts->save(defaults);
+    QJsonObject states;
+    for (QAction *action : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (action->isCheckable())
+            states.insert(actionStateKey(action), QJsonObject{{QStringLiteral("On"), action->isChecked()}});
+    }
+    defaults.insert(kActionStates, states);
+    m_defaultSections = defaults;
+}
+
+QStringList MainWindow::checkShowKeys(const QJsonObject &root) const
+{
+    // The cue table, the mixer and the window's place have their own texts;
+    // the docks check their own sections. What a save writes only in some
+    // cases may be missing.
+    SectionKeys keys;
+    keys.knownProperties(this)
+        .known({kTableSection, QStringLiteral("mixer"), QStringLiteral("geo_data"), QStringLiteral("layout_data")})
+        .required(kShortcuts, SectionKeys::Object)
+        .optional(kAudioPatches, SectionKeys::Array)
+        .optional(kWorkspaces, SectionKeys::Object)
+        .optional(kLight, SectionKeys::Object)
+        .optional(objectName(), SectionKeys::Object);
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (dock)
+            keys.known({dock->objectName()});
+    }
+    QStringList texts = keys.check(root);
+    if (const TableauCue *table = tableauCue(); table && root.value(kTableSection).isObject()) {
+        const QJsonObject cues = root.value(kTableSection).toObject();
+        SectionKeys cueKeys(kTableSection);
+        cueKeys.known({table->objectName()});
+        texts += cueKeys.check(cues);
+        if (cues.value(table->objectName()).isObject()) {
+            SectionKeys tableKeys(cueKeys.pathOf(table->objectName()));
+            tableKeys.required(QStringLiteral("tableRow"))
+                .required(QStringLiteral("tableColumn"))
+                .known({QStringLiteral("rowCount"), QStringLiteral("columnCount")});
+            texts += tableKeys.check(cues.value(table->objectName()).toObject());
+        }
+    }
+    if (root.value(QStringLiteral("mixer")).isObject()) {
+        SectionKeys mixerKeys(QStringLiteral("mixer"));
+        mixerKeys.known({QStringLiteral("pistes")});
+        texts += mixerKeys.check(root.value(QStringLiteral("mixer")).toObject());
+    }
+    if (root.value(kWorkspaces).isObject())
+        texts += DockWorkspaceManager::checkLayoutKeys(root.value(kWorkspaces).toObject(), kWorkspaces);
+    return texts;
+}
+
+void MainWindow::clearCueTable()
+{
+    TableauCue *table = tableauCue();
+    if (!table)
+        return;
+    // The strips let go of are deleted now, not by the event loop: until
+    // then they count against the track limit of the new show.
+    QList<QPointer<Track>> previous;
+    for (int i = 0; i < Mixer::trackCount(); ++i)
+        previous << Mixer::trackAt(i);
+    table->deleteAllTrack();
+    for (const QPointer<Track> &track : std::as_const(previous)) {
+        if (track && Mixer::indexOfTrack(track) < 0)
+            delete track.data();
+    }
+    table->deleteAllScene();
+}
+
 QString MainWindow::restoreProject(const QJsonObject &root)
 {
     AutomationEngine::instance()->setProjectLoading(true);
@@ -150,37 +264,42 @@ QString MainWindow::restoreProject(const QJsonObject &root)
     if (root.isEmpty()) {
         result = tr("The file contains no information");
     } else {
+        // Every section of the open show is replaced: by the file's where it
+        // can be read, else by the empty default, never kept.
+        appendLines(result, checkShowKeys(root));
         if (m_dockWorkspaceManager)
             m_dockWorkspaceManager->closeAllWorkspaces();
+        // The docks first return to a new show's state: the cue table then
+        // sizes the masters' scene list, and what a dock's section lacks is
+        // not the show's before.
+        for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+            if (dock)
+                dock->loadDefaultSection();
+        }
         TableauCue *table = tableauCue();
-        const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
-        // The table is emptied only for a section that holds a table: a
-        // damaged key keeps the open show's cues.
-        if (table && cues.isObject() && cues.toObject().value(table->objectName()).isObject()) {
+        const QJsonValue cues = root.value(kTableSection);
+        if (table) {
             // The table's commands go into one entry, so the history and its
             // view follow once, not once per clip; the callers empty it after.
             const QSharedPointer<UndoStack> stack = sharedUndoStack();
             if (stack)
                 stack->beginMacro(QString());
-            // The strips let go of are deleted now, not by the event loop:
-            // until then they count against the track limit of the new show.
-            QList<QPointer<Track>> previous;
-            for (int i = 0; i < Mixer::trackCount(); ++i)
-                previous << Mixer::trackAt(i);
-            table->deleteAllTrack();
-            for (const QPointer<Track> &track : std::as_const(previous)) {
-                if (track && Mixer::indexOfTrack(track) < 0)
-                    delete track.data();
-            }
-            table->deleteAllScene();
-            result += table->load(cues.toObject());
+            clearCueTable();
+            const QJsonValue section = cues.toObject().value(table->objectName());
+            if (section.isObject())
+                result += table->load(QJsonObject{{table->objectName(), section}});
+            else
+                result += tr("Unable to restore the cue board") + kCrLf;
             if (stack)
                 stack->endMacro();
         } else {
             result += tr("Unable to restore the cue board") + kCrLf;
         }
-        if (root.value(QStringLiteral("AudioPatches")).isArray() && m_audioPatchWindows)
-            result += m_audioPatchWindows->load(root);
+        if (m_audioPatchWindows) {
+            const QJsonValue patches = root.value(kAudioPatches);
+            result += m_audioPatchWindows->load(
+                {{kAudioPatches, patches.isArray() ? patches : m_defaultSections.value(kAudioPatches)}});
+        }
         const QJsonValue mixerSection = root.value(QStringLiteral("mixer"));
         if (mixer() && mixerSection.isObject())
             result += mixer()->load(mixerSection.toObject());
@@ -188,27 +307,30 @@ QString MainWindow::restoreProject(const QJsonObject &root)
             result += tr("Unable to restore the mixer") + kCrLf;
         if (m_factory)
             result += m_factory->load(root);
-        if (m_ui && m_ui->shortcuts)
-            m_ui->shortcuts->load(root);
-        for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
-            if (!dock || !root.value(dock->objectName()).isObject())
-                continue;
-            QJsonObject section = root.value(dock->objectName()).toObject();
-            // The editor's dock section holds a copy of the keys: only the
-            // show's own "shortcuts" sets them.
-            const QString key = m_ui && m_ui->shortcuts ? m_ui->shortcuts->objectName() : QString();
-            if (!key.isEmpty() && dock->isAncestorOf(m_ui->shortcuts) && section.value(key).isObject()) {
-                QJsonObject content = section.value(key).toObject();
-                content.remove(QStringLiteral("shortcuts"));
-                section.insert(key, content);
-            }
-            result += dock->load(section);
+        if (m_ui && m_ui->shortcuts) {
+            // Actions the file names no key for get their own.
+            QJsonObject keys = m_defaultSections.value(kShortcuts).toObject();
+            const QJsonObject saved = root.value(kShortcuts).toObject();
+            for (auto it = saved.begin(); it != saved.end(); ++it)
+                keys.insert(it.key(), it.value());
+            m_ui->shortcuts->load({{kShortcuts, keys}});
         }
+        const QString editor = m_ui && m_ui->shortcuts ? m_ui->shortcuts->objectName() : QString();
+        for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+            if (!dock)
+                continue;
+            QJsonValue section = root.value(dock->objectName());
+            if (!editor.isEmpty() && section.isObject() && dock->isAncestorOf(m_ui->shortcuts))
+                section = withoutShortcutCopy(section.toObject(), editor);
+            result += dock->loadShowSection(section);
+        }
+        restoreActionStates(m_defaultSections.value(kActionStates).toObject());
         restoreActionStates(root.value(objectName()).toObject());
 
         const QJsonValue geometry = root.value(QStringLiteral("geo_data"));
         if (geometry.isString()) {
-            if (!restoreGeometry(QByteArray::fromBase64(geometry.toString().toUtf8())))
+            // A place saved on another screen is fitted to this one.
+            if (!WindowGeometry::restore(this, QByteArray::fromBase64(geometry.toString().toUtf8())))
                 result += tr("Unable to restore window geometry from Base64") + kCrLf;
         } else {
             result += tr("Unable to restore window geometry") + kCrLf;
@@ -216,7 +338,7 @@ QString MainWindow::restoreProject(const QJsonObject &root)
         const QJsonValue layoutState = root.value(QStringLiteral("layout_data"));
         if (!layoutState.isString() || !restoreState(QByteArray::fromBase64(layoutState.toString().toUtf8()), 0))
             result += tr("Unable to restore window state") + kCrLf;
-        const QJsonValue workspaces = root.value(QStringLiteral("workspace_layout"));
+        const QJsonValue workspaces = root.value(kWorkspaces);
         if (m_dockWorkspaceManager && workspaces.isObject()) {
             if (!m_dockWorkspaceManager->restoreFromJson(workspaces.toObject())) {
                 result += tr("Unable to restore multi-window state") + kCrLf;
@@ -229,19 +351,18 @@ QString MainWindow::restoreProject(const QJsonObject &root)
                           + kCrLf;
         }
 
-        const QJsonValue light = root.value(QStringLiteral("light"));
-        if (light.isObject()) {
+        const QJsonValue light = root.value(kLight);
+        if (light.isObject())
             qDebug() << "MainWindow: loading light project section";
-            if (LightController *controller = LightController::instance()) {
-                QStringList warnings;
-                Orvalis::Light::LightProjectSerializer::loadLightProject(
-                    light.toObject(), controller->patch(), controller->programmer(), controller->paletteManager(),
-                    controller->dmxInterfaceManager(), LightRenderEngine::instance(), &warnings);
-                if (!warnings.isEmpty()) {
-                    result += QStringLiteral("Light module warnings:\n");
-                    for (const QString &warning : std::as_const(warnings))
-                        result += warning + QLatin1Char('\n');
-                }
+        if (LightController *controller = LightController::instance()) {
+            QStringList warnings;
+            Orvalis::Light::LightProjectSerializer::replaceLightProject(
+                light, controller->patch(), controller->programmer(), controller->paletteManager(),
+                controller->dmxInterfaceManager(), LightRenderEngine::instance(), &warnings);
+            if (!warnings.isEmpty()) {
+                result += QStringLiteral("Light module warnings:\n");
+                for (const QString &warning : std::as_const(warnings))
+                    result += warning + QLatin1Char('\n');
             }
         }
     }
@@ -437,6 +558,9 @@ QJsonObject MainWindow::showState()
 namespace {
 // Where and how big a widget is, whether it is shown, has the focus or is
 // the active window: saved with every widget, changed by moving panels.
+// Also the widgets' run-time ids ("m_ID", new at every start and read by no
+// loader) and the time of a write ("updatedAt", a programmer entry's is the
+// time it was loaded): nothing the operator changed.
 bool isWindowPlace(const QString &key)
 {
     static const QSet<QString> places = {
@@ -447,8 +571,25 @@ bool isWindowPlace(const QString &key)
         QStringLiteral("maximized"), QStringLiteral("minimized"), QStringLiteral("fullScreen"),
         QStringLiteral("fullscreen"), QStringLiteral("floating"), QStringLiteral("visible"),
         QStringLiteral("focus"), QStringLiteral("isActiveWindow"), QStringLiteral("windowTitle"),
-        QStringLiteral("windowModified"), QStringLiteral("_q_styleSheetWidgetFont")};
+        QStringLiteral("windowModified"), QStringLiteral("_q_styleSheetWidgetFont"), QStringLiteral("m_ID"),
+        QStringLiteral("updatedAt")};
     return places.contains(key);
+}
+
+// A clip's point in milliseconds beside the same point in seconds: a load
+// fills it in from the seconds, so a show reopened unchanged writes it where
+// its file did not.
+bool isSecondsTwin(const QJsonObject &object, const QString &key)
+{
+    static const QHash<QString, QString> seconds = {
+        {QStringLiteral("startPointMs"), QStringLiteral("startpoint")},
+        {QStringLiteral("endPointMs"), QStringLiteral("endpoint")},
+        {QStringLiteral("startLoopPointMs"), QStringLiteral("startlooppoint")},
+        {QStringLiteral("endLoopPointMs"), QStringLiteral("endlooppoint")}};
+    if (!key.endsWith(QLatin1String("Ms")))
+        return false;
+    const auto twin = seconds.constFind(key);
+    return twin != seconds.constEnd() && object.contains(*twin);
 }
 
 QJsonValue withoutPlaces(const QJsonValue &value)
@@ -464,7 +605,7 @@ QJsonValue withoutPlaces(const QJsonValue &value)
     QJsonObject out;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!isWindowPlace(it.key()))
+        if (!isWindowPlace(it.key()) && !isSecondsTwin(object, it.key()))
             out.insert(it.key(), withoutPlaces(it.value()));
     }
     return out;

@@ -38,20 +38,36 @@ inline void closeStrayModalDialogs(QApplication &app)
     timer->start(500);
 }
 
-// Gives the offscreen platform two screens, 1920x1080 at (0, 0) and 800x600
-// at (1920, 0); call before the application is made.
-inline void useTwoScreenLayout()
+// Gives the offscreen platform the screens of a layout ("screens" of the
+// platform's configuration file); call before the application is made.
+inline void useScreenLayout(const QByteArray &screens)
 {
     static QTemporaryDir dir; // removed at exit
     const QString path = dir.filePath(QStringLiteral("screens.json"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write the screen layout");
-    file.write(R"({"windowFrameMargins": false, "screens": [
-        {"name": "First", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1},
-        {"name": "Second", "x": 1920, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1}]})");
+    file.write(R"({"windowFrameMargins": false, "screens": )" + screens + "}");
     file.close();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(path));
+}
+
+// Two screens, 1920x1080 at (0, 0) and 800x600 at (1920, 0).
+inline void useTwoScreenLayout()
+{
+    useScreenLayout(R"([
+        {"name": "First", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1},
+        {"name": "Second", "x": 1920, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1}])");
+}
+
+// One screen of that size at (0, 0).
+inline void useOneScreen(int width, int height)
+{
+    useScreenLayout(QStringLiteral(R"([{"name": "Only", "x": 0, "y": 0, "width": %1, "height": %2, )"
+                                   R"("logicalDpi": 96, "dpr": 1}])")
+                        .arg(width)
+                        .arg(height)
+                        .toUtf8());
 }
 } // namespace OrvTest
 

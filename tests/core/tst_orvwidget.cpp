@@ -181,6 +181,79 @@ private slots:
         QVERIFY(dock.load(QJsonObject()).isEmpty());
     }
 
+    // A show's section read against the section the dock wrote for a new
+    // show: what is not read is listed, and what is missing or unreadable
+    // comes from that section, not from the show open before.
+    void dockShowSectionAgainstItsDefault_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<double>("level");
+        QTest::newRow("as written") << QString() << QString() << 0.25;
+        QTest::newRow("unknown key") << "extra" << "d/extra: unknown key, not read\r\n" << 0.25;
+        QTest::newRow("content's key missing")
+            << "no level" << "d/panel/level: missing\r\nError: level is not defined.\r\n" << 0.5;
+        QTest::newRow("content's key of another type")
+            << "level text" << "d/panel/level: not a number, not read\r\nError: level is not defined.\r\n" << 0.5;
+        QTest::newRow("content's key, one byte")
+            << "levex"
+            << "d/panel/levex: unknown key, not read\r\nd/panel/level: missing\r\nError: level is not defined.\r\n"
+            << 0.5;
+        QTest::newRow("content missing") << "no panel" << "Error: load dpanelis not defined.\r\n" << 0.5;
+        QTest::newRow("content under its former name") << "former" << QString() << 0.25;
+        QTest::newRow("section missing") << "undefined" << "d: missing\r\n" << 0.5;
+        QTest::newRow("section of another type") << "number" << "d: not an object, not read\r\n" << 0.5;
+    }
+
+    void dockShowSectionAgainstItsDefault()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, texts);
+        QFETCH(double, level);
+        QMainWindow main;
+        auto *dock = new OrvDockWidget(&main);
+        main.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        dock->setObjectName(QStringLiteral("d"));
+        auto *panel = new FaderPanel;
+        panel->setObjectName(QStringLiteral("panel"));
+        panel->setProperty("formerObjectNames", QStringList{QStringLiteral("old")});
+        panel->level = 0.5;
+        dock->setContent(panel);
+        QJsonObject defaults;
+        dock->save(defaults);
+        dock->setDefaultSection(defaults);
+
+        QJsonObject section = defaults;
+        QJsonObject content = section.value(QStringLiteral("panel")).toObject();
+        content.insert(QStringLiteral("level"), 0.25);
+        if (change == QLatin1String("no level"))
+            content.remove(QStringLiteral("level"));
+        else if (change == QLatin1String("level text"))
+            content.insert(QStringLiteral("level"), QStringLiteral("0.25"));
+        else if (change == QLatin1String("levex"))
+            content.insert(QStringLiteral("levex"), content.take(QStringLiteral("level")));
+        section.insert(QStringLiteral("panel"), content);
+        if (change == QLatin1String("extra"))
+            section.insert(QStringLiteral("extra"), true);
+        else if (change == QLatin1String("no panel"))
+            section.remove(QStringLiteral("panel"));
+        else if (change == QLatin1String("former"))
+            section.insert(QStringLiteral("old"), section.take(QStringLiteral("panel")));
+        QJsonValue value = section;
+        if (change == QLatin1String("undefined"))
+            value = QJsonValue(QJsonValue::Undefined);
+        else if (change == QLatin1String("number"))
+            value = 3;
+
+        // The show open before had its own level; the dock returns to its
+        // default before a show's section is read.
+        panel->level = 0.9;
+        dock->loadDefaultSection();
+        QCOMPARE(panel->level, 0.5);
+        QCOMPARE(dock->loadShowSection(value), texts);
+        QCOMPARE(panel->level, level);
+    }
+
     void dockCloseRedocksOrHides()
     {
         QMainWindow main;

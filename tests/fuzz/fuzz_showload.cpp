@@ -76,6 +76,9 @@ struct ShowObjects
         programmer.setPatch(&patch);
         // Discovery sees no serial port: a show names ports, it never finds them.
         dmx.setSerialPortsForTesting({});
+        QJsonObject defaults;
+        masterDock->save(defaults);
+        masterDock->setDefaultSection(defaults);
         CueGridState::setPresetRow(0);
         CueGridState::setActiveRow(0);
     }
@@ -97,31 +100,25 @@ struct ShowObjects
         QString errors;
         const QString endLine = QStringLiteral("\r\n");
         const QJsonValue cues = root.value(QStringLiteral("tableaucue"));
-        if (cues.isObject() && cues.toObject().value(table->objectName()).isObject()) {
-            table->deleteAllTrack();
-            table->deleteAllScene();
+        table->deleteAllTrack();
+        table->deleteAllScene();
+        if (cues.isObject() && cues.toObject().value(table->objectName()).isObject())
             errors += table->load(cues.toObject());
-        } else {
+        else
             errors += QStringLiteral("Unable to restore the cue board") + endLine;
-        }
         const QJsonValue strips = root.value(QStringLiteral("mixer"));
         if (strips.isObject())
             errors += mixer->load(strips.toObject());
         else
             errors += QStringLiteral("Unable to restore the mixer") + endLine;
-        const QJsonValue dock = root.value(masterDock->objectName());
-        if (dock.isObject())
-            errors += masterDock->load(dock.toObject());
-        const QJsonValue light = root.value(QStringLiteral("light"));
-        if (light.isObject()) {
-            QStringList warnings;
-            LightProjectSerializer::loadLightProject(light.toObject(), &patch, &programmer, &palettes, &dmx, &engine,
-                                                     &warnings);
-            if (!warnings.isEmpty()) {
-                errors += QStringLiteral("Light module warnings:\n");
-                for (const QString &warning : std::as_const(warnings))
-                    errors += warning + QLatin1Char('\n');
-            }
+        errors += masterDock->loadShowSection(root.value(masterDock->objectName()));
+        QStringList warnings;
+        LightProjectSerializer::replaceLightProject(root.value(QStringLiteral("light")), &patch, &programmer,
+                                                    &palettes, &dmx, &engine, &warnings);
+        if (!warnings.isEmpty()) {
+            errors += QStringLiteral("Light module warnings:\n");
+            for (const QString &warning : std::as_const(warnings))
+                errors += warning + QLatin1Char('\n');
         }
         sharedUndoStack()->clear();
         return errors;

@@ -156,8 +156,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString crlf = QStringLiteral("\r\n");
         QTest::newRow("empty") << QStringLiteral("empty") << QStringLiteral("The file contains no information");
-        QTest::newRow("cue board an array") << QStringLiteral("tableaucue")
-                                            << QStringLiteral("Unable to restore the cue board") + crlf;
+        // The cue table is emptied: the mixer's strips have no track left.
+        QTest::newRow("cue board an array")
+            << QStringLiteral("tableaucue")
+            << QStringLiteral("Unable to restore the cue board") + crlf
+                   + QStringLiteral("track 0 does not exist\ntrack 1 does not exist\ntrack 2 does not exist\n"
+                                    "track 3 does not exist\n");
         QTest::newRow("no mixer") << QStringLiteral("mixer") << QStringLiteral("Unable to restore the mixer") + crlf;
         QTest::newRow("no geometry, no layout")
             << QStringLiteral("geometry")
@@ -171,6 +175,7 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QString, expected);
+        buildShow();
         QJsonObject root = built();
         if (change == QLatin1String("empty"))
             root = QJsonObject();
@@ -184,9 +189,11 @@ private slots:
         } else if (change == QLatin1String("geo_data"))
             root.insert(change, QStringLiteral("bm90IGEgZ2VvbWV0cnk="));
         QCOMPARE(m_window->restoreProject(root), expected);
-        // The cue table keeps its tracks and scenes whatever failed.
-        QCOMPARE(table()->columnCount(), 4);
-        QCOMPARE(table()->rowCount(), 3);
+        // The file's cue table, else an empty one: never the one open before
+        // (an empty file changes nothing).
+        const bool emptied = change == QLatin1String("tableaucue");
+        QCOMPARE(table()->columnCount(), emptied ? 0 : 4);
+        QCOMPARE(table()->rowCount(), emptied ? 0 : 3);
     }
 
     void errorLinesInFrench()
@@ -196,9 +203,13 @@ private slots:
         QJsonObject root = built();
         root.remove(QStringLiteral("mixer"));
         const QString noMixer = m_window->restoreProject(root);
+        root = built();
+        root.insert(QStringLiteral("shortcutx"), root.take(QStringLiteral("shortcuts")));
+        const QString oneByte = m_window->restoreProject(root);
         m_window->setLanguageEnglish();
         QCOMPARE(empty, QStringLiteral("Le fichier ne contient aucune information"));
         QCOMPARE(noMixer, QStringLiteral("Impossible de restaurer le mixer\r\n"));
+        QCOMPARE(oneByte, QStringLiteral("shortcutx : cl\u00e9 inconnue, non lue\r\nshortcuts : absent\r\n"));
     }
 
     void saveLoadRoundTrip()
@@ -301,14 +312,17 @@ private slots:
         m_window->restoreProject(root);
         QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
 
-        // Without the section, or with another kind of value: no change.
-        root.insert(QStringLiteral("shortcuts"), QJsonArray{QStringLiteral("Ctrl+S")});
+        // Without the section, or with another kind of value: the program's
+        // own keys, not the show's before, and a line says so.
+        root.insert(QStringLiteral("shortcuts"), QJsonArray{QStringLiteral("F9")});
+        QVERIFY(m_window->restoreProject(root).contains(QStringLiteral("shortcuts: not an object, not read\r\n")));
+        QCOMPARE(ui->actionSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        root.insert(QStringLiteral("shortcuts"), changed);
         m_window->restoreProject(root);
         QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
         root.remove(QStringLiteral("shortcuts"));
-        m_window->restoreProject(root);
-        QCOMPARE(ui->actionSave->shortcut(), QKeySequence(Qt::Key_F9));
-        ui->actionSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+        QVERIFY(m_window->restoreProject(root).contains(QStringLiteral("shortcuts: missing\r\n")));
+        QCOMPARE(ui->actionSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     }
 
     void midiMappingsTravelWithTheShow()
@@ -509,8 +523,10 @@ private slots:
                  qPrintable(m_window->windowTitle()));
         QVERIFY(!m_window->isWindowModified());
         if (change == QLatin1String("key")) {
-            // The open show's cues stay: the file's could not be read.
-            QCOMPARE(table()->rowCount(), 3);
+            // The file's cues could not be read: the table is empty, it does
+            // not keep the cues of the show open before.
+            QCOMPARE(table()->rowCount(), 0);
+            QCOMPARE(table()->columnCount(), 0);
         }
         m_fileDialogs = 0;
         if (listed.isEmpty()) {

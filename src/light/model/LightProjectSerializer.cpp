@@ -1,6 +1,7 @@
 #include "light/model/LightProjectSerializer.h"
 
 #include "base/Logging.h"
+#include "base/SectionKeys.h"
 #include "light/model/LightPatch.h"
 #include "light/output/DmxInterfaceManager.h"
 #include "light/output/DmxInterfaceTypes.h"
@@ -58,6 +59,89 @@ int readFadeMs(const QJsonValue &value)
     qWarning().noquote() << "LightProjectSerializer: invalid programmer fadeMs" << numberText(ms) << "- clamping to"
                          << clamped;
     return clamped;
+}
+
+const QString kPatchFormat = QStringLiteral("OrvalisLightPatch");
+
+void resetPatch(LightPatch *patch)
+{
+    if (!patch)
+        return;
+    patch->fromJson(QJsonObject{{QStringLiteral("format"), kPatchFormat}});
+    patch->groupManager()->fromJson(QJsonObject());
+}
+
+void resetProgrammer(LightProgrammer *programmer)
+{
+    if (!programmer)
+        return;
+    programmer->clearAll();
+    programmer->setBlindMode(false);
+    programmer->setFadeMs(0);
+}
+
+void resetRender(LightRenderEngine *renderEngine)
+{
+    if (!renderEngine)
+        return;
+    renderEngine->setGrandMaster(1.0);
+    renderEngine->setBlackout(false);
+}
+
+// The keys of the light object and of its sections, as the show reads them.
+QStringList checkLightKeys(const QJsonObject &light)
+{
+    SectionKeys keys(QStringLiteral("light"));
+    keys.optional(QStringLiteral("version"))
+        .required(QStringLiteral("patch"), SectionKeys::Object)
+        .required(QStringLiteral("palettes"), SectionKeys::Array)
+        .required(QStringLiteral("programmer"), SectionKeys::Object)
+        .optional(QStringLiteral("dmx"), SectionKeys::Object)
+        .required(QStringLiteral("render"), SectionKeys::Object)
+        // The older place of the DMX settings.
+        .optional(QStringLiteral("interfaces"), SectionKeys::Array)
+        .optional(QStringLiteral("universeRouting"), SectionKeys::Array);
+    QStringList texts = keys.check(light);
+
+    const QJsonObject patch = light.value(QLatin1String("patch")).toObject();
+    SectionKeys patchKeys(keys.pathOf(QStringLiteral("patch")));
+    // Patches of older shows have no groups.
+    patchKeys.optional(QStringLiteral("format"), SectionKeys::String)
+        .optional(QStringLiteral("version"))
+        .required(QStringLiteral("fixtures"), SectionKeys::Array)
+        .optional(QStringLiteral("groups"), SectionKeys::Object);
+    if (light.value(QLatin1String("patch")).isObject())
+        texts += patchKeys.check(patch);
+    if (patch.value(QLatin1String("groups")).isObject()) {
+        SectionKeys groupKeys(patchKeys.pathOf(QStringLiteral("groups")));
+        groupKeys.optional(QStringLiteral("groups"), SectionKeys::Array);
+        texts += groupKeys.check(patch.value(QLatin1String("groups")).toObject());
+    }
+
+    SectionKeys programmerKeys(keys.pathOf(QStringLiteral("programmer")));
+    programmerKeys.required(QStringLiteral("saveProgrammerWithProject"), SectionKeys::Bool)
+        .optional(QStringLiteral("blindMode"), SectionKeys::Bool)
+        .optional(QStringLiteral("fadeMs"), SectionKeys::Number)
+        .required(QStringLiteral("entries"), SectionKeys::Array);
+    if (light.value(QLatin1String("programmer")).isObject())
+        texts += programmerKeys.check(light.value(QLatin1String("programmer")).toObject());
+
+    // Only the grand master is read; the other values are written.
+    SectionKeys renderKeys(keys.pathOf(QStringLiteral("render")));
+    renderKeys.required(QStringLiteral("grandMasterValue"), SectionKeys::Number)
+        .known({QStringLiteral("blackoutEnabled"), QStringLiteral("defaultMergeMode"),
+                QStringLiteral("renderRefreshRate"), QStringLiteral("debugRender")});
+    if (light.value(QLatin1String("render")).isObject())
+        texts += renderKeys.check(light.value(QLatin1String("render")).toObject());
+
+    SectionKeys dmxKeys(keys.pathOf(QStringLiteral("dmx")));
+    dmxKeys.optional(QStringLiteral("version"))
+        .required(QStringLiteral("interfaces"), SectionKeys::Array)
+        .required(QStringLiteral("universeRouting"), SectionKeys::Array)
+        .optional(QStringLiteral("deletedInterfaceIds"), SectionKeys::Array);
+    if (light.value(QLatin1String("dmx")).isObject())
+        texts += dmxKeys.check(light.value(QLatin1String("dmx")).toObject());
+    return texts;
 }
 
 } // namespace
@@ -138,6 +222,54 @@ QJsonObject LightProjectSerializer::saveRenderSettings(const LightRenderEngine *
 }
 
 // ---- Loading ---------------------------------------------------------------
+
+void LightProjectSerializer::resetLightProject(LightPatch *patch, LightProgrammer *programmer,
+                                               LightPaletteManager *paletteManager, ::DmxInterfaceManager *dmxManager,
+                                               LightRenderEngine *renderEngine)
+{
+    qCDebug(lcLight) << "LightProjectSerializer: light project reset to defaults";
+    resetPatch(patch);
+    if (paletteManager)
+        paletteManager->loadFromJson(QJsonArray());
+    resetProgrammer(programmer);
+    if (dmxManager)
+        dmxManager->resetProjectSettings();
+    resetRender(renderEngine);
+}
+
+bool LightProjectSerializer::replaceLightProject(const QJsonValue &value, LightPatch *patch,
+                                                 LightProgrammer *programmer, LightPaletteManager *paletteManager,
+                                                 ::DmxInterfaceManager *dmxManager, LightRenderEngine *renderEngine,
+                                                 QStringList *errors)
+{
+    if (!value.isObject()) {
+        resetLightProject(patch, programmer, paletteManager, dmxManager, renderEngine);
+        return true;
+    }
+    const QJsonObject light = value.toObject();
+    const QStringList texts = checkLightKeys(light);
+    if (errors)
+        errors->append(texts);
+
+    // The loader leaves a part it cannot read as it was: it is emptied first.
+    const QJsonValue patchValue = light.value(QLatin1String("patch"));
+    const QJsonObject patchObject = patchValue.toObject();
+    if (patchObject.value(QLatin1String("format")).toString() != kPatchFormat) {
+        resetPatch(patch);
+    } else if (patch && patchObject.value(QLatin1String("groups")).toObject().isEmpty()) {
+        // Read alone, a patch without groups keeps the groups it had.
+        patch->groupManager()->fromJson(QJsonObject());
+    }
+    if (!light.value(QLatin1String("palettes")).isArray() && paletteManager)
+        paletteManager->loadFromJson(QJsonArray());
+    if (!light.value(QLatin1String("programmer")).isObject())
+        resetProgrammer(programmer);
+    if (!light.value(QLatin1String("render")).isObject())
+        resetRender(renderEngine);
+
+    const bool loaded = loadLightProject(light, patch, programmer, paletteManager, dmxManager, renderEngine, errors);
+    return loaded && texts.isEmpty();
+}
 
 bool LightProjectSerializer::loadLightProject(const QJsonObject &light, LightPatch *patch,
                                               LightProgrammer *programmer, LightPaletteManager *paletteManager,

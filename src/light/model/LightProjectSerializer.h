@@ -27,6 +27,20 @@ public:
                                         const LightPaletteManager *paletteManager,
                                         const ::DmxInterfaceManager *dmxManager, const LightRenderEngine *renderEngine,
                                         bool saveProgrammerWithProject);
+    // The light of an opened show replaced by a show file's "light" value
+    // (undefined when the file has none): the keys of the light object and
+    // of its sections are checked (unknown, missing, of another type: one
+    // text each), and every part the value lacks or that cannot be read is
+    // the empty default, never what the show open before held. The rest is
+    // loadLightProject. False when a text was added.
+    static bool replaceLightProject(const QJsonValue &light, LightPatch *patch, LightProgrammer *programmer,
+                                    LightPaletteManager *paletteManager, ::DmxInterfaceManager *dmxManager,
+                                    LightRenderEngine *renderEngine, QStringList *errors);
+    // Every part to its empty default: no fixture, group, palette or
+    // programmer entry, default DMX settings, grand master 1, no blackout.
+    static void resetLightProject(LightPatch *patch, LightProgrammer *programmer,
+                                  LightPaletteManager *paletteManager, ::DmxInterfaceManager *dmxManager,
+                                  LightRenderEngine *renderEngine);
     // True when every section that was loaded reported success.
     static bool loadLightProject(const QJsonObject &light, LightPatch *patch, LightProgrammer *programmer,
                                  LightPaletteManager *paletteManager, ::DmxInterfaceManager *dmxManager,

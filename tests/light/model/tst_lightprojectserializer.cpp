@@ -794,6 +794,115 @@ private slots:
                               "LightProjectSerializer: cannot save null interface manager routing"}));
     }
 
+    // A show's light replacing the light of the show open before: what the
+    // file lacks or cannot be read is the empty default, and its keys are
+    // listed when not read.
+    void replaceLeavesNothingOfTheShowBefore_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("fixtures");
+        QTest::addColumn<int>("palettes");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<double>("grandMaster");
+
+        QTest::newRow("as written") << QString() << QStringList() << 3 << 2 << 3 << 0.25;
+        QTest::newRow("no light at all") << "undefined" << QStringList() << 0 << 0 << 0 << 1.0;
+        QTest::newRow("unknown key") << "extra" << QStringList{"light/extra: unknown key, not read"} << 3 << 2 << 3
+                                     << 0.25;
+        QTest::newRow("patch missing") << "no patch" << QStringList{"light/patch: missing"} << 0 << 2 << 0 << 0.25;
+        QTest::newRow("patch of another format")
+            << "format" << QStringList{"Failed to load light patch"} << 0 << 2 << 0 << 0.25;
+        QTest::newRow("fixtures, one byte")
+            << "fixturex"
+            << QStringList{"light/patch/fixturex: unknown key, not read", "light/patch/fixtures: missing"} << 0 << 2
+            << 0 << 0.25;
+        QTest::newRow("groups missing") << "no groups" << QStringList() << 3 << 2 << 3 << 0.25;
+        QTest::newRow("palettes missing") << "no palettes" << QStringList{"light/palettes: missing"} << 3 << 0 << 3
+                                          << 0.25;
+        QTest::newRow("programmer missing")
+            << "no programmer" << QStringList{"light/programmer: missing"} << 3 << 2 << 0 << 0.25;
+        QTest::newRow("programmer entries, one byte")
+            << "entriex"
+            << QStringList{"light/programmer/entriex: unknown key, not read", "light/programmer/entries: missing"}
+            << 3 << 2 << 0 << 0.25;
+        QTest::newRow("render a list") << "render" << QStringList{"light/render: not an object, not read"} << 3 << 2
+                                       << 3 << 1.0;
+        QTest::newRow("DMX settings, one byte")
+            << "interfacex"
+            << QStringList{"light/dmx/interfacex: unknown key, not read", "light/dmx/interfaces: missing"} << 3 << 2
+            << 3 << 0.25;
+    }
+
+    void replaceLeavesNothingOfTheShowBefore()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, texts);
+        QFETCH(int, fixtures);
+        QFETCH(int, palettes);
+        QFETCH(int, entries);
+        QFETCH(double, grandMaster);
+
+        Show file;
+        file.populate();
+        QJsonObject light = file.save();
+        light.insert(QStringLiteral("render"), parse("{'grandMasterValue': 0.25}"));
+        QJsonObject patch = light.value(QLatin1String("patch")).toObject();
+        QJsonObject programmer = light.value(QLatin1String("programmer")).toObject();
+        QJsonObject dmx = light.value(QLatin1String("dmx")).toObject();
+        if (change == QLatin1String("format"))
+            patch.insert(QStringLiteral("format"), QStringLiteral("OtherPatch"));
+        else if (change == QLatin1String("fixturex"))
+            patch.insert(QStringLiteral("fixturex"), patch.take(QStringLiteral("fixtures")));
+        else if (change == QLatin1String("no groups"))
+            patch.remove(QStringLiteral("groups"));
+        else if (change == QLatin1String("entriex"))
+            programmer.insert(QStringLiteral("entriex"), programmer.take(QStringLiteral("entries")));
+        else if (change == QLatin1String("interfacex"))
+            dmx.insert(QStringLiteral("interfacex"), dmx.take(QStringLiteral("interfaces")));
+        light.insert(QStringLiteral("patch"), patch);
+        light.insert(QStringLiteral("programmer"), programmer);
+        light.insert(QStringLiteral("dmx"), dmx);
+        if (change == QLatin1String("extra"))
+            light.insert(QStringLiteral("extra"), 1);
+        else if (change == QLatin1String("no patch"))
+            light.remove(QStringLiteral("patch"));
+        else if (change == QLatin1String("no palettes"))
+            light.remove(QStringLiteral("palettes"));
+        else if (change == QLatin1String("no programmer"))
+            light.remove(QStringLiteral("programmer"));
+        else if (change == QLatin1String("render"))
+            light.insert(QStringLiteral("render"), QJsonArray());
+        const QJsonValue value = change == QLatin1String("undefined") ? QJsonValue(QJsonValue::Undefined)
+                                                                      : QJsonValue(light);
+
+        // The show open before: its own fixture and group, palettes,
+        // programmer, a route, a dimmed grand master and blackout.
+        Show open;
+        open.populate();
+        open.patch.insertFixture(rigFixture(QStringLiteral("before"), washDefinition(), 9, 1, 100));
+        open.patch.groupManager()->createGroup(QStringLiteral("Before"), QString(), 1, QString());
+        addFake(open.dmx, FakeDmxInterface::descriptorFor(QStringLiteral("before"), 7));
+        open.dmx.setRouteWithOutputIndex(7, QStringLiteral("before"), 0, QStringLiteral("Output"), true);
+        QStringList list;
+        const bool ok = S::replaceLightProject(value, &open.patch, &open.programmer, &open.palettes, &open.dmx,
+                                               &open.engine, &list);
+        QCOMPARE(list, texts);
+        QCOMPARE(ok, texts.isEmpty());
+        QCOMPARE(open.patch.fixtures().size(), fixtures);
+        QVERIFY(!open.patch.containsFixture(QStringLiteral("before")));
+        QVERIFY(open.patch.groupManager()->groups().isEmpty());
+        QCOMPARE(open.palettes.palettes().size(), palettes);
+        open.tick(5000);
+        QCOMPARE(open.programmer.entries().size(), entries);
+        // The file's blind mode, else none.
+        const bool programmerRead = change != QLatin1String("no programmer") && change != QLatin1String("undefined");
+        QCOMPARE(open.programmer.blindMode(), programmerRead);
+        QCOMPARE(open.engine.grandMaster(), grandMaster);
+        QVERIFY(!open.engine.isBlackout());
+        QCOMPARE(open.dmx.configuredRoutesForUniverse(7).size(), 0);
+    }
+
     // Saved, loaded into fresh objects and saved again: the same object.
     void roundTrip()
     {
