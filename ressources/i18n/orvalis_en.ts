@@ -447,156 +447,156 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>Clip</name>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="137"/>
+        <location filename="../../src/cues/Clip.cpp" line="138"/>
         <source>Evenement</source>
         <translation>Event</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="190"/>
-        <location filename="../../src/cues/Clip.cpp" line="335"/>
-        <location filename="../../src/cues/Clip.cpp" line="363"/>
-        <location filename="../../src/cues/Clip.cpp" line="500"/>
+        <location filename="../../src/cues/Clip.cpp" line="191"/>
+        <location filename="../../src/cues/Clip.cpp" line="336"/>
+        <location filename="../../src/cues/Clip.cpp" line="364"/>
+        <location filename="../../src/cues/Clip.cpp" line="501"/>
         <source>Play</source>
         <translation>Play</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="192"/>
-        <location filename="../../src/cues/Clip.cpp" line="341"/>
-        <location filename="../../src/cues/Clip.cpp" line="364"/>
-        <location filename="../../src/cues/Clip.cpp" line="502"/>
+        <location filename="../../src/cues/Clip.cpp" line="193"/>
+        <location filename="../../src/cues/Clip.cpp" line="342"/>
+        <location filename="../../src/cues/Clip.cpp" line="365"/>
+        <location filename="../../src/cues/Clip.cpp" line="503"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="941"/>
+        <location filename="../../src/cues/Clip.cpp" line="942"/>
         <source>Clip non lisible</source>
         <translation>Unreadable clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="943"/>
+        <location filename="../../src/cues/Clip.cpp" line="944"/>
         <source>Clip JSON is empty</source>
         <translation>Clip JSON is empty</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="948"/>
+        <location filename="../../src/cues/Clip.cpp" line="949"/>
         <source> (invalid conversion)</source>
         <translation> (invalid conversion)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="983"/>
+        <location filename="../../src/cues/Clip.cpp" line="984"/>
         <source>Unable to restore clip id</source>
         <translation>Unable to restore clip id</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="989"/>
-        <location filename="../../src/cues/Clip.cpp" line="995"/>
+        <location filename="../../src/cues/Clip.cpp" line="990"/>
+        <location filename="../../src/cues/Clip.cpp" line="996"/>
         <source>Unable to restore type</source>
         <translation>Unable to restore type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="998"/>
+        <location filename="../../src/cues/Clip.cpp" line="999"/>
         <source>Unable to restore row</source>
         <translation>Unable to restore row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="999"/>
+        <location filename="../../src/cues/Clip.cpp" line="1000"/>
         <source>Unable to restore column</source>
         <translation>Unable to restore column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1006"/>
+        <location filename="../../src/cues/Clip.cpp" line="1007"/>
         <source>Unable to restore gain</source>
         <translation>Unable to restore gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1009"/>
-        <location filename="../../src/cues/Clip.cpp" line="1011"/>
+        <location filename="../../src/cues/Clip.cpp" line="1010"/>
+        <location filename="../../src/cues/Clip.cpp" line="1012"/>
         <source>Unable to restore file path</source>
         <translation>Unable to restore file path</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1024"/>
+        <location filename="../../src/cues/Clip.cpp" line="1025"/>
         <source>Unable to restore start point</source>
         <translation>Unable to restore start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1025"/>
+        <location filename="../../src/cues/Clip.cpp" line="1026"/>
         <source>Unable to restore end point</source>
         <translation>Unable to restore end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1027"/>
+        <location filename="../../src/cues/Clip.cpp" line="1028"/>
         <source>Unable to restore loop start point</source>
         <translation>Unable to restore loop start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1029"/>
+        <location filename="../../src/cues/Clip.cpp" line="1030"/>
         <source>Unable to restore loop end point</source>
         <translation>Unable to restore loop end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1045"/>
+        <location filename="../../src/cues/Clip.cpp" line="1046"/>
         <source>Unable to restore length</source>
         <translation>Unable to restore length</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1066"/>
-        <location filename="../../src/cues/Clip.cpp" line="1068"/>
+        <location filename="../../src/cues/Clip.cpp" line="1067"/>
+        <location filename="../../src/cues/Clip.cpp" line="1069"/>
         <source>Unable to restore loop</source>
         <translation>Unable to restore loop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1072"/>
+        <location filename="../../src/cues/Clip.cpp" line="1073"/>
         <source>Unable to restore loop count</source>
         <translation>Unable to restore loop count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1075"/>
-        <location filename="../../src/cues/Clip.cpp" line="1077"/>
+        <location filename="../../src/cues/Clip.cpp" line="1076"/>
+        <location filename="../../src/cues/Clip.cpp" line="1078"/>
         <source>Unable to restore name</source>
         <translation>Unable to restore name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1091"/>
+        <location filename="../../src/cues/Clip.cpp" line="1092"/>
         <source>Unable to restore fade in time</source>
         <translation>Unable to restore fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1092"/>
+        <location filename="../../src/cues/Clip.cpp" line="1093"/>
         <source>Unable to restore fade out time</source>
         <translation>Unable to restore fade out time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1095"/>
-        <location filename="../../src/cues/Clip.cpp" line="1097"/>
-        <location filename="../../src/cues/Clip.cpp" line="1099"/>
+        <location filename="../../src/cues/Clip.cpp" line="1096"/>
+        <location filename="../../src/cues/Clip.cpp" line="1098"/>
+        <location filename="../../src/cues/Clip.cpp" line="1100"/>
         <source>Unable to restore fade in delay</source>
         <translation>Unable to restore fade in delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1101"/>
-        <location filename="../../src/cues/Clip.cpp" line="1103"/>
-        <location filename="../../src/cues/Clip.cpp" line="1105"/>
+        <location filename="../../src/cues/Clip.cpp" line="1102"/>
+        <location filename="../../src/cues/Clip.cpp" line="1104"/>
+        <location filename="../../src/cues/Clip.cpp" line="1106"/>
         <source>Unable to restore fade out delay</source>
         <translation>Unable to restore fade out delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1107"/>
+        <location filename="../../src/cues/Clip.cpp" line="1108"/>
         <source>Unable to restore follow time</source>
         <translation>Unable to restore follow time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1124"/>
+        <location filename="../../src/cues/Clip.cpp" line="1125"/>
         <source>Unable to restore fade in curve</source>
         <translation>Unable to restore fade in curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1126"/>
+        <location filename="../../src/cues/Clip.cpp" line="1127"/>
         <source>Unable to restore fade out curve</source>
         <translation>Unable to restore fade out curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1131"/>
+        <location filename="../../src/cues/Clip.cpp" line="1132"/>
         <source>Unable to restore track id</source>
         <translation>Unable to restore track id</translation>
     </message>
@@ -843,6 +843,44 @@ Check your audio devices and the configuration.</translation>
         <location filename="../../src/core/controls/Clocks.cpp" line="159"/>
         <source>Open Background</source>
         <translation>Open Background</translation>
+    </message>
+</context>
+<context>
+    <name>ConduiteDeclarationEntry</name>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationDock.cpp" line="421"/>
+        <source>The running order is not a list: it is left empty</source>
+        <translation>The running order is not a list: it is left empty</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationEntry.cpp" line="48"/>
+        <source>%1 is not a number: read as 0</source>
+        <translation>%1 is not a number: read as 0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationEntry.cpp" line="55"/>
+        <source>%1 %2 lies beyond %3: read as 0</source>
+        <translation>%1 %2 lies beyond %3: read as 0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationEntry.cpp" line="150"/>
+        <source>date &quot;%1&quot; is unreadable: left unset</source>
+        <translation>date &quot;%1&quot; is unreadable: left unset</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationEntry.cpp" line="177"/>
+        <source>%1 &quot;%2&quot; lies beyond %3: the replay reads it as 0</source>
+        <translation>%1 &quot;%2&quot; lies beyond %3: the replay reads it as 0</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationModel.cpp" line="225"/>
+        <source>Running order entry %1 is not an object: an empty entry takes its place</source>
+        <translation>Running order entry %1 is not an object: an empty entry takes its place</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationModel.cpp" line="234"/>
+        <source>Running order entry %1: %2</source>
+        <translation>Running order entry %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1545,33 +1583,33 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="402"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="432"/>
         <source>Empty command</source>
         <translation>Empty command</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="518"/>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="524"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="548"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="554"/>
         <source>Fixtures --</source>
         <translation>Fixtures --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="524"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="554"/>
         <source>Fixtures %1</source>
         <translation>Fixtures %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="546"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="576"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="547"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="577"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="548"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="578"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</translation>
     </message>
@@ -2457,10 +2495,8 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="751"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="757"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="854"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="860"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="892"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="898"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -2471,9 +2507,8 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="726"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="742"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="830"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="867"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="883"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -3051,10 +3086,8 @@ Available version: %2</translation>
         <translation>Save File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="378"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="626"/>
         <location filename="../../src/windows/MainWindowShowFile.cpp" line="499"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="730"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="767"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
@@ -3156,48 +3189,42 @@ Available version: %2</translation>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="602"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="719"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="743"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="615"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="756"/>
         <source>%1 is a symbolic link: Save and Build writes nothing through it.</source>
         <translation>%1 is a symbolic link: Save and Build writes nothing through it.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="646"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="750"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="787"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="727"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="752"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="831"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="855"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="868"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="893"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="743"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="884"/>
         <source>%1 could not be exported:
 %2</source>
         <translation>%1 could not be exported:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="758"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="899"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 could not be imported:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="770"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="873"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="911"/>
         <source>It holds no JSON object.</source>
         <translation>It holds no JSON object.</translation>
     </message>
@@ -3250,217 +3277,217 @@ Continue?</translation>
         <translation>Import completed with warnings: %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="379"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="372"/>
         <source>Transport Play</source>
         <translation>Transport Play</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="380"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="373"/>
         <source>Trigger GO</source>
         <translation>Trigger GO</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="384"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="377"/>
         <source>Transport Stop</source>
         <translation>Transport Stop</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="385"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="378"/>
         <source>Stop transport</source>
         <translation>Stop transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="382"/>
         <source>Transport Pause</source>
         <translation>Transport Pause</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="390"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="383"/>
         <source>Pause transport</source>
         <translation>Pause transport</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="395"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="388"/>
         <source>Transport Fade All</source>
         <translation>Transport Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="396"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="389"/>
         <source>Fade all media</source>
         <translation>Fade all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="400"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="393"/>
         <source>Transport Stop All</source>
         <translation>Transport Stop All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="401"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="394"/>
         <source>Stop all media</source>
         <translation>Stop all media</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="405"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="398"/>
         <source>Transport State</source>
         <translation>Transport State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="406"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="399"/>
         <source>Global transport state</source>
         <translation>Global transport state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="403"/>
         <source>Track Count</source>
         <translation>Track Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="411"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="404"/>
         <source>Number of non-master tracks</source>
         <translation>Number of non-master tracks</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="417"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="410"/>
         <source>Master Volume</source>
         <translation>Master Volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="418"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="411"/>
         <source>Master audio volume</source>
         <translation>Master audio volume</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="439"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="432"/>
         <source>Master Mute</source>
         <translation>Master Mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="440"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="433"/>
         <source>Master audio mute</source>
         <translation>Master audio mute</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="448"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="441"/>
         <source>Master Solo</source>
         <translation>Master Solo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="449"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="442"/>
         <source>Master solo is not applicable</source>
         <translation>Master solo is not applicable</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="453"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="446"/>
         <source>Master Name</source>
         <translation>Master Name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="454"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="447"/>
         <source>Master track name</source>
         <translation>Master track name</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="458"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="451"/>
         <source>Master Status</source>
         <translation>Master Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="459"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="452"/>
         <source>Master track status</source>
         <translation>Master track status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="477"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="470"/>
         <source>Light Master</source>
         <translation>Light Master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="478"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="471"/>
         <source>Light grand master</source>
         <translation>Light grand master</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="485"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="478"/>
         <source>Light Blackout</source>
         <translation>Light Blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="486"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="479"/>
         <source>Light blackout</source>
         <translation>Light blackout</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="499"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="492"/>
         <source>Programmer Clear</source>
         <translation>Programmer Clear</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="500"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="493"/>
         <source>Clear programmer</source>
         <translation>Clear programmer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="286"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="277"/>
         <source>Fixture %1 %2</source>
         <translation>Fixture %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="288"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="279"/>
         <source>Fixture artistic parameter</source>
         <translation>Fixture artistic parameter</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="287"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="278"/>
         <source>Programmer %1 %2</source>
         <translation>Programmer %1 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="515"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="508"/>
         <source>Group %1</source>
         <translation>Group %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="516"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="509"/>
         <source>Select group</source>
         <translation>Select group</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="527"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="520"/>
         <source>Palette %1</source>
         <translation>Palette %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="528"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="521"/>
         <source>Apply palette</source>
         <translation>Apply palette</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="538"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="531"/>
         <source>Automation Parameter Count</source>
         <translation>Automation Parameter Count</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="540"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="533"/>
         <source>Registered automation parameters</source>
         <translation>Registered automation parameters</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="544"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="537"/>
         <source>Automation State</source>
         <translation>Automation State</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="545"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="538"/>
         <source>Global automation state</source>
         <translation>Global automation state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="549"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="542"/>
         <source>DMX Status</source>
         <translation>DMX Status</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowOsc.cpp" line="550"/>
+        <location filename="../../src/windows/MainWindowOsc.cpp" line="543"/>
         <source>DMX patch summary</source>
         <translation>DMX patch summary</translation>
     </message>
@@ -3730,69 +3757,92 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>MidiMapping</name>
+    <message>
+        <location filename="../../src/control/MidiMapping.cpp" line="18"/>
+        <source>&quot;%1&quot; is not a number: %2 is used</source>
+        <translation>&quot;%1&quot; is not a number: %2 is used</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMapping.cpp" line="40"/>
+        <source>&quot;%1&quot; holds no usable whole number: %2 is used</source>
+        <translation>&quot;%1&quot; holds no usable whole number: %2 is used</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMapping.cpp" line="134"/>
+        <source>channel %1 is not a MIDI channel (1 to 16): the mapping never responds</source>
+        <translation>channel %1 is not a MIDI channel (1 to 16): the mapping never responds</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiMapping.cpp" line="139"/>
+        <source>number %1 is not a MIDI controller or note number (0 to 127)</source>
+        <translation>number %1 is not a MIDI controller or note number (0 to 127)</translation>
+    </message>
+</context>
+<context>
     <name>MidiMappingModel</name>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="138"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="145"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="140"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="147"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="142"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="149"/>
         <source>Channel</source>
         <translation>Channel</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="144"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="151"/>
         <source>CC/Note</source>
         <translation>CC/Note</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="146"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="153"/>
         <source>Param ID</source>
         <translation>Param ID</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="148"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="155"/>
         <source>Paramètre</source>
         <translation>Parameter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="150"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="157"/>
         <source>Src Min</source>
         <translation>Src Min</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="152"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="159"/>
         <source>Src Max</source>
         <translation>Src Max</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="154"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="161"/>
         <source>Dest Min</source>
         <translation>Dest Min</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="156"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="163"/>
         <source>Dest Max</source>
         <translation>Dest Max</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="158"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="165"/>
         <source>Inversé</source>
         <translation>Inverted</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="160"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="167"/>
         <source>Mode</source>
         <translation>Mode</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiMappingModel.cpp" line="162"/>
+        <location filename="../../src/control/MidiMappingModel.cpp" line="169"/>
         <source>Actif</source>
         <translation>Active</translation>
     </message>
@@ -3808,129 +3858,162 @@ Continue?</translation>
 <context>
     <name>MidiWindow</name>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="247"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
         <source>MIDI</source>
         <translation>MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
         <source>MIDI realtime filter</source>
         <translation>MIDI realtime filter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
         <source>Min interval</source>
         <translation>Min interval</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="252"/>
         <source>Small delta</source>
         <translation>Small delta</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="252"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
         <source>MIDI interfaces</source>
         <translation>MIDI interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
         <source>Device</source>
         <translation>Device</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
         <source>State</source>
         <translation>State</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
         <source>Listen</source>
         <translation>Listen</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
         <source>MIDI mappings</source>
         <translation>MIDI mappings</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
         <source>Learn selection</source>
         <translation>Learn selection</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
         <source>MIDI Debug / Monitor</source>
         <translation>MIDI Debug / Monitor</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
         <source>MIDI IN</source>
         <translation>MIDI IN</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
         <source>Auto-scroll</source>
         <translation>Auto-scroll</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="264"/>
         <source>Clear</source>
         <translation>Clear</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="293"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="294"/>
         <source>Available</source>
         <translation>Available</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="293"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="294"/>
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="313"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="314"/>
         <source>All interfaces</source>
         <translation>All interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="375"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="376"/>
         <source>MIDI Learn disabled</source>
         <translation>MIDI Learn disabled</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="380"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="381"/>
         <source>MIDI Learn active: click a parameter</source>
         <translation>MIDI Learn active: click a parameter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="382"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="383"/>
         <source>Waiting for MIDI: %1</source>
         <translation>Waiting for MIDI: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="538"/>
+        <source>MIDI mapping %1 is not a mapping: skipped</source>
+        <translation>MIDI mapping %1 is not a mapping: skipped</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="545"/>
+        <source>MIDI mapping %1: %2</source>
+        <translation>MIDI mapping %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="550"/>
+        <source>MIDI mappings %1 and %2 drive the same parameter %3: mapping %2 is kept, in place of %1</source>
+        <translation>MIDI mappings %1 and %2 drive the same parameter %3: mapping %2 is kept, in place of %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="564"/>
+        <source>MIDI filter: &quot;%1&quot; holds no usable whole number: %2 is used</source>
+        <translation>MIDI filter: &quot;%1&quot; holds no usable whole number: %2 is used</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="566"/>
+        <source>MIDI filter: &quot;%1&quot; %2 is not between 0 and %3: %4 is used</source>
+        <translation>MIDI filter: &quot;%1&quot; %2 is not between 0 and %3: %4 is used</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../../src/control/MidiWindow.cpp" line="585"/>
+        <source>MIDI set-up: %n more problem(s)</source>
+        <translation>
+            <numerusform>MIDI set-up: %n more problem</numerusform>
+            <numerusform>MIDI set-up: %n more problems</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -6722,6 +6805,9 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/base/SafeWrite.cpp" line="18"/>
         <source>The write was cancelled.</source>
         <translation>The write was cancelled.</translation>
+    </message>
+</context>
+<context>
     <name>SectionKeys</name>
     <message>
         <location filename="../../src/base/SectionKeys.cpp" line="133"/>
@@ -7331,168 +7417,168 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>Track</name>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="245"/>
+        <location filename="../../src/tracks/Track.cpp" line="248"/>
         <source>Piste</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="250"/>
-        <location filename="../../src/tracks/Track.cpp" line="251"/>
+        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <location filename="../../src/tracks/Track.cpp" line="254"/>
         <source>Track</source>
         <translation>Track</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="252"/>
+        <location filename="../../src/tracks/Track.cpp" line="255"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="253"/>
+        <location filename="../../src/tracks/Track.cpp" line="256"/>
         <source>on</source>
         <translation>on</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="254"/>
+        <location filename="../../src/tracks/Track.cpp" line="257"/>
         <source>Solo</source>
         <translation>Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="255"/>
+        <location filename="../../src/tracks/Track.cpp" line="258"/>
         <source>solo</source>
         <translation>solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="256"/>
+        <location filename="../../src/tracks/Track.cpp" line="259"/>
         <source>Rec</source>
         <translation>Rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="257"/>
+        <location filename="../../src/tracks/Track.cpp" line="260"/>
         <source>rec</source>
         <translation>rec</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="258"/>
+        <location filename="../../src/tracks/Track.cpp" line="261"/>
         <source>outPatch</source>
         <translation>outPatch</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="259"/>
+        <location filename="../../src/tracks/Track.cpp" line="262"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="260"/>
+        <location filename="../../src/tracks/Track.cpp" line="263"/>
         <source>outButton</source>
         <translation>outButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="261"/>
+        <location filename="../../src/tracks/Track.cpp" line="264"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="262"/>
+        <location filename="../../src/tracks/Track.cpp" line="265"/>
         <source>insertButton</source>
         <translation>insertButton</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="263"/>
+        <location filename="../../src/tracks/Track.cpp" line="266"/>
         <source>volume</source>
         <translation>volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="264"/>
+        <location filename="../../src/tracks/Track.cpp" line="267"/>
         <source>name</source>
         <translation>name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="553"/>
+        <location filename="../../src/tracks/Track.cpp" line="556"/>
         <source>on is not defined</source>
         <translation>on is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="558"/>
+        <location filename="../../src/tracks/Track.cpp" line="561"/>
         <source>solo is not defined</source>
         <translation>solo is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="563"/>
+        <location filename="../../src/tracks/Track.cpp" line="566"/>
         <source>rec is not defined</source>
         <translation>rec is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="568"/>
+        <location filename="../../src/tracks/Track.cpp" line="571"/>
         <source>name is not defined</source>
         <translation>name is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="573"/>
+        <location filename="../../src/tracks/Track.cpp" line="576"/>
         <source>volume is not defined</source>
         <translation>volume is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="578"/>
+        <location filename="../../src/tracks/Track.cpp" line="581"/>
         <source>the patch is not defined</source>
         <translation>the patch is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="613"/>
+        <location filename="../../src/tracks/Track.cpp" line="616"/>
         <source>Track %1 Volume</source>
         <translation>Track %1 Volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="614"/>
+        <location filename="../../src/tracks/Track.cpp" line="617"/>
         <source>Track volume</source>
         <translation>Track volume</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="626"/>
+        <location filename="../../src/tracks/Track.cpp" line="631"/>
         <source>Track %1 Mute</source>
         <translation>Track %1 Mute</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="627"/>
+        <location filename="../../src/tracks/Track.cpp" line="632"/>
         <source>Track mute state</source>
         <translation>Track mute state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="637"/>
+        <location filename="../../src/tracks/Track.cpp" line="642"/>
         <source>Track %1 Solo</source>
         <translation>Track %1 Solo</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="638"/>
+        <location filename="../../src/tracks/Track.cpp" line="643"/>
         <source>Track solo state</source>
         <translation>Track solo state</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="648"/>
+        <location filename="../../src/tracks/Track.cpp" line="653"/>
         <source>Track %1 Name</source>
         <translation>Track %1 Name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="649"/>
+        <location filename="../../src/tracks/Track.cpp" line="654"/>
         <source>Track name</source>
         <translation>Track name</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="653"/>
+        <location filename="../../src/tracks/Track.cpp" line="658"/>
         <source>Track %1 Type</source>
         <translation>Track %1 Type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="654"/>
+        <location filename="../../src/tracks/Track.cpp" line="659"/>
         <source>Track type</source>
         <translation>Track type</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="658"/>
+        <location filename="../../src/tracks/Track.cpp" line="663"/>
         <source>Track %1 Status</source>
         <translation>Track %1 Status</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Track.cpp" line="659"/>
+        <location filename="../../src/tracks/Track.cpp" line="664"/>
         <source>Track status</source>
         <translation>Track status</translation>
     </message>
@@ -7966,92 +8052,92 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>%1. %2</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="75"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="78"/>
         <source>Surface %1 Visible</source>
         <translation>Surface %1 Visible</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="76"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="79"/>
         <source>Surface visibility</source>
         <translation>Surface visibility</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="87"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="90"/>
         <source>Surface %1 Alpha</source>
         <translation>Surface %1 Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="87"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="90"/>
         <source>Surface alpha</source>
         <translation>Surface alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="100"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="103"/>
         <source>Surface %1 Corner %2 X</source>
         <translation>Surface %1 Corner %2 X</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="101"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="104"/>
         <source>Surface corner X</source>
         <translation>Surface corner X</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="102"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="105"/>
         <source>Surface %1 Corner %2 Y</source>
         <translation>Surface %1 Corner %2 Y</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="103"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="106"/>
         <source>Surface corner Y</source>
         <translation>Surface corner Y</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="143"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="146"/>
         <source>Surface %1 Corners</source>
         <translation>Surface %1 Corners</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="144"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="147"/>
         <source>Surface corner list</source>
         <translation>Surface corner list</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="187"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="194"/>
         <source>Surface %1 Position X</source>
         <translation>Surface %1 Position X</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="188"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="195"/>
         <source>Surface translation X</source>
         <translation>Surface translation X</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="190"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="197"/>
         <source>Surface %1 Position Y</source>
         <translation>Surface %1 Position Y</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="191"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="198"/>
         <source>Surface translation Y</source>
         <translation>Surface translation Y</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="193"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="200"/>
         <source>Surface %1 Scale</source>
         <translation>Surface %1 Scale</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="194"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="201"/>
         <source>Uniform surface scale</source>
         <translation>Uniform surface scale</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="200"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="207"/>
         <source>Surface %1 Rotation</source>
         <translation>Surface %1 Rotation</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="201"/>
+        <location filename="../../src/video/VideoSurfacesOsc.cpp" line="208"/>
         <source>Surface Z rotation</source>
         <translation>Surface Z rotation</translation>
     </message>
@@ -8093,72 +8179,72 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Video Track</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="139"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="142"/>
         <source>Track %1 Alpha</source>
         <translation>Track %1 Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="139"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="142"/>
         <source>Video track alpha</source>
         <translation>Video track alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="152"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="155"/>
         <source>Track %1 Visible</source>
         <translation>Track %1 Visible</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="153"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="156"/>
         <source>Video track visibility</source>
         <translation>Video track visibility</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="192"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
         <source>Track %1 Position X</source>
         <translation>Track %1 Position X</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="192"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
         <source>Video source translation X</source>
         <translation>Video source translation X</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="194"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
         <source>Track %1 Position Y</source>
         <translation>Track %1 Position Y</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="194"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
         <source>Video source translation Y</source>
         <translation>Video source translation Y</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="200"/>
         <source>Track %1 Scale</source>
         <translation>Track %1 Scale</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="196"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="200"/>
         <source>Uniform video source scale</source>
         <translation>Uniform video source scale</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="202"/>
         <source>Track %1 Rotation</source>
         <translation>Track %1 Rotation</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="198"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="202"/>
         <source>Video source Z rotation</source>
         <translation>Video source Z rotation</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="201"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="205"/>
         <source>Track %1 FPS</source>
         <translation>Track %1 FPS</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoTrackJson.cpp" line="202"/>
+        <location filename="../../src/video/VideoTrackJson.cpp" line="206"/>
         <source>Current video FPS</source>
         <translation>Current video FPS</translation>
     </message>
