@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace OscNumbers {
 
@@ -21,6 +22,13 @@ std::optional<double> within(const QVariant &value, double low, double high)
     if (!std::isfinite(number))
         return std::nullopt;
     return std::clamp(number, low, high);
+}
+
+std::optional<float> asFloat(const QVariant &value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    const std::optional<double> number = within(value, -largest, largest);
+    return number ? std::optional<float>(float(*number)) : std::nullopt;
 }
 
 } // namespace OscNumbers

@@ -16,4 +16,8 @@ bool notFinite(const QVariant &value);
 // finite. A value that is no number reads as 0.
 std::optional<double> within(const QVariant &value, double low, double high);
 
+// The value as a single-precision number, held within the float range so
+// that the conversion is defined; nothing when it is not finite.
+std::optional<float> asFloat(const QVariant &value);
+
 } // namespace OscNumbers

@@ -177,15 +177,15 @@ void VideoSurfaces::registerOscParameters(OscParameterRegistry *registry)
             p.getter = [s, component]() -> QVariant {
                 return s ? QVariant(double(s->surfaceTransform().*component)) : QVariant();
             };
-            p.setter = [s, write, min, max](const QVariant &v) {
+            p.setter = [s, write](const QVariant &v) {
                 if (!s)
                     return false;
-                // Held within the entry's range; a value that is not finite is refused.
-                const std::optional<double> x = OscNumbers::within(v, min, max);
+                // A value that is not finite is refused.
+                const std::optional<float> x = OscNumbers::asFloat(v);
                 if (!x)
                     return false;
                 VideoTransform transform = s->surfaceTransform();
-                write(transform, float(*x));
+                write(transform, *x);
                 s->setSurfaceTransform(transform);
                 return true;
             };

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -172,18 +173,21 @@ QList<OscParameterDescriptor> VideoTrack::oscParameters()
         p.getter = [self, component]() -> QVariant {
             return self ? QVariant(self->currentSourceTransform().*component) : QVariant();
         };
-        p.setter = [self, component, uniformScale, min, max](const QVariant &v) {
+        p.setter = [self, component, uniformScale](const QVariant &v) {
             if (!self || !self->m_videoPlayer)
                 return false;
-            // Held within the entry's range; a value that is not finite is refused.
-            const std::optional<double> x = OscNumbers::within(v, min, max);
+            // A value that is not finite is refused; the scale is held
+            // within 0.01 .. 10, position and rotation are taken as given.
+            std::optional<float> x = OscNumbers::asFloat(v);
+            if (x && uniformScale)
+                x = std::clamp(*x, 0.01f, 10.0f);
             if (!x)
                 return false;
             VideoTransform transform = self->currentSourceTransform();
             if (uniformScale)
-                transform.scaleX = transform.scaleY = transform.scaleZ = float(*x);
+                transform.scaleX = transform.scaleY = transform.scaleZ = *x;
             else
-                transform.*component = float(*x);
+                transform.*component = *x;
             self->setSourceTransform(transform);
             return true;
         };

@@ -96,14 +96,18 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QPointF>("expected");
-        QTest::newRow("corner 2 x 0.8") << "/corner/2/x" << QVariant(0.8) << QPointF(0.8, 0.8);
-        QTest::newRow("corner 2 x 1.5 stores 1") << "/corner/2/x" << QVariant(1.5) << QPointF(1.0, 0.8);
-        QTest::newRow("corner 2 y -0.3 stores 0") << "/corner/2/y" << QVariant(-0.3) << QPointF(0.7, 0.0);
-        QTest::newRow("corner 2 y NaN stores 0")
-            << "/corner/2/y" << QVariant(std::numeric_limits<double>::quiet_NaN()) << QPointF(0.7, 0.0);
-        QTest::newRow("corner 2 x text reads 0") << "/corner/2/x" << QVariant("abc") << QPointF(0.0, 0.8);
-        QTest::newRow("corner 2 x number text") << "/corner/2/x" << QVariant("0.25") << QPointF(0.25, 0.8);
-        QTest::newRow("corner 2 x unchanged") << "/corner/2/x" << QVariant(0.7) << QPointF(0.7, 0.8);
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("corner 2 x 0.8") << "/corner/2/x" << QVariant(0.8) << QPointF(0.8, 0.8) << true;
+        QTest::newRow("corner 2 x 1.5 stores 1") << "/corner/2/x" << QVariant(1.5) << QPointF(1.0, 0.8) << true;
+        QTest::newRow("corner 2 y -0.3 stores 0") << "/corner/2/y" << QVariant(-0.3) << QPointF(0.7, 0.0) << true;
+        // A number that is not finite is refused, and nothing moves.
+        QTest::newRow("corner 2 y NaN refused")
+            << "/corner/2/y" << QVariant(std::numeric_limits<double>::quiet_NaN()) << QPointF(0.7, 0.8) << false;
+        QTest::newRow("corner 2 x infinity refused")
+            << "/corner/2/x" << QVariant(QStringLiteral("inf")) << QPointF(0.7, 0.8) << false;
+        QTest::newRow("corner 2 x text reads 0") << "/corner/2/x" << QVariant("abc") << QPointF(0.0, 0.8) << true;
+        QTest::newRow("corner 2 x number text") << "/corner/2/x" << QVariant("0.25") << QPointF(0.25, 0.8) << true;
+        QTest::newRow("corner 2 x unchanged") << "/corner/2/x" << QVariant(0.7) << QPointF(0.7, 0.8) << true;
     }
 
     void cornerMovesOnlyItsPoint()
@@ -111,6 +115,7 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QVariant, value);
         QFETCH(QPointF, expected);
+        QFETCH(bool, taken);
         VideoSurfaces panel;
         VideoSurface *surface = panel.ensureSurfaceAt(0);
         QVERIFY(surface);
@@ -121,7 +126,7 @@ private slots:
         OscParameterRegistry registry;
         panel.registerOscParameters(&registry);
 
-        QVERIFY(registry.setValue(address(0, suffix), value));
+        QCOMPARE(registry.setValue(address(0, suffix), value), taken);
         QCOMPARE(surface->sourceMappingPoints(), source);
         const QList<QPointF> points = surface->mappingPoints();
         QCOMPARE(points.size(), 4);

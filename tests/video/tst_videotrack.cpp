@@ -359,7 +359,6 @@ private slots:
         QTest::newRow("50") << 50.0 << 10.0f;
         QTest::newRow("0") << 0.0 << 0.01f;
         QTest::newRow("-1") << -1.0 << 0.01f;
-        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 0.01f;
         QTest::newRow("2") << 2.0 << 2.0f;
     }
 
@@ -378,6 +377,35 @@ private slots:
         }
         QCOMPARE(scale.getter().toFloat(), expected);
         QCOMPARE(scale.getter().typeId(), QMetaType::Float);
+    }
+
+    // A placement that is not finite is refused and leaves the source
+    // where it was; one beyond single precision is held within it.
+    void oscPlacementNumbers_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<float>("expected");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const float largest = std::numeric_limits<float>::max();
+        QTest::newRow("scale NaN") << "/video/scale" << QVariant(nan) << false << 1.0f;
+        QTest::newRow("scale text inf") << "/video/scale" << QVariant("inf") << false << 1.0f;
+        QTest::newRow("rotation -inf") << "/video/rotation" << QVariant(-qInf()) << false << 0.0f;
+        QTest::newRow("rotation 1e300") << "/video/rotation" << QVariant(1e300) << true << largest;
+        QTest::newRow("position x text 1e999") << "/video/position/x" << QVariant("1e999") << false << 0.0f;
+        QTest::newRow("position x -1e300") << "/video/position/x" << QVariant(-1e300) << true << -largest;
+    }
+    void oscPlacementNumbers()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        QFETCH(float, expected);
+        VideoTrack track;
+        const OscParameterDescriptor entry = entryOf(track, suffix);
+        QCOMPARE(entry.setter(value), taken);
+        QCOMPARE(entry.getter().toFloat(), expected);
     }
 
     void oscAlphaAndVisibility()
