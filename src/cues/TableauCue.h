@@ -105,6 +105,16 @@ public:
     // (their clips keep their paths).
     QStringList collectMedia(const QDir &folder);
 
+    // Every clip's media path as stored, beside the file it names under the
+    // show path in force now.
+    struct ClipMedia
+    {
+        QPointer<Clip> clip;
+        QString stored;
+        QString file;
+    };
+    QList<ClipMedia> clipMedia() const;
+
 signals:
     void needPlay(QVariantHash payload, int row, int column, bool withoutfade);
     void needPlayrow(QJsonArray clips, bool withoutfade);

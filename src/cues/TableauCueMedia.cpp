@@ -23,6 +23,18 @@ struct MediaList
 
 } // namespace
 
+QList<TableauCue::ClipMedia> TableauCue::clipMedia() const
+{
+    QList<ClipMedia> media;
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < columnCount(); ++column) {
+            if (const QPointer<Clip> clip = clipAt(row, column))
+                media.append({clip, clip->filepath(), clip->absoluteFilepath()});
+        }
+    }
+    return media;
+}
+
 void TableauCue::reunirAndCopie(QDir repertoiresauvegarde)
 {
     collectMedia(repertoiresauvegarde);

@@ -14,6 +14,7 @@
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "core/WindowGeometry.h"
+#include "cues/Clip.h"
 #include "cues/TableauCue.h"
 #include "light/model/LightPatch.h"
 #include "light/model/LightProjectSerializer.h"
@@ -478,11 +479,30 @@ QString MainWindow::cappedLines(const QString &text, int maxLines)
 
 bool MainWindow::writeShow(const QString &path, const QString &title, const char *signature)
 {
+    // The file is chosen first. A show written into another folder keeps its
+    // clips on their files: a path stored against the old folder would name
+    // a file beside the new one.
+    const QString chosen = Utility::savePath(Utility::ShowFile, title, path);
+    if (chosen.isEmpty())
+        return false;
+    const QString previous = Utility::projectPath();
+    const bool moves = previous.isEmpty()
+        || QFileInfo(previous).absolutePath() != QFileInfo(chosen).absolutePath();
+    QList<TableauCue::ClipMedia> media;
+    if (moves) {
+        if (TableauCue *table = tableauCue())
+            media = table->clipMedia();
+        Utility::setProjectPath(chosen);
+        for (const TableauCue::ClipMedia &clip : std::as_const(media)) {
+            if (clip.clip)
+                clip.clip->setFilepath(clip.file);
+        }
+    }
     QJsonObject project;
     const QString warnings = buildProject(project);
     QString error;
     QString target;
-    const QString written = Utility::saveFile(Utility::ShowFile, project, title, path,
+    const QString written = Utility::saveFile(Utility::ShowFile, project, title, chosen,
                                               Utility::SaveFormat(m_saveFormat), &error, &target);
     qDebug() << signature << written << warnings;
     if (!written.isEmpty()) {
@@ -493,7 +513,15 @@ bool MainWindow::writeShow(const QString &path, const QString &title, const char
         updateWindowTitle();
         return true;
     }
-    // Nothing written: the show keeps its file, and a failure is told.
+    // Nothing written: the show keeps its file and its clips their paths,
+    // and a failure is told.
+    if (moves) {
+        Utility::setProjectPath(previous);
+        for (const TableauCue::ClipMedia &clip : std::as_const(media)) {
+            if (clip.clip)
+                clip.clip->setFilepath(clip.stored);
+        }
+    }
     if (!error.isEmpty()) {
         WindowDialogs::ask(this, QMessageBox::Warning, title,
                            tr("The show could not be saved to %1:\n%2").arg(QDir::toNativeSeparators(target), error));

@@ -10,6 +10,7 @@
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
 #include "core/Utility.h"
+#include "cues/Clip.h"
 #include "cues/TableauCue.h"
 #include "light/model/LightPatch.h"
 #include "light/programmer/LightPaletteManager.h"
@@ -216,13 +217,14 @@ private slots:
     {
         // The undo entry's text is part of the window's action states.
         sharedUndoStack()->clear();
-        const QJsonObject before = built();
         m_fileAnswer = path(QStringLiteral("show.orv"));
         m_fileDialogs = 0;
         Utility::setProjectPath(QString());
         m_window->save();
         QCOMPARE(m_fileDialogs, 1);
         QCOMPARE(Utility::projectPath(), m_fileAnswer);
+        // As saved: the clips' media now stored against the show's folder.
+        const QJsonObject before = built();
 
         m_window->newProject();
         QVERIFY(Utility::projectPath().isEmpty());
@@ -241,6 +243,65 @@ private slots:
         m_fileDialogs = 0;
         m_window->save();
         QCOMPARE(m_fileDialogs, 0);
+    }
+
+    // A show saved for the first time, or saved as into another folder,
+    // keeps its clips on their files; reopened unchanged, it has nothing to
+    // save.
+    void savedShowsKeepTheirMedia()
+    {
+        buildShow();
+        Utility::setProjectPath(QString());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("other")));
+        const QString media = path(QStringLiteral("cue.wav"));
+        const QString marker = Clip::projectFolderMarker() + QStringLiteral("/cue.wav");
+        // The path the file holds for the first clip on cue.wav.
+        auto stored = [](const QString &file) {
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                return QString();
+            static const QRegularExpression filepath(QStringLiteral("\"filepath\": \"([^\"]*cue\\.wav)\""));
+            return filepath.match(QString::fromUtf8(in.readAll())).captured(1);
+        };
+        auto reopen = [this, &media](const QString &file) {
+            m_window->newProject();
+            m_fileAnswer = file;
+            m_dialogs.asked.clear();
+            m_window->load();
+            QVERIFY(m_dialogs.asked.isEmpty());
+            QCOMPARE(Utility::projectPath(), file);
+            QVERIFY(table()->clipAt(0, 0));
+            QCOMPARE(table()->clipAt(0, 0)->absoluteFilepath(), media);
+            QVERIFY(!m_window->hasUnsavedChanges());
+        };
+
+        // First save, beside the media: stored against the show's folder.
+        const QString first = path(QStringLiteral("first.orv"));
+        m_fileAnswer = first;
+        m_window->save();
+        QCOMPARE(stored(first), marker);
+        QVERIFY(!m_window->hasUnsavedChanges());
+        reopen(first);
+
+        // Saved as into another folder: the file names the media itself.
+        const QString moved = path(QStringLiteral("other/moved.orv"));
+        m_window->saveAs(moved);
+        QCOMPARE(stored(moved), media);
+        QCOMPARE(table()->clipAt(0, 0)->absoluteFilepath(), media);
+        reopen(moved);
+
+        // And back beside the media.
+        const QString back = path(QStringLiteral("back.orv"));
+        m_window->saveAs(back);
+        QCOMPARE(stored(back), marker);
+        reopen(back);
+
+        // A save that fails leaves the show on its file and its clips as
+        // they were.
+        m_window->saveAs(path(QStringLiteral("no/such/folder/show.orv")));
+        QCOMPARE(Utility::projectPath(), back);
+        QCOMPARE(table()->clipAt(0, 0)->filepath(), marker);
+        m_dialogs.asked.clear();
     }
 
     // The strips of the show being replaced do not count against the track
