@@ -6,6 +6,7 @@
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryManager.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -894,6 +895,58 @@ private slots:
             }
             QCOMPARE(kept, d.modes.size());
         }
+    }
+
+    // What every real file reads as, and what its definition reads as once
+    // saved in the program's own form, kept as a digest of the JSON: the
+    // reader's results stay the same through any rework of it.
+    void realFilesReadAsBefore()
+    {
+        const QString folder = TestData::oflFolder();
+        const QString expectedPath = QStringLiteral(ORVALIS_SOURCE_DIR "/tests/light/library/ofl-import.sha256");
+        ORV_REQUIRE_TEST_DATA(folder);
+        ORV_REQUIRE_TEST_DATA(expectedPath);
+        QStringList files;
+        QDirIterator it(folder, {"*.json"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(folder).relativeFilePath(it.next()));
+        files.sort();
+
+        const auto digest = [](FixtureDefinition definition, const QString &relative) {
+            definition.sourceFile = relative;
+            return QCryptographicHash::hash(QJsonDocument(definition.toJson()).toJson(QJsonDocument::Compact),
+                                            QCryptographicHash::Sha256)
+                .toHex();
+        };
+        const Importer importer;
+        QTemporaryDir saved;
+        LogCapture log; // partial modes are expected
+        QStringList lines;
+        for (const QString &relative : std::as_const(files)) {
+            const QString path = folder + QLatin1Char('/') + relative;
+            const QList<FixtureDefinition> read = importer.canImport(path) ? importer.importFile(path) : QList<FixtureDefinition>();
+            if (read.isEmpty()) {
+                lines.append("-  " + relative);
+                continue;
+            }
+            lines.append(digest(read.constFirst(), relative) + "  " + relative);
+            const QString own = saved.filePath(QString(relative).replace('/', '-'));
+            QVERIFY(writeFile(own, QJsonDocument(read.constFirst().toJson()).toJson()));
+            const QList<FixtureDefinition> reread = importer.importFile(own);
+            QCOMPARE(reread.size(), 1);
+            lines.append(digest(reread.constFirst(), relative) + "  " + relative + " (own form)");
+        }
+
+        QFile expectedFile(expectedPath);
+        QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+        const QStringList expected = QString::fromUtf8(expectedFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (lines != expected) {
+            QFile actual(QDir::temp().filePath("ofl-import.sha256"));
+            if (actual.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                actual.write((lines.join('\n') + '\n').toUtf8());
+            qWarning("digests written to %s", qPrintable(actual.fileName()));
+        }
+        QCOMPARE(lines, expected);
     }
 
     void realFileChannels_data()
