@@ -61,9 +61,7 @@ void scanFolder(const QString &folderPath, QList<FixtureDefinition> &definitions
         }
         if (!isConsideredFile(entry))
             continue;
-        const QString path = entry.absoluteFilePath();
-        if (importer.canImport(path))
-            definitions.append(importer.importFile(path, &errors));
+        definitions.append(importer.importLibraryFile(entry.absoluteFilePath(), &errors));
     }
 }
 

@@ -156,6 +156,8 @@ private slots:
         // Only the importer's notes on single modes; no file is lost.
         const QRegularExpression modeNote(QStringLiteral(
             "^(?:FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
+            "|FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode partiel : fixture=\".+\" mode=\".+\" "
+            "reason=\"\\d+ canaux remplacés par des génériques\""
             "|\\[FixtureLibraryManager\\] Mode partiel : fixture= .+ mode= .+ \\d+ canaux remplacés par des génériques)$"));
         for (const QString &warning : log.warnings())
             QVERIFY2(modeNote.match(warning).hasMatch(), qPrintable(warning));
@@ -213,7 +215,9 @@ private slots:
         QCOMPARE(manager.count(), 3);
     }
 
-    // An unusable file is reported with its reason, the others still load.
+    // An unusable file is reported with its reason, the others still load;
+    // a file that cannot be parsed is named too, and a mode kept although it
+    // cannot be patched.
     void unusableFilesAreReported()
     {
         QTemporaryDir dir;
@@ -237,9 +241,19 @@ private slots:
         QVERIFY(!manager.definitionById("Acme::Wash").modes.constFirst().isValid());
         QStringList warnings = log.warnings();
         warnings.sort();
+        QJsonParseError parseError;
+        const QString unexpectedEnd = QJsonDocument::fromJson(R"({"model": "T", "modes": [)", &parseError).isNull()
+            ? parseError.errorString() : QString();
+        const QString empty = QJsonDocument::fromJson("", &parseError).isNull() ? parseError.errorString() : QString();
         QCOMPARE(warnings, QStringList({
             "FixtureLibraryManager: Aucune définition exploitable dans " + dir.filePath("nomodel.json"),
             "FixtureLibraryManager: Définition Orvalis invalide dans " + dir.filePath("nomodel.json"),
+            "FixtureLibraryManager: JSON invalide dans " + dir.filePath("empty.json") + ": " + empty,
+            "FixtureLibraryManager: JSON invalide dans " + dir.filePath("truncated.json") + ": " + unexpectedEnd,
+            "FixtureLibraryManager: [FixtureLibraryManager] Mode inutilisable : fixture=\"Wash\" mode=\"m\" "
+            "reason=\"footprint 0 hors de 1 à 512\"",
+            "FixtureLibraryManager: [FixtureLibraryManager] Mode inutilisable : fixture=\"X\" mode=\"\" "
+            "reason=\"nom de mode vide\"",
         }));
     }
 
@@ -260,7 +274,10 @@ private slots:
         QTest::newRow("other suffix") << "spot.txt" << own << false << "acme::spot" << QStringList();
         QTest::newRow("other format") << "par.json" << QByteArray(kOtherFormat) << true << "par" << QStringList();
         QTest::newRow("blank name and model") << "x.json" << QByteArray(R"({"name": " ", "model": "", "modes": [{}]})")
-                                              << false << "" << QStringList({invalidOwn, unusable});
+                                              << false << ""
+                                              << QStringList({"[FixtureLibraryManager] Mode inutilisable : fixture=\" \" "
+                                                              "mode=\"\" reason=\"nom de mode vide\"",
+                                                              invalidOwn, unusable});
         QTest::newRow("no modes") << "x.json" << QByteArray(R"({"model": "X", "modes": []})") << false << ""
                                   << QStringList({invalidOwn, unusable});
         QTest::newRow("modes not an array") << "x.json" << QByteArray(R"({"model": "X", "modes": {"a": 1}})") << false

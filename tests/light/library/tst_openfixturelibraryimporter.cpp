@@ -165,6 +165,7 @@ private slots:
                             "exploitable\"",
                             "[FixtureLibraryManager] Mode ignoré : fixture=\"Par\" mode=\"b\" reason=\"repeatFor "
                             "\"eachPixelSpiral\" non pris en charge\"",
+                            "[FixtureLibraryManager] Mode ignoré : fixture=\"Par\" mode=\"\" reason=\"nom de mode vide\"",
                             unusable})
             << QStringList({"[FixtureLibraryManager] Aucun mode exploitable pour Par"});
         QTest::newRow("own form without model")
@@ -218,41 +219,44 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("sourceFormat");
         QTest::addColumn<QStringList>("keywords");
+        QTest::addColumn<QStringList>("errors");
 
         const QByteArray spot = R"('availableChannels': {'Dimmer': {}}, 'modes': [{'name': 'a', 'channels': ['Dimmer']}])";
         QTest::newRow("no id, no manufacturer")
             << "fixtures/acme/spot-250.json" << relaxed("{'name': 'Spot 250', 'categories': ['Moving Head', 'Spot'], " + spot + "}")
             << "spot-250" << "acme" << "Spot 250" << "OpenFixtureLibrary"
-            << QStringList({"acme", "Spot 250", "Moving Head", "Spot"});
+            << QStringList({"acme", "Spot 250", "Moving Head", "Spot"}) << QStringList();
         QTest::newRow("only the last suffix goes")
             << "acme/spot.alt.json" << relaxed("{'name': 'Spot', " + spot + "}") << "spot.alt" << "acme" << "Spot"
-            << "OpenFixtureLibrary" << QStringList({"acme", "Spot"});
+            << "OpenFixtureLibrary" << QStringList({"acme", "Spot"}) << QStringList();
         QTest::newRow("given fields kept")
             << "acme/x.json"
             << relaxed("{'id': 'i', 'manufacturer': 'M', 'name': 'N', 'keywords': ['k', 7], " + spot + "}")
-            << "i" << "M" << "N" << "OpenFixtureLibrary" << QStringList({"k", ""});
+            << "i" << "M" << "N" << "OpenFixtureLibrary" << QStringList({"k", ""}) << QStringList();
         QTest::newRow("fields of the wrong type")
             << "acme/x.json" << relaxed("{'id': 3, 'manufacturer': [], 'name': 'N', 'categories': ['c', 1], " + spot + "}")
-            << "x" << "acme" << "N" << "OpenFixtureLibrary" << QStringList({"acme", "N", "c", ""});
+            << "x" << "acme" << "N" << "OpenFixtureLibrary" << QStringList({"acme", "N", "c", ""}) << QStringList();
         QTest::newRow("own form, blank id")
             << "acme/x.json"
             << relaxed("{'id': '  ', 'manufacturer': ' Acme', 'model': 'Spot ', 'sourceFormat': '', 'modes': "
                        "[{'name': 'm', 'footprint': 1}]}")
-            << "Acme::Spot" << " Acme" << "Spot " << "Custom" << QStringList({" Acme", "Spot "});
+            << "Acme::Spot" << " Acme" << "Spot " << "Custom" << QStringList({" Acme", "Spot "}) << QStringList();
         QTest::newRow("named OFL, no native sign")
             << "acme/x.json"
             << relaxed("{'model': 'Old', 'name': 'New', 'sourceFormat': 'OpenFixtureLibrary', " + spot + "}") << "x"
-            << "acme" << "New" << "OpenFixtureLibrary" << QStringList({"acme", "New"});
+            << "acme" << "New" << "OpenFixtureLibrary" << QStringList({"acme", "New"}) << QStringList();
         QTest::newRow("written custom in lower case")
             << "acme/x.json"
             << relaxed("{'id': 'own', 'model': 'Old', 'name': 'New', 'sourceFormat': 'custom', 'availableChannels': {'D': {}}, "
                        "'modes': [{'name': 'm', 'footprint': 1}]}")
-            << "own" << "" << "Old" << "custom" << QStringList({"", "Old"});
+            << "own" << "" << "Old" << "custom" << QStringList({"", "Old"}) << QStringList();
         QTest::newRow("native sign in a channel")
             << "acme/x.json"
             << relaxed("{'id': 'own', 'model': 'Old', 'availableChannels': {'D': {}}, "
                        "'modes': [{'name': 'm', 'footprint': 1, 'channels': [3, {'parameterName': 'Dimmer'}]}]}")
-            << "own" << "" << "Old" << "Custom" << QStringList({"", "Old"});
+            << "own" << "" << "Old" << "Custom" << QStringList({"", "Old"})
+            << QStringList({"[FixtureLibraryManager] Mode partiel : fixture=\"Old\" mode=\"m\" "
+                            "reason=\"1 canaux illisibles lus comme vides\""});
     }
     void fixtureFields()
     {
@@ -263,13 +267,14 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QString, sourceFormat);
         QFETCH(QStringList, keywords);
+        QFETCH(QStringList, errors);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(relativePath);
         QVERIFY(writeFile(path, content));
-        QStringList errors;
-        const QList<FixtureDefinition> imported = Importer().importFile(path, &errors);
-        QCOMPARE(errors, QStringList());
+        QStringList reported;
+        const QList<FixtureDefinition> imported = Importer().importFile(path, &reported);
+        QCOMPARE(reported, errors);
         QCOMPARE(imported.size(), 1);
         const FixtureDefinition &d = imported.constFirst();
         QCOMPARE(d.id, id);
@@ -298,7 +303,9 @@ private slots:
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(imported.size(), 1);
         QCOMPARE(imported.constFirst().modes.size(), 2);
-        QCOMPARE(errors, QStringList({"[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"empty\" "
+        QCOMPARE(errors, QStringList({"[FixtureLibraryManager] Mode partiel : fixture=\"Bar\" mode=\"partial\" "
+                                      "reason=\"1 canaux remplacés par des génériques\"",
+                                      "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"empty\" "
                                       "reason=\"aucun canal exploitable\""}));
         QCOMPARE(log.debugLines(),
                  QStringList({"[FixtureLibraryManager] Résumé import : fixture= Bar modes= 3 importés= 1 partiels= 1 "
@@ -593,7 +600,10 @@ private slots:
         QStringList errors;
         LogCapture log;
         const FixtureMode converted = Importer().convertMode(fixture(), mode, &errors);
-        QCOMPARE(errors, QStringList());
+        // Channels made generic are named where the operator reads the import's report.
+        QCOMPARE(errors, reason.isEmpty() ? QStringList()
+                                          : QStringList({"[FixtureLibraryManager] Mode partiel : fixture=\"Bar\" "
+                                                         "mode=\"m\" reason=\"" + reason + "\""}));
         QVERIFY(converted.isValid());
         QCOMPARE(channelNames(converted), names);
         QCOMPARE(converted.footprint, int(names.size()));
@@ -628,7 +638,7 @@ private slots:
     void modeRefusals_data()
     {
         QTest::addColumn<QByteArray>("mode");
-        QTest::addColumn<QString>("error"); // empty: refused silently
+        QTest::addColumn<QString>("error");
 
         QTest::newRow("no channels") << QByteArray("{'name': 'm', 'channels': []}")
                                      << "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"m\" "
@@ -636,7 +646,9 @@ private slots:
         QTest::newRow("channels not a list, no name") << QByteArray("{'channels': 'Dimmer'}")
                                                       << "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" "
                                                          "mode=\"Mode\" reason=\"aucun canal exploitable\"";
-        QTest::newRow("empty name") << QByteArray("{'name': '', 'channels': ['Dimmer']}") << "";
+        QTest::newRow("empty name") << QByteArray("{'name': '', 'channels': ['Dimmer']}")
+                                    << "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"\" "
+                                       "reason=\"nom de mode vide\"";
         QTest::newRow("unknown repeat")
             << QByteArray("{'name': 'm', 'channels': [{'insert': 'matrixChannels', 'repeatFor': ' eachRow ', "
                           "'templateChannels': ['Red $pixelKey']}]}")
@@ -651,7 +663,7 @@ private slots:
         QStringList errors;
         const FixtureMode converted = Importer().convertMode(fixture(), parse(mode), &errors);
         QVERIFY(!converted.isValid());
-        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList({error}));
+        QCOMPARE(errors, QStringList({error}));
     }
 
     // Matrix blocks: which channels come out, in which order, or why the
@@ -816,7 +828,8 @@ private slots:
                  QStringList({"Inner", "Mid", "Outer"}));
     }
 
-    // Modes are refused past 512 channels; a huge pixel count stops early.
+    // Modes are refused past 512 channels, and say so; a huge pixel count
+    // stops early.
     void footprintLimit_data()
     {
         QTest::addColumn<QByteArray>("pixelCount");
@@ -845,7 +858,9 @@ private slots:
         const FixtureMode converted
             = Importer().convertMode(fixture("{'pixelCount': " + pixelCount + "}"), mode, &errors);
         QCOMPARE(converted.isValid(), valid);
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(errors, valid ? QStringList()
+                               : QStringList({"[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"m\" "
+                                              "reason=\"plus de 512 canaux\""}));
         QVERIFY(converted.footprint <= Importer::ExpansionLimit);
         if (valid)
             QCOMPARE(converted.channels.constLast().name,
