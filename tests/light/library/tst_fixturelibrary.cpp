@@ -10,8 +10,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 using namespace Orvalis::Light;
 
@@ -526,6 +531,132 @@ private slots:
         // A folder the user browses to replaces the whole catalogue.
         manager.loadLibrary(program);
         QCOMPARE(manager.count(), int(defaults.size()));
+    }
+
+    // The default library read on a worker: the call returns with nothing
+    // read yet, the files are read off this thread, and the catalogue,
+    // signals and report are then those of the load made in place.
+    void backgroundLoad()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app/bin");
+        const QString current = dir.filePath("work");
+        QVERIFY(writeDefinition(program + "/data/fixtures/a.json", definition("a", "Acme", "A")));
+        QVERIFY(writeDefinition(current + "/fixtures/c.json", definition("c", "Acme", "C")));
+        QVERIFY(writeFile(current + "/fixtures/broken.json", R"({"model": "B", "modes": [)"));
+        QVERIFY(writeDefinition(dir.filePath("user/b.json"), definition("b", "Acme", "B")));
+
+        FixtureLibraryManager inPlace;
+        inPlace.setUserLibraryPath(dir.filePath("user"));
+        {
+            LogCapture log;
+            inPlace.loadDefaultLibrary(program, current);
+        }
+        QCOMPARE(inPlace.count(), 3);
+        QCOMPARE(inPlace.lastErrors().size(), 1);
+        QVERIFY(inPlace.lastErrors().constFirst().startsWith("JSON invalide dans " + current + "/fixtures/broken.json"));
+
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(dir.filePath("user"));
+        SignalLog signalLog(manager);
+        // Which threads read the files: the importer names each file it took.
+        static QMutex mutex;
+        static QSet<QThread *> readers;
+        readers.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.light.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.startsWith(QLatin1String("OpenFixtureLibraryImporter: imported"))) {
+                const QMutexLocker locker(&mutex);
+                readers.insert(QThread::currentThread());
+            }
+        });
+        manager.loadDefaultLibraryInBackground(program, current);
+        QVERIFY(manager.isLoading());
+        QCOMPARE(manager.count(), 0);
+        QCOMPARE(signalLog.events, QStringList({"changed"}));
+        QTRY_VERIFY(!manager.isLoading());
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+
+        QCOMPARE(manager.definitions(), inPlace.definitions());
+        QCOMPARE(manager.lastErrors(), inPlace.lastErrors());
+        QCOMPARE(signalLog.events, QStringList({"changed", "changed", "finished 3"}));
+        QVERIFY(manager.isLoaded());
+        QCOMPARE(readers.size(), 1);
+        QVERIFY(!readers.contains(QThread::currentThread()));
+    }
+
+    // Definitions added or removed while the library is read stay added
+    // or removed once it is read; a scan started meanwhile wins over it,
+    // and a manager that goes away leaves the worker nothing to deliver to.
+    void backgroundLoadMeetsOtherChanges()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app");
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(writeDefinition(program + QStringLiteral("/fixtures/d%1.json").arg(i),
+                                    definition(QStringLiteral("d%1").arg(i), "Acme", QStringLiteral("D%1").arg(i))));
+        QVERIFY(writeDefinition(dir.filePath("other/o.json"), definition("o", "Beta", "O")));
+
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(QString());
+        manager.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        QVERIFY(manager.addOrReplaceDefinition(definition("d7", "Acme", "D7 edited")));
+        QVERIFY(manager.addOrReplaceDefinition(definition("n", "Gamma", "N")));
+        QVERIFY(manager.addOrReplaceDefinition(definition("gone", "Gamma", "Gone")));
+        QVERIFY(manager.removeDefinition("Gamma", "Gone"));
+        QCOMPARE(manager.count(), 2); // what was added, until the library is read
+        QTRY_VERIFY(!manager.isLoading());
+        QCOMPARE(manager.count(), 201);
+        QCOMPARE(manager.definitionById("d7").model, QStringLiteral("D7 edited"));
+        QCOMPARE(manager.definitionById("n").model, QStringLiteral("N"));
+        QVERIFY(!manager.definitionById("gone").isValid());
+
+        manager.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        manager.loadLibrary(dir.filePath("other"));
+        QVERIFY(!manager.isLoading());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(describe(manager.definitions()), QStringList({"o|Beta|O"}));
+
+        {
+            FixtureLibraryManager leaving;
+            leaving.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // What needs a definition while the library is read waits for it: the
+    // catalogue is there when waitForLoad returns, with the edits made
+    // meanwhile; its signals come from the event loop, once, in order.
+    void waitForLoad()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app");
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(writeDefinition(program + QStringLiteral("/fixtures/d%1.json").arg(i),
+                                    definition(QStringLiteral("d%1").arg(i), "Acme", QStringLiteral("D%1").arg(i))));
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(QString());
+        manager.waitForLoad(); // nothing to wait for
+        SignalLog signalLog(manager);
+        manager.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        QVERIFY(manager.addOrReplaceDefinition(definition("n", "Gamma", "N")));
+        QVERIFY(manager.isLoading());
+        QCOMPARE(manager.count(), 1);
+        signalLog.events.clear();
+
+        manager.waitForLoad();
+        QVERIFY(!manager.isLoading());
+        QCOMPARE(manager.count(), 21);
+        QVERIFY(manager.definitionById("d13").isValid());
+        QVERIFY(manager.definitionById("n").isValid());
+        QCOMPARE(signalLog.events, QStringList());
+        manager.waitForLoad();
+        QTRY_COMPARE(signalLog.events, QStringList({"changed", "finished 21"}));
+        QTest::qWait(20);
+        QCOMPARE(signalLog.events, QStringList({"changed", "finished 21"}));
     }
 
     void userDefinitionPath()
