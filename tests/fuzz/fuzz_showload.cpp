@@ -338,8 +338,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces", "shortcuts" or
-// "settings" feeds that loader instead of the show's.
+// ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces", "shortcuts",
+// "settings" or "ofl" (a fixture file) feeds that loader instead of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
@@ -354,6 +354,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         loadShortcutsBytes(bytes);
     else if (target == "settings")
         loadSettingsBytes(bytes);
+    else if (target == "ofl")
+        importFixtureBytes(bytes);
     else
         loadShowBytes(bytes);
     return 0;

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "LargeFixtureFiles.h"
 #include "LogCapture.h"
 #include "RelaxedJson.h"
 #include "TestData.h"
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace Orvalis::Light;
 
@@ -867,6 +870,51 @@ private slots:
                      QString(templates.contains("Green") ? "Green 256" : "Red 512"));
         QVERIFY(Importer::matrixPixelKeys(fixture("{'pixelCount': " + pixelCount + "}")).size()
                 <= Importer::ExpansionLimit);
+    }
+
+    // Files far larger than any real one, as the issue met them: what they
+    // hold that fits is kept whole, what does not is refused and named.
+    void largeFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("modes"); // "name footprint", kept in order
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("100,000 fine aliases")
+            << LargeFixtureFiles::fineAliases(100000) << QStringList{"16-bit 2", "wide 512", "unknown 101"}
+            << QStringList();
+        QTest::newRow("100,000 pixel groups")
+            << LargeFixtureFiles::pixelGroups(100000) << QStringList{"two 2"} << QStringList{"groups"};
+        QTest::newRow("own form, 100,000 channels")
+            << LargeFixtureFiles::ownFormChannels(100000) << QStringList{"small 3"} << QStringList{"huge"};
+    }
+    void largeFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, modes);
+        QFETCH(QStringList, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("acme/large.json"));
+        QVERIFY(writeFile(path, content));
+        QStringList errors;
+        const QList<FixtureDefinition> read = Importer().importFile(path, &errors);
+        QCOMPARE(read.size(), 1);
+        QStringList kept;
+        for (const FixtureMode &mode : read.first().modes)
+            kept.append(QStringLiteral("%1 %2").arg(mode.name).arg(mode.footprint));
+        QCOMPARE(kept, modes);
+        for (const QString &mode : refused) {
+            QVERIFY2(std::any_of(errors.cbegin(), errors.cend(),
+                                 [&mode](const QString &error) {
+                                     return error.contains(QStringLiteral("Mode ignoré")) && error.contains(mode)
+                                         && error.contains(QStringLiteral("plus de 512 canaux"));
+                                 }),
+                     qPrintable(errors.join('\n')));
+        }
+        if (const FixtureMode *wide = findMode(read.first(), QStringLiteral("wide"))) {
+            QCOMPARE(wide->channels.at(0).name, QStringLiteral("Pan"));
+            QCOMPARE(wide->channels.at(0).fineChannel, 2);
+            QCOMPARE(wide->channels.constLast().name, QStringLiteral("F511"));
+        }
     }
 
     // The library of real fixture files: redirects and the
