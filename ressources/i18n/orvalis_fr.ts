@@ -5453,6 +5453,16 @@ Continuer ?</translation>
         <translation>Aucun resultat</translation>
     </message>
     <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="168"/>
+        <source>Chargement de la bibliotheque projecteurs...</source>
+        <translation>Chargement de la bibliotheque projecteurs...</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="148"/>
+        <source>Bibliotheque projecteurs : %1 probleme(s) de lecture :</source>
+        <translation>Bibliotheque projecteurs : %1 probleme(s) de lecture :</translation>
+    </message>
+    <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="262"/>
         <source>Projecteur bibliotheque selectionne : aucun</source>
         <translation>Projecteur bibliotheque selectionne : aucun</translation>

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 
@@ -60,6 +61,13 @@ inline bool writeFixture(const QString &folder, const QString &manufacturer, con
 {
     return writeFile(QStringLiteral("%1/%2/%3.json").arg(folder, manufacturer, name.toLower().replace(' ', '-')),
                      oflFixture(name, footprints, categories));
+}
+
+// Waits until the library read in the background at a window's start is
+// read and shown; false when it takes more than ten seconds.
+inline bool libraryRead(const Orvalis::Light::FixtureLibraryManager &library)
+{
+    return QTest::qWaitFor([&library] { return !library.isLoading(); }, 10000);
 }
 
 // Empties the user library that every patch window reads at its start and

@@ -135,3 +135,18 @@ struct WaveformCacheOutcome
     int peakItems = 0; // items the scene drew
 };
 WaveformCacheOutcome drawWaveformCacheBytes(const QByteArray &bytes);
+
+// The bytes as one fixture file (FuzzOfl.cpp): imported, read by the library
+// scan, and the definition saved and read back.
+#include "light/model/FixtureDefinition.h"
+struct FixtureImportOutcome
+{
+    bool imported = false;        // a definition came out
+    QStringList errors;           // the import's report, in order
+    QStringList modes;            // the kept modes' names
+    QList<int> footprints;        // and footprints
+    bool scannedAlike = false;    // the library scan read the same
+    bool savedAlike = false;      // its modes read back the same
+    Orvalis::Light::FixtureDefinition definition;
+};
+FixtureImportOutcome importFixtureBytes(const QByteArray &bytes);

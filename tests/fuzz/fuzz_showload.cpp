@@ -337,7 +337,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 // ORVALIS_FUZZ_TARGET: "workspaces", "import", "surfaces", "shortcuts",
 // "settings", "osc", "midi", "commandline" (a light command line),
-// "runningorder" or "owf" feeds that loader instead of the show's.
+// "runningorder", "owf" or "ofl" (a fixture file) feeds that loader
+// instead of the show's.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QByteArray target = qgetenv("ORVALIS_FUZZ_TARGET");
@@ -362,6 +363,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         loadRunningOrderBytes(bytes);
     else if (target == "owf")
         drawWaveformCacheBytes(bytes);
+    else if (target == "ofl")
+        importFixtureBytes(bytes);
     else
         loadShowBytes(bytes);
     return 0;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -328,6 +329,91 @@ private slots:
         QVERIFY(!outcome.read);
         QCOMPARE(outcome.error, reason);
         QCOMPARE(outcome.peakItems, 0);
+    }
+
+    // Fixture files: each refusal is named in the report, what is kept is
+    // whole, the library scan reads the same and a saved definition reads
+    // back the same.
+    void fixtureFilesImport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("modes"); // kept, in order
+        QTest::addColumn<QList<int>>("footprints");
+        QTest::addColumn<QStringList>("reported"); // lines the report holds
+        const auto ignored = [](const char *fixture, const char *mode) {
+            return QStringLiteral("[FixtureLibraryManager] Mode ignoré : fixture=\"%1\" mode=\"%2\" "
+                                  "reason=\"plus de 512 canaux\"")
+                .arg(QString::fromUtf8(fixture), QString::fromUtf8(mode));
+        };
+        const auto unreadable = [](const char *fixture, const char *channel, const char *reason) {
+            return QStringLiteral("[FixtureLibraryManager] Canal illisible : fixture=\"%1\" canal=\"%2\" reason=\"%3\"")
+                .arg(QString::fromUtf8(fixture), QString::fromUtf8(channel), QString::fromUtf8(reason));
+        };
+        QTest::newRow("mode past 512 channels")
+            << "mode-over-512.json" << QStringList{"1ch"} << QList<int>{1}
+            << QStringList{ignored("Strip 513", "513 pixels")};
+        QTest::newRow("own form: mode past 512 channels")
+            << "own-form-mode-over-512.json" << QStringList{"small"} << QList<int>{1}
+            << QStringList{ignored("Big", "huge")};
+        QTest::newRow("pixel groups past 512 channels")
+            << "pixel-groups.json" << QStringList{"two"} << QList<int>{2}
+            << QStringList{ignored("Groups", "groups")};
+        QTest::newRow("fine aliases, some unreadable")
+            << "fine-aliases.json" << QStringList{"16-bit", "wide"} << QList<int>{3, 300}
+            << QStringList{unreadable("Aliases", "Pan", "3 alias fins illisibles"),
+                           unreadable("Aliases", "Tilt", "fineChannelAliases n'est pas une liste")};
+        QTest::newRow("unreadable channels")
+            << "unreadable-channels.json" << QStringList{"3ch", "reversed"} << QList<int>{3, 3}
+            << QStringList{unreadable("Unreadable", "Broken", "définition qui n'est pas un objet"),
+                           unreadable("Unreadable", "Reversed", "1 plages DMX inversées ignorées"),
+                           "[FixtureLibraryManager] Mode partiel : fixture=\"Unreadable\" mode=\"3ch\" "
+                           "reason=\"1 canaux remplacés par des génériques\"",
+                           "[FixtureLibraryManager] Mode partiel : fixture=\"Unreadable\" mode=\"reversed\" "
+                           "reason=\"1 canaux remplacés par des génériques\""};
+        QTest::newRow("numbers out of range")
+            << "numbers-out-of-range.json" << QStringList{"2ch"} << QList<int>{2}
+            << QStringList{ignored("Numbers", "pixels")};
+        QTest::newRow("own form: numbers out of range")
+            << "own-form-numbers.json" << QStringList{"wild", "fine"} << QList<int>{0, 2}
+            << QStringList{"[FixtureLibraryManager] Mode inutilisable : fixture=\"Numbers\" mode=\"wild\" "
+                           "reason=\"footprint 0 hors de 1 à 512\""};
+        QTest::newRow("not JSON") << "truncated.json" << QStringList() << QList<int>()
+                                  << QStringList{"JSON invalide dans "};
+        // Each file of the folder has its row.
+        QCOMPARE(QDir(folder() + QStringLiteral("/ofl")).entryList(QDir::Files).size(), 8);
+    }
+    void fixtureFilesImport()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, modes);
+        QFETCH(QList<int>, footprints);
+        QFETCH(QStringList, reported);
+        QFile file(folder() + QStringLiteral("/ofl/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const FixtureImportOutcome outcome = importFixtureBytes(file.readAll());
+        QCOMPARE(outcome.imported, !modes.isEmpty());
+        QCOMPARE(outcome.modes, modes);
+        QCOMPARE(outcome.footprints, footprints);
+        for (const QString &line : reported) {
+            const bool found = std::any_of(outcome.errors.cbegin(), outcome.errors.cend(),
+                                           [&line](const QString &error) { return error.startsWith(line); });
+            QVERIFY2(found, qPrintable(line + QStringLiteral(" not in:\n") + outcome.errors.join('\n')));
+        }
+        QVERIFY(outcome.scannedAlike);
+        if (!outcome.imported)
+            return;
+        QVERIFY(outcome.savedAlike);
+        // The importer holds levels to DMX; the program's own form keeps
+        // whole numbers as written (their users cap them).
+        if (outcome.definition.sourceFormat != QLatin1String("OpenFixtureLibrary"))
+            return;
+        for (const Orvalis::Light::FixtureMode &mode : outcome.definition.modes) {
+            for (const Orvalis::Light::FixtureChannel &channel : mode.channels) {
+                for (const int level : {channel.defaultValue, channel.blackoutValue, channel.minValue, channel.maxValue})
+                    QVERIFY2(level >= 0 && level <= 255, qPrintable(mode.name + QLatin1Char('/') + channel.name));
+                QVERIFY(channel.highlightValue >= -1 && channel.highlightValue <= 255);
+            }
+        }
     }
 
     // Clip times beyond what the time editor can show are held to

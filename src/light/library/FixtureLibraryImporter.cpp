@@ -212,6 +212,120 @@ void notePixelGroupOrder(const QByteArray &content, QJsonObject &fixture)
     fixture.insert(QLatin1String("matrix"), matrix);
 }
 
+// The name the import's texts give a fixture: "name", else "model".
+QString fixtureLabel(const QJsonObject &fixture)
+{
+    const QJsonValue name = fixture.value(QLatin1String("name"));
+    if (name.isString())
+        return name.toString();
+    return textOr(fixture.value(QLatin1String("model")), QStringLiteral("Fixture"));
+}
+
+QString modeLine(const char *kind, const QJsonObject &fixture, const QString &mode, const QString &reason)
+{
+    return QStringLiteral("[FixtureLibraryManager] Mode %1 : fixture=\"%2\" mode=\"%3\" reason=\"%4\"")
+        .arg(QString::fromUtf8(kind), fixtureLabel(fixture), mode, reason);
+}
+
+// The program's own form: a mode of more channel records than a fixture
+// can have is refused before it is read.
+QJsonObject withoutOversizedModes(const QJsonObject &fixture, QStringList *errors)
+{
+    const QJsonArray modes = fixture.value(QLatin1String("modes")).toArray();
+    QJsonArray kept;
+    for (const QJsonValue &mode : modes) {
+        if (mode.toObject().value(QLatin1String("channels")).toArray().size()
+            <= OpenFixtureLibraryImporter::MaxFootprint) {
+            kept.append(mode);
+            continue;
+        }
+        appendError(errors, modeLine("ignoré", fixture, mode.toObject().value(QLatin1String("name")).toString(),
+                                     QStringLiteral("plus de %1 canaux").arg(OpenFixtureLibraryImporter::MaxFootprint)));
+    }
+    if (kept.size() == modes.size())
+        return fixture;
+    QJsonObject result = fixture;
+    result.insert(QLatin1String("modes"), kept);
+    return result;
+}
+
+// The program's own form keeps every mode as read: those that cannot be
+// patched, and records read as empty ones, are named.
+void reportUnusableModes(const QJsonObject &fixture, const FixtureDefinition &definition, QStringList *errors)
+{
+    if (!errors)
+        return;
+    const QJsonArray modes = fixture.value(QLatin1String("modes")).toArray();
+    qsizetype read = 0;
+    for (const QJsonValue &value : modes) {
+        const QJsonObject raw = value.toObject();
+        if (raw.value(QLatin1String("channels")).toArray().size() > OpenFixtureLibraryImporter::MaxFootprint)
+            continue; // refused before
+        const FixtureMode &mode = definition.modes.at(read++);
+        const auto notObjects = [&raw](const char *key) {
+            const QJsonArray list = raw.value(QLatin1String(key)).toArray();
+            return std::count_if(list.begin(), list.end(), [](const QJsonValue &v) { return !v.isObject(); });
+        };
+        QStringList unreadable;
+        if (const auto count = notObjects("channels"))
+            unreadable.append(QStringLiteral("%1 canaux illisibles lus comme vides").arg(count));
+        if (const auto count = notObjects("parameters"))
+            unreadable.append(QStringLiteral("%1 paramètres illisibles lus comme vides").arg(count));
+        if (!unreadable.isEmpty())
+            errors->append(modeLine("partiel", fixture, mode.name, unreadable.join(QStringLiteral(", "))));
+        if (mode.name.isEmpty())
+            errors->append(modeLine("inutilisable", fixture, mode.name, QStringLiteral("nom de mode vide")));
+        else if (!mode.isValid())
+            errors->append(modeLine("inutilisable", fixture, mode.name,
+                                    QStringLiteral("footprint %1 hors de 1 à %2")
+                                        .arg(mode.footprint)
+                                        .arg(OpenFixtureLibraryImporter::MaxFootprint)));
+    }
+}
+
+// Channel definitions of an Open Fixture Library file, used or not, that
+// cannot be read whole: each is named once with what is wrong with it.
+void reportUnreadableChannels(const QJsonObject &fixture, QStringList *errors)
+{
+    if (!errors)
+        return;
+    for (const char *tableName : {"availableChannels", "templateChannels"}) {
+        const QJsonObject table = fixture.value(QLatin1String(tableName)).toObject();
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+            QStringList reasons;
+            if (!it.value().isObject()) {
+                reasons.append(QStringLiteral("définition qui n'est pas un objet"));
+            } else {
+                const QJsonObject channel = it.value().toObject();
+                const QJsonValue aliases = channel.value(QLatin1String("fineChannelAliases"));
+                if (!aliases.isUndefined() && !aliases.isArray()) {
+                    reasons.append(QStringLiteral("fineChannelAliases n'est pas une liste"));
+                } else {
+                    const QJsonArray list = aliases.toArray();
+                    const auto bad = std::count_if(list.begin(), list.end(), [](const QJsonValue &alias) {
+                        return !alias.isString() || alias.toString().isEmpty();
+                    });
+                    if (bad > 0)
+                        reasons.append(QStringLiteral("%1 alias fins illisibles").arg(bad));
+                }
+                int reversed = 0;
+                for (const QJsonValue &capability : channel.value(QLatin1String("capabilities")).toArray()) {
+                    const QJsonArray range = capability.toObject().value(QLatin1String("dmxRange")).toArray();
+                    if (OpenFixtureLibraryImporter::parseDmxValue(range.at(0), 0)
+                        > OpenFixtureLibraryImporter::parseDmxValue(range.at(1), 255))
+                        ++reversed;
+                }
+                if (reversed > 0)
+                    reasons.append(QStringLiteral("%1 plages DMX inversées ignorées").arg(reversed));
+            }
+            if (!reasons.isEmpty())
+                errors->append(QStringLiteral("[FixtureLibraryManager] Canal illisible : fixture=\"%1\" "
+                                              "canal=\"%2\" reason=\"%3\"")
+                                   .arg(fixtureLabel(fixture), it.key(), reasons.join(QStringLiteral(", "))));
+        }
+    }
+}
+
 } // namespace
 
 FixtureLibraryImporter::~FixtureLibraryImporter() = default;
@@ -265,8 +379,32 @@ QList<FixtureDefinition> OpenFixtureLibraryImporter::importFile(const QString &f
         appendError(errors, QStringLiteral("JSON invalide dans %1: %2").arg(filePath, parseError.errorString()));
         return {};
     }
+    return importParsed(filePath, content, document.object(), errors);
+}
 
-    QJsonObject fixture = document.object();
+QList<FixtureDefinition> OpenFixtureLibraryImporter::importLibraryFile(const QString &filePath,
+                                                                       QStringList *errors) const
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        appendError(errors, QStringLiteral("Impossible d'ouvrir %1").arg(filePath));
+        return {};
+    }
+    const QByteArray content = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        appendError(errors, QStringLiteral("JSON invalide dans %1: %2").arg(filePath, parseError.errorString()));
+        return {};
+    }
+    if (!document.isObject() || !looksLikeFixture(document.object()))
+        return {};
+    return importParsed(filePath, content, document.object(), errors);
+}
+
+QList<FixtureDefinition> OpenFixtureLibraryImporter::importParsed(const QString &filePath, const QByteArray &content,
+                                                                  QJsonObject fixture, QStringList *errors) const
+{
     notePixelGroupOrder(content, fixture);
     const FixtureDefinition definition = convertFixture(filePath, fixture, errors);
     if (!definition.isValid()) {
@@ -289,7 +427,7 @@ FixtureDefinition OpenFixtureLibraryImporter::convertFixture(const QString &file
             || sourceFormat.compare(QLatin1String("Orvalis"), Qt::CaseInsensitive) == 0);
 
     if (native) {
-        FixtureDefinition definition = FixtureDefinition::fromJson(fixture);
+        FixtureDefinition definition = FixtureDefinition::fromJson(withoutOversizedModes(fixture, errors));
         definition.sourceFile = filePath;
         if (definition.sourceFormat.trimmed().isEmpty())
             definition.sourceFormat = QStringLiteral("Custom");
@@ -297,6 +435,7 @@ FixtureDefinition OpenFixtureLibraryImporter::convertFixture(const QString &file
             definition.id = QStringLiteral("%1::%2").arg(definition.manufacturer.trimmed(), definition.model.trimmed());
         if (definition.keywords.isEmpty())
             definition.keywords = defaultKeywords(definition);
+        reportUnusableModes(fixture, definition, errors);
         if (!definition.isValid())
             appendError(errors, QStringLiteral("Définition Orvalis invalide dans %1").arg(filePath));
         return definition;
@@ -308,6 +447,7 @@ FixtureDefinition OpenFixtureLibraryImporter::convertFixture(const QString &file
         return {};
     }
 
+    reportUnreadableChannels(fixture, errors);
     const QFileInfo info(filePath);
     FixtureDefinition definition;
     definition.id = textOr(fixture.value(QLatin1String("id")), info.completeBaseName());
@@ -323,7 +463,7 @@ FixtureDefinition OpenFixtureLibraryImporter::convertFixture(const QString &file
     int imported = 0;
     int partial = 0;
     int rejected = 0;
-    ChannelMemo memo;
+    ChannelMemo memo(fixture);
     for (const QJsonValue &modeValue : modes) {
         FixtureMode mode = convertMode(fixture, modeValue.toObject(), errors, &memo);
         if (!mode.isValid()) {

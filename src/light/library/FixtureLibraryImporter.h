@@ -2,6 +2,7 @@
 
 #include "light/model/FixtureDefinition.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -41,6 +42,10 @@ public:
     bool canImport(const QString &filePath) const override;
     // At most one definition per file.
     QList<FixtureDefinition> importFile(const QString &filePath, QStringList *errors = nullptr) const override;
+    // What a library scan takes of a file it considers: canImport then
+    // importFile, reading the file once. A file that cannot be opened or
+    // parsed is named; a JSON document that is no fixture is passed over.
+    QList<FixtureDefinition> importLibraryFile(const QString &filePath, QStringList *errors) const;
 
     // Files and fixtures.
     static bool looksLikeFixture(const QJsonObject &fixture);
@@ -55,6 +60,9 @@ public:
         QString key;
         QJsonObject definition;
         bool unused = false; // a slot the mode leaves without function
+        // Where the definition's fine channel aliases come from, inside the
+        // importer: the same number, the same aliases; below 0, none.
+        int source = -1;
     };
     // An empty, invalid mode when refused.
     FixtureMode convertMode(const QJsonObject &fixture, const QJsonObject &mode, QStringList *errors) const;
@@ -93,8 +101,11 @@ public:
                                  const QHash<QString, int> *keyPositions);
 
 private:
-    // Records already made from the same key and definition by earlier
-    // modes of the same file.
+    QList<FixtureDefinition> importParsed(const QString &filePath, const QByteArray &content, QJsonObject fixture,
+                                          QStringList *errors) const;
+
+    // What the modes of one file share: lookups, resolved templates, pixel
+    // keys and records, made once per file.
     struct ChannelMemo;
     FixtureMode convertMode(const QJsonObject &fixture, const QJsonObject &mode, QStringList *errors,
                             ChannelMemo *memo) const;

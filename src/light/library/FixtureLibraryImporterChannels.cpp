@@ -2,6 +2,7 @@
 // channel names, and the channel and parameter records made of it.
 
 #include "light/library/FixtureLibraryImporter.h"
+#include "light/library/FixtureLibraryImporterMemo.h"
 
 #include <QJsonArray>
 
@@ -49,45 +50,24 @@ QString textOr(const QJsonValue &value, const QString &fallback)
     return value.isString() ? value.toString() : fallback;
 }
 
-QJsonObject renamed(QJsonObject definition, const QString &name)
-{
-    definition.insert(QLatin1String("name"), name);
-    return definition;
-}
-
-// Steps of the lookup that scan one channel table.
-bool findByFineAlias(const QString &key, const QJsonObject &table, QJsonObject *definition)
-{
-    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        const QJsonObject candidate = it.value().toObject();
-        if (OpenFixtureLibraryImporter::fineChannelAliasesOf(candidate).contains(key)) {
-            *definition = renamed(candidate, key);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool findByComparison(const QString &key, const QString &wanted, const QJsonObject &table,
-                      QJsonObject *definition)
-{
-    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        const QJsonObject candidate = it.value().toObject();
-        const QString keyForm = OpenFixtureLibraryImporter::normalizeChannelKey(it.key());
-        const QJsonValue nameValue = candidate.value(QLatin1String("name"));
-        const QString nameForm
-            = nameValue.isString() ? OpenFixtureLibraryImporter::normalizeChannelKey(nameValue.toString()) : keyForm;
-        if (OpenFixtureLibraryImporter::channelNamesMatch(wanted, keyForm)
-            || OpenFixtureLibraryImporter::channelNamesMatch(wanted, nameForm) || keyForm.startsWith(wanted)
-            || nameForm.startsWith(wanted)) {
-            *definition = renamed(candidate, key);
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
+
+const QStringList &channelNamesMatching(const QString &form)
+{
+    static const QHash<QString, QStringList> matching = [] {
+        QHash<QString, QStringList> result;
+        const QHash<QString, QStringList> &table = channelAliases();
+        for (auto row = table.constBegin(); row != table.constEnd(); ++row) {
+            result[row.key()] += row.value();
+            for (const QString &alias : row.value())
+                result[alias].append(row.key());
+        }
+        return result;
+    }();
+    static const QStringList none;
+    const auto found = matching.constFind(form);
+    return found == matching.constEnd() ? none : *found;
+}
 
 QString OpenFixtureLibraryImporter::normalizeChannelKey(const QString &text)
 {
@@ -222,30 +202,11 @@ bool OpenFixtureLibraryImporter::findChannelDefinition(const QString &key, const
 {
     if (!definition)
         return false;
-    *definition = QJsonObject();
-    const QJsonObject available = fixture.value(QLatin1String("availableChannels")).toObject();
-    const QJsonObject templates = fixture.value(QLatin1String("templateChannels")).toObject();
-
-    for (const QJsonObject *table : {&available, &templates}) {
-        const QJsonObject direct = table->value(key).toObject();
-        if (!direct.isEmpty()) {
-            *definition = direct;
-            return true;
-        }
-    }
-    for (const QJsonObject *table : {&available, &templates}) {
-        if (findByFineAlias(key, *table, definition))
-            return true;
-    }
-    // A key with no letters left would be a prefix of every channel.
-    const QString wanted = normalizeChannelKey(key);
-    if (wanted.isEmpty())
-        return false;
-    for (const QJsonObject *table : {&available, &templates}) {
-        if (findByComparison(key, wanted, *table, definition))
-            return true;
-    }
-    return false;
+    ChannelMemo memo(fixture);
+    ModeChannelEntry entry;
+    const bool found = memo.findDefinition(key, &entry);
+    *definition = found ? entry.definition : QJsonObject();
+    return found;
 }
 
 int OpenFixtureLibraryImporter::pairedFineChannel(const QString &key, const QJsonObject &channel,

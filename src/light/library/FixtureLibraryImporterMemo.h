@@ -1,80 +1,118 @@
 #pragma once
 
-// Inside the fixture importer only: what one file's modes share.
+// Inside the fixture importer only: what one file's modes share, made once
+// per file, so that a mode costs what its own entries cost whatever the
+// size of the file's channel tables, alias lists and matrix.
 
 #include "light/library/FixtureLibraryImporter.h"
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
 namespace Orvalis::Light {
 
-// Modes of one file name the same channels again and again: their records
-// are made once per key and definition.
+// The fine channel aliases of one channel definition, in order, and the
+// position of each alias's first occurrence.
+struct FineAliases
+{
+    QStringList inOrder;
+    QHash<QString, qsizetype> first;
+
+    explicit FineAliases(const QJsonObject &channel);
+};
+
+// The forms (comparison forms, see normalizeChannelKey) that the alias
+// table matches with this one, itself left out.
+const QStringList &channelNamesMatching(const QString &form);
+
+// One of a fixture's channel tables ("availableChannels" or
+// "templateChannels") with the lookups of findChannelDefinition, each
+// answered by a hash or a binary search instead of a walk of the table.
+// Members are counted in key order; -1 is none.
+class ChannelTable
+{
+public:
+    // The members are the sources firstSource, firstSource + 1...
+    ChannelTable(const QJsonObject &table, int firstSource);
+
+    int size() const { return int(m_table.size()); }
+    QJsonObject member(int index) const;
+    int source(int index) const { return m_firstSource + index; }
+    // The member stored under the exact key, when it is a non-empty object.
+    int directIndex(const QString &key) const;
+    // The first member whose fine aliases hold the key.
+    int aliasOwner(const QString &key);
+    // The first member whose key or name, in comparison form, matches
+    // `wanted` (a comparison form) by the alias table or starts with it.
+    int comparisonMatch(const QString &wanted);
+
+private:
+    void indexAliases();
+    void indexForms();
+    int firstWithPrefix(const QString &wanted) const;
+
+    QJsonObject m_table;
+    int m_firstSource;
+    bool m_aliasesIndexed = false;
+    QHash<QString, int> m_aliasOwner;
+    bool m_formsIndexed = false;
+    QHash<QString, int> m_formOwner; // each form's first member
+    QList<std::pair<QString, int>> m_sortedForms;
+    QList<int> m_minTree; // segment tree: the first member over ranges of m_sortedForms
+};
+
+// Modes of one file name the same channels again and again: definitions are
+// found, templates resolved, pixel keys listed and records made once per
+// file. Every entry carries the source of its fine aliases: a table member,
+// a resolved template, or none (GenericSource, UnusedSource).
 struct OpenFixtureLibraryImporter::ChannelMemo
 {
-    struct Made
-    {
-        QJsonObject definition;
-        FixtureChannel channel; // without pairing
-        FixtureParameter parameter; // without pairing
-    };
-    QHash<QString, Made> byKey;
+    static constexpr int GenericSource = -1;
+    static constexpr int UnusedSource = -2;
 
+    explicit ChannelMemo(const QJsonObject &fixture);
+
+    QJsonObject fixture;
+    ChannelTable available;
+    ChannelTable templates;
+
+    // findChannelDefinition.
+    bool findDefinition(const QString &key, ModeChannelEntry *entry);
+    // resolveTemplateChannel.
+    bool resolveTemplate(const QString &name, const QString &pixelKey, ModeChannelEntry *entry);
+    // repeatForPixelKeys.
+    QStringList pixelKeys(const QJsonValue &repeatFor, QString *reason);
+    const FineAliases &aliasesOf(int source);
+
+    // The records of an entry, numbered, without their 16-bit pairing.
+    void make(const ModeChannelEntry &entry, int number, FixtureChannel &channel, FixtureParameter &parameter);
+
+private:
     struct Resolved
     {
         bool found = false;
         ModeChannelEntry entry;
     };
-    QHash<QString, Resolved> definitions; // by channel key
-    QHash<QString, Resolved> templates; // by template name, U+001F, pixel key
+    QHash<QString, Resolved> m_definitions; // by channel key
+    QHash<QString, Resolved> m_templates; // by template name, U+001F, pixel key
+    QHash<QString, std::pair<QStringList, QString>> m_pixelKeys; // by repeatFor text: keys, reason
+    int noteSource(int source, const QJsonObject &definition);
 
-    bool findDefinition(const QString &key, const QJsonObject &fixture, QJsonObject *definition)
-    {
-        auto it = definitions.constFind(key);
-        if (it == definitions.constEnd()) {
-            Resolved resolved;
-            resolved.found = OpenFixtureLibraryImporter::findChannelDefinition(key, fixture, &resolved.entry.definition);
-            it = definitions.insert(key, resolved);
-        }
-        *definition = it->entry.definition;
-        return it->found;
-    }
+    QHash<int, QJsonObject> m_sourceDefinitions;
+    QHash<int, FineAliases> m_aliases;
+    int m_nextSource;
 
-    bool resolveTemplate(const QString &name, const QString &pixelKey, const QJsonObject &fixture,
-                         ModeChannelEntry *entry)
+    struct Made
     {
-        const QString id = name + QChar(0x1f) + pixelKey;
-        auto it = templates.constFind(id);
-        if (it == templates.constEnd()) {
-            Resolved resolved;
-            resolved.found
-                = OpenFixtureLibraryImporter::resolveTemplateChannel(name, pixelKey, fixture, &resolved.entry);
-            it = templates.insert(id, resolved);
-        }
-        if (it->found)
-            *entry = it->entry;
-        return it->found;
-    }
-
-    // The records of a key and definition, numbered, for a mode whose keys
-    // lie at keyPositions.
-    void make(const QString &key, const QJsonObject &definition, int number, const QHash<QString, int> &keyPositions,
-              FixtureChannel &channel, FixtureParameter &parameter)
-    {
-        using Importer = OpenFixtureLibraryImporter;
-        auto found = byKey.find(key);
-        if (found == byKey.end() || found->definition != definition) {
-            found = byKey.insert(key, {definition, Importer::channelFromDefinition(key, 0, definition, nullptr),
-                                       Importer::parameterForChannel(key, 0, definition, nullptr)});
-        }
-        channel = found->channel;
-        channel.channelIndex = channel.index = channel.coarseChannel = channel.coarseChannelIndex = number;
-        parameter = found->parameter;
-        parameter.coarseChannel = number;
-        const int fine = Importer::pairedFineChannel(key, definition, &keyPositions);
-        if (fine > 0) {
-            channel.resolution = parameter.resolution = 16;
-            channel.fineChannel = channel.fineChannelIndex = parameter.fineChannel = fine;
-        }
-    }
+        FixtureChannel channel;
+        FixtureParameter parameter;
+    };
+    QHash<QString, Made> m_made; // by key, U+001F, source
 };
 
 } // namespace Orvalis::Light

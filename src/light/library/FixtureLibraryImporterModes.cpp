@@ -199,12 +199,22 @@ bool substituteInPlace(QJsonValue &value, const QString &pixelKey)
     for (auto it = object.constBegin(); it != object.constEnd() && !renames; ++it)
         renames = it.key().contains(kPixelKey);
     if (renames) {
-        // Names change: rebuild in key order, a later name winning a clash.
-        QJsonObject result;
+        // Names change: the members sorted by their new names (stably, so a
+        // later name wins a clash), then inserted in that order.
+        QList<std::pair<QString, QJsonValue>> members;
+        members.reserve(object.size());
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             QJsonValue member = it.value();
             substituteInPlace(member, pixelKey);
-            result.insert(QString(it.key()).replace(kPixelKey, pixelKey), member);
+            members.append({QString(it.key()).replace(kPixelKey, pixelKey), member});
+        }
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QJsonObject result;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (i + 1 < members.size() && members.at(i + 1).first == members.at(i).first)
+                continue;
+            result.insert(members.at(i).first, members.at(i).second);
         }
         value = result;
         return true;
@@ -236,7 +246,7 @@ QString fixtureLabel(const QJsonObject &fixture)
 FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, const QJsonObject &mode,
                                                     QStringList *errors) const
 {
-    ChannelMemo memo;
+    ChannelMemo memo(fixture);
     return convertMode(fixture, mode, errors, &memo);
 }
 
@@ -249,24 +259,69 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
     const bool collected
         = collectModeChannels(mode.value(QLatin1String("channels")).toArray(), fixture, &entries, &reason, memo);
     const QString label = fixtureLabel(fixture);
-    const QString ignored
-        = QStringLiteral("[FixtureLibraryManager] Mode ignoré : fixture=\"%1\" mode=\"%2\" reason=\"%3\"");
-    if (!collected || entries.isEmpty()) {
+    const auto refuse = [&](const QString &why) {
         if (errors)
-            errors->append(ignored.arg(label, modeName,
-                                       collected ? QStringLiteral("aucun canal exploitable") : reason));
-        return {};
-    }
-    if (!reason.isEmpty())
+            errors->append(
+                QStringLiteral("[FixtureLibraryManager] Mode ignoré : fixture=\"%1\" mode=\"%2\" reason=\"%3\"")
+                    .arg(label, modeName, why));
+        return FixtureMode();
+    };
+    if (!collected)
+        return refuse(reason);
+    if (entries.isEmpty())
+        return refuse(QStringLiteral("aucun canal exploitable"));
+    // The expansion stopped one entry past the largest footprint.
+    if (entries.size() > MaxFootprint)
+        return refuse(QStringLiteral("plus de %1 canaux").arg(MaxFootprint));
+    if (modeName.isEmpty())
+        return refuse(QStringLiteral("nom de mode vide"));
+    if (!reason.isEmpty()) {
         qCWarning(lcLight).noquote() << "[FixtureLibraryManager] Mode partiel :"
                                      << "fixture=" << label << "mode=" << modeName << reason;
+        if (errors)
+            errors->append(
+                QStringLiteral("[FixtureLibraryManager] Mode partiel : fixture=\"%1\" mode=\"%2\" reason=\"%3\"")
+                    .arg(label, modeName, reason));
+    }
 
     QHash<QString, int> keyPositions;
-    QSet<QString> fineKeys;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    keyPositions.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
         keyPositions.insert(entries.at(i).key, int(i) + 1);
-        for (const QString &alias : fineChannelAliasesOf(entries.at(i).definition))
-            fineKeys.insert(alias);
+
+    // Per source of fine aliases: the mode's keys that are among them, and
+    // the channel of the first of them that the mode holds. Whichever is
+    // shorter is walked: the aliases, or the mode's keys.
+    QSet<QString> fineKeys;
+    QHash<int, int> pairedFine;
+    for (const ModeChannelEntry &entry : std::as_const(entries)) {
+        if (entry.source < 0 || pairedFine.contains(entry.source))
+            continue;
+        const FineAliases &aliases = memo->aliasesOf(entry.source);
+        int fine = -1;
+        if (aliases.inOrder.size() <= keyPositions.size()) {
+            for (const QString &alias : aliases.inOrder) {
+                const auto position = keyPositions.constFind(alias);
+                if (position == keyPositions.constEnd())
+                    continue;
+                fineKeys.insert(alias);
+                if (fine < 0)
+                    fine = *position;
+            }
+        } else {
+            qsizetype first = -1;
+            for (auto it = keyPositions.constBegin(); it != keyPositions.constEnd(); ++it) {
+                const auto place = aliases.first.constFind(it.key());
+                if (place == aliases.first.constEnd())
+                    continue;
+                fineKeys.insert(it.key());
+                if (first < 0 || *place < first)
+                    first = *place;
+            }
+            if (first >= 0)
+                fine = keyPositions.value(aliases.inOrder.at(first));
+        }
+        pairedFine.insert(entry.source, fine);
     }
 
     FixtureMode result;
@@ -278,7 +333,16 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
         const int number = int(i) + 1;
         FixtureChannel channel;
         FixtureParameter parameter;
-        memo->make(entry.key, entry.definition, number, keyPositions, channel, parameter);
+        memo->make(entry, number, channel, parameter);
+        // A fine channel found through its coarse channel's definition
+        // pairs with nothing.
+        const int fine = entry.source < 0 || memo->aliasesOf(entry.source).first.contains(entry.key)
+            ? -1
+            : pairedFine.value(entry.source, -1);
+        if (fine > 0) {
+            channel.resolution = parameter.resolution = 16;
+            channel.fineChannel = channel.fineChannelIndex = parameter.fineChannel = fine;
+        }
         result.channels.append(channel);
         if (entry.unused || fineKeys.contains(entry.key))
             continue;
@@ -291,7 +355,8 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
 bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
                                                      QList<ModeChannelEntry> *entries, QString *reason)
 {
-    return collectModeChannels(channels, fixture, entries, reason, nullptr);
+    ChannelMemo memo(fixture);
+    return collectModeChannels(channels, fixture, entries, reason, &memo);
 }
 
 bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels, const QJsonObject &fixture,
@@ -307,14 +372,12 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
     int generic = 0;
 
     const auto appendGeneric = [&](const QString &key) {
-        entries->append({key, genericChannelDefinition(key)});
+        entries->append({key, genericChannelDefinition(key), false, ChannelMemo::GenericSource});
         ++generic;
     };
     const auto appendResolved = [&](const QString &key) {
-        ModeChannelEntry entry{key, {}};
-        const bool found = memo ? memo->findDefinition(key, fixture, &entry.definition)
-                                : findChannelDefinition(key, fixture, &entry.definition);
-        if (found)
+        ModeChannelEntry entry;
+        if (memo->findDefinition(key, &entry))
             entries->append(entry);
         else
             appendGeneric(key);
@@ -330,7 +393,7 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
                              QJsonObject{{QStringLiteral("name"), key},
                                          {QStringLiteral("capability"),
                                           QJsonObject{{QStringLiteral("type"), QStringLiteral("NoFunction")}}}},
-                             true});
+                             true, ChannelMemo::UnusedSource});
         } else if (element.isString()) {
             appendResolved(element.toString());
         } else if (element.isObject()) {
@@ -343,7 +406,7 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
             } else if (object.contains(QLatin1String("templateChannel"))) {
                 const QString name = object.value(QLatin1String("templateChannel")).toString();
                 ModeChannelEntry entry;
-                if (resolveTemplateChannel(name, QString(), fixture, &entry)) {
+                if (memo->resolveTemplate(name, QString(), &entry)) {
                     if (!entry.key.isEmpty())
                         entries->append(entry);
                 } else if (!name.isEmpty()) {
@@ -378,10 +441,11 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
 bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
                                                       QList<ModeChannelEntry> *entries, QString *reason)
 {
-    return expandMatrixChannels(block, fixture, entries, reason, nullptr);
+    ChannelMemo memo(fixture);
+    return expandMatrixChannels(block, fixture, entries, reason, &memo);
 }
 
-bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject &fixture,
+bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, const QJsonObject & /*fixture*/,
                                                       QList<ModeChannelEntry> *entries, QString *reason,
                                                       ChannelMemo *memo)
 {
@@ -397,7 +461,7 @@ bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, 
     }
 
     QString keysReason;
-    const QStringList pixelKeys = repeatForPixelKeys(block.value(QLatin1String("repeatFor")), fixture, &keysReason);
+    const QStringList pixelKeys = memo->pixelKeys(block.value(QLatin1String("repeatFor")), &keysReason);
     if (pixelKeys.isEmpty()) {
         setReason(reason, keysReason.isEmpty() ? QStringLiteral("repeatFor vide") : keysReason);
         return false;
@@ -423,11 +487,10 @@ bool OpenFixtureLibraryImporter::expandMatrixChannels(const QJsonObject &block, 
 
     const auto append = [&](const QString &templateName, const QString &pixelKey) {
         ModeChannelEntry entry;
-        const bool found = memo ? memo->resolveTemplate(templateName, pixelKey, fixture, &entry)
-                                : resolveTemplateChannel(templateName, pixelKey, fixture, &entry);
-        if (!found) {
+        if (!memo->resolveTemplate(templateName, pixelKey, &entry)) {
             entry.key = QString(templateName).replace(kPixelKey, pixelKey);
             entry.definition = genericChannelDefinition(entry.key);
+            entry.source = ChannelMemo::GenericSource;
         }
         entries->append(entry);
         return entries->size() < ExpansionLimit;
@@ -493,9 +556,12 @@ QStringList OpenFixtureLibraryImporter::matrixPixelGroupKeys(const QJsonObject &
     const QJsonObject matrix = fixture.value(QLatin1String("matrix")).toObject();
     const QJsonObject groups = matrix.value(QLatin1String("pixelGroups")).toObject();
     QStringList names;
+    QSet<QString> listed;
     const auto add = [&](const QString &name) {
-        if (!name.trimmed().isEmpty() && groups.contains(name) && !names.contains(name))
+        if (!name.trimmed().isEmpty() && groups.contains(name) && !listed.contains(name)) {
+            listed.insert(name);
             names.append(name);
+        }
     };
     for (const QJsonValue &name : matrix.value(QLatin1String("$pixelGroupOrder")).toArray())
         add(name.toString());
@@ -509,27 +575,8 @@ bool OpenFixtureLibraryImporter::resolveTemplateChannel(const QString &templateN
 {
     if (!entry)
         return false;
-    const QJsonObject templates = fixture.value(QLatin1String("templateChannels")).toObject();
-    QJsonObject found = templates.value(templateName).toObject();
-    bool throughAlias = false;
-    if (found.isEmpty()) {
-        for (auto it = templates.constBegin(); it != templates.constEnd(); ++it) {
-            const QJsonObject candidate = it.value().toObject();
-            if (fineChannelAliasesOf(candidate).contains(templateName)) {
-                found = candidate;
-                throughAlias = true;
-                break;
-            }
-        }
-        if (found.isEmpty())
-            return false;
-    }
-    entry->key = QString(templateName).replace(kPixelKey, pixelKey);
-    entry->definition = substitutePixelKey(found, pixelKey).toObject();
-    entry->unused = false;
-    if (throughAlias || entry->definition.value(QLatin1String("name")).toString().trimmed().isEmpty())
-        entry->definition.insert(QLatin1String("name"), entry->key);
-    return true;
+    ChannelMemo memo(fixture);
+    return memo.resolveTemplate(templateName, pixelKey, entry);
 }
 
 QJsonValue OpenFixtureLibraryImporter::substitutePixelKey(const QJsonValue &value, const QString &pixelKey)

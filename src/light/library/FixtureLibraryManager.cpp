@@ -10,9 +10,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 namespace Orvalis::Light {
 
@@ -38,9 +43,10 @@ bool isConsideredFile(const QFileInfo &info)
 }
 
 // Depth first; visited holds the canonical paths of the folders already
-// entered, so that linked folders never loop.
+// entered, so that linked folders never loop. `stop`, when given, is asked
+// before each entry.
 void scanFolder(const QString &folderPath, QList<FixtureDefinition> &definitions, QStringList &errors,
-                QSet<QString> &visited)
+                QSet<QString> &visited, const std::function<bool()> &stop)
 {
     const QDir folder(folderPath);
     if (!folder.exists())
@@ -54,24 +60,27 @@ void scanFolder(const QString &folderPath, QList<FixtureDefinition> &definitions
     const QFileInfoList entries
         = folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
+        if (stop && stop())
+            return;
         if (entry.isDir()) {
             if (!isSkippedFolder(entry.fileName()))
-                scanFolder(entry.filePath(), definitions, errors, visited);
+                scanFolder(entry.filePath(), definitions, errors, visited, stop);
             continue;
         }
         if (!isConsideredFile(entry))
             continue;
-        const QString path = entry.absoluteFilePath();
-        if (importer.canImport(path))
-            definitions.append(importer.importFile(path, &errors));
+        definitions.append(importer.importLibraryFile(entry.absoluteFilePath(), &errors));
     }
 }
 
-void scanFolders(const QStringList &paths, QList<FixtureDefinition> &definitions, QStringList &errors)
+void scanFolders(const QStringList &paths, QList<FixtureDefinition> &definitions, QStringList &errors,
+                 const std::function<bool()> &stop = {})
 {
     for (const QString &path : paths) {
-        if (!path.isEmpty() && QFileInfo(path).isDir())
-            FixtureLibraryManager::scanDirectory(path, definitions, errors);
+        if (!path.isEmpty() && QFileInfo(path).isDir()) {
+            QSet<QString> visited;
+            scanFolder(path, definitions, errors, visited, stop);
+        }
     }
 }
 
@@ -124,7 +133,10 @@ FixtureLibraryManager::FixtureLibraryManager(QObject *parent)
 {
 }
 
-FixtureLibraryManager::~FixtureLibraryManager() = default;
+FixtureLibraryManager::~FixtureLibraryManager()
+{
+    stopBackgroundLoad();
+}
 
 FixtureDefinition FixtureLibraryManager::definitionAt(int index) const
 {
@@ -235,6 +247,7 @@ QStringList FixtureLibraryManager::categories() const
 
 void FixtureLibraryManager::clear()
 {
+    stopBackgroundLoad();
     m_definitions.clear();
     m_loaded = false;
     emit libraryChanged();
@@ -244,7 +257,7 @@ void FixtureLibraryManager::scanDirectory(const QString &folderPath, QList<Fixtu
                                           QStringList &errors)
 {
     QSet<QString> visited;
-    scanFolder(folderPath, definitions, errors, visited);
+    scanFolder(folderPath, definitions, errors, visited, {});
 }
 
 void FixtureLibraryManager::scanLibraryPath()
@@ -253,6 +266,7 @@ void FixtureLibraryManager::scanLibraryPath()
         qWarning().noquote() << "FixtureLibraryManager: library path does not exist:" << m_libraryPath;
         return;
     }
+    stopBackgroundLoad();
     emit scanStarted();
     QList<FixtureDefinition> definitions;
     QStringList errors;
@@ -283,6 +297,7 @@ void FixtureLibraryManager::rescan()
 
 bool FixtureLibraryManager::loadFromPaths(const QStringList &paths)
 {
+    stopBackgroundLoad();
     QList<FixtureDefinition> definitions;
     QStringList errors;
     scanFolders(paths, definitions, errors);
@@ -315,22 +330,110 @@ void FixtureLibraryManager::loadDefaultLibrary()
 void FixtureLibraryManager::loadDefaultLibrary(const QString &programDir, const QString &currentDir)
 {
     clear();
-    QList<FixtureDefinition> definitions;
-    QStringList errors;
-    scanFolders(defaultLibraryPaths(programDir, currentDir), definitions, errors);
-    const bool defaultEmpty = definitions.isEmpty();
+    applyDefaultLoad(readDefaultLibrary(defaultLibraryPaths(programDir, currentDir), m_userLibraryPath), Notify::Now);
+}
+
+FixtureLibraryManager::DefaultLoad FixtureLibraryManager::readDefaultLibrary(const QStringList &defaultPaths,
+                                                                            const QString &userPath,
+                                                                            const std::function<bool()> &stop)
+{
+    DefaultLoad load;
+    scanFolders(defaultPaths, load.definitions, load.errors, stop);
+    load.defaultEmpty = load.definitions.isEmpty();
     QList<FixtureDefinition> own;
-    scanFolders({m_userLibraryPath}, own, errors);
+    scanFolders({userPath}, own, load.errors, stop);
+    load.userDefinitions = own.size();
     for (const FixtureDefinition &definition : std::as_const(own)) {
         if (definition.isValid())
-            mergeDefinition(definitions, definition);
+            mergeDefinition(load.definitions, definition);
     }
-    replaceCatalogue(definitions, errors);
+    return load;
+}
+
+void FixtureLibraryManager::applyDefaultLoad(const DefaultLoad &load, Notify notify)
+{
+    QList<FixtureDefinition> definitions = load.definitions;
+    for (const PendingEdit &edit : std::as_const(m_pendingEdits)) {
+        if (edit.added.isValid()) {
+            mergeDefinition(definitions, edit.added);
+            continue;
+        }
+        const auto found = std::find_if(definitions.cbegin(), definitions.cend(), [&edit](const FixtureDefinition &d) {
+            return d.manufacturer == edit.manufacturer && d.model == edit.model;
+        });
+        if (found != definitions.cend())
+            definitions.erase(found);
+    }
+    m_pendingEdits.clear();
+    replaceCatalogue(definitions, load.errors, notify);
     qCDebug(lcLight).noquote() << "FixtureLibraryManager loaded" << m_definitions.size() << "fixtures";
-    qCDebug(lcLight).noquote() << "FixtureLibraryManager: user library" << m_userLibraryPath << own.size()
+    qCDebug(lcLight).noquote() << "FixtureLibraryManager: user library" << m_userLibraryPath << load.userDefinitions
                                << "definitions";
-    if (defaultEmpty)
+    if (load.defaultEmpty)
         qWarning().noquote() << "FixtureLibraryManager: default library is empty";
+}
+
+void FixtureLibraryManager::loadDefaultLibraryInBackground()
+{
+    loadDefaultLibraryInBackground(QCoreApplication::applicationDirPath(), QDir::currentPath());
+}
+
+void FixtureLibraryManager::loadDefaultLibraryInBackground(const QString &programDir, const QString &currentDir)
+{
+    clear();
+    // The worker reads files and builds values only; what it read is handed
+    // over whole through the future, and applied here.
+    auto promise = std::make_shared<QPromise<DefaultLoad>>();
+    const QStringList paths = defaultLibraryPaths(programDir, currentDir);
+    const QString userPath = m_userLibraryPath;
+    m_loadWatcher = new QFutureWatcher<DefaultLoad>(this);
+    QFutureWatcher<DefaultLoad> *watcher = m_loadWatcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (watcher == m_loadWatcher)
+            takeBackgroundLoad(Notify::Now);
+    });
+    watcher->setFuture(promise->future());
+    m_backgroundLoading = true;
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, paths, userPath] {
+        DefaultLoad load = readDefaultLibrary(paths, userPath, [&promise] { return promise->isCanceled(); });
+        if (!promise->isCanceled())
+            promise->addResult(std::move(load));
+        promise->finish();
+    });
+}
+
+void FixtureLibraryManager::waitForLoad()
+{
+    if (m_loadWatcher)
+        takeBackgroundLoad(Notify::Later);
+}
+
+void FixtureLibraryManager::takeBackgroundLoad(Notify notify)
+{
+    QFutureWatcher<DefaultLoad> *watcher = std::exchange(m_loadWatcher, nullptr);
+    watcher->disconnect(this);
+    watcher->waitForFinished();
+    const QFuture<DefaultLoad> future = watcher->future();
+    watcher->deleteLater();
+    m_backgroundLoading = false;
+    if (!future.isCanceled() && future.resultCount() > 0) {
+        applyDefaultLoad(future.result(), notify);
+    } else {
+        m_pendingEdits.clear();
+    }
+}
+
+void FixtureLibraryManager::stopBackgroundLoad()
+{
+    if (!m_loadWatcher)
+        return;
+    m_loadWatcher->cancel();
+    m_loadWatcher->disconnect(this);
+    m_loadWatcher->deleteLater();
+    m_loadWatcher = nullptr;
+    m_backgroundLoading = false;
+    m_pendingEdits.clear();
 }
 
 QString FixtureLibraryManager::defaultUserLibraryPath()
@@ -367,6 +470,8 @@ bool FixtureLibraryManager::addOrReplaceDefinition(const FixtureDefinition &defi
 {
     if (!definition.isValid())
         return false;
+    if (m_backgroundLoading)
+        m_pendingEdits.append({definition, {}, {}});
     mergeDefinition(m_definitions, definition);
     m_loaded = !m_definitions.isEmpty();
     emit libraryChanged();
@@ -388,6 +493,8 @@ bool FixtureLibraryManager::removeDefinition(const QString &manufacturer, const 
     for (qsizetype i = 0; i < m_definitions.size(); ++i) {
         const FixtureDefinition &definition = m_definitions.at(i);
         if (definition.manufacturer == manufacturer && definition.model == model) {
+            if (m_backgroundLoading)
+                m_pendingEdits.append({{}, manufacturer, model});
             m_definitions.removeAt(i);
             emit libraryChanged();
             return true;
@@ -406,14 +513,22 @@ bool FixtureLibraryManager::isCustomDefinition(const QString &manufacturer, cons
     return m_customKeys.contains(manufacturer + QLatin1String("::") + model);
 }
 
-void FixtureLibraryManager::replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors)
+void FixtureLibraryManager::replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors,
+                                             Notify notify)
 {
     for (const QString &error : errors)
         qWarning().noquote() << "FixtureLibraryManager:" << error;
+    m_lastErrors = errors;
     m_definitions = definitions;
     m_loaded = !m_definitions.isEmpty();
-    emit libraryChanged();
-    emit scanFinished(int(m_definitions.size()));
+    const auto announce = [this] {
+        emit libraryChanged();
+        emit scanFinished(int(m_definitions.size()));
+    };
+    if (notify == Notify::Now)
+        announce();
+    else
+        QMetaObject::invokeMethod(this, announce, Qt::QueuedConnection);
 }
 
 } // namespace Orvalis::Light

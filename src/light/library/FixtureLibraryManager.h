@@ -2,17 +2,20 @@
 
 #include "light/model/FixtureDefinition.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Orvalis::Light {
 
 // The catalogue of fixture definitions: scanned from folders of JSON files,
 // completed by definitions added at run time. Scans run synchronously on the
-// GUI thread.
+// caller's thread, except the default library's background load.
 class FixtureLibraryManager : public QObject
 {
     Q_OBJECT
@@ -63,6 +66,21 @@ public:
     // match (as addOrReplaceDefinition would).
     void loadDefaultLibrary();
     void loadDefaultLibrary(const QString &programDir, const QString &currentDir);
+    // The same load read on a worker thread: this returns at once, and the
+    // catalogue is replaced on this object's thread when the folders are
+    // read (libraryChanged, then scanFinished). Meanwhile isLoading() holds;
+    // definitions added or removed then are applied again on top of what was
+    // read. Any other load or scan, clear() and the destructor stop it.
+    void loadDefaultLibraryInBackground();
+    void loadDefaultLibraryInBackground(const QString &programDir, const QString &currentDir);
+    bool isLoading() const { return m_backgroundLoading; }
+    // Blocks until the background load is read and takes it at once; its
+    // libraryChanged and scanFinished follow from the event loop, so that
+    // a caller in the middle of its own work is not re-entered. What asks
+    // the catalogue for a definition a show names calls this first.
+    void waitForLoad();
+    // What the last scan or load could not take, as the importer named it.
+    QStringList lastErrors() const { return m_lastErrors; }
     void reload();
 
     // The user's own definitions (imported or edited in the patch window),
@@ -85,19 +103,48 @@ public:
     void markCustomDefinition(const QString &manufacturer, const QString &model);
     bool isCustomDefinition(const QString &manufacturer, const QString &model) const;
 
+    // What a default load reads; `stop` is asked between files.
+    struct DefaultLoad
+    {
+        QList<FixtureDefinition> definitions;
+        QStringList errors;
+        qsizetype userDefinitions = 0;
+        bool defaultEmpty = true;
+    };
+    static DefaultLoad readDefaultLibrary(const QStringList &defaultPaths, const QString &userPath,
+                                          const std::function<bool()> &stop = {});
+
 signals:
     void libraryChanged();
     void scanStarted();
     void scanFinished(int count);
 
 private:
-    void replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors);
+    enum class Notify { Now, Later };
+    void replaceCatalogue(const QList<FixtureDefinition> &definitions, const QStringList &errors,
+                          Notify notify = Notify::Now);
+    void applyDefaultLoad(const DefaultLoad &load, Notify notify);
+    void takeBackgroundLoad(Notify notify);
+    void stopBackgroundLoad();
+
+    // A definition added (or, with an empty definition, the manufacturer
+    // and model removed) while the background load runs.
+    struct PendingEdit
+    {
+        FixtureDefinition added;
+        QString manufacturer;
+        QString model;
+    };
 
     QString m_libraryPath;
     QString m_userLibraryPath;
     QList<FixtureDefinition> m_definitions;
     QSet<QString> m_customKeys;
     bool m_loaded = false;
+    QStringList m_lastErrors;
+    bool m_backgroundLoading = false;
+    QFutureWatcher<DefaultLoad> *m_loadWatcher = nullptr;
+    QList<PendingEdit> m_pendingEdits;
 };
 
 } // namespace Orvalis::Light

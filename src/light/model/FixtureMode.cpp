@@ -1,6 +1,7 @@
 #include "light/model/FixtureMode.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 
@@ -102,12 +103,19 @@ void numberChannels(FixtureMode &mode)
 
 void linkParametersToChannels(FixtureMode &mode)
 {
+    // Each number's first channel.
+    QHash<int, qsizetype> firstChannel;
+    firstChannel.reserve(mode.channels.size());
+    for (qsizetype i = 0; i < mode.channels.size(); ++i) {
+        if (!firstChannel.contains(mode.channels.at(i).channelIndex))
+            firstChannel.insert(mode.channels.at(i).channelIndex, i);
+    }
     for (const FixtureParameter &parameter : std::as_const(mode.parameters)) {
         if (parameter.coarseChannel <= 0)
             continue;
-        for (FixtureChannel &channel : mode.channels) {
-            if (channel.channelIndex != parameter.coarseChannel)
-                continue;
+        const auto found = firstChannel.constFind(parameter.coarseChannel);
+        if (found != firstChannel.constEnd()) {
+            FixtureChannel &channel = mode.channels[*found];
             const QString trimmedName = parameter.name.trimmed();
             const QString label = trimmedName.isEmpty() ? parameterDisplayName(parameter.type, trimmedName)
                                                         : trimmedName;
@@ -120,7 +128,6 @@ void linkParametersToChannels(FixtureMode &mode)
             channel.resolution = parameter.resolution;
             if (isDefaultChannelName(channel.name, channel.channelIndex))
                 channel.name = label;
-            break;
         }
     }
 }

@@ -222,14 +222,18 @@ const FixtureMode *LightPatch::findMode(const FixtureDefinition &definition, con
     return &definition.modes.first();
 }
 
+FixtureDefinition LightPatch::libraryDefinition(const QString &definitionId) const
+{
+    if (!m_libraryManager)
+        return FixtureDefinition();
+    m_libraryManager->waitForLoad();
+    return m_libraryManager->definitionById(definitionId);
+}
+
 FixtureDefinition LightPatch::resolveDefinition(const QString &definitionId) const
 {
-    if (m_libraryManager) {
-        FixtureDefinition definition = m_libraryManager->definitionById(definitionId);
-        if (definition.isValid())
-            return definition;
-    }
-    return FixtureDefinition();
+    FixtureDefinition definition = libraryDefinition(definitionId);
+    return definition.isValid() ? definition : FixtureDefinition();
 }
 
 QString LightPatch::channelKey(int universe, int channel)

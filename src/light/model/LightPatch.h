@@ -154,6 +154,10 @@ private:
 
 private:
     qsizetype indexOf(const QString &uuid) const;
+    // The library's definition with that id, once the library is read
+    // (a show opened while it is read must find what it names); an empty
+    // one without a library.
+    FixtureDefinition libraryDefinition(const QString &definitionId) const;
     void clearResolveCache();
     // Empty the cache, validate, signal.
     void finishEdit();

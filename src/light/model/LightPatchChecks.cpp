@@ -90,8 +90,8 @@ bool LightPatch::validateFixture(const FixtureInstance &fixture, QString *error)
     };
 
     bool definitionValid = fixture.definition.isValid();
-    if (!definitionValid && m_libraryManager && !fixture.fixtureDefinitionId.isEmpty())
-        definitionValid = m_libraryManager->definitionById(fixture.fixtureDefinitionId).isValid();
+    if (!definitionValid && !fixture.fixtureDefinitionId.isEmpty())
+        definitionValid = libraryDefinition(fixture.fixtureDefinitionId).isValid();
     if (!definitionValid)
         return fail(QStringLiteral("Definition invalide pour %1").arg(name));
 

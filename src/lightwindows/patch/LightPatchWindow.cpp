@@ -37,9 +37,9 @@ LightPatchWindow::LightPatchWindow(QWidget *parent)
     if (m_patch)
         m_patch->setLibraryManager(&m_libraryManager);
 
-    m_libraryManager.loadDefaultLibrary();
-    if (!m_libraryManager.isLoaded())
-        qWarning().noquote() << "LightPatchWindow: Bibliotheque projecteurs vide";
+    // Read on a worker: the window, the OSC server and GO answer meanwhile.
+    // The table shows the library when it is read (onLibraryRead).
+    m_libraryManager.loadDefaultLibraryInBackground();
 
     if (m_selectionManager)
         connect(m_selectionManager, &LightSelectionManager::selectionChanged, this,
@@ -50,6 +50,7 @@ LightPatchWindow::LightPatchWindow(QWidget *parent)
     }
     connect(&m_libraryManager, &FixtureLibraryManager::libraryChanged, this, &LightPatchWindow::onLibraryChanged);
     connect(&m_libraryManager, &FixtureLibraryManager::scanFinished, this, &LightPatchWindow::refreshLibraryTable);
+    connect(&m_libraryManager, &FixtureLibraryManager::scanFinished, this, &LightPatchWindow::onLibraryRead);
 
     {
         const QSignalBlocker manufacturers(m_manufacturerFilter);

@@ -130,6 +130,9 @@ private:
     // filters' signals.
     void refillLibraryFilters(bool keepChoice);
     void onLibraryChanged();
+    // After a scan or load: the patch checked again (its fixtures may find
+    // their definitions now), and what the scan could not read named.
+    void onLibraryRead();
     void onDefinitionComboChanged(int index);
     void makeLibraryRowCurrent(int row);
 

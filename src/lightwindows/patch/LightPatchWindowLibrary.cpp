@@ -138,6 +138,18 @@ void LightPatchWindow::onLibraryChanged()
     onSearchTextChanged(m_searchField->text());
 }
 
+void LightPatchWindow::onLibraryRead()
+{
+    validateAndRefresh();
+    const QStringList problems = m_libraryManager.lastErrors();
+    if (problems.isEmpty())
+        return;
+    QStringList messages = m_patch ? m_patch->validationErrors() : QStringList();
+    messages.append(tr("Bibliotheque projecteurs : %1 probleme(s) de lecture :").arg(problems.size()));
+    messages += problems;
+    showMessages(messages);
+}
+
 void LightPatchWindow::refreshLibraryTable()
 {
     const QList<FixtureDefinition> shown
@@ -150,11 +162,14 @@ void LightPatchWindow::refreshLibraryTable()
     m_searchModel->setDefinitions(shown);
     const int total = m_libraryManager.count();
 
+    const bool loading = m_libraryManager.isLoading();
     m_emptyLibraryLabel->setVisible(total == 0 || shown.isEmpty());
-    m_emptyLibraryLabel->setText(total != 0 ? tr("Aucun resultat") : tr("Bibliotheque projecteurs vide"));
-    m_browseButton->setVisible(total == 0);
+    m_emptyLibraryLabel->setText(total != 0 ? tr("Aucun resultat")
+                                 : loading  ? tr("Chargement de la bibliotheque projecteurs...")
+                                            : tr("Bibliotheque projecteurs vide"));
+    m_browseButton->setVisible(total == 0 && !loading);
 
-    if (total == 0)
+    if (total == 0 && !loading)
         qWarning().noquote() << "LightPatchWindow: Bibliotheque projecteurs vide";
     else if (!shown.isEmpty() && !m_libraryTable->currentIndex().isValid()) {
         const auto kept = std::find_if(shown.cbegin(), shown.cend(), [&previousId](const FixtureDefinition &d) {

@@ -312,6 +312,11 @@ void LightPatchWindow::refreshPatchSheet()
 
     const QList<FixtureInstance> fixtures = patchSheetFixtures();
     m_sheetTable->setRowCount(int(fixtures.size()));
+    // A fixture without its own definition is judged by the library's.
+    if (std::any_of(fixtures.cbegin(), fixtures.cend(), [](const FixtureInstance &fixture) {
+            return !fixture.definition.isValid() && !fixture.fixtureDefinitionId.isEmpty();
+        }))
+        m_libraryManager.waitForLoad();
 
     const QList<FixtureInstance> patched = m_patch ? m_patch->fixtures() : QList<FixtureInstance>();
     const ConflictFinder conflicts(patched);

@@ -10,8 +10,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 using namespace Orvalis::Light;
 
@@ -156,6 +161,8 @@ private slots:
         // Only the importer's notes on single modes; no file is lost.
         const QRegularExpression modeNote(QStringLiteral(
             "^(?:FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
+            "|FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode partiel : fixture=\".+\" mode=\".+\" "
+            "reason=\"\\d+ canaux remplacés par des génériques\""
             "|\\[FixtureLibraryManager\\] Mode partiel : fixture= .+ mode= .+ \\d+ canaux remplacés par des génériques)$"));
         for (const QString &warning : log.warnings())
             QVERIFY2(modeNote.match(warning).hasMatch(), qPrintable(warning));
@@ -213,7 +220,9 @@ private slots:
         QCOMPARE(manager.count(), 3);
     }
 
-    // An unusable file is reported with its reason, the others still load.
+    // An unusable file is reported with its reason, the others still load;
+    // a file that cannot be parsed is named too, and a mode kept although it
+    // cannot be patched.
     void unusableFilesAreReported()
     {
         QTemporaryDir dir;
@@ -237,9 +246,19 @@ private slots:
         QVERIFY(!manager.definitionById("Acme::Wash").modes.constFirst().isValid());
         QStringList warnings = log.warnings();
         warnings.sort();
+        QJsonParseError parseError;
+        const QString unexpectedEnd = QJsonDocument::fromJson(R"({"model": "T", "modes": [)", &parseError).isNull()
+            ? parseError.errorString() : QString();
+        const QString empty = QJsonDocument::fromJson("", &parseError).isNull() ? parseError.errorString() : QString();
         QCOMPARE(warnings, QStringList({
             "FixtureLibraryManager: Aucune définition exploitable dans " + dir.filePath("nomodel.json"),
             "FixtureLibraryManager: Définition Orvalis invalide dans " + dir.filePath("nomodel.json"),
+            "FixtureLibraryManager: JSON invalide dans " + dir.filePath("empty.json") + ": " + empty,
+            "FixtureLibraryManager: JSON invalide dans " + dir.filePath("truncated.json") + ": " + unexpectedEnd,
+            "FixtureLibraryManager: [FixtureLibraryManager] Mode inutilisable : fixture=\"Wash\" mode=\"m\" "
+            "reason=\"footprint 0 hors de 1 à 512\"",
+            "FixtureLibraryManager: [FixtureLibraryManager] Mode inutilisable : fixture=\"X\" mode=\"\" "
+            "reason=\"nom de mode vide\"",
         }));
     }
 
@@ -260,7 +279,10 @@ private slots:
         QTest::newRow("other suffix") << "spot.txt" << own << false << "acme::spot" << QStringList();
         QTest::newRow("other format") << "par.json" << QByteArray(kOtherFormat) << true << "par" << QStringList();
         QTest::newRow("blank name and model") << "x.json" << QByteArray(R"({"name": " ", "model": "", "modes": [{}]})")
-                                              << false << "" << QStringList({invalidOwn, unusable});
+                                              << false << ""
+                                              << QStringList({"[FixtureLibraryManager] Mode inutilisable : fixture=\" \" "
+                                                              "mode=\"\" reason=\"nom de mode vide\"",
+                                                              invalidOwn, unusable});
         QTest::newRow("no modes") << "x.json" << QByteArray(R"({"model": "X", "modes": []})") << false << ""
                                   << QStringList({invalidOwn, unusable});
         QTest::newRow("modes not an array") << "x.json" << QByteArray(R"({"model": "X", "modes": {"a": 1}})") << false
@@ -509,6 +531,132 @@ private slots:
         // A folder the user browses to replaces the whole catalogue.
         manager.loadLibrary(program);
         QCOMPARE(manager.count(), int(defaults.size()));
+    }
+
+    // The default library read on a worker: the call returns with nothing
+    // read yet, the files are read off this thread, and the catalogue,
+    // signals and report are then those of the load made in place.
+    void backgroundLoad()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app/bin");
+        const QString current = dir.filePath("work");
+        QVERIFY(writeDefinition(program + "/data/fixtures/a.json", definition("a", "Acme", "A")));
+        QVERIFY(writeDefinition(current + "/fixtures/c.json", definition("c", "Acme", "C")));
+        QVERIFY(writeFile(current + "/fixtures/broken.json", R"({"model": "B", "modes": [)"));
+        QVERIFY(writeDefinition(dir.filePath("user/b.json"), definition("b", "Acme", "B")));
+
+        FixtureLibraryManager inPlace;
+        inPlace.setUserLibraryPath(dir.filePath("user"));
+        {
+            LogCapture log;
+            inPlace.loadDefaultLibrary(program, current);
+        }
+        QCOMPARE(inPlace.count(), 3);
+        QCOMPARE(inPlace.lastErrors().size(), 1);
+        QVERIFY(inPlace.lastErrors().constFirst().startsWith("JSON invalide dans " + current + "/fixtures/broken.json"));
+
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(dir.filePath("user"));
+        SignalLog signalLog(manager);
+        // Which threads read the files: the importer names each file it took.
+        static QMutex mutex;
+        static QSet<QThread *> readers;
+        readers.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("orvalis.light.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.startsWith(QLatin1String("OpenFixtureLibraryImporter: imported"))) {
+                const QMutexLocker locker(&mutex);
+                readers.insert(QThread::currentThread());
+            }
+        });
+        manager.loadDefaultLibraryInBackground(program, current);
+        QVERIFY(manager.isLoading());
+        QCOMPARE(manager.count(), 0);
+        QCOMPARE(signalLog.events, QStringList({"changed"}));
+        QTRY_VERIFY(!manager.isLoading());
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+
+        QCOMPARE(manager.definitions(), inPlace.definitions());
+        QCOMPARE(manager.lastErrors(), inPlace.lastErrors());
+        QCOMPARE(signalLog.events, QStringList({"changed", "changed", "finished 3"}));
+        QVERIFY(manager.isLoaded());
+        QCOMPARE(readers.size(), 1);
+        QVERIFY(!readers.contains(QThread::currentThread()));
+    }
+
+    // Definitions added or removed while the library is read stay added
+    // or removed once it is read; a scan started meanwhile wins over it,
+    // and a manager that goes away leaves the worker nothing to deliver to.
+    void backgroundLoadMeetsOtherChanges()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app");
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(writeDefinition(program + QStringLiteral("/fixtures/d%1.json").arg(i),
+                                    definition(QStringLiteral("d%1").arg(i), "Acme", QStringLiteral("D%1").arg(i))));
+        QVERIFY(writeDefinition(dir.filePath("other/o.json"), definition("o", "Beta", "O")));
+
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(QString());
+        manager.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        QVERIFY(manager.addOrReplaceDefinition(definition("d7", "Acme", "D7 edited")));
+        QVERIFY(manager.addOrReplaceDefinition(definition("n", "Gamma", "N")));
+        QVERIFY(manager.addOrReplaceDefinition(definition("gone", "Gamma", "Gone")));
+        QVERIFY(manager.removeDefinition("Gamma", "Gone"));
+        QCOMPARE(manager.count(), 2); // what was added, until the library is read
+        QTRY_VERIFY(!manager.isLoading());
+        QCOMPARE(manager.count(), 201);
+        QCOMPARE(manager.definitionById("d7").model, QStringLiteral("D7 edited"));
+        QCOMPARE(manager.definitionById("n").model, QStringLiteral("N"));
+        QVERIFY(!manager.definitionById("gone").isValid());
+
+        manager.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        manager.loadLibrary(dir.filePath("other"));
+        QVERIFY(!manager.isLoading());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(describe(manager.definitions()), QStringList({"o|Beta|O"}));
+
+        {
+            FixtureLibraryManager leaving;
+            leaving.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // What needs a definition while the library is read waits for it: the
+    // catalogue is there when waitForLoad returns, with the edits made
+    // meanwhile; its signals come from the event loop, once, in order.
+    void waitForLoad()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("app");
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(writeDefinition(program + QStringLiteral("/fixtures/d%1.json").arg(i),
+                                    definition(QStringLiteral("d%1").arg(i), "Acme", QStringLiteral("D%1").arg(i))));
+        FixtureLibraryManager manager;
+        manager.setUserLibraryPath(QString());
+        manager.waitForLoad(); // nothing to wait for
+        SignalLog signalLog(manager);
+        manager.loadDefaultLibraryInBackground(program, dir.filePath("work"));
+        QVERIFY(manager.addOrReplaceDefinition(definition("n", "Gamma", "N")));
+        QVERIFY(manager.isLoading());
+        QCOMPARE(manager.count(), 1);
+        signalLog.events.clear();
+
+        manager.waitForLoad();
+        QVERIFY(!manager.isLoading());
+        QCOMPARE(manager.count(), 21);
+        QVERIFY(manager.definitionById("d13").isValid());
+        QVERIFY(manager.definitionById("n").isValid());
+        QCOMPARE(signalLog.events, QStringList());
+        manager.waitForLoad();
+        QTRY_COMPARE(signalLog.events, QStringList({"changed", "finished 21"}));
+        QTest::qWait(20);
+        QCOMPARE(signalLog.events, QStringList({"changed", "finished 21"}));
     }
 
     void userDefinitionPath()

@@ -1,11 +1,13 @@
 #include "OrvTest.h"
 
+#include "LargeFixtureFiles.h"
 #include "LogCapture.h"
 #include "RelaxedJson.h"
 #include "TestData.h"
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryManager.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace Orvalis::Light;
 
@@ -164,6 +168,7 @@ private slots:
                             "exploitable\"",
                             "[FixtureLibraryManager] Mode ignoré : fixture=\"Par\" mode=\"b\" reason=\"repeatFor "
                             "\"eachPixelSpiral\" non pris en charge\"",
+                            "[FixtureLibraryManager] Mode ignoré : fixture=\"Par\" mode=\"\" reason=\"nom de mode vide\"",
                             unusable})
             << QStringList({"[FixtureLibraryManager] Aucun mode exploitable pour Par"});
         QTest::newRow("own form without model")
@@ -217,41 +222,44 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("sourceFormat");
         QTest::addColumn<QStringList>("keywords");
+        QTest::addColumn<QStringList>("errors");
 
         const QByteArray spot = R"('availableChannels': {'Dimmer': {}}, 'modes': [{'name': 'a', 'channels': ['Dimmer']}])";
         QTest::newRow("no id, no manufacturer")
             << "fixtures/acme/spot-250.json" << relaxed("{'name': 'Spot 250', 'categories': ['Moving Head', 'Spot'], " + spot + "}")
             << "spot-250" << "acme" << "Spot 250" << "OpenFixtureLibrary"
-            << QStringList({"acme", "Spot 250", "Moving Head", "Spot"});
+            << QStringList({"acme", "Spot 250", "Moving Head", "Spot"}) << QStringList();
         QTest::newRow("only the last suffix goes")
             << "acme/spot.alt.json" << relaxed("{'name': 'Spot', " + spot + "}") << "spot.alt" << "acme" << "Spot"
-            << "OpenFixtureLibrary" << QStringList({"acme", "Spot"});
+            << "OpenFixtureLibrary" << QStringList({"acme", "Spot"}) << QStringList();
         QTest::newRow("given fields kept")
             << "acme/x.json"
             << relaxed("{'id': 'i', 'manufacturer': 'M', 'name': 'N', 'keywords': ['k', 7], " + spot + "}")
-            << "i" << "M" << "N" << "OpenFixtureLibrary" << QStringList({"k", ""});
+            << "i" << "M" << "N" << "OpenFixtureLibrary" << QStringList({"k", ""}) << QStringList();
         QTest::newRow("fields of the wrong type")
             << "acme/x.json" << relaxed("{'id': 3, 'manufacturer': [], 'name': 'N', 'categories': ['c', 1], " + spot + "}")
-            << "x" << "acme" << "N" << "OpenFixtureLibrary" << QStringList({"acme", "N", "c", ""});
+            << "x" << "acme" << "N" << "OpenFixtureLibrary" << QStringList({"acme", "N", "c", ""}) << QStringList();
         QTest::newRow("own form, blank id")
             << "acme/x.json"
             << relaxed("{'id': '  ', 'manufacturer': ' Acme', 'model': 'Spot ', 'sourceFormat': '', 'modes': "
                        "[{'name': 'm', 'footprint': 1}]}")
-            << "Acme::Spot" << " Acme" << "Spot " << "Custom" << QStringList({" Acme", "Spot "});
+            << "Acme::Spot" << " Acme" << "Spot " << "Custom" << QStringList({" Acme", "Spot "}) << QStringList();
         QTest::newRow("named OFL, no native sign")
             << "acme/x.json"
             << relaxed("{'model': 'Old', 'name': 'New', 'sourceFormat': 'OpenFixtureLibrary', " + spot + "}") << "x"
-            << "acme" << "New" << "OpenFixtureLibrary" << QStringList({"acme", "New"});
+            << "acme" << "New" << "OpenFixtureLibrary" << QStringList({"acme", "New"}) << QStringList();
         QTest::newRow("written custom in lower case")
             << "acme/x.json"
             << relaxed("{'id': 'own', 'model': 'Old', 'name': 'New', 'sourceFormat': 'custom', 'availableChannels': {'D': {}}, "
                        "'modes': [{'name': 'm', 'footprint': 1}]}")
-            << "own" << "" << "Old" << "custom" << QStringList({"", "Old"});
+            << "own" << "" << "Old" << "custom" << QStringList({"", "Old"}) << QStringList();
         QTest::newRow("native sign in a channel")
             << "acme/x.json"
             << relaxed("{'id': 'own', 'model': 'Old', 'availableChannels': {'D': {}}, "
                        "'modes': [{'name': 'm', 'footprint': 1, 'channels': [3, {'parameterName': 'Dimmer'}]}]}")
-            << "own" << "" << "Old" << "Custom" << QStringList({"", "Old"});
+            << "own" << "" << "Old" << "Custom" << QStringList({"", "Old"})
+            << QStringList({"[FixtureLibraryManager] Mode partiel : fixture=\"Old\" mode=\"m\" "
+                            "reason=\"1 canaux illisibles lus comme vides\""});
     }
     void fixtureFields()
     {
@@ -262,13 +270,14 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QString, sourceFormat);
         QFETCH(QStringList, keywords);
+        QFETCH(QStringList, errors);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(relativePath);
         QVERIFY(writeFile(path, content));
-        QStringList errors;
-        const QList<FixtureDefinition> imported = Importer().importFile(path, &errors);
-        QCOMPARE(errors, QStringList());
+        QStringList reported;
+        const QList<FixtureDefinition> imported = Importer().importFile(path, &reported);
+        QCOMPARE(reported, errors);
         QCOMPARE(imported.size(), 1);
         const FixtureDefinition &d = imported.constFirst();
         QCOMPARE(d.id, id);
@@ -297,7 +306,9 @@ private slots:
         QLoggingCategory::setFilterRules(QString());
         QCOMPARE(imported.size(), 1);
         QCOMPARE(imported.constFirst().modes.size(), 2);
-        QCOMPARE(errors, QStringList({"[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"empty\" "
+        QCOMPARE(errors, QStringList({"[FixtureLibraryManager] Mode partiel : fixture=\"Bar\" mode=\"partial\" "
+                                      "reason=\"1 canaux remplacés par des génériques\"",
+                                      "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"empty\" "
                                       "reason=\"aucun canal exploitable\""}));
         QCOMPARE(log.debugLines(),
                  QStringList({"[FixtureLibraryManager] Résumé import : fixture= Bar modes= 3 importés= 1 partiels= 1 "
@@ -592,7 +603,10 @@ private slots:
         QStringList errors;
         LogCapture log;
         const FixtureMode converted = Importer().convertMode(fixture(), mode, &errors);
-        QCOMPARE(errors, QStringList());
+        // Channels made generic are named where the operator reads the import's report.
+        QCOMPARE(errors, reason.isEmpty() ? QStringList()
+                                          : QStringList({"[FixtureLibraryManager] Mode partiel : fixture=\"Bar\" "
+                                                         "mode=\"m\" reason=\"" + reason + "\""}));
         QVERIFY(converted.isValid());
         QCOMPARE(channelNames(converted), names);
         QCOMPARE(converted.footprint, int(names.size()));
@@ -627,7 +641,7 @@ private slots:
     void modeRefusals_data()
     {
         QTest::addColumn<QByteArray>("mode");
-        QTest::addColumn<QString>("error"); // empty: refused silently
+        QTest::addColumn<QString>("error");
 
         QTest::newRow("no channels") << QByteArray("{'name': 'm', 'channels': []}")
                                      << "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"m\" "
@@ -635,7 +649,9 @@ private slots:
         QTest::newRow("channels not a list, no name") << QByteArray("{'channels': 'Dimmer'}")
                                                       << "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" "
                                                          "mode=\"Mode\" reason=\"aucun canal exploitable\"";
-        QTest::newRow("empty name") << QByteArray("{'name': '', 'channels': ['Dimmer']}") << "";
+        QTest::newRow("empty name") << QByteArray("{'name': '', 'channels': ['Dimmer']}")
+                                    << "[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"\" "
+                                       "reason=\"nom de mode vide\"";
         QTest::newRow("unknown repeat")
             << QByteArray("{'name': 'm', 'channels': [{'insert': 'matrixChannels', 'repeatFor': ' eachRow ', "
                           "'templateChannels': ['Red $pixelKey']}]}")
@@ -650,7 +666,7 @@ private slots:
         QStringList errors;
         const FixtureMode converted = Importer().convertMode(fixture(), parse(mode), &errors);
         QVERIFY(!converted.isValid());
-        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList({error}));
+        QCOMPARE(errors, QStringList({error}));
     }
 
     // Matrix blocks: which channels come out, in which order, or why the
@@ -815,7 +831,8 @@ private slots:
                  QStringList({"Inner", "Mid", "Outer"}));
     }
 
-    // Modes are refused past 512 channels; a huge pixel count stops early.
+    // Modes are refused past 512 channels, and say so; a huge pixel count
+    // stops early.
     void footprintLimit_data()
     {
         QTest::addColumn<QByteArray>("pixelCount");
@@ -844,13 +861,60 @@ private slots:
         const FixtureMode converted
             = Importer().convertMode(fixture("{'pixelCount': " + pixelCount + "}"), mode, &errors);
         QCOMPARE(converted.isValid(), valid);
-        QCOMPARE(errors, QStringList());
+        QCOMPARE(errors, valid ? QStringList()
+                               : QStringList({"[FixtureLibraryManager] Mode ignoré : fixture=\"Bar\" mode=\"m\" "
+                                              "reason=\"plus de 512 canaux\""}));
         QVERIFY(converted.footprint <= Importer::ExpansionLimit);
         if (valid)
             QCOMPARE(converted.channels.constLast().name,
                      QString(templates.contains("Green") ? "Green 256" : "Red 512"));
         QVERIFY(Importer::matrixPixelKeys(fixture("{'pixelCount': " + pixelCount + "}")).size()
                 <= Importer::ExpansionLimit);
+    }
+
+    // Files far larger than any real one, as the issue met them: what they
+    // hold that fits is kept whole, what does not is refused and named.
+    void largeFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("modes"); // "name footprint", kept in order
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("100,000 fine aliases")
+            << LargeFixtureFiles::fineAliases(100000) << QStringList{"16-bit 2", "wide 512", "unknown 101"}
+            << QStringList();
+        QTest::newRow("100,000 pixel groups")
+            << LargeFixtureFiles::pixelGroups(100000) << QStringList{"two 2"} << QStringList{"groups"};
+        QTest::newRow("own form, 100,000 channels")
+            << LargeFixtureFiles::ownFormChannels(100000) << QStringList{"small 3"} << QStringList{"huge"};
+    }
+    void largeFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, modes);
+        QFETCH(QStringList, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("acme/large.json"));
+        QVERIFY(writeFile(path, content));
+        QStringList errors;
+        const QList<FixtureDefinition> read = Importer().importFile(path, &errors);
+        QCOMPARE(read.size(), 1);
+        QStringList kept;
+        for (const FixtureMode &mode : read.first().modes)
+            kept.append(QStringLiteral("%1 %2").arg(mode.name).arg(mode.footprint));
+        QCOMPARE(kept, modes);
+        for (const QString &mode : refused) {
+            QVERIFY2(std::any_of(errors.cbegin(), errors.cend(),
+                                 [&mode](const QString &error) {
+                                     return error.contains(QStringLiteral("Mode ignoré")) && error.contains(mode)
+                                         && error.contains(QStringLiteral("plus de 512 canaux"));
+                                 }),
+                     qPrintable(errors.join('\n')));
+        }
+        if (const FixtureMode *wide = findMode(read.first(), QStringLiteral("wide"))) {
+            QCOMPARE(wide->channels.at(0).name, QStringLiteral("Pan"));
+            QCOMPARE(wide->channels.at(0).fineChannel, 2);
+            QCOMPARE(wide->channels.constLast().name, QStringLiteral("F511"));
+        }
     }
 
     // The library of real fixture files: redirects and the
@@ -894,6 +958,58 @@ private slots:
             }
             QCOMPARE(kept, d.modes.size());
         }
+    }
+
+    // What every real file reads as, and what its definition reads as once
+    // saved in the program's own form, kept as a digest of the JSON: the
+    // reader's results stay the same through any rework of it.
+    void realFilesReadAsBefore()
+    {
+        const QString folder = TestData::oflFolder();
+        const QString expectedPath = QStringLiteral(ORVALIS_SOURCE_DIR "/tests/light/library/ofl-import.sha256");
+        ORV_REQUIRE_TEST_DATA(folder);
+        ORV_REQUIRE_TEST_DATA(expectedPath);
+        QStringList files;
+        QDirIterator it(folder, {"*.json"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(folder).relativeFilePath(it.next()));
+        files.sort();
+
+        const auto digest = [](FixtureDefinition definition, const QString &relative) {
+            definition.sourceFile = relative;
+            return QCryptographicHash::hash(QJsonDocument(definition.toJson()).toJson(QJsonDocument::Compact),
+                                            QCryptographicHash::Sha256)
+                .toHex();
+        };
+        const Importer importer;
+        QTemporaryDir saved;
+        LogCapture log; // partial modes are expected
+        QStringList lines;
+        for (const QString &relative : std::as_const(files)) {
+            const QString path = folder + QLatin1Char('/') + relative;
+            const QList<FixtureDefinition> read = importer.canImport(path) ? importer.importFile(path) : QList<FixtureDefinition>();
+            if (read.isEmpty()) {
+                lines.append("-  " + relative);
+                continue;
+            }
+            lines.append(digest(read.constFirst(), relative) + "  " + relative);
+            const QString own = saved.filePath(QString(relative).replace('/', '-'));
+            QVERIFY(writeFile(own, QJsonDocument(read.constFirst().toJson()).toJson()));
+            const QList<FixtureDefinition> reread = importer.importFile(own);
+            QCOMPARE(reread.size(), 1);
+            lines.append(digest(reread.constFirst(), relative) + "  " + relative + " (own form)");
+        }
+
+        QFile expectedFile(expectedPath);
+        QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+        const QStringList expected = QString::fromUtf8(expectedFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (lines != expected) {
+            QFile actual(QDir::temp().filePath("ofl-import.sha256"));
+            if (actual.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                actual.write((lines.join('\n') + '\n').toUtf8());
+            qWarning("digests written to %s", qPrintable(actual.fileName()));
+        }
+        QCOMPARE(lines, expected);
     }
 
     void realFileChannels_data()

@@ -5,8 +5,10 @@
 #include "PatchWindowRig.h"
 #include "TestData.h"
 #include "core/WindowDialogs.h"
+#include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryManager.h"
 #include "light/model/LightPatch.h"
+#include "light/model/LightProjectSerializer.h"
 #include "light/render/LightController.h"
 #include "lightwindows/patch/FixtureEditorWindow.h"
 #include "lightwindows/patch/FixtureSearchModel.h"
@@ -17,10 +19,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -383,6 +388,7 @@ private slots:
         m_window.reset();
         m_window = std::make_unique<LightPatchWindow>();
         const FixtureLibraryManager &library = m_window->libraryManager();
+        QVERIFY(libraryRead(library));
         const FixtureDefinition back = library.definitionById(id);
         QCOMPARE(back.manufacturer, made.manufacturer);
         QCOMPARE(back.model, made.model);
@@ -410,6 +416,7 @@ private slots:
 
         m_window.reset();
         m_window = std::make_unique<LightPatchWindow>();
+        QVERIFY(libraryRead(m_window->libraryManager()));
         QList<FixtureDefinition> ofType;
         for (const FixtureDefinition &definition : m_window->libraryManager().definitions()) {
             if (definition.model == imported.model)
@@ -418,6 +425,60 @@ private slots:
         QCOMPARE(ofType.size(), 1);
         QCOMPARE(ofType.first().id, edited.id);
         QCOMPARE(ofType.first().modes, edited.modes);
+    }
+
+    // A show opened while the library is still read at the window's start
+    // (given on the command line, or File > Load at once) comes back whole:
+    // what is saved meanwhile is what is saved after, and a fixture the show
+    // knows by its definition id alone is judged as after the read.
+    void showOpenedWhileTheLibraryIsRead()
+    {
+        const QString user = FixtureLibraryManager::defaultUserLibraryPath();
+        QVERIFY(writeFixture(user, "acme", "Spot 18", {18}, {"Moving Head"}));
+        const QList<FixtureDefinition> read
+            = OpenFixtureLibraryImporter().importFile(user + QStringLiteral("/acme/spot-18.json"));
+        QCOMPARE(read.size(), 1);
+        const FixtureDefinition spot = read.first();
+        FixtureInstance inlined = fixtureRecord(spot, 0, 1, 1, 1, QStringLiteral("Inline"));
+        FixtureInstance byId = fixtureRecord(spot, 0, 1, 101, 2, QStringLiteral("By id"));
+        QJsonObject byIdJson = byId.toJson();
+        byIdJson.remove(QStringLiteral("definition")); // as older shows wrote it
+        const auto show = [](const QJsonArray &fixtures) {
+            return QJsonObject{{"format", "OrvalisLightPatch"}, {"version", 1}, {"fixtures", fixtures}};
+        };
+        const auto freshWindow = [this] {
+            clearPatch();
+            m_window.reset();
+            m_window = std::make_unique<LightPatchWindow>();
+            return m_window->libraryManager().isLoading();
+        };
+
+        QVERIFY(freshWindow());
+        QStringList errors;
+        QVERIFY(LightProjectSerializer::loadPatch(show({inlined.toJson()}), patch(), &errors));
+        QVERIFY(m_window->libraryManager().isLoading());
+        const QJsonObject savedMeanwhile = LightProjectSerializer::savePatch(patch());
+        QVERIFY(libraryRead(m_window->libraryManager()));
+        QCOMPARE(LightProjectSerializer::savePatch(patch()), savedMeanwhile);
+        QCOMPARE(patch()->fixtures().size(), 1);
+        QCOMPARE(patch()->fixtures().first().definition, FixtureInstance::fromJson(inlined.toJson()).definition);
+
+        QVERIFY(freshWindow());
+        QVERIFY(LightProjectSerializer::loadPatch(show({inlined.toJson(), byIdJson}), patch(), &errors));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(patch()->fixtures().size(), 2);
+        QCOMPARE(patch()->validationErrors(), QStringList());
+        auto *sheet = child<QTableWidget>("lightPatchSheetTable");
+        QCOMPARE(sheet->rowCount(), 2);
+        QCOMPARE(sheet->item(0, 11)->text(), QStringLiteral("OK"));
+        // Without its own copy it has no mode, as after the read; its
+        // definition is not missing.
+        QCOMPARE(sheet->item(1, 11)->text(), QStringLiteral("Invalid mode"));
+        QString error;
+        QVERIFY(!patch()->validateFixture(patch()->fixtures().at(1), &error));
+        QCOMPARE(error, QStringLiteral("Mode invalide pour By id"));
+        // The table follows once the event loop runs.
+        QTRY_VERIFY(shownModels().contains(spot.model));
     }
 
     // A definition that cannot be written says so in the message area, and

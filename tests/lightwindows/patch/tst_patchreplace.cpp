@@ -517,6 +517,7 @@ private slots:
         {
             const QList<FixtureMode> stored = FixtureDefinition::fromJson(edited.toJson()).modes;
             const LightPatchWindow next;
+            QVERIFY(PatchWindowLibrary::libraryRead(next.libraryManager()));
             QCOMPARE(next.libraryManager().definitionById(oldPar.id).modes, stored);
             QCOMPARE(next.libraryManager().definitionById(localId).modes, localCopy ? stored : QList<FixtureMode>());
         }
