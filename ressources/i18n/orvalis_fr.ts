@@ -2495,8 +2495,8 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="892"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="898"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="920"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="926"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -2507,8 +2507,8 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="867"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="883"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="895"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="911"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -3044,187 +3044,187 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="265"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="266"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="292"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="296"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="293"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="297"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="307"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="308"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="334"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="335"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="336"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="337"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="340"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="341"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="344"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="345"/>
         <source>Unable to restore multi-window state</source>
         <translation>Impossible de restaurer l&apos;état multi-fenêtres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="409"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="413"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="414"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="499"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="767"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="527"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="795"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="412"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="506"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="516"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="520"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="413"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="534"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="544"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="548"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="348"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="349"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 espaces de travail n&apos;ont pas été ouverts : un spectacle en ouvre au plus %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="423"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="424"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs : l&apos;enregistrer maintenant le remplace par le spectacle tel qu&apos;il a été chargé.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="425"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="426"/>
         <source>Replace the file?</source>
         <translation>Remplacer le fichier ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="428"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="429"/>
         <source>Save As…</source>
         <translation>Enregistrer sous…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="442"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="443"/>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="474"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="475"/>
         <source>… and %1 more</source>
         <translation>… et %1 de plus</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="521"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="549"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="523"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="551"/>
         <source>Template saved to %1</source>
         <translation>Modèle enregistré dans %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="532"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="635"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="647"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="657"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="662"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="679"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="560"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="663"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="675"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="685"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="690"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="707"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="655"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="663"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="683"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="691"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="664"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="692"/>
         <source>It holds no section of a show.</source>
         <translation>Il ne contient aucune section d&apos;un spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="680"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="708"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs ; ce qui n&apos;a pas pu être lu manque au spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="694"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="722"/>
         <source>Unable to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="702"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="730"/>
         <source>JSON error in %1: %2</source>
         <translation>Erreur JSON dans %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="707"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="735"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>Le fichier %1 ne contient pas de projet valide.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="743"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="771"/>
         <source>Save File and Build</source>
         <translation>Enregistrer et construire</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="756"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="784"/>
         <source>%1 is a symbolic link: Save and Build writes nothing through it.</source>
         <translation>%1 est un lien symbolique : Enregistrer et compiler n&apos;écrit rien à travers lui.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="787"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="815"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>Le spectacle a été enregistré dans %1 mais n&apos;a pas pu être déplacé vers %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="868"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="893"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="896"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="921"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="884"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="912"/>
         <source>%1 could not be exported:
 %2</source>
         <translation>%1 n&apos;a pas pu être exporté :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="899"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="927"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 n&apos;a pas pu être importé :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="911"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="939"/>
         <source>It holds no JSON object.</source>
         <translation>Il ne contient aucun objet JSON.</translation>
     </message>
@@ -4951,77 +4951,77 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::LightPatchWindow</name>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="115"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="154"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="116"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="169"/>
         <source>Bibliotheque projecteurs vide</source>
         <translation>Bibliotheque projecteurs vide</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="138"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="253"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="139"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="254"/>
         <source>Importer fichiers JSON</source>
         <translation>Importer fichiers JSON</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="140"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="254"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="255"/>
         <source>Parcourir bibliotheque locale</source>
         <translation>Parcourir bibliotheque locale</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="142"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="255"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="143"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="256"/>
         <source>Editeur projecteur custom</source>
         <translation>Editeur projecteur custom</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="150"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="244"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="151"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="245"/>
         <source>Bibliotheque</source>
         <translation>Bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="167"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="168"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="190"/>
         <source>Recherche</source>
         <translation>Recherche</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="172"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="272"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="173"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="273"/>
         <source>Fabricant, modele, categorie, mode...</source>
         <translation>Fabricant, modele, categorie, mode...</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="175"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="176"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="127"/>
         <source>Tous</source>
         <translation>Tous</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="178"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="179"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="128"/>
         <source>Toutes</source>
         <translation>Toutes</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="192"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="251"/>
         <source>Fabricant</source>
         <translation>Fabricant</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="193"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="194"/>
         <source>Categorie</source>
         <translation>Categorie</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="195"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="196"/>
         <source>Footprint min</source>
         <translation>Footprint min</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="197"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="198"/>
         <source>Footprint max</source>
         <translation>Footprint max</translation>
     </message>
@@ -5253,7 +5253,7 @@ Continuer ?</translation>
         <translation>%1 projecteurs ajoutes.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="245"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="246"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="198"/>
         <source>Ajout</source>
         <translation>Ajout</translation>
@@ -5284,18 +5284,18 @@ Continuer ?</translation>
         <translation>Notes</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="320"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="325"/>
         <source>Oui</source>
         <translation>Oui</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="321"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="326"/>
         <source>Non</source>
         <translation>Non</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="332"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="406"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="337"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="411"/>
         <source>DMX conflict</source>
         <translation>DMX conflict</translation>
     </message>
@@ -5305,43 +5305,43 @@ Continuer ?</translation>
         <translation>User number missing</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="408"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="413"/>
         <source>User number duplicate</source>
         <translation>User number duplicate</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="83"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="410"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="415"/>
         <source>Address out of range</source>
         <translation>Address out of range</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="77"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="412"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="417"/>
         <source>Invalid mode</source>
         <translation>Invalid mode</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="74"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="414"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="419"/>
         <source>Missing fixture definition</source>
         <translation>Missing fixture definition</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="269"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="270"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="239"/>
         <source>Remplacer</source>
         <translation>Remplacer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="246"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="247"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="658"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="273"/>
         <source>Patch Sheet</source>
         <translation>Patch Sheet</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="247"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="248"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="54"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="102"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="133"/>
@@ -5350,34 +5350,34 @@ Continuer ?</translation>
         <translation>Groups</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="205"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="206"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowReplace.cpp" line="122"/>
         <source>Patch valide.</source>
         <translation>Patch valide.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="256"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="257"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="161"/>
         <source>Patch (Qty=1)</source>
         <translation>Patch (Qty=1)</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="257"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="258"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="162"/>
         <source>Add Dimmer</source>
         <translation>Add Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="258"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="264"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="259"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="265"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="163"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="110"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="259"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="270"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="260"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="271"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="164"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="624"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="241"/>
@@ -5385,13 +5385,13 @@ Continuer ?</translation>
         <translation>Delete Selected</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="260"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="261"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="165"/>
         <source>Verifier les conflits</source>
         <translation>Verifier les conflits</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="261"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="262"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="166"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="364"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="424"/>
@@ -5400,55 +5400,55 @@ Continuer ?</translation>
         <translation>Preview</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="262"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="263"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="167"/>
         <source>Appliquer</source>
         <translation>Appliquer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="263"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="264"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="108"/>
         <source>Creer</source>
         <translation>Creer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="265"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="266"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="119"/>
         <source>Ajouter selection au groupe</source>
         <translation>Ajouter selection au groupe</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="266"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="267"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="121"/>
         <source>Retirer selection du groupe</source>
         <translation>Retirer selection du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="267"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="268"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="123"/>
         <source>Gerer les membres du groupe</source>
         <translation>Gerer les membres du groupe</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="268"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="269"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="237"/>
         <source>Editer</source>
         <translation>Editer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="274"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="275"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="101"/>
         <source>Nom de l&apos;instance</source>
         <translation>Nom de l&apos;instance</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="276"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="277"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="136"/>
         <source>Laisser vide pour utiliser le nom du projecteur</source>
         <translation>Laisser vide pour utiliser le nom du projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="154"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="167"/>
         <source>Aucun resultat</source>
         <translation>Aucun resultat</translation>
     </message>
@@ -5463,22 +5463,22 @@ Continuer ?</translation>
         <translation>Bibliotheque projecteurs : %1 probleme(s) de lecture :</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="262"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="277"/>
         <source>Projecteur bibliotheque selectionne : aucun</source>
         <translation>Projecteur bibliotheque selectionne : aucun</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="268"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="283"/>
         <source>Projecteur bibliotheque selectionne : definition invalide</source>
         <translation>Projecteur bibliotheque selectionne : definition invalide</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="291"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="306"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="299"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="314"/>
         <source>Fabricant : %1
 Modele : %2
 Canaux : %3
@@ -5489,112 +5489,112 @@ Canaux : %3
 Parametres : %4</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="309"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="324"/>
         <source>Importer depuis Open Fixture Library</source>
         <translation>Importer depuis Open Fixture Library</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="310"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="325"/>
         <source>Open Fixture Library JSON (*.json)</source>
         <translation>Open Fixture Library JSON (*.json)</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="319"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="334"/>
         <source>Fichier ignore: %1</source>
         <translation>Fichier ignore: %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="339"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="354"/>
         <source>%1 definitions importees.</source>
         <translation>%1 definitions importees.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="346"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="361"/>
         <source>Selectionner le dossier de la bibliotheque</source>
         <translation>Selectionner le dossier de la bibliotheque</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="415"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="430"/>
         <source>Definition %1 sauvegardee.</source>
         <translation>Definition %1 sauvegardee.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="429"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="444"/>
         <source>Appliquer la definition</source>
         <translation>Appliquer la definition</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="430"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="445"/>
         <source>Ce type est utilise par %1 fixture(s).</source>
         <translation>Ce type est utilise par %1 fixture(s).</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="431"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="446"/>
         <source>Choisir la portee des modifications.</source>
         <translation>Choisir la portee des modifications.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="433"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="448"/>
         <source>Seulement cette fixture</source>
         <translation>Seulement cette fixture</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="434"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="449"/>
         <source>Appliquer a tous du meme type</source>
         <translation>Appliquer a tous du meme type</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="435"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="450"/>
         <source>Creer une copie locale</source>
         <translation>Creer une copie locale</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="496"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="511"/>
         <source>%1 fixture(s) patchee(s) mise(s) a jour.</source>
         <translation>%1 fixture(s) patchee(s) mise(s) a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="497"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="512"/>
         <source>Definition sauvegardee, mais mise a jour du patch refusee: %1</source>
         <translation>Definition sauvegardee, mais mise a jour du patch refusee: %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="510"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="525"/>
         <source>Copie locale creee pour la fixture %1.</source>
         <translation>Copie locale creee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="515"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="530"/>
         <source>Fixture %1 mise a jour.</source>
         <translation>Fixture %1 mise a jour.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="517"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="532"/>
         <source>Mise a jour refusee pour la fixture %1.</source>
         <translation>Mise a jour refusee pour la fixture %1.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="534"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="549"/>
         <source>Definition %1 non enregistree dans la bibliotheque utilisateur (%2) : %3</source>
         <translation>Definition %1 non enregistree dans la bibliotheque utilisateur (%2) : %3</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="538"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="553"/>
         <source>aucun dossier de donnees utilisateur</source>
         <translation>aucun dossier de donnees utilisateur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="540"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="555"/>
         <source>le dossier ne peut pas etre cree</source>
         <translation>le dossier ne peut pas etre cree</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="543"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="558"/>
         <source>ecriture refusee</source>
         <translation>ecriture refusee</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="553"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowLibrary.cpp" line="568"/>
         <source>Ancienne definition %1 non retiree de la bibliotheque utilisateur (%2).</source>
         <translation>Ancienne definition %1 non retiree de la bibliotheque utilisateur (%2).</translation>
     </message>
@@ -7266,17 +7266,17 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Glisser-déposer</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="66"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="78"/>
         <source>Relink and save</source>
         <translation>Relier et sauvegarder</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="66"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="78"/>
         <source>Cancel</source>
         <translation>Annuler</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCueMedia.cpp" line="96"/>
+        <location filename="../../src/cues/TableauCueMedia.cpp" line="108"/>
         <source>Relink File</source>
         <translation>Relier le fichier</translation>
     </message>
