@@ -89,6 +89,9 @@ public:
     // Something differs from the show's file (or from a new show as it
     // started); the close question is asked only then.
     bool hasUnsavedChanges();
+    // Before the open show is replaced or closed: true when nothing would
+    // be lost, or the operator saved it or chose to discard it.
+    bool mayReplaceShow();
     // Shows the window where the operator left it (settings key
     // "ui/mainWindowGeometry"); maximised on the first start.
     void showAtSavedGeometry();
@@ -301,6 +304,8 @@ private:
     QStringList checkShowKeys(const QJsonObject &root) const;
     // No track, no scene; the strips let go of are deleted at once.
     void clearCueTable();
+    // The show's parts as a new show has them, before any template.
+    void resetShowParts();
     // False when no file was written (cancelled, refused or failed).
     bool saveProject();
     bool writeShow(const QString &path, const QString &title, const char *signature);

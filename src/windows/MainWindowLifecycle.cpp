@@ -86,27 +86,29 @@ void MainWindow::init()
         m_factory->connectChild();
 }
 
+bool MainWindow::mayReplaceShow()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    // Fixed English texts: the last question before the show goes, asked
+    // when something would be lost.
+    const QMessageBox::StandardButton answer =
+        WindowDialogs::ask(this, QMessageBox::Question, QStringLiteral("Close Confirmation"),
+                           QStringLiteral("Close without save?"),
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    // A save that wrote nothing (its dialog cancelled, the disk refused)
+    // keeps the show.
+    if (answer == QMessageBox::Save)
+        return saveProject();
+    return answer == QMessageBox::Discard;
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    // Fixed English texts: the last question before the show stops, asked
-    // when something would be lost.
-    const QMessageBox::StandardButton answer =
-        !hasUnsavedChanges() ? QMessageBox::Discard
-                             : WindowDialogs::ask(this, QMessageBox::Question, QStringLiteral("Close Confirmation"),
-                                                  QStringLiteral("Close without save?"),
-                                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    if (answer == QMessageBox::Save) {
-        // A save that wrote nothing (its dialog cancelled, the disk refused)
-        // keeps the window and the show open.
-        if (!saveProject())
-            return;
-        event->accept();
-    } else if (answer == QMessageBox::Discard) {
-        event->accept();
-    } else {
+    if (!mayReplaceShow())
         return;
-    }
+    event->accept();
     QSettings().setValue(QStringLiteral("ui/mainWindowGeometry"), saveGeometry());
     shutdownBeforeClose();
     if (m_dockWorkspaceManager)

@@ -110,11 +110,18 @@ QList<QPointer<OrvDockWidget>> MainWindow::managedDocks() const
 void MainWindow::createConnectAction()
 {
     Ui_MainWindow &ui = *m_ui;
-    connect(ui.actionNew, &QAction::triggered, this, &MainWindow::newProject);
+    // New and Open replace the open show: asked first, as at close.
+    connect(ui.actionNew, &QAction::triggered, this, [this]() {
+        if (mayReplaceShow())
+            newProject();
+    });
     connect(ui.actionSave, &QAction::triggered, this, &MainWindow::save);
     connect(ui.actionSave_as, &QAction::triggered, this, [this]() { saveAs(); });
     connect(ui.actionSave_template, &QAction::triggered, this, [this]() { saveTemplate(); });
-    connect(ui.actionLoad, &QAction::triggered, this, &MainWindow::load);
+    connect(ui.actionLoad, &QAction::triggered, this, [this]() {
+        if (mayReplaceShow())
+            load();
+    });
     connect(ui.actionSave_and_build, &QAction::triggered, this, &MainWindow::saveAndBuild);
     connect(ui.actionPartial_Load, &QAction::triggered, this, &MainWindow::partialLoad);
     connect(ui.actionExport_ASCII, &QAction::triggered, this, &MainWindow::exportAscii);

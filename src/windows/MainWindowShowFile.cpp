@@ -186,6 +186,11 @@ void MainWindow::keepDefaultSections()
         dock->setDefaultSection(section);
     }
     QJsonObject defaults;
+    if (TableauCue *table = tableauCue()) {
+        QJsonObject section;
+        table->save(section);
+        defaults.insert(kTableSection, section);
+    }
     if (m_audioPatchWindows)
         m_audioPatchWindows->save(defaults);
     if (m_ui && m_ui->shortcuts)
@@ -256,6 +261,32 @@ void MainWindow::clearCueTable()
             delete track.data();
     }
     table->deleteAllScene();
+}
+
+void MainWindow::resetShowParts()
+{
+    if (m_dockWorkspaceManager)
+        m_dockWorkspaceManager->closeAllWorkspaces();
+    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
+        if (dock)
+            dock->loadDefaultSection();
+    }
+    if (TableauCue *table = tableauCue()) {
+        const QSharedPointer<UndoStack> stack = sharedUndoStack();
+        if (stack)
+            stack->beginMacro(QString());
+        clearCueTable();
+        const QJsonObject section = m_defaultSections.value(kTableSection).toObject();
+        if (!section.isEmpty())
+            table->load(section);
+        if (stack)
+            stack->endMacro();
+    }
+    if (m_audioPatchWindows)
+        m_audioPatchWindows->load({{kAudioPatches, m_defaultSections.value(kAudioPatches)}});
+    if (m_ui && m_ui->shortcuts)
+        m_ui->shortcuts->load({{kShortcuts, m_defaultSections.value(kShortcuts)}});
+    restoreActionStates(m_defaultSections.value(kActionStates).toObject());
 }
 
 QString MainWindow::restoreProject(const QJsonObject &root)
@@ -839,6 +870,8 @@ void MainWindow::newProject()
     // The new show has no file: a save asks for one.
     Utility::setProjectPath(QString());
     m_loadedWithErrors = false;
+    // Nothing of the open show stays, with or without a template.
+    resetShowParts();
     loadTemplate(QString());
     rebuildOscRegistry();
     updateWindowTitle();

@@ -39,6 +39,7 @@ class TestMainWindowShowFile : public QObject
 
     MainWindowRig::Dialogs m_dialogs;
     QTemporaryDir m_dir;
+    QJsonValue m_newTable; // the cue table of a window just made
     std::unique_ptr<MainWindow> m_window;
     int m_fileDialogs = 0;
     QString m_fileAnswer;
@@ -126,6 +127,7 @@ private slots:
         m_dialogs.install();
         MainWindowRig::prepareStartup();
         m_window = std::make_unique<MainWindow>();
+        m_newTable = built().value(QStringLiteral("tableaucue"));
         buildShow();
     }
 
@@ -302,6 +304,53 @@ private slots:
         QCOMPARE(Utility::projectPath(), back);
         QCOMPARE(table()->clipAt(0, 0)->filepath(), marker);
         m_dialogs.asked.clear();
+    }
+
+    // File > New and File > Open replace the open show: a changed show is
+    // asked for first, as at close, and a new show keeps nothing of it,
+    // with or without a template.
+    void newAndOpenAskForAChangedShow()
+    {
+        QFile::remove(path(QStringLiteral("templates/template.orv")));
+        buildShow();
+        const QString saved = path(QStringLiteral("asked.orv"));
+        m_window->saveAs(saved);
+        QVERIFY(!m_window->hasUnsavedChanges());
+        table()->addSceneCmd(-1, -1, QJsonObject());
+        QVERIFY(m_window->hasUnsavedChanges());
+        const int rows = table()->rowCount();
+        QAction *newShow = m_window->form()->actionNew;
+        QAction *open = m_window->form()->actionLoad;
+
+        // Cancelled: nothing asked further, nothing replaced.
+        for (QAction *action : {newShow, open}) {
+            m_dialogs.asked.clear();
+            m_dialogs.answer = QMessageBox::Cancel;
+            m_fileDialogs = 0;
+            action->trigger();
+            QCOMPARE(m_dialogs.asked.size(), 1);
+            QCOMPARE(m_dialogs.asked.first().text, QStringLiteral("Close without save?"));
+            QCOMPARE(m_fileDialogs, 0);
+            QCOMPARE(table()->rowCount(), rows);
+            QCOMPARE(Utility::projectPath(), saved);
+        }
+
+        // Saved, then replaced by a new show that holds nothing of it.
+        m_dialogs.asked.clear();
+        m_dialogs.answer = QMessageBox::Save;
+        newShow->trigger();
+        m_dialogs.answer = QMessageBox::Discard;
+        QCOMPARE(m_dialogs.asked.size(), 1);
+        QVERIFY(Utility::projectPath().isEmpty());
+        QCOMPARE(built().value(QStringLiteral("tableaucue")), m_newTable);
+        QVERIFY(!m_window->hasUnsavedChanges());
+
+        // Unchanged: opened without a question; the saved scene is there.
+        m_dialogs.asked.clear();
+        m_fileAnswer = saved;
+        open->trigger();
+        QVERIFY(m_dialogs.asked.isEmpty());
+        QCOMPARE(table()->rowCount(), rows);
     }
 
     // The strips of the show being replaced do not count against the track
