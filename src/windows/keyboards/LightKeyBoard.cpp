@@ -258,6 +258,7 @@ bool LightKeyBoard::lineAccepts(qsizetype added, bool joined)
 
 void LightKeyBoard::addToken(const QString &text)
 {
+    settlePendingClear();
     const QString word = text.trimmed().toUpper();
     if (word.isEmpty() || !lineAccepts(word.size()))
         return;
@@ -279,6 +280,7 @@ void LightKeyBoard::addToken(const QString &text)
 
 void LightKeyBoard::appendToken(const QString &text)
 {
+    settlePendingClear();
     const QString word = text.trimmed();
     if (word.isEmpty())
         return;
@@ -302,6 +304,7 @@ void LightKeyBoard::appendToken(const QString &text)
 
 void LightKeyBoard::addNumber(int digit)
 {
+    settlePendingClear();
     const QList<LightCommandToken> tokens = m_buffer.tokens();
     if (!tokens.isEmpty() && isKeyedNumber(tokens.constLast())) {
         const QString joined = tokens.constLast().text + QString::number(digit);
@@ -341,6 +344,7 @@ void LightKeyBoard::triggerDigit9() { addNumber(9); }
 
 void LightKeyBoard::appendThru()
 {
+    settlePendingClear();
     if (!lineAccepts(4))
         return;
     LightCommandToken thru;
@@ -407,6 +411,7 @@ void LightKeyBoard::clearBuffer()
 
 void LightKeyBoard::backspace()
 {
+    settlePendingClear();
     m_buffer.removeLastToken();
     showOutcome(QString());
 }
@@ -427,6 +432,7 @@ void LightKeyBoard::showOutcome(const QString &text, const char *styleSheet)
 
 void LightKeyBoard::executeCommand()
 {
+    settlePendingClear();
     qCDebug(lcUi) << "LightKeyboard: PLEASE pressed";
     if (m_buffer.isEmpty()) {
         const QString text = tr("Empty command");
@@ -491,6 +497,16 @@ void LightKeyBoard::onClearClicked()
     ++m_clearClickCount;
     m_clearTimer->start(kClearWindowMs);
     qCDebug(lcUi) << "[Keyboard] CLEAR clicked count =" << m_clearClickCount;
+}
+
+// A key pressed while CLEAR clicks are being counted ends the count: the
+// clear applies to what was keyed before it, never to the keys after.
+void LightKeyBoard::settlePendingClear()
+{
+    if (m_clearClickCount == 0 || !m_clearTimer || !m_clearTimer->isActive())
+        return;
+    m_clearTimer->stop();
+    resolveClearClicks();
 }
 
 void LightKeyBoard::resolveClearClicks()

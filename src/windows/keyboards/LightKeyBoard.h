@@ -151,6 +151,7 @@ private:
     QPointer<Orvalis::Light::LightSelectionManager> m_selectionManager;
     QPointer<Orvalis::Light::FixtureGroupManager> m_groupManager; // the patch's own
     QTimer *m_clearTimer = nullptr;
+    void settlePendingClear();
     int m_clearClickCount = 0;
     bool m_highlightEnabled = false;
     bool m_highlightFallbackWarned = false;

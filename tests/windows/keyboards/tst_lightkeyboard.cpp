@@ -433,6 +433,20 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(rig.selection.selection().size(), 3);
 
+        // Keys pressed while the clicks are counted end the count: the clear
+        // takes the line before them, and they stay on the line.
+        prepare();
+        rig.click("clearButton");
+        rig.type(QStringLiteral("2 @ 3 0"));
+        QCOMPARE(rig.commandLine(), QStringLiteral("2 @ 30"));
+        QCOMPARE(rig.selection.selection().size(), 3);
+        rig.click("clearButton");
+        rig.click("clearButton");
+        rig.click("PleaseButton");
+        QVERIFY(!rig.selection.hasSelection());
+        QCOMPARE(rig.programmer.activeEntryCount(), 5);
+        QVERIFY(rig.commandLine().isEmpty());
+
         // The shortcut clears everything at once.
         prepare();
         rig.keys->triggerClear();
