@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -136,8 +137,13 @@ OscShow *s_oscShow = nullptr;
 
 OscFeedOutcome feedOscBytes(const QByteArray &bytes)
 {
-    if (!s_oscShow)
+    if (!s_oscShow) {
         s_oscShow = new OscShow;
+        // Closed before the objects the window made go at exit: the shared
+        // undo history still signals the window while it is destroyed.
+        static const bool closedAtExit = std::atexit(closeOscShow) == 0;
+        Q_UNUSED(closedAtExit);
+    }
     OscShow &show = *s_oscShow;
     show.reset();
 
