@@ -265,7 +265,9 @@ public slots:
     void save();
     void saveAs(const QString &filepath = QString());
     void saveTemplate(const QString &templateName = QString());
-    void loadTemplate(const QString &name = QString());
+    // emptyWithout: without a readable template, the open show's parts are
+    // emptied first (a new show); at start they are new already.
+    void loadTemplate(const QString &name = QString(), bool emptyWithout = false);
     void load();
     // Saves the show into a folder named after it, with copies of its media.
     void saveAndBuild();

@@ -582,7 +582,7 @@ void MainWindow::saveTemplate(const QString &templateName)
         statusBar()->showMessage(tr("Template saved to %1").arg(QDir::toNativeSeparators(written)), 10000);
 }
 
-void MainWindow::loadTemplate(const QString &templateName)
+void MainWindow::loadTemplate(const QString &templateName, bool emptyWithout)
 {
     const QString path = templateFilePath(defaultTemplateName(templateName), false);
     QJsonObject project;
@@ -590,11 +590,12 @@ void MainWindow::loadTemplate(const QString &templateName)
     if (QFileInfo(path).isFile())
         Utility::openJsonFile(Utility::ShowFile, project, tr("Open File"), path, Utility::SaveFormat(m_saveFormat),
                               &error);
-    // A damaged template leaves the show as it was.
     if (!error.isEmpty()) {
         qWarning() << "[MainWindow] template not loaded:" << QDir::toNativeSeparators(path) << error;
         project = QJsonObject();
     }
+    if (project.isEmpty() && emptyWithout)
+        resetShowParts();
     const QString result = restoreProject(project);
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack())
         stack->clear();
@@ -871,8 +872,7 @@ void MainWindow::newProject()
     Utility::setProjectPath(QString());
     m_loadedWithErrors = false;
     // Nothing of the open show stays, with or without a template.
-    resetShowParts();
-    loadTemplate(QString());
+    loadTemplate(QString(), true);
     rebuildOscRegistry();
     updateWindowTitle();
 }
