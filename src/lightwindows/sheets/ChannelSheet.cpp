@@ -1,9 +1,11 @@
 #include "lightwindows/sheets/ChannelSheet.h"
 
+#include "base/SectionKeys.h"
 #include "light/render/LightController.h"
 #include "light/render/LightRenderEngine.h"
 #include "lightwindows/sheets/ChannelSheetWindow.h"
 
+#include <QJsonValue>
 #include <QVBoxLayout>
 
 using Orvalis::Light::ChannelSheetWindow;
@@ -65,4 +67,104 @@ void ChannelSheet::setSelectionManager(Orvalis::Light::LightSelectionManager *se
 {
     if (m_window)
         m_window->setSelectionManager(selectionManager);
+}
+
+int ChannelSheet::sheetGrouping() const
+{
+    return m_window ? m_window->groupingChoice() : 1;
+}
+
+void ChannelSheet::setSheetGrouping(int index)
+{
+    if (m_window && index >= 0 && index <= 2)
+        m_window->setGroupingChoice(index);
+}
+
+int ChannelSheet::sheetFilter() const
+{
+    return m_window ? m_window->filterChoice() : 0;
+}
+
+void ChannelSheet::setSheetFilter(int index)
+{
+    if (m_window && index >= 0 && index <= 2)
+        m_window->setFilterChoice(index);
+}
+
+bool ChannelSheet::sheetShowDimmer() const
+{
+    return !m_window || m_window->showsColumnFamily(0);
+}
+
+void ChannelSheet::setSheetShowDimmer(bool show)
+{
+    if (m_window)
+        m_window->setShowsColumnFamily(0, show);
+}
+
+bool ChannelSheet::sheetShowColor() const
+{
+    return !m_window || m_window->showsColumnFamily(1);
+}
+
+void ChannelSheet::setSheetShowColor(bool show)
+{
+    if (m_window)
+        m_window->setShowsColumnFamily(1, show);
+}
+
+bool ChannelSheet::sheetShowPosition() const
+{
+    return !m_window || m_window->showsColumnFamily(2);
+}
+
+void ChannelSheet::setSheetShowPosition(bool show)
+{
+    if (m_window)
+        m_window->setShowsColumnFamily(2, show);
+}
+
+bool ChannelSheet::sheetShowBeam() const
+{
+    return !m_window || m_window->showsColumnFamily(3);
+}
+
+void ChannelSheet::setSheetShowBeam(bool show)
+{
+    if (m_window)
+        m_window->setShowsColumnFamily(3, show);
+}
+
+QString ChannelSheet::load(const QJsonObject &object)
+{
+    QString errors = OrvWidget::load(object);
+    const QString path = objectName();
+    auto line = [&errors, &path](const QString &text) { errors += text + QStringLiteral("\r\n"); };
+    // Shows saved before the sheet kept its choices have none: the window's stay.
+    for (const char *key : {"sheetGrouping", "sheetFilter"}) {
+        const QString name = QString::fromLatin1(key);
+        const QJsonValue value = object.value(name);
+        if (value.isUndefined())
+            continue;
+        const double index = value.toDouble(-1);
+        if (!value.isDouble()) {
+            line(SectionKeys::typeText(path + QLatin1Char('/') + name, SectionKeys::Number));
+        } else if (index != 0 && index != 1 && index != 2) {
+            line(tr("%1: %2 is no choice of the channel sheet, not read")
+                     .arg(path + QLatin1Char('/') + name, value.toVariant().toString()));
+        } else {
+            setProperty(key, int(index));
+        }
+    }
+    for (const char *key : {"sheetShowDimmer", "sheetShowColor", "sheetShowPosition", "sheetShowBeam"}) {
+        const QString name = QString::fromLatin1(key);
+        const QJsonValue value = object.value(name);
+        if (value.isUndefined())
+            continue;
+        if (!value.isBool())
+            line(SectionKeys::typeText(path + QLatin1Char('/') + name, SectionKeys::Bool));
+        else
+            setProperty(key, value.toBool());
+    }
+    return errors;
 }

@@ -285,30 +285,35 @@ QVariant ChannelSheetModel::data(const QModelIndex &index, int role) const
         return firstNumberText(numbers);
     if (column == 3)
         return orDash(record->groups);
+    // The summaries of a grouped row take in every fixture of the group.
     if (column == sourceColumn()) {
         QString only;
         bool any = false;
-        for (const ChannelSheetCell &cell : record->cells) {
-            if (!cell.state.hasSource())
-                continue;
-            const QString tag = sourceTagOf(cellSource(cell));
-            if (any && tag != only)
-                return QStringLiteral("MIXED");
-            only = tag;
-            any = true;
+        for (int member : members) {
+            for (const ChannelSheetCell &cell : m_sheet->records[size_t(member)].cells) {
+                if (!cell.state.hasSource())
+                    continue;
+                const QString tag = sourceTagOf(cellSource(cell));
+                if (any && tag != only)
+                    return QStringLiteral("MIXED");
+                only = tag;
+                any = true;
+            }
         }
         return any ? only : QStringLiteral("-");
     }
     if (column == universeColumn()) {
         int universe = 0;
         bool any = false;
-        for (const ChannelSheetCell &cell : record->cells) {
-            if (!cell.state.hasCoarse)
-                continue;
-            if (any && cell.state.universe != universe)
-                return QStringLiteral("mixed");
-            universe = cell.state.universe;
-            any = true;
+        for (int member : members) {
+            for (const ChannelSheetCell &cell : m_sheet->records[size_t(member)].cells) {
+                if (!cell.state.hasCoarse)
+                    continue;
+                if (any && cell.state.universe != universe)
+                    return QStringLiteral("mixed");
+                universe = cell.state.universe;
+                any = true;
+            }
         }
         return any ? QString::number(universe) : QStringLiteral("-");
     }

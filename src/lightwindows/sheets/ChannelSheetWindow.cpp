@@ -239,6 +239,56 @@ void ChannelSheetWindow::fitColumns()
         header->resizeSection(column, qMax(header->sectionSizeHint(column), view->sizeHintForColumn(column)));
 }
 
+int ChannelSheetWindow::groupingChoice() const
+{
+    return m_groupingCombo->currentIndex();
+}
+
+void ChannelSheetWindow::setGroupingChoice(int index)
+{
+    m_groupingCombo->setCurrentIndex(index);
+}
+
+int ChannelSheetWindow::filterChoice() const
+{
+    return m_filterCombo->currentIndex();
+}
+
+void ChannelSheetWindow::setFilterChoice(int index)
+{
+    m_filterCombo->setCurrentIndex(index);
+}
+
+namespace {
+QCheckBox *familyBox(int family, QCheckBox *dimmer, QCheckBox *color, QCheckBox *position, QCheckBox *beam)
+{
+    switch (family) {
+    case 0:
+        return dimmer;
+    case 1:
+        return color;
+    case 2:
+        return position;
+    case 3:
+        return beam;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+bool ChannelSheetWindow::showsColumnFamily(int family) const
+{
+    QCheckBox *box = familyBox(family, m_dimmerBox, m_colorBox, m_positionBox, m_beamBox);
+    return box && box->isChecked();
+}
+
+void ChannelSheetWindow::setShowsColumnFamily(int family, bool show)
+{
+    if (QCheckBox *box = familyBox(family, m_dimmerBox, m_colorBox, m_positionBox, m_beamBox))
+        box->setChecked(show);
+}
+
 void ChannelSheetWindow::retranslateUi()
 {
     m_activeOnlyBox->setText(tr("Active only"));
@@ -435,9 +485,14 @@ void ChannelSheetWindow::onDebouncedRefresh()
         qCDebug(lcUi) << "[ChannelSheet] refresh rendered values ="
                       << (m_renderEngine ? m_renderEngine->renderedValues().values.size() : 0);
     m_model->refresh();
+    updateStatus();
+    syncTableSelection();
+}
+
+void ChannelSheetWindow::updateStatus()
+{
     m_statusLabel->setText(
         QStringLiteral("%1 rows (%2 grouped)").arg(m_model->rowCount()).arg(m_model->groupedRowCount()));
-    syncTableSelection();
 }
 
 void ChannelSheetWindow::onSelectionChanged()
@@ -497,6 +552,7 @@ void ChannelSheetWindow::onGroupingModeChanged(int index)
     if (debugEnabled())
         qCDebug(lcUi) << "ChannelSheetWindow: grouping mode changed to" << index;
     m_model->setGroupingMode(index == 0 ? 0 : index == 2 ? 2 : 1);
+    updateStatus();
 }
 
 void ChannelSheetWindow::onFilterChanged(int index)
@@ -504,6 +560,7 @@ void ChannelSheetWindow::onFilterChanged(int index)
     if (debugEnabled())
         qCDebug(lcUi) << "ChannelSheetWindow: filter changed to" << index;
     m_model->setFilterMode(index == 1 ? 1 : index == 2 ? 2 : 0);
+    updateStatus();
 }
 
 void ChannelSheetWindow::onShowActiveOnlyChanged(int state)
@@ -511,6 +568,7 @@ void ChannelSheetWindow::onShowActiveOnlyChanged(int state)
     const bool ticked = state == Qt::Checked;
     m_model->setFilterMode(ticked ? 1 : 0);
     m_filterCombo->setCurrentIndex(ticked ? 1 : 0);
+    updateStatus();
 }
 
 void ChannelSheetWindow::onShowSelectedOnlyChanged(int state)
@@ -518,6 +576,7 @@ void ChannelSheetWindow::onShowSelectedOnlyChanged(int state)
     const bool ticked = state == Qt::Checked;
     m_model->setFilterMode(ticked ? 2 : 0);
     m_filterCombo->setCurrentIndex(ticked ? 2 : 0);
+    updateStatus();
 }
 
 void ChannelSheetWindow::onIncludeSourceInGroupingChanged(int state)
@@ -525,6 +584,7 @@ void ChannelSheetWindow::onIncludeSourceInGroupingChanged(int state)
     const bool ticked = state == Qt::Checked;
     m_model->setGroupingMode(ticked ? 2 : 1);
     m_groupingCombo->setCurrentIndex(ticked ? 2 : 1);
+    updateStatus();
 }
 
 } // namespace Orvalis::Light

@@ -42,6 +42,16 @@ public:
     void fitColumns();
     QTableView *table() const { return m_table; }
 
+    // The operator's choices: grouping and filter combo indexes (0..2), and
+    // the column families Dimmer, Color, Position and Beam (0..3). Setting
+    // one acts as the control does.
+    int groupingChoice() const;
+    void setGroupingChoice(int index);
+    int filterChoice() const;
+    void setFilterChoice(int index);
+    bool showsColumnFamily(int family) const;
+    void setShowsColumnFamily(int family, bool show);
+
 public slots:
     void requestRefresh();
     void onRenderFinished();
@@ -68,6 +78,8 @@ private:
     void updateLegend();
     void connectSources();
     void scheduleRefresh();
+    // The row counts of the model as it is now.
+    void updateStatus();
     void syncTableSelection();
     int rowForFixture(const QString &fixtureUuid) const;
 

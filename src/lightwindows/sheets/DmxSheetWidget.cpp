@@ -34,6 +34,8 @@ DmxSheetWidget::DmxSheetWidget(QWidget *parent)
         m_grid->addWidget(cell, i / ColumnCount, i % ColumnCount);
     }
     m_ui->mainWidget->setLayout(m_grid);
+    // The universe chosen shows at once, not at the next frame sent.
+    connect(m_ui->spinBoxuniverse, &QSpinBox::valueChanged, this, &DmxSheetWidget::refreshFromFrame);
 
     if (LightController *controller = LightController::instance())
         m_manager = controller->dmxInterfaceManager();

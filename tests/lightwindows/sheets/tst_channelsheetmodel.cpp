@@ -494,6 +494,41 @@ private slots:
         QCOMPARE(rig.model.rowCount(), 3);
     }
 
+    // A grouped row's Universe and Source columns sum up every fixture of
+    // the group, not its first one.
+    void groupedRowSummariesTakeInEveryFixture_data()
+    {
+        QTest::addColumn<int>("secondUniverse");
+        QTest::addColumn<bool>("secondFromATrack");
+        QTest::addColumn<QString>("universe");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("one universe, one source") << 1 << false << s("1") << s("Programmer");
+        QTest::newRow("universes 1 and 2") << 2 << false << s("mixed") << s("Programmer");
+        QTest::newRow("programmer and track") << 1 << true << s("1") << s("MIXED");
+        QTest::newRow("both differ") << 2 << true << s("mixed") << s("MIXED");
+    }
+    void groupedRowSummariesTakeInEveryFixture()
+    {
+        QFETCH(int, secondUniverse);
+        QFETCH(bool, secondFromATrack);
+        Rig rig(
+            [secondUniverse](LightPatch &patch) {
+                patch.insertFixture(rigFixture(s("w1"), washDefinition(), 1, 1, 1));
+                patch.insertFixture(rigFixture(s("w2"), washDefinition(), 2, secondUniverse, 21));
+            },
+            1);
+        rig.set("w1", "Dimmer", 0.5);
+        if (secondFromATrack)
+            rig.engine.publishClipState(playingClip(s("cue"), 0, rig.engine.nextPlayOrder(), {{s("w2::Dimmer"), 0.5}}));
+        else
+            rig.set("w2", "Dimmer", 0.5);
+        rig.render();
+        QCOMPARE(rig.model.rowCount(), 1);
+        QVERIFY(rig.model.rowAt(0).grouped);
+        QTEST(rig.text(0, rig.model.universeColumn()), "universe");
+        QTEST(rig.text(0, rig.model.sourceColumn()), "source");
+    }
+
     void patchEditsHighlightAndActivityReachTheSheet()
     {
         Rig rig(fillRig, 1);

@@ -18,6 +18,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
@@ -249,6 +251,40 @@ private slots:
         QTEST(selected->isChecked(), "selectedTicked");
     }
 
+    // A control that changes the rows shows their counts at once: no render
+    // need follow it.
+    void statusFollowsTheControls_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no grouping") << "grouping0" << "15 rows (0 grouped)";
+        QTest::newRow("active only box") << "active+" << "1 rows (0 grouped)";
+        QTest::newRow("active only combo") << "filter1" << "1 rows (0 grouped)";
+        QTest::newRow("selected only box") << "selected+" << "0 rows (0 grouped)";
+    }
+    void statusFollowsTheControls()
+    {
+        QFETCH(QString, step);
+        light()->programmer()->setParameterImmediate(dimmerUuid(1), QStringLiteral("Dimmer"), 0.5,
+                                                     QStringLiteral("Test"));
+        engine()->renderNow();
+        ChannelSheetWindow window;
+        bind(window);
+        settle(window);
+        QCOMPARE(statusText(window), QStringLiteral("2 rows (1 grouped)"));
+        QSignalSpy refreshed(window.model(), &ChannelSheetModel::modelRefreshed);
+        if (step.startsWith(QLatin1String("grouping")))
+            groupingCombo(window)->setCurrentIndex(step.right(1).toInt());
+        else if (step.startsWith(QLatin1String("filter")))
+            filterCombo(window)->setCurrentIndex(step.right(1).toInt());
+        else if (step == QLatin1String("active+"))
+            box(window, QStringLiteral("Active only"))->setChecked(true);
+        else
+            box(window, QStringLiteral("Selected only"))->setChecked(true);
+        QVERIFY(!refreshed.isEmpty());
+        QTEST(statusText(window), "status");
+    }
+
     void columnBoxesHideParameterFamilies()
     {
         ChannelSheetWindow window;
@@ -419,6 +455,91 @@ private slots:
         const int dmx = window.model()->dmxColumn();
         QCOMPARE(table->horizontalHeader()->sectionViewportPosition(dmx) + table->columnWidth(dmx),
                  table->viewport()->width());
+    }
+
+    // The operator's grouping, filter and column choices go into the host's
+    // section of the show and come back from it.
+    void hostSavesAndReadsTheSheetChoices()
+    {
+        ChannelSheet saved;
+        saved.setObjectName(QStringLiteral("lightChannels"));
+        groupingCombo(*saved.channelSheetWindow())->setCurrentIndex(0);
+        filterCombo(*saved.channelSheetWindow())->setCurrentIndex(2);
+        box(*saved.channelSheetWindow(), QStringLiteral("Color"))->setChecked(false);
+        QJsonObject section;
+        saved.save(section);
+        QCOMPARE(section.value(QStringLiteral("sheetGrouping")), QJsonValue(0));
+        QCOMPARE(section.value(QStringLiteral("sheetFilter")), QJsonValue(2));
+        QCOMPARE(section.value(QStringLiteral("sheetShowColor")), QJsonValue(false));
+        QCOMPARE(section.value(QStringLiteral("sheetShowBeam")), QJsonValue(true));
+
+        ChannelSheet opened;
+        opened.setObjectName(QStringLiteral("lightChannels"));
+        QCOMPARE(opened.load(section), QString());
+        ChannelSheetWindow *window = opened.channelSheetWindow();
+        QCOMPARE(groupingCombo(*window)->currentIndex(), 0);
+        QCOMPARE(window->model()->groupingMode(), 0);
+        QCOMPARE(filterCombo(*window)->currentIndex(), 2);
+        QCOMPARE(window->model()->filterMode(), 2);
+        QVERIFY(!box(*window, QStringLiteral("Color"))->isChecked());
+        QVERIFY(box(*window, QStringLiteral("Beam"))->isChecked());
+    }
+
+    void hostReportsBadSheetChoicesAndReadsTheRest_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("error");
+        const QString choice = QStringLiteral("lightChannels/%1: %2 is no choice of the channel sheet, not read");
+        QTest::newRow("grouping as text") << "sheetGrouping" << QJsonValue(QStringLiteral("0"))
+                                          << "lightChannels/sheetGrouping: not a number, not read";
+        QTest::newRow("grouping too large") << "sheetGrouping" << QJsonValue(7)
+                                            << choice.arg(QStringLiteral("sheetGrouping"), QStringLiteral("7"));
+        QTest::newRow("grouping not whole") << "sheetGrouping" << QJsonValue(1.5)
+                                            << choice.arg(QStringLiteral("sheetGrouping"), QStringLiteral("1.5"));
+        QTest::newRow("grouping huge") << "sheetGrouping" << QJsonValue(1e300)
+                                       << choice.arg(QStringLiteral("sheetGrouping"), QStringLiteral("1e+300"));
+        QTest::newRow("grouping null") << "sheetGrouping" << QJsonValue(QJsonValue::Null)
+                                       << "lightChannels/sheetGrouping: not a number, not read";
+        QTest::newRow("filter negative") << "sheetFilter" << QJsonValue(-1)
+                                         << choice.arg(QStringLiteral("sheetFilter"), QStringLiteral("-1"));
+        QTest::newRow("column as number") << "sheetShowDimmer" << QJsonValue(0)
+                                          << "lightChannels/sheetShowDimmer: not true or false, not read";
+        QTest::newRow("column as object") << "sheetShowBeam" << QJsonValue(QJsonObject())
+                                          << "lightChannels/sheetShowBeam: not true or false, not read";
+    }
+    void hostReportsBadSheetChoicesAndReadsTheRest()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, error);
+        // Every choice away from the start, then one of them spoilt.
+        QJsonObject section{{QStringLiteral("sheetGrouping"), 0},       {QStringLiteral("sheetFilter"), 2},
+                            {QStringLiteral("sheetShowDimmer"), false}, {QStringLiteral("sheetShowColor"), false},
+                            {QStringLiteral("sheetShowPosition"), false}, {QStringLiteral("sheetShowBeam"), false}};
+        section.insert(key, value);
+        ChannelSheet host;
+        host.setObjectName(QStringLiteral("lightChannels"));
+        QCOMPARE(host.load(section), error + QStringLiteral("\r\n"));
+        // The spoilt choice keeps what the window showed; the others are read.
+        const QJsonObject start{{QStringLiteral("sheetGrouping"), 1},      {QStringLiteral("sheetFilter"), 0},
+                                {QStringLiteral("sheetShowDimmer"), true}, {QStringLiteral("sheetShowColor"), true},
+                                {QStringLiteral("sheetShowPosition"), true}, {QStringLiteral("sheetShowBeam"), true}};
+        for (auto it = start.begin(); it != start.end(); ++it) {
+            const QVariant shown = host.property(it.key().toLatin1().constData());
+            const QJsonValue expected = it.key() == key ? it.value() : section.value(it.key());
+            QCOMPARE(QJsonValue::fromVariant(shown), expected);
+        }
+    }
+
+    void showWithoutSheetChoicesKeepsTheShownOnes()
+    {
+        ChannelSheet host;
+        groupingCombo(*host.channelSheetWindow())->setCurrentIndex(2);
+        QCOMPARE(host.load(QJsonObject{{QStringLiteral("className"), QStringLiteral("ChannelSheet")}}), QString());
+        QCOMPARE(host.sheetGrouping(), 2);
+        QCOMPARE(host.sheetFilter(), 0);
+        QVERIFY(host.sheetShowDimmer());
     }
 
     void hostRebuildsItsWindowOnALanguageChange()

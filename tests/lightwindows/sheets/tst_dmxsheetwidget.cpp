@@ -156,11 +156,14 @@ private slots:
         QCOMPARE(valueText(sheet, 8), QStringLiteral("0"));
         QCOMPARE(valueColour(*sheet.cells().at(6)), QColor(255, 0, 0));
 
-        // The chooser alone changes nothing; the next render shows universe 2.
+        // The chooser shows universe 2 at once, without waiting for a render.
         sheet.form()->spinBoxuniverse->setValue(2);
-        QCOMPARE(valueText(sheet, 7), QStringLiteral("42"));
+        QCOMPARE(valueText(sheet, 7), QStringLiteral("99"));
         engine()->renderNow();
         QCOMPARE(valueText(sheet, 7), QStringLiteral("99"));
+        sheet.form()->spinBoxuniverse->setValue(1);
+        QCOMPARE(valueText(sheet, 7), QStringLiteral("42"));
+        sheet.form()->spinBoxuniverse->setValue(2);
 
         // A value going back to zero is shown too.
         overrides()->clearAll();
