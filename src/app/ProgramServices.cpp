@@ -21,8 +21,9 @@ void installProgramServices()
     // The tracks reach the light render engine for grand master, blackout
     // and GO; it installs itself when first made.
     Orvalis::Light::LightRenderEngine::instance();
-    // Light players hold back their GO work while a manual stroke runs.
-    Orvalis::Light::LightPlayer::setManualCrossfadeQuery(&MasterTrack::isManualCrossfadeRunning);
+    // Light players leave their cues to the faders while a manual stroke
+    // drives the light; with a routing without light they fade on their own.
+    Orvalis::Light::LightPlayer::setManualCrossfadeQuery(&MasterTrack::isManualLightCrossfadeRunning);
     // Light model objects and DMX output; rendered frames reach the
     // interfaces from here on.
     Orvalis::Light::LightController::instance()->connectRenderEngine();

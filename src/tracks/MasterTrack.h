@@ -44,6 +44,8 @@ public:
     static double manualFadeInProgress() { return s_manualFadeInProgress; }
     static double manualFadeOutProgress() { return s_manualFadeOutProgress; }
     static bool isManualCrossfadeRunning() { return s_manualCrossfadeRunning; }
+    // A stroke runs and the routing takes the light in: the faders drive it.
+    static bool isManualLightCrossfadeRunning();
     static bool isAudioOn() { return s_audioOn; }
     // The blackout flag: true while the light is blacked out.
     static bool isLightOn() { return s_lightBlackout; }

@@ -76,6 +76,11 @@ QString engineStateName(int state)
 
 } // namespace
 
+bool MasterTrack::isManualLightCrossfadeRunning()
+{
+    return s_manualCrossfadeRunning && lightRouted();
+}
+
 QString MasterTrack::controlName(int control)
 {
     switch (control) {

@@ -120,6 +120,7 @@ private slots:
         QCOMPARE(rig.lastIn(), 0.3);
         QCOMPARE(rig.lastOut(), 0.3);
         QVERIFY(MasterTrack::isManualCrossfadeRunning());
+        QVERIFY(MasterTrack::isManualLightCrossfadeRunning());
         QCOMPARE(rig.strip.crossfadeState(), int(MasterTrack::RunningManual));
         QCOMPARE(MasterTrack::manualFadeInProgress(), 0.3);
         QCOMPARE(m_engine.calls.mid(0, 2), (QStringList{"clear", "target 0"}));
@@ -299,6 +300,9 @@ private slots:
         MasterTrack::setCrossFadeType(routing);
         StripRig rig;
         rig.strip.setCrossFadeIn(0.4);
+        // The light players are not told of the stroke: their cues fade alone.
+        QVERIFY(MasterTrack::isManualCrossfadeRunning());
+        QVERIFY(!MasterTrack::isManualLightCrossfadeRunning());
         rig.strip.setCrossFadeIn(1.0);
         rig.strip.setCrossFadeIn(0.0);
         QCOMPARE(rig.gos.size(), 1);

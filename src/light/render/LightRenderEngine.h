@@ -307,6 +307,9 @@ private:
                                  const QString &parameter, double start, double target, bool fadeIn) const;
     void onTrackDestroyed(QObject *track);
     bool isManualRunningUp() const { return m_crossfadeMode == ManualMode && m_crossfadeState == RunningUp; }
+    // A clip registered for the next stroke stands at the fader's zero until
+    // the stroke starts: it neither shows nor leaves values on its track.
+    bool waitsForStroke(const LightClipState &state) const { return m_manualRegisteredClipIds.contains(state.clipId); }
     bool isStale(const LightClipState &state) const;
     void releaseState(LightClipState &state) const;
     int removeFadesOfClip(QHash<QString, LightAutoFade> &fades, const QString &clipId);

@@ -53,7 +53,9 @@ void LightRenderEngine::noteCycleInputs(bool logComplete)
         log.clipInputs[size_t(i)] = {m_autoFades.versionOf(state.clipId), state.fadeValue, state.trackMaster};
     }
     std::sort(log.dimmed.begin(), log.dimmed.end());
-    log.valid = logComplete && m_finalState.values.size() == qsizetype(merged.elements.size())
+    // A cycle that held back clips waiting for a stroke is no base for one
+    // that merges only what moved: they take part once it starts.
+    log.valid = logComplete && m_manualRegisteredClipIds.isEmpty() && m_finalState.values.size() == qsizetype(merged.elements.size())
         && m_mergedState.values.size() == qsizetype(merged.elements.size())
         && m_plans->lastOutput.size() == merged.elements.size();
 }
@@ -89,7 +91,8 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
     if (m_mergedState.values.size() != count || m_finalState.values.size() != count
         || plans.lastOutput.size() != merge.elements.size())
         return false;
-    if (isManualRunningUp() || !m_manualFades.isEmpty() || !m_outgoingClipIds.isEmpty())
+    if (isManualRunningUp() || !m_manualFades.isEmpty() || !m_outgoingClipIds.isEmpty()
+        || !m_manualRegisteredClipIds.isEmpty())
         return false;
     if (m_blackout || log.blackout || m_grandMaster != log.grandMaster || log.overrides
         || (m_outputOverride && !m_outputOverride->isEmpty()))

@@ -356,6 +356,16 @@ void LightRenderEngine::finishStroke()
             ++it;
         }
     }
+    // With the In fader at the top too, the incoming fades have arrived:
+    // after the stroke the stage and the tracks hold their targets, not the
+    // values of the last step below the top.
+    if (m_inPosition >= EndpointLevel) {
+        for (LightAutoFade &fade : m_manualFades) {
+            fade.currentValue = fade.targetValue;
+            fade.progress = fade.appliedProgress = 1.0;
+            fade.done = fade.settled = true;
+        }
+    }
     for (auto it = m_manualFades.begin(); it != m_manualFades.end();) {
         if (it->done) {
             qCDebug(lcCrossfadeManual) << "[ManualStop] removing completed incoming fade" << it.key();

@@ -224,7 +224,7 @@ void LightRenderEngine::advanceLtpTransitions()
     // In play order, so that of two clips of a track driving one key the
     // later one is remembered.
     for (const LightClipState &state : clipStates()) {
-        if (!clipRemembersValues(state))
+        if (!clipRemembersValues(state) || waitsForStroke(state))
             continue;
         LtpIdTable<TrackLtpValue> &table = m_plans->trackLtp[state.trackIndex];
         const auto transitionsOfTrack = m_plans->transitions.find(state.trackIndex);

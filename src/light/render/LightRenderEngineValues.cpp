@@ -277,7 +277,7 @@ void LightRenderEngine::resolveClipValues(CycleMerge &merged)
     merged.clips = clipStates();
     for (qsizetype clipIndex = 0; clipIndex < merged.clips.size(); ++clipIndex) {
         const LightClipState &state = merged.clips.at(clipIndex);
-        if (!clipTakesPart(state))
+        if (!clipTakesPart(state) || waitsForStroke(state))
             continue;
         const bool outgoing = runningUp && m_outgoingClipIds.contains(state.clipId);
         if (outgoing) {

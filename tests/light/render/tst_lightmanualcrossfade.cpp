@@ -301,6 +301,133 @@ private slots:
         QCOMPARE(engine.mergedValues().value(W1, QStringLiteral("Tilt")), 0.6);
     }
 
+    // The GO of a stroke registers the incoming cue before the first fader
+    // value reaches the engine, and the window renders the GO at once: the
+    // cue shows nothing of itself until the stroke starts, then follows the
+    // fader from its first step.
+    void incomingCueFollowsTheFaderFromTheFirstStep_data()
+    {
+        QTest::addColumn<int>("rendersBeforeTheStep");
+        QTest::newRow("no render between") << 0;
+        QTest::newRow("the GO rendered at once") << 1;
+        QTest::newRow("two renders") << 2;
+    }
+    void incomingCueFollowsTheFaderFromTheFirstStep()
+    {
+        QFETCH(int, rendersBeforeTheStep);
+        Stage stage;
+        const double w1Pan = stage.engine.mergedValues().value(W1, QStringLiteral("Pan"));
+        for (int i = 0; i < rendersBeforeTheStep; ++i) {
+            stage.engine.renderNow();
+            QCOMPARE(stage.engine.mergedValues().value(W2, QStringLiteral("Dimmer")), -1.0);
+            QCOMPARE(stage.engine.mergedValues().value(W1, QStringLiteral("Dimmer")), 0.8);
+            QCOMPARE(stage.engine.mergedValues().value(W1, QStringLiteral("Pan")), w1Pan);
+            QVERIFY(!stage.engine.trackLtpValues().value(0).contains(CueKey(W2, QStringLiteral("Dimmer"))));
+        }
+        stage.engine.setManualCrossfadePosition(0.05);
+        QCOMPARE(stage.fade(QStringLiteral("new"), QStringLiteral("w2::Dimmer")).startValue, 0.0);
+        stage.engine.render();
+        // The longest fade is the incoming one: 5 % of it.
+        QVERIFY2(std::abs(stage.engine.mergedValues().value(W2, QStringLiteral("Dimmer")) - 0.05) < 1e-9,
+                 qPrintable(QString::number(stage.engine.mergedValues().value(W2, QStringLiteral("Dimmer")))));
+        stage.engine.setManualCrossfadePosition(0.5);
+        stage.engine.render();
+        QVERIFY(std::abs(stage.engine.mergedValues().value(W2, QStringLiteral("Dimmer")) - 0.5) < 1e-9);
+    }
+
+    // A stroke from a cue at full to one at half on the same wash, with or
+    // without a position in either cue, on one track or two: the dimmer
+    // follows the fader down without a step back, a position both cues hold
+    // (pan 0.2 = 51/51, tilt 0.7 = 179) never moves, and once the faders are
+    // at the top the stage holds the incoming cue's levels, not those of the
+    // last step below the top.
+    void strokeEndsOnTheIncomingCue_data()
+    {
+        QTest::addColumn<int>("fadeOutMs");
+        QTest::addColumn<int>("fadeInMs");
+        QTest::addColumn<QList<double>>("old"); // dimmer, pan, tilt; -1 for none
+        QTest::addColumn<QList<double>>("next");
+        QTest::addColumn<int>("nextTrack");
+        const QList<double> full{1.0, 0.2, 0.7};
+        const QList<double> half{0.5, 0.2, 0.7};
+        for (int track : {0, 1}) {
+            const QString on = track ? QStringLiteral(", other track") : QString();
+            QTest::newRow(qPrintable("out shorter" + on)) << 1000 << 1500 << full << half << track;
+            QTest::newRow(qPrintable("out much shorter" + on)) << 200 << 3000 << full << half << track;
+            QTest::newRow(qPrintable("out longer" + on)) << 1500 << 1000 << full << half << track;
+            QTest::newRow(qPrintable("same times" + on)) << 1000 << 1000 << full << half << track;
+            QTest::newRow(qPrintable("head moves" + on))
+                << 1000 << 1500 << QList<double>{1.0, 0.5, 0.3} << half << track;
+            QTest::newRow(qPrintable("next without position" + on))
+                << 1000 << 1500 << full << QList<double>{0.5, -1, -1} << track;
+            QTest::newRow(qPrintable("old without position" + on))
+                << 1000 << 1500 << QList<double>{1.0, -1, -1} << half << track;
+        }
+    }
+    void strokeEndsOnTheIncomingCue()
+    {
+        QFETCH(int, fadeOutMs);
+        QFETCH(int, fadeInMs);
+        QFETCH(QList<double>, old);
+        QFETCH(QList<double>, next);
+        QFETCH(int, nextTrack);
+        LightPatch patch;
+        fillRig(patch);
+        LightRenderEngine engine;
+        RecordingTrack track0;
+        RecordingTrack track1;
+        track0.setIndex(0);
+        track1.setIndex(1);
+        engine.setPatch(&patch);
+        engine.setLightTracks({&track0, &track1});
+        auto values = [](const QList<double> &levels) {
+            QHash<QString, double> cue;
+            const QStringList keys{QStringLiteral("w1::Dimmer"), QStringLiteral("w1::Pan"), QStringLiteral("w1::Tilt")};
+            for (int i = 0; i < 3; ++i) {
+                if (levels.at(i) >= 0)
+                    cue.insert(keys.at(i), levels.at(i));
+            }
+            return cue;
+        };
+        LightClipState outgoing = playingClip(QStringLiteral("old"), 0, engine.nextPlayOrder(), values(old));
+        outgoing.fadeOutMs = fadeOutMs;
+        engine.publishClipState(outgoing);
+        engine.render();
+        LightClipState incoming = playingClip(QStringLiteral("new"), nextTrack, engine.nextPlayOrder(), values(next));
+        incoming.fadeInMs = fadeInMs;
+        engine.registerManualClip(incoming);
+        ManualCrossfadeTarget target;
+        target.row = 1;
+        target.hasAnyClip = true;
+        auto cells = QSharedPointer<QMap<int, ManualCellTarget>>::create();
+        const bool sameTrack = nextTrack == 0;
+        cells->insert(0, ManualCellTarget{1, 0, 0, sameTrack ? QStringLiteral("new") : QString(),
+                                          sameTrack ? ManualCellAction::PlayNewClip : ManualCellAction::StopTrack});
+        if (!sameTrack)
+            cells->insert(1, ManualCellTarget{1, 1, 1, QStringLiteral("new"), ManualCellAction::PlayNewClip});
+        target.cells = cells;
+        engine.setManualTarget(target);
+
+        const bool heldPosition = old.mid(1) == next.mid(1);
+        QString seen;
+        int lastDimmer = 255;
+        for (int step = 1; step <= 100; ++step) {
+            engine.setManualCrossfadePosition(step / 100.0);
+            engine.render();
+            const QByteArray frame = engine.frame(1).data.left(4);
+            seen += QLatin1Char(' ') + QString::fromLatin1(frame.toHex());
+            const int dimmer = quint8(frame.at(0));
+            QVERIFY2(dimmer <= lastDimmer && dimmer >= 128, qPrintable(seen));
+            lastDimmer = dimmer;
+            if (heldPosition)
+                QVERIFY2(frame.mid(1) == QByteArray("\x33\x33\xb3", 3), qPrintable(seen));
+        }
+        QCOMPARE(stateOf(engine), QStringLiteral("FinishedAtOne/Auto"));
+        QCOMPARE(engine.frame(1).data.left(4), QByteArray("\x80\x33\x33\xb3", 4));
+        engine.render();
+        QCOMPARE(engine.frame(1).data.left(4), QByteArray("\x80\x33\x33\xb3", 4));
+    }
+
     void missingFadeTimeFallsBackToOneSecond()
     {
         Stage stage;
