@@ -7,6 +7,7 @@
 #include "core/controls/Slider.h"
 #include "cues/Masters.h"
 #include "cues/TableauCue.h"
+#include "light/model/LightPatch.h"
 #include "light/render/LightController.h"
 #include "light/render/LightRenderEngine.h"
 #include "lightwindows/strips/ClipLight.h"
@@ -14,7 +15,6 @@
 #include "tracks/Mixer.h"
 #include "windows/Ui_MainWindow.h"
 
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -44,6 +44,7 @@ class TestManualCrossfadeEndToEnd : public QObject
     std::unique_ptr<MainWindow> m_window;
     QUdpSocket m_receiver;
     QList<Levels> m_frames;
+    QList<QByteArray> m_packets; // universe 1 as received
 
     Ui_MainWindow *ui() const { return m_window->form(); }
     static int lightColumn(TableauCue *table)
@@ -59,8 +60,10 @@ class TestManualCrossfadeEndToEnd : public QObject
     {
         while (m_receiver.hasPendingDatagrams()) {
             const QByteArray packet = m_receiver.receiveDatagram().data();
-            if (packet.size() >= 18 + 2)
-                m_frames.append(Levels{quint8(packet.at(18)), quint8(packet.at(19))});
+            if (packet.size() < 18 + 20)
+                continue;
+            m_frames.append(Levels{quint8(packet.at(18)), quint8(packet.at(19))});
+            m_packets.append(packet);
         }
     }
     Levels last()
@@ -181,6 +184,69 @@ private slots:
         for (qsizetype i = 1; i < m_frames.size(); ++i)
             largest = std::max(largest, m_frames.at(i).incoming - m_frames.at(i - 1).incoming);
         QVERIFY2(largest < 64, qPrintable(seen));
+    }
+
+    // A moving head held by both cues at pan 0.2 (51/51) and tilt 0.7 (179)
+    // while its level crosses from full to half, the outgoing cue's time
+    // shorter than the incoming one's: the head never moves.
+    void headHeldByBothCuesStaysPutThroughTheStroke()
+    {
+        TableauCue *table = ui()->tableCue;
+        const int column = lightColumn(table);
+        QVERIFY(column >= 0);
+        QVERIFY(LightController::instance()->patch()->insertFixture(
+            rigFixture(QStringLiteral("head"), washDefinition(), 3, 1, 11)));
+        MasterTrack *strip = ui()->mastersWidget->masterTrack();
+        strip->crossInSlider()->setValue(0.0);
+        QCOMPARE(strip->crossfadeState(), int(MasterTrack::Armed));
+        while (table->rowCount() < 4)
+            table->addSceneCmd(-1, -1, QJsonObject());
+        const QList<double> levels{1.0, 0.5};
+        for (int i = 0; i < 2; ++i) {
+            table->createClipAction(2 + i, column, Utility::Light, QJsonObject());
+            auto *clip = qobject_cast<ClipLight *>(table->clipAt(2 + i, column).data());
+            QVERIFY(clip);
+            clip->setCueEntryValue(QStringLiteral("head::Dimmer"), levels.at(i));
+            clip->setCueEntryValue(QStringLiteral("head::Pan"), 0.2);
+            clip->setCueEntryValue(QStringLiteral("head::Tilt"), 0.7);
+            clip->setFadeInMs(i == 0 ? 300 : 1500);
+            clip->setFadeOutMs(i == 0 ? 1000 : 300);
+        }
+        table->setPressetAt(2);
+        QApplication::setActiveWindow(m_window.get());
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Space);
+        auto head = [this]() {
+            drain();
+            return m_packets.isEmpty() ? QByteArray() : m_packets.last().mid(18 + 10, 4);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(head(), QByteArray("\xff\x33\x33\xb3", 4), 3000);
+        QTest::qWait(400);
+        table->setPressetAt(3);
+
+        QSlider *fader = groove(strip->crossInSlider());
+        QVERIFY(fader);
+        drain();
+        m_packets.clear();
+        QPoint at = handleCentre(fader);
+        QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, at);
+        while (fader->value() < fader->maximum() && at.y() > -20) {
+            at.ry() -= 3;
+            QTest::mouseMove(fader, at);
+            QTest::qWait(20);
+        }
+        QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE_WITH_TIMEOUT(head(), QByteArray("\x80\x33\x33\xb3", 4), 3000);
+        QString seen;
+        int lastLevel = 255;
+        for (const QByteArray &packet : std::as_const(m_packets)) {
+            const QByteArray frame = packet.mid(18 + 10, 4);
+            seen += QLatin1Char(' ') + QString::fromLatin1(frame.toHex());
+            QVERIFY2(frame.mid(1) == QByteArray("\x33\x33\xb3", 3), qPrintable(seen));
+            QVERIFY2(quint8(frame.at(0)) <= lastLevel, qPrintable(seen));
+            lastLevel = quint8(frame.at(0));
+        }
+        QVERIFY2(m_packets.size() > 10, qPrintable(seen));
     }
 };
 

@@ -55,7 +55,8 @@ void LightRenderEngine::noteCycleInputs(bool logComplete)
     std::sort(log.dimmed.begin(), log.dimmed.end());
     // A cycle that held back clips waiting for a stroke is no base for one
     // that merges only what moved: they take part once it starts.
-    log.valid = logComplete && m_manualRegisteredClipIds.isEmpty() && m_finalState.values.size() == qsizetype(merged.elements.size())
+    log.valid = logComplete && m_manualRegisteredClipIds.isEmpty()
+        && m_finalState.values.size() == qsizetype(merged.elements.size())
         && m_mergedState.values.size() == qsizetype(merged.elements.size())
         && m_plans->lastOutput.size() == merged.elements.size();
 }
