@@ -632,7 +632,11 @@ bool isWindowPlace(const QString &key)
         QStringLiteral("fullscreen"), QStringLiteral("floating"), QStringLiteral("visible"),
         QStringLiteral("focus"), QStringLiteral("isActiveWindow"), QStringLiteral("windowTitle"),
         QStringLiteral("windowModified"), QStringLiteral("_q_styleSheetWidgetFont"), QStringLiteral("m_ID"),
-        QStringLiteral("updatedAt")};
+        QStringLiteral("updatedAt"),
+        // How the channel sheet shows the output: a view, like a panel's
+        // place, and a show written before the sheet kept it has none.
+        QStringLiteral("sheetGrouping"), QStringLiteral("sheetFilter"), QStringLiteral("sheetShowDimmer"),
+        QStringLiteral("sheetShowColor"), QStringLiteral("sheetShowPosition"), QStringLiteral("sheetShowBeam")};
     return places.contains(key);
 }
 
