@@ -272,7 +272,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("Fixture ID") << IdColumn << "10" << "10";
-        QTest::newRow("name") << NameColumn << "Face" << "Face";
+        QTest::newRow("name") << NameColumn << "Lointain" << "Lointain";
         QTest::newRow("universe") << UniverseColumn << "3" << "3";
         QTest::newRow("address") << AddressColumn << "400" << "400";
         QTest::newRow("enabled") << EnabledColumn << "non" << "Non";
