@@ -1,10 +1,10 @@
 #include "lightwindows/common/LightTableKeyboardEditController.h"
 
 #include "base/Logging.h"
+#include "lightwindows/common/LightTableOperatorSelection.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,8 +90,9 @@ private:
 
     bool tableKeyPress(QKeyEvent *key)
     {
-        QItemSelectionModel *selection = m_table->selectionModel();
-        const qsizetype selected = selection ? selection->selectedIndexes().size() : 0;
+        // Cells shown selected for a selection made elsewhere are not the
+        // operator's: a key typed over one cell of theirs edits that cell.
+        const qsizetype selected = operatorSelectedIndexes(m_table).size();
         if (selected <= 1 || editableSelectedIndexes().isEmpty())
             return false;
         if (key->matches(QKeySequence::SelectAll))
@@ -132,17 +133,15 @@ private:
         return true;
     }
 
-    // Editable selected cells, each once, in row-major order.
+    // Editable cells the operator selected in the table, each once, in
+    // row-major order.
     QModelIndexList editableSelectedIndexes() const
     {
         QModelIndexList targets;
         if (!m_table)
             return targets;
-        QItemSelectionModel *selection = m_table->selectionModel();
-        if (!selection)
-            return targets;
         QSet<QPair<int, int>> seen;
-        const QModelIndexList indexes = selection->selectedIndexes();
+        const QModelIndexList indexes = operatorSelectedIndexes(m_table);
         for (const QModelIndex &index : indexes) {
             if (index.row() < 0 || index.column() < 0 || !index.model())
                 continue;

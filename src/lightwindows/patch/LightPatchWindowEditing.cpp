@@ -9,6 +9,7 @@
 #include "light/programmer/LightProgrammer.h"
 #include "light/programmer/LightSelectionManager.h"
 #include "light/render/LightController.h"
+#include "lightwindows/common/LightTableOperatorSelection.h"
 #include "lightwindows/patch/FixtureEditorWindow.h"
 
 #include <QAction>
@@ -167,9 +168,11 @@ void LightPatchWindow::handleTableCellChanged(int row, int column)
         return;
     const QString text = item->text();
 
-    // One typed value goes to every selected cell of the column.
+    // One typed value goes to every cell of the column the operator selected
+    // in the sheet; rows shown selected for the light selection made
+    // elsewhere keep their values.
     QSet<int> rowSet{row};
-    for (const QModelIndex &index : m_sheetTable->selectionModel()->selectedIndexes()) {
+    for (const QModelIndex &index : operatorSelectedIndexes(m_sheetTable)) {
         if (index.column() == column)
             rowSet.insert(index.row());
     }

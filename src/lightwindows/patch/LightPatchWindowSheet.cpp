@@ -7,6 +7,7 @@
 #include "light/programmer/LightSelectionManager.h"
 #include "light/render/LightController.h"
 #include "lightwindows/common/LightTableKeyboardEditController.h"
+#include "lightwindows/common/LightTableOperatorSelection.h"
 #include "lightwindows/patch/PatchSheetSortItem.h"
 
 #include <QBrush>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -310,6 +310,12 @@ void LightPatchWindow::refreshPatchSheet()
         }
     }
 
+    // The cells the operator selected, by fixture: the refill may put other
+    // fixtures on their rows.
+    QList<QPair<QString, int>> operatorCells;
+    for (const QModelIndex &index : operatorSelectedIndexes(m_sheetTable))
+        operatorCells.append({uuidOf(m_sheetTable->item(index.row(), 0)), index.column()});
+
     const QList<FixtureInstance> fixtures = patchSheetFixtures();
     m_sheetTable->setRowCount(int(fixtures.size()));
     // A fixture without its own definition is judged by the library's.
@@ -373,6 +379,18 @@ void LightPatchWindow::refreshPatchSheet()
 
     m_sheetRefreshing = false;
     applyGlobalSelectionToPatchSheet();
+    if (!operatorCells.isEmpty()) {
+        QHash<QString, int> rowOfFixture;
+        for (int row = 0; row < m_sheetTable->rowCount(); ++row)
+            rowOfFixture.insert(uuidOf(m_sheetTable->item(row, 0)), row);
+        QModelIndexList cells;
+        for (const auto &[uuid, column] : std::as_const(operatorCells)) {
+            const int row = rowOfFixture.value(uuid, -1);
+            if (!uuid.isEmpty() && row >= 0)
+                cells.append(m_sheetTable->model()->index(row, column));
+        }
+        keepOperatorSelection(m_sheetTable, cells);
+    }
     updatePatchSheetButtons();
     m_sheetTable->setUpdatesEnabled(updates);
     m_sheetTable->blockSignals(wasBlocked);
@@ -466,11 +484,9 @@ void LightPatchWindow::applyGlobalSelectionToPatchSheet()
         return;
     const QStringList uuids = m_selectionManager->selectedFixtureUuids();
     const QSet<QString> wanted(uuids.cbegin(), uuids.cend());
-    QItemSelectionModel *selectionModel = m_sheetTable->selectionModel();
     QAbstractItemModel *model = m_sheetTable->model();
     const int lastColumn = m_sheetTable->columnCount() - 1;
 
-    const QSignalBlocker blocker(selectionModel);
     m_selectionSyncing = true;
     QItemSelection selection;
     const int rows = m_sheetTable->rowCount();
@@ -486,7 +502,8 @@ void LightPatchWindow::applyGlobalSelectionToPatchSheet()
         selection.select(model->index(row, 0), model->index(end, lastColumn));
         row = end + 1;
     }
-    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Silent, and apart from the cells the operator selects in the sheet.
+    selectForProgram(m_sheetTable, selection, QItemSelectionModel::ClearAndSelect);
     m_selectionSyncing = false;
     // The view heard nothing of the change: it repaints the new selection.
     m_sheetTable->viewport()->update();
@@ -544,8 +561,12 @@ void LightPatchWindow::onPatchSelectionChanged()
 
 void LightPatchWindow::onGlobalSelectionChanged()
 {
-    if (!m_selectionSyncing)
+    if (!m_selectionSyncing) {
+        // A selection made elsewhere replaces the operator's in the sheet: a
+        // value typed then goes to the cell typed in only.
+        forgetOperatorSelection(m_sheetTable);
         applyGlobalSelectionToPatchSheet();
+    }
     updatePatchSheetButtons();
 }
 

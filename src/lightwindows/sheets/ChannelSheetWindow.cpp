@@ -7,6 +7,7 @@
 #include "light/render/LightController.h"
 #include "light/render/LightRenderEngine.h"
 #include "lightwindows/common/LightTableKeyboardEditController.h"
+#include "lightwindows/common/LightTableOperatorSelection.h"
 #include "lightwindows/sheets/ChannelSheetModel.h"
 #include "lightwindows/sheets/LightUiRefresh.h"
 
@@ -508,10 +509,8 @@ void ChannelSheetWindow::syncTableSelection()
     QItemSelectionModel *selection = m_table ? m_table->selectionModel() : nullptr;
     if (!selection || !m_model || !m_selectionManager || !m_patch)
         return;
-    const bool wasBlocked = selection->blockSignals(true);
     const QItemSelection before = selection->selection();
     const QModelIndexList remembered = selection->selectedIndexes();
-    selection->clearSelection();
     QItemSelection kept;
     for (const QModelIndex &index : remembered) {
         if (index.isValid() && (m_model->flags(index) & Qt::ItemIsEditable))
@@ -525,8 +524,9 @@ void ChannelSheetWindow::syncTableSelection()
         if (row >= 0)
             kept.select(m_model->index(row, 0), m_model->index(row, lastColumn));
     }
-    selection->select(kept, QItemSelectionModel::Select);
-    selection->blockSignals(wasBlocked);
+    // Silent, and apart from the cells the operator selects: a value typed
+    // in the sheet never reaches the rows of the light selection.
+    selectForProgram(m_table, kept, QItemSelectionModel::ClearAndSelect);
     // The selection model was silent: repaint when the selection moved.
     if (selection->selection() != before)
         m_table->viewport()->update();

@@ -3,6 +3,7 @@
 #include "FakeTranslator.h"
 #include "LogCapture.h"
 #include "lightwindows/common/LightTableKeyboardEditController.h"
+#include "lightwindows/common/LightTableOperatorSelection.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -13,6 +14,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <algorithm>
 
 using namespace Orvalis::Light;
 
@@ -145,6 +148,50 @@ void press(QWidget *widget, QKeyCombination combination)
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Steps of the operator and of the program on a sheet, "kind:argument":
+// "program:1,2" shows rows 1 and 2 of a selection made elsewhere (as the
+// sheets mirror the light selection, keeping what is selected), "click:r,c",
+// "ctrl:r,c" (Ctrl+click), "shift:r,c" (Shift+click), "drag:r,c-r,c",
+// "all" (Ctrl+A) and "forget".
+void runSteps(Sheet &sheet, const QStringList &steps)
+{
+    QTableView &table = sheet.table;
+    const auto cellOf = [&sheet](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char(','));
+        return sheet.model.index(parts.value(0).toInt(), parts.value(1).toInt());
+    };
+    const auto at = [&table](const QModelIndex &cell) { return table.visualRect(cell).center(); };
+    for (const QString &step : steps) {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        const QString argument = step.section(QLatin1Char(':'), 1);
+        if (kind == QLatin1String("program")) {
+            QItemSelection rows = table.selectionModel()->selection();
+            for (const QString &row : argument.split(QLatin1Char(',')))
+                rows.select(sheet.model.index(row.toInt(), 0), sheet.model.index(row.toInt(), 2));
+            selectForProgram(&table, rows, QItemSelectionModel::ClearAndSelect);
+        } else if (kind == QLatin1String("click")) {
+            QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at(cellOf(argument)));
+        } else if (kind == QLatin1String("ctrl")) {
+            QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, at(cellOf(argument)));
+        } else if (kind == QLatin1String("shift")) {
+            QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(cellOf(argument)));
+        } else if (kind == QLatin1String("drag")) {
+            const QPoint from = at(cellOf(argument.section(QLatin1Char('-'), 0, 0)));
+            const QPoint to = at(cellOf(argument.section(QLatin1Char('-'), 1, 1)));
+            QTest::mousePress(table.viewport(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(table.viewport(), to);
+            QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, to);
+        } else if (kind == QLatin1String("all")) {
+            QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
+        } else if (kind == QLatin1String("forget")) {
+            forgetOperatorSelection(&table);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+        QCoreApplication::processEvents();
+    }
 }
 
 class LightDebugLines
@@ -472,6 +519,94 @@ private slots:
             for (int column = 0; column < 3; ++column)
                 QCOMPARE(sheet.text(row, column), QStringLiteral("%1,%2").arg(row).arg(column));
         }
+    }
+
+    // A selection made elsewhere and shown in the table is never a target:
+    // a value typed reaches the cells the operator selected in the table,
+    // and a key over one such cell opens the table's own editor on the
+    // current cell.
+    void selectionMadeElsewhereIsNoTarget_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("stored"); // empty: the table's own editor opened
+
+        QTest::newRow("rows shown, current cell") << QStringList{"program:0,1,2,3"} << QStringList{};
+        QTest::newRow("one cell clicked, rows shown after")
+            << QStringList{"click:3,1", "program:0,1,2"} << QStringList{};
+        QTest::newRow("a shown cell clicked") << QStringList{"program:1,2", "click:1,1"} << QStringList{};
+        QTest::newRow("rows shown again after the click")
+            << QStringList{"program:1,2", "click:1,1", "program:1,2"} << QStringList{};
+        QTest::newRow("Ctrl+clicks among shown rows")
+            << QStringList{"click:0,0", "program:1,2", "ctrl:3,1", "program:1,2"} << QStringList{"0,0=5", "3,1=5"};
+        QTest::newRow("Ctrl+click takes a shown cell away")
+            << QStringList{"click:0,0", "ctrl:3,0", "program:1,2", "ctrl:1,0"} << QStringList{"0,0=5", "3,0=5"};
+        QTest::newRow("Ctrl+click twice on a shown cell takes it")
+            << QStringList{"program:1,2", "click:0,1", "program:1,2", "ctrl:1,1", "ctrl:1,1"}
+            << QStringList{"0,1=5", "1,1=5"};
+        QTest::newRow("drag across shown rows")
+            << QStringList{"program:1,2", "drag:0,0-3,0", "program:1,2"}
+            << QStringList{"0,0=5", "1,0=5", "2,0=5", "3,0=5"};
+        QTest::newRow("Shift+click range")
+            << QStringList{"click:0,1", "shift:3,1", "program:2"} << QStringList{"0,1=5", "1,1=5", "2,1=5", "3,1=5"};
+        QTest::newRow("select all")
+            << QStringList{"program:1", "all"}
+            << QStringList{"0,0=5", "0,1=5", "1,0=5", "1,1=5", "2,0=5", "2,1=5", "3,0=5", "3,1=5"};
+        QTest::newRow("forgotten") << QStringList{"click:0,0", "ctrl:3,1", "forget", "program:1,2"} << QStringList{};
+    }
+    void selectionMadeElsewhereIsNoTarget()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, stored);
+        Sheet sheet;
+        QVERIFY(sheet.show());
+        sheet.table.setCurrentIndex(sheet.model.index(1, 1));
+        runSteps(sheet, steps);
+        QVERIFY(sheet.table.selectionModel()->selectedIndexes().size() > 1);
+        // A click on a selected cell opens its editor once no double click
+        // can follow: the operator types after that.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QApplication::setActiveWindow(&sheet.table);
+        if (!sheet.table.editing())
+            sheet.table.setFocus();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        if (stored.isEmpty()) {
+            QVERIFY(!sheet.overlay());
+            QVERIFY(sheet.table.editing());
+            QVERIFY(sheet.stored.isEmpty());
+            return;
+        }
+        QVERIFY(sheet.overlay());
+        QCOMPARE(sheet.label()->text(), QStringLiteral("%1 cellule(s) selectionnee(s)").arg(stored.size()));
+        QTest::keyClick(sheet.field(), Qt::Key_Return);
+        QCOMPARE(sheet.stored, stored);
+    }
+
+    // Cells kept for the operator across a refill: those still selected.
+    void operatorCellsKeptAcrossARefill()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.show());
+        runSteps(sheet, {"click:0,0", "ctrl:1,0", "program:2,3"});
+        // The owner refills: rows 0 and 1 swap, row 2 is no longer selected.
+        const QModelIndexList kept{sheet.model.index(1, 0), sheet.model.index(0, 0), sheet.model.index(3, 1),
+                                   sheet.model.index(2, 2)};
+        selectForProgram(&sheet.table, QItemSelection(sheet.model.index(0, 0), sheet.model.index(1, 2)),
+                         QItemSelectionModel::ClearAndSelect);
+        keepOperatorSelection(&sheet.table, kept);
+        QModelIndexList cells = operatorSelectedIndexes(&sheet.table);
+        std::sort(cells.begin(), cells.end());
+        QCOMPARE(cells, (QModelIndexList{sheet.model.index(0, 0), sheet.model.index(1, 0)}));
+    }
+
+    // A table that never showed a selection made elsewhere: every selected
+    // cell is the operator's.
+    void everySelectedCellWithoutSelectionMadeElsewhere()
+    {
+        Sheet sheet;
+        sheet.select(kFiveCells);
+        QCOMPARE(operatorSelectedIndexes(&sheet.table).size(), kFiveCells.size());
+        QVERIFY(operatorSelectedIndexes(nullptr).isEmpty());
     }
 
     void selectAllReachesTable()

@@ -264,6 +264,68 @@ private slots:
         }
     }
 
+    // The light selection made elsewhere is shown as whole rows; a value
+    // typed into one cell then changes that cell's fixture only.
+    void typedValueSkipsTheSelectionMadeElsewhere_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Fixture ID") << IdColumn << "10" << "10";
+        QTest::newRow("name") << NameColumn << "Lointain" << "Lointain";
+        QTest::newRow("universe") << UniverseColumn << "3" << "3";
+        QTest::newRow("address") << AddressColumn << "400" << "400";
+        QTest::newRow("enabled") << EnabledColumn << "non" << "Non";
+        QTest::newRow("notes") << NotesColumn << "front" << "front";
+    }
+    void typedValueSkipsTheSelectionMadeElsewhere()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QStringList uuids = patchEight();
+        // The operator's cells, then the keypad's selection of every fixture.
+        selectCells({uuids.at(1), uuids.at(2)}, column);
+        LightController::instance()->selectionManager()->setSelection(uuids);
+        QCOMPARE(table()->selectionModel()->selectedRows().size(), uuids.size());
+        const QList<FixtureInstance> before = patch()->fixtures();
+
+        table()->item(rowOf(uuids.at(2)), column)->setText(text);
+        QCOMPARE(fieldText(patch()->fixture(uuids.at(2)), column), expected);
+        for (int i = 0; i < uuids.size(); ++i) {
+            if (i != 2)
+                QCOMPARE(patch()->fixture(uuids.at(i)), before.at(i));
+        }
+        QCOMPARE(LightController::instance()->selectionManager()->selectedFixtureUuids(), uuids);
+    }
+
+    // The cells the operator selected stay with their fixtures when the
+    // sorted sheet refills.
+    void selectedCellsFollowTheirFixturesThroughARefill()
+    {
+        const QString c = patchFixture(m_par, 0, 1, 1, 1, QStringLiteral("C"));
+        const QString b = patchFixture(m_par, 0, 1, 5, 2, QStringLiteral("B"));
+        const QString a = patchFixture(m_par, 0, 1, 9, 3, QStringLiteral("A"));
+        QHeaderView *header = table()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(NameColumn) + header->sectionSize(NameColumn) / 2,
+                        header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(rowOf(a), 0);
+        selectCells({b, c}, IdColumn);
+
+        // Another fixture's record changes: the sheet refills.
+        FixtureInstance changed = patch()->fixture(a);
+        changed.notes = QStringLiteral("refilled");
+        QVERIFY(patch()->replaceFixture(changed));
+        QCOMPARE(cellText(a, NotesColumn), QStringLiteral("refilled"));
+        QCOMPARE(rowOf(a), 0);
+
+        table()->item(rowOf(c), IdColumn)->setText(QStringLiteral("10"));
+        QCOMPARE(patch()->fixture(b).userNumber, 10);
+        QCOMPARE(patch()->fixture(c).userNumber, 11);
+        QCOMPARE(patch()->fixture(a).userNumber, 3);
+    }
+
     void addressPastChannel512()
     {
         QStringList uuids;

@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Orvalis::Light;
 
 namespace {
@@ -371,6 +373,62 @@ private slots:
         settle(window);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(selection->selectedIndexes().size(), 2 * model->columnCount());
+    }
+
+    // The rows of the light selection made elsewhere are shown selected; a
+    // level typed in the sheet reaches the cells the operator selected in
+    // it, and only those.
+    void typedLevelSkipsTheLightSelection_data()
+    {
+        QTest::addColumn<QList<int>>("clicked"); // rows of the Dimmer column, Ctrl after the first
+        QTest::addColumn<QStringList>("levelled");
+        QTest::newRow("one cell") << QList<int>{9} << QStringList{dimmerUuid(10)};
+        QTest::newRow("two cells") << QList<int>{9, 11} << QStringList{dimmerUuid(10), dimmerUuid(12)};
+        QTest::newRow("a cell of a selected row") << QList<int>{1} << QStringList{dimmerUuid(2)};
+    }
+    void typedLevelSkipsTheLightSelection()
+    {
+        QFETCH(QList<int>, clicked);
+        QFETCH(QStringList, levelled);
+        ChannelSheetWindow window;
+        bind(window);
+        groupingCombo(window)->setCurrentIndex(0);
+        window.resize(900, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        settle(window);
+        ChannelSheetModel *model = window.model();
+        QTableView *table = window.table();
+        const int dimmer = model->firstParameterColumn();
+        light()->selectionManager()->setSelection({dimmerUuid(2), dimmerUuid(5)});
+
+        for (int i = 0; i < clicked.size(); ++i) {
+            const QModelIndex cell = model->index(clicked.at(i), dimmer);
+            table->scrollTo(cell);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                              table->visualRect(cell).center());
+        }
+        // The keypad selects more fixtures: the sheet shows their rows.
+        light()->selectionManager()->setSelection({dimmerUuid(2), dimmerUuid(5), dimmerUuid(7)});
+        QVERIFY(table->selectionModel()->isRowSelected(6, QModelIndex()));
+        // A click on a selected cell opens its editor once no double click
+        // can follow: the operator types after that.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        if (!table->viewport()->isAncestorOf(QApplication::focusWidget()))
+            table->setFocus();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_8);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QStringList programmed;
+        for (const ProgrammerEntry &entry : light()->programmer()->entries()) {
+            QCOMPARE(entry.normalizedValue, 0.8);
+            programmed.append(entry.fixtureUuid);
+        }
+        std::sort(programmed.begin(), programmed.end());
+        QCOMPARE(programmed, levelled);
     }
 
     void doubleClickExpandsGroupedRowsOnly()
