@@ -12,6 +12,7 @@
 #include "lightwindows/cueeditor/LightCueEditor.h"
 #include "lightwindows/strips/ClipLight.h"
 #include "tracks/Mixer.h"
+#include "tracks/Track.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/inspector/ClipInspector.h"
 #include "windows/keyboards/MainKeyBoard.h"
@@ -24,6 +25,19 @@
 #include <QUdpSocket>
 
 using namespace Orvalis::Light;
+
+namespace {
+
+// The width a column's cells ask for, as the view measures it.
+struct ContentWidth : QTableWidget
+{
+    static int of(const QTableWidget *table, int column)
+    {
+        return (table->*(&ContentWidth::sizeHintForColumn))(column);
+    }
+};
+
+} // namespace
 
 // The light cue editor of the clip inspector in the window as the program
 // builds it: a click on a light cell binds it, Test lights the cue at an
@@ -179,7 +193,7 @@ private slots:
     // the cue's level and its track's title show in the status lines.
     void tableAndStatusReadAsThePatch()
     {
-        LightPatch *patch = LightController::instance()->patch();
+        auto *patch = LightController::instance()->patch();
         const FixtureDefinition colour = LightWindowRig::colourDimmerDefinition();
         QVERIFY(patch->insertFixture(rigFixture(QStringLiteral("rgb3"), colour, 3, 1, 20)));
         QVERIFY(patch->insertFixture(rigFixture(QStringLiteral("rgb2"), colour, 2, 1, 10)));
@@ -214,7 +228,7 @@ private slots:
         QCoreApplication::processEvents();
         QHeaderView *header = entries->horizontalHeader();
         for (int column = 0; column < entries->columnCount(); ++column) {
-            const int needed = std::max(entries->sizeHintForColumn(column), header->sectionSizeHint(column));
+            const int needed = std::max(ContentWidth::of(entries, column), header->sectionSizeHint(column));
             QVERIFY2(header->sectionSize(column) >= needed,
                      qPrintable(QStringLiteral("column %1 is %2 px for %3 px of contents")
                                     .arg(column)

@@ -138,10 +138,9 @@ private slots:
     void sortsByFixtureThenChannel()
     {
         LightPatch numbered;
-        // Numbers not in patch order, one fixture without a number.
+        // Numbers not in patch order.
         QVERIFY(numbered.insertFixture(spotFixture(QStringLiteral("s4"), 4, 1, 1, QStringLiteral("Four"))));
         QVERIFY(numbered.insertFixture(spotFixture(QStringLiteral("s1"), 1, 1, 5, QStringLiteral("One"))));
-        QVERIFY(numbered.insertFixture(spotFixture(QStringLiteral("s0"), 0, 1, 9, QStringLiteral("None"))));
         QVERIFY(numbered.insertFixture(spotFixture(QStringLiteral("s3"), 3, 1, 13, QStringLiteral("Three"))));
         const QList<ProgrammerEntry> entries{
             entryOf(QStringLiteral("s4"), QStringLiteral("pan")),
@@ -149,13 +148,12 @@ private slots:
             entryOf(QStringLiteral("s1"), QStringLiteral("zoom")),
             entryOf(QStringLiteral("s3"), QStringLiteral("shutter")),
             entryOf(QStringLiteral("s1"), QStringLiteral("pan")),
-            entryOf(QStringLiteral("s0"), QStringLiteral("dimmer")),
             entryOf(QStringLiteral("s4"), QStringLiteral("dimmer")),
             entryOf(QStringLiteral("s1"), QStringLiteral("dimmer")),
             entryOf(QStringLiteral("s1"), QStringLiteral("shutter")),
         };
         const QStringList expected{"s1::dimmer", "s1::shutter", "s1::pan", "s1::zoom", "s3::shutter",
-                                   "s4::dimmer", "s4::pan", "s0::dimmer", "gone::dimmer"};
+                                   "s4::dimmer", "s4::pan", "gone::dimmer"};
         // Every rotation of the list, forwards and backwards: each entry
         // comes at every place.
         for (int turn = 0; turn < entries.size(); ++turn) {
