@@ -296,6 +296,7 @@ void MainWindow::buildLightWindows()
         m_paletteWindow->setProgrammer(light->programmer());
         m_paletteWindow->setSelectionManager(light->selectionManager());
         m_paletteWindow->setPaletteManager(light->paletteManager());
+        m_paletteWindow->setLinkedCueCounter([this](const QString &uuid) { return lightCuesLinkedTo(uuid); });
         m_ui->PresetsDockWidget->setContent(m_paletteWindow);
         m_ui->Presets = nullptr;
     }
@@ -463,6 +464,32 @@ LightKeyBoard *MainWindow::lightKeyBoard() const
     if (!m_ui || !m_ui->lightkeyboardDockWidget)
         return nullptr;
     return m_ui->lightkeyboardDockWidget->findChild<LightKeyBoard *>();
+}
+
+int MainWindow::lightCuesLinkedTo(const QString &paletteUuid) const
+{
+    const TableauCue *table = tableauCue();
+    const QString uuid = paletteUuid.trimmed();
+    if (!table || uuid.isEmpty())
+        return 0;
+    int count = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const Clip *clip = table->liveClipAt(row, column)) {
+                const auto *light = qobject_cast<const ClipLight *>(clip);
+                if (light && light->cueSource() == ClipLight::LinkedPalette
+                    && light->linkedPaletteId().trimmed() == uuid)
+                    ++count;
+                continue;
+            }
+            // A waiting cell is read from its JSON, not made.
+            const QJsonObject json = table->waitingClipAt(row, column);
+            if (!json.isEmpty() && json.value(QStringLiteral("lightCueSource")).toString() == QLatin1String("linkedPalette")
+                && json.value(QStringLiteral("linkedPaletteId")).toString().trimmed() == uuid)
+                ++count;
+        }
+    }
+    return count;
 }
 
 Orvalis::Light::PaletteWindow *MainWindow::paletteWindow() const

@@ -322,6 +322,8 @@ private:
     void showDockAsActiveTab(QDockWidget *dock);
     void storePaletteFromChannelWindow();
     void storePaletteFromProgrammer();
+    // Light cells of the cue table that play that palette, made or waiting.
+    int lightCuesLinkedTo(const QString &paletteUuid) const;
     void seekInspectedClip(double timeSec);
     void rebuildOscRegistry();
     // Structural signals of the cue table, video surfaces and light model

@@ -4,6 +4,7 @@
 #include "PatchWindowRig.h"
 
 #include "core/OrvDockWidget.h"
+#include "core/WindowDialogs.h"
 #include "light/model/FixtureGroupManager.h"
 #include "light/model/LightPatch.h"
 #include "light/programmer/LightSelectionManager.h"
@@ -14,6 +15,9 @@
 #include "lightwindows/patch/LightPatchWindow.h"
 #include "windows/Ui_MainWindow.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -22,7 +26,8 @@ using namespace Orvalis::Light;
 
 // The group window in the real main window: a click on a tile of the
 // "Groups" dock selects the group's fixtures, and the light patch window's
-// sheet follows that selection.
+// sheet follows that selection; groups made or changed in the dock show in
+// the sheet's Group column at once.
 class TestGroupsEndToEnd : public QObject
 {
     Q_OBJECT
@@ -46,6 +51,21 @@ class TestGroupsEndToEnd : public QObject
         for (const QModelIndex &index : table->selectionModel()->selectedRows(0))
             uuids.append(table->item(index.row(), 0)->data(Qt::UserRole).toString());
         return sorted(uuids);
+    }
+    QTableWidget *sheet() const
+    {
+        return ui()->lightPatch->patchWindow()->findChild<QTableWidget *>(QStringLiteral("lightPatchSheetTable"));
+    }
+    // The sheet's Group cell of that fixture; "?" when it has no row.
+    QString groupCell(const QString &fixture) const
+    {
+        QTableWidget *table = sheet();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem *id = table->item(row, 0);
+            if (id && id->data(Qt::UserRole).toString() == fixture)
+                return table->item(row, 2) ? table->item(row, 2)->text() : QString();
+        }
+        return QStringLiteral("?");
     }
     // The tile of that group in the grid (left tiles wait for deletion).
     GroupTileWidget *gridTile(GroupWindow *window, const QString &name) const
@@ -111,6 +131,54 @@ private slots:
         QVERIFY(selection()->selectedFixtureUuids().isEmpty());
         QVERIFY(sheetSelection().isEmpty());
         QVERIFY(!tile->isSelected());
+    }
+
+    // Each change the dock makes (create from the selection, rename, add and
+    // remove the selection, delete) reaches the sheet without a reopen.
+    void sheetGroupColumnFollowsTheDock()
+    {
+        PatchWindowRig::clearLightState();
+        const FixtureDefinition par = PatchWindowRig::parDefinition("acme::par", "Acme", "Par");
+        const QString front = PatchWindowRig::patchFixture(par, 0, 1, 1, 1, QStringLiteral("Front"));
+        const QString back = PatchWindowRig::patchFixture(par, 0, 1, 5, 2, QStringLiteral("Back"));
+        QVERIFY(!front.isEmpty() && !back.isEmpty());
+        QTRY_COMPARE(groupCell(front), QString());
+        QCOMPARE(groupCell(back), QString());
+        auto *groups = ui()->groupDockWidget->findChild<GroupWindow *>();
+        QVERIFY(groups);
+        FixtureGroupManager *manager = PatchWindowRig::patch()->groupManager();
+
+        selection()->setSelection({front, back});
+        WindowDialogs::setExecHook([](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("groupCreateName"))->setText(QStringLiteral("Wash"));
+            return int(QDialog::Accepted);
+        });
+        groups->findChild<QPushButton *>(QStringLiteral("btnGroupCreateFromSelection"))->click();
+        WindowDialogs::setExecHook(nullptr);
+        QCOMPARE(manager->groups().size(), 1);
+        const QString wash = manager->groups().first().uuid;
+        QTRY_COMPARE(groupCell(front), QStringLiteral("Wash"));
+        QCOMPARE(groupCell(back), QStringLiteral("Wash"));
+
+        WindowDialogs::setTextHook([](const WindowTextDialog &) { return std::optional<QString>(QStringLiteral("Stage")); });
+        groups->onGroupRenameRequested(wash);
+        WindowDialogs::setTextHook(nullptr);
+        QTRY_COMPARE(groupCell(front), QStringLiteral("Stage"));
+        QCOMPARE(groupCell(back), QStringLiteral("Stage"));
+
+        selection()->setSelection({back});
+        groups->onGroupRemoveSelectionRequested(wash);
+        QTRY_COMPARE(groupCell(back), QString());
+        QCOMPARE(groupCell(front), QStringLiteral("Stage"));
+        groups->onGroupAddSelectionRequested(wash);
+        QTRY_COMPARE(groupCell(back), QStringLiteral("Stage"));
+
+        m_dialogs.answer = QMessageBox::Yes;
+        groups->onGroupDeleteRequested(wash);
+        m_dialogs.answer = QMessageBox::Discard;
+        QVERIFY(manager->groups().isEmpty());
+        QTRY_COMPARE(groupCell(front), QString());
+        QCOMPARE(groupCell(back), QString());
     }
 };
 

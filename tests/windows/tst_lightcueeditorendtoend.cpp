@@ -5,24 +5,45 @@
 
 #include "core/Language.h"
 #include "core/Utility.h"
+#include "core/controls/MainBouton.h"
 #include "cues/TableauCue.h"
 #include "light/render/LightController.h"
 #include "light/render/LightRenderEngine.h"
 #include "lightwindows/cueeditor/LightCueEditor.h"
 #include "lightwindows/strips/ClipLight.h"
 #include "tracks/Mixer.h"
+#include "tracks/Track.h"
+#include "windows/Ui_MainWindow.h"
 #include "windows/inspector/ClipInspector.h"
+#include "windows/keyboards/MainKeyBoard.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QUdpSocket>
 
 using namespace Orvalis::Light;
 
+namespace {
+
+// The width a column's cells ask for, as the view measures it.
+struct ContentWidth : QTableWidget
+{
+    static int of(const QTableWidget *table, int column)
+    {
+        return (table->*(&ContentWidth::sizeHintForColumn))(column);
+    }
+};
+
+} // namespace
+
 // The light cue editor of the clip inspector in the window as the program
 // builds it: a click on a light cell binds it, Test lights the cue at an
 // Art-Net receiver on loopback while the cell does not play, and Stop Test,
-// or another cell chosen, puts the light out again.
+// or another cell chosen, puts the light out again. Its table reads as the
+// patch does, and its status lines follow the cue GO plays.
 class TestLightCueEditorEndToEnd : public QObject
 {
     Q_OBJECT
@@ -165,6 +186,68 @@ private slots:
         clickCell(0, automColumn);
         QVERIFY(!editor()->clip());
         QVERIFY(!editor()->isVisible());
+    }
+
+    // Rows by fixture number, then channel, each parameter named as the
+    // patch names it, every column as wide as its contents; played by GO,
+    // the cue's level and its track's title show in the status lines.
+    void tableAndStatusReadAsThePatch()
+    {
+        auto *patch = LightController::instance()->patch();
+        const FixtureDefinition colour = LightWindowRig::colourDimmerDefinition();
+        QVERIFY(patch->insertFixture(rigFixture(QStringLiteral("rgb3"), colour, 3, 1, 20)));
+        QVERIFY(patch->insertFixture(rigFixture(QStringLiteral("rgb2"), colour, 2, 1, 10)));
+        const int lightColumn = columnOfKind(Utility::Light);
+        QVERIFY(lightColumn >= 0);
+        const int row = 2;
+        while (table()->rowCount() <= row)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        table()->createClip(row, lightColumn, Utility::Light);
+        auto *clip = qobject_cast<ClipLight *>(table()->clipAt(row, lightColumn).data());
+        QVERIFY(clip);
+        // Keys as the programmer stores them, in no useful order.
+        for (const char *key : {"rgb3::blue", "rgb3::red", "rgb2::green", "dim1::dimmer", "rgb2::dimmer"})
+            clip->setCueEntryValue(QLatin1String(key), 1.0);
+
+        clickCell(row, lightColumn);
+        QCOMPARE(editor()->clip(), clip);
+        auto *entries = editor()->findChild<QTableWidget *>(QStringLiteral("cueEntryTable"));
+        QVERIFY(entries);
+        QTRY_COMPARE(entries->rowCount(), 5);
+        QStringList fixtures;
+        QStringList parameters;
+        for (int r = 0; r < entries->rowCount(); ++r) {
+            fixtures.append(entries->item(r, 0)->text());
+            parameters.append(entries->item(r, 2)->text());
+        }
+        QCOMPARE(fixtures, (QStringList{"1 - dim1", "2 - rgb2", "2 - rgb2", "3 - rgb3", "3 - rgb3"}));
+        QCOMPARE(parameters, (QStringList{"Dimmer", "Dimmer", "Green", "Red", "Blue"}));
+
+        // The dock is narrower than the nineteen columns: none is cut, the
+        // fixture's included; the table scrolls instead.
+        QCoreApplication::processEvents();
+        QHeaderView *header = entries->horizontalHeader();
+        for (int column = 0; column < entries->columnCount(); ++column) {
+            const int needed = std::max(ContentWidth::of(entries, column), header->sectionSizeHint(column));
+            QVERIFY2(header->sectionSize(column) >= needed,
+                     qPrintable(QStringLiteral("column %1 is %2 px for %3 px of contents")
+                                    .arg(column)
+                                    .arg(header->sectionSize(column))
+                                    .arg(needed)));
+        }
+
+        auto *state = editor()->findChild<QLabel *>(QStringLiteral("cueStateLabel"));
+        auto *track = editor()->findChild<QLabel *>(QStringLiteral("cueTrackLabel"));
+        QVERIFY(state && track);
+        table()->setPressetAt(row);
+        m_window->form()->mainKeyboard->goButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(clip->isLightPlaying() && state->text().contains(QLatin1String("output=1.000")),
+                                 3000);
+        QVERIFY2(state->text().contains(QLatin1String("fade=1.000")), qPrintable(state->text()));
+        const QString title = Mixer::trackAt(lightColumn)->name();
+        QCOMPARE(table()->model()->headerData(lightColumn, Qt::Horizontal).toString(), title);
+        QVERIFY2(track->text().startsWith(QStringLiteral("Track: %1 (Fixed)").arg(title)), qPrintable(track->text()));
+        QTRY_COMPARE_WITH_TIMEOUT(channel1(), 255, 3000);
     }
 };
 

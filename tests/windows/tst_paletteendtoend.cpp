@@ -33,6 +33,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QNetworkDatagram>
@@ -389,6 +390,71 @@ private slots:
         QTRY_VERIFY(editor->isVisible());
         QVERIFY(applyLanguage(qApp, QStringLiteral("en")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+
+    // Delete Palette asks first when light cues play the palette, naming how
+    // many; No keeps it. Once it is gone each linked cell keeps its name and
+    // is marked. A palette no cue uses goes without a question.
+    void deletingALinkedPaletteAsks()
+    {
+        QVERIFY(!m_warm.isEmpty() && m_column >= 0);
+        auto *first = qobject_cast<ClipLight *>(table()->clipAt(m_row, m_column).data());
+        QVERIFY(first);
+        while (table()->rowCount() < m_row + 2)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        table()->createClip(m_row + 1, m_column, Utility::Light,
+                            QJsonObject{{QStringLiteral("name"), QStringLiteral("Warm again")},
+                                        {QStringLiteral("lightCueSource"), QStringLiteral("linkedPalette")},
+                                        {QStringLiteral("linkedPaletteId"), m_warm}});
+        auto *second = qobject_cast<ClipLight *>(table()->clipAt(m_row + 1, m_column).data());
+        QVERIFY(second);
+        for (ClipLight *clip : {first, second}) {
+            QVERIFY(!clip->isLinkedPaletteMissing());
+            QVERIFY(clip->toolTip().isEmpty());
+        }
+        QCOMPARE(manager()->palettes().size(), 2);
+        const LightPalette unused = manager()->palettes().last();
+        QVERIFY(unused.uuid != m_warm);
+        showPalettes();
+        auto *remove = palettes()->findChild<QPushButton *>(QStringLiteral("btnPaletteDelete"));
+        QVERIFY(remove);
+        const qsizetype asked = m_dialogs.boxes.size();
+
+        palettes()->selectPalette(unused.uuid, Qt::NoModifier);
+        remove->click();
+        QVERIFY(manager()->palette(unused.uuid).uuid.isEmpty());
+        QCOMPARE(m_dialogs.boxes.size(), asked);
+
+        palettes()->selectPalette(m_warm, Qt::NoModifier);
+        m_dialogs.answers = {QMessageBox::No};
+        remove->click();
+        QCOMPARE(m_dialogs.boxes.size(), asked + 1);
+        const WindowDialog box = m_dialogs.boxes.last();
+        QVERIFY2(box.text.contains(QLatin1String("Warm")) && box.text.endsWith(QLatin1String(": 2.")),
+                 qPrintable(box.text));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.defaultButton, QMessageBox::No);
+        QCOMPARE(manager()->palette(m_warm).name, QStringLiteral("Warm"));
+        QVERIFY(!first->isLinkedPaletteMissing());
+
+        m_dialogs.answers = {QMessageBox::Yes};
+        remove->click();
+        QCOMPARE(m_dialogs.boxes.size(), asked + 2);
+        QVERIFY(manager()->palette(m_warm).uuid.isEmpty());
+        QCOMPARE(first->name(), QStringLiteral("Warm"));
+        QCOMPARE(second->name(), QStringLiteral("Warm again"));
+        for (ClipLight *clip : {first, second}) {
+            QVERIFY(clip->isLinkedPaletteMissing());
+            QVERIFY(!clip->toolTip().isEmpty());
+            // The cell shows it: red along its top edge.
+            const QImage shot = clip->grab().toImage();
+            int red = 0;
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor colour = shot.pixelColor(x, 1);
+                red += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
+            }
+            QVERIFY2(red > shot.width() / 4, qPrintable(QString::number(red)));
+        }
     }
 };
 

@@ -16,6 +16,8 @@
 #include "lightwindows/common/LightWindowText.h"
 #include "lightwindows/cueeditor/LightCueEditorInputs.h"
 #include "lightwindows/strips/ClipLight.h"
+#include "tracks/Mixer.h"
+#include "tracks/Track.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Orvalis::Light;
 
@@ -216,8 +219,10 @@ void LightCueEditor::buildUi()
          editorText("Adresse"), editorText("Coarse"), editorText("Fine"), editorText("Source"), editorText("Actif"),
          editorText("Erreur"), editorText("Actions")});
     QHeaderView *header = m_table->horizontalHeader();
+    // Every column as wide as what it shows, the fixture's included; the
+    // last takes what room is left.
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setStretchLastSection(true);
     // Widths follow the rows in view: measuring every cell of a long cue on
     // each rebuild would cost more than the rebuild.
     header->setResizeContentsPrecision(0);
@@ -449,23 +454,32 @@ void LightCueEditor::updateRuntimeStatus()
         words.append(QStringLiteral("paused"));
     if (m_clip->isLightFading())
         words.append(QStringLiteral("fading"));
-    m_stateLabel->setText(editorText("State: %1 | fade=%2 | output=%3")
-                              .arg(words.join(QStringLiteral(", ")))
-                              .arg(m_clip->currentFadeValue(), 0, 'f', 3)
-                              .arg(m_clip->normalizedFadeValue(), 0, 'f', 3));
 
     QString track = editorText("Track: N/A");
     QString master = editorText("Master: N/A");
+    // A cue the track's player plays keeps its level in the render engine,
+    // not in the clip.
+    double fade = m_clip->currentFadeValue();
+    double output = m_clip->normalizedFadeValue();
     const QString clipId = m_clip->id().toString(QUuid::WithoutBraces);
     const QList<LightClipState> states = LightRenderEngine::instance()->clipStates();
     const auto found = std::find_if(states.cbegin(), states.cend(),
                                     [&clipId](const LightClipState &state) { return state.clipId == clipId; });
     if (found != states.cend()) {
+        fade = found->fadeValue;
+        output = std::isnan(fade) ? 0.0 : std::clamp(fade, 0.0, 1.0);
+        // The track as its column is titled.
+        const QPointer<Track> playing = Mixer::trackAt(found->trackIndex);
+        const QString title = playing ? playing->name() : QString();
         track = editorText("Track: %1 (%2)")
-                    .arg(found->trackIndex)
-                    .arg(found->cueSource == 1 ? editorText("Palette") : editorText("Fixed"));
+                    .arg(title.isEmpty() ? QString::number(found->trackIndex) : title,
+                         found->cueSource == 1 ? editorText("Palette") : editorText("Fixed"));
         master = editorText("Master: %1").arg(found->trackMaster, 0, 'f', 3);
     }
+    m_stateLabel->setText(editorText("State: %1 | fade=%2 | output=%3")
+                              .arg(words.join(QStringLiteral(", ")))
+                              .arg(fade, 0, 'f', 3)
+                              .arg(output, 0, 'f', 3));
     m_trackLabel->setText(track + QStringLiteral(" | ") + master);
 }
 

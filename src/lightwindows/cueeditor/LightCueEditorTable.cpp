@@ -123,11 +123,12 @@ QList<LightCueEntryRow> LightCueEditor::rowsOf(const LightCue &cue) const
     for (LightCueEntryRow &row : rows) {
         if (stored.contains(row.key))
             continue;
-        const QString whole = row.parameterName.isEmpty() ? row.fixtureUuid
-                                                          : row.fixtureUuid + QStringLiteral("::") + row.parameterName;
+        const QString &parameter = row.entryParameterName;
+        const QString whole = parameter.isEmpty() ? row.fixtureUuid
+                                                  : row.fixtureUuid + QStringLiteral("::") + parameter;
         if (stored.contains(whole))
             row.key = whole;
-        else if (row.parameterName.isEmpty() && stored.contains(row.fixtureUuid + QStringLiteral("::")))
+        else if (parameter.isEmpty() && stored.contains(row.fixtureUuid + QStringLiteral("::")))
             row.key = row.fixtureUuid + QStringLiteral("::");
     }
     return rows;

@@ -9,8 +9,34 @@
 #include "light/render/LightCue.h"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <tuple>
 
 namespace Orvalis::Light {
+
+namespace {
+
+// Where a row goes: patched fixtures by number (unnumbered ones after),
+// then fixtures that are not patched; within a fixture its parameters in
+// channel order, unresolved ones after them by name; the key breaks ties.
+struct RowPlace
+{
+    int patched = 1; // 0: patched
+    int fixtureId = std::numeric_limits<int>::max();
+    QString fixture;
+    int resolved = 1; // 0: the parameter is in the fixture's mode
+    int channel = 0;
+    int parameterIndex = 0;
+    QString parameter;
+
+    auto tie(const QString &key) const
+    {
+        return std::tie(patched, fixtureId, fixture, resolved, channel, parameterIndex, parameter, key);
+    }
+};
+
+} // namespace
 
 QList<LightCueEntryRow> resolveLightCueRows(const LightCue &cue, const LightPatch *patch)
 {
@@ -19,14 +45,18 @@ QList<LightCueEntryRow> resolveLightCueRows(const LightCue &cue, const LightPatc
         return rows;
     const bool paletteLinked = cue.isPaletteLinked();
     rows.reserve(cue.state.entries.size());
+    QList<RowPlace> places;
+    places.reserve(cue.state.entries.size());
     for (const ProgrammerEntry &entry : cue.state.entries) {
         LightCueEntryRow row;
+        RowPlace place;
         row.key = entry.key();
         row.fixtureUuid = entry.fixtureUuid;
         row.fixtureName = entry.fixtureName;
         row.groupUuid = entry.groupUuid;
         row.groupName = entry.groupName;
         row.parameterName = entry.parameterName;
+        row.entryParameterName = entry.parameterName;
         row.category = entry.parameterType;
         row.normalizedValue = entry.normalizedValue;
         row.fadeInMs = entry.fadeInMs;
@@ -51,6 +81,9 @@ QList<LightCueEntryRow> resolveLightCueRows(const LightCue &cue, const LightPatc
         } else if (!(fixture = patch->findFixture(uuid))) {
             row.error = QStringLiteral("Fixture manquante dans le patch");
         } else {
+            place.patched = 0;
+            if (fixture->userNumber >= 1)
+                place.fixtureId = fixture->userNumber;
             row.fixtureName = fixture->name.isEmpty() ? fixture->uuid : fixture->name;
             row.fixtureId = fixture->userNumber;
             row.universe = fixture->universe;
@@ -60,15 +93,33 @@ QList<LightCueEntryRow> resolveLightCueRows(const LightCue &cue, const LightPatc
             else if (!(parameter = mode->findParameter(parameterName)))
                 row.error = QStringLiteral("Paramètre absent du mode");
         }
+        place.fixture = uuid;
+        place.parameter = parameterName.toLower();
         if (parameter) {
+            // Named as the fixture's mode names it, not as the key stores it.
+            if (!parameter->name.trimmed().isEmpty())
+                row.parameterName = parameter->name;
+            place.resolved = 0;
+            place.channel = std::max(parameter->coarseChannel, 0);
+            place.parameterIndex = int(parameter - mode->parameters.constData());
             row.category = parameterTypeToString(parameter->type);
             row.coarseAddress = row.dmxAddress + std::max(parameter->coarseChannel - 1, 0);
             row.is16Bit = parameter->fineChannel > 0;
             row.fineAddress = row.is16Bit ? row.dmxAddress + parameter->fineChannel - 1 : -1;
         }
         rows.append(row);
+        places.append(place);
     }
-    return rows;
+    QList<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return places.at(a).tie(rows.at(a).key) < places.at(b).tie(rows.at(b).key);
+    });
+    QList<LightCueEntryRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype index : std::as_const(order))
+        sorted.append(std::move(rows[index]));
+    return sorted;
 }
 
 bool parseTimingCell(const QString &text, bool *custom, int *ms)

@@ -20,7 +20,10 @@ struct LightCueEntryRow
     int fixtureId = 0;
     QString groupUuid;
     QString groupName;
+    // As the fixture's mode names it when resolved, else as the entry does.
     QString parameterName;
+    // As the entry names it (the spelling of its stored key).
+    QString entryParameterName;
     QString category;
     double normalizedValue = 0.0;
     int fadeInMs = 0;
@@ -44,8 +47,9 @@ struct LightCueEntryRow
     bool operator==(const LightCueEntryRow &other) const = default;
 };
 
-// The cue's entries in its own order, each resolved against the patched
-// fixtures; none without a patch.
+// The cue's entries, each resolved against the patched fixtures, in the
+// order an operator reads a patch: by fixture number, then each fixture's
+// parameters in channel order (see the .cpp); none without a patch.
 QList<LightCueEntryRow> resolveLightCueRows(const LightCue &cue, const LightPatch *patch);
 
 // A timing cell's text: empty, "Inherit" or "Clip" (any case) is inherited

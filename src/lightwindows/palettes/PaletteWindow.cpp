@@ -478,6 +478,23 @@ void PaletteWindow::deletePalette(const QString &paletteUuid)
     const QString uuid = paletteUuid; // may be the window's own current palette
     if (!m_paletteManager || uuid.isEmpty())
         return;
+    const int cues = m_linkedCueCounter ? m_linkedCueCounter(uuid) : 0;
+    if (cues > 0) {
+        WindowDialog box;
+        box.icon = QMessageBox::Warning;
+        box.title = text("Supprimer la palette");
+        box.text = text("La palette « %1 » est utilisée par des cues lumière : %2.")
+                       .arg(m_paletteManager->palette(uuid).name, QString::number(cues));
+        box.informativeText = text("Sans elle, ces cues ne joueront rien. Supprimer la palette ?");
+        box.buttons = QMessageBox::Yes | QMessageBox::No;
+        box.defaultButton = QMessageBox::No;
+        box.textFormat = Qt::PlainText;
+        if (WindowDialogs::ask(this, box) != QMessageBox::Yes)
+            return;
+        // The box ran an event loop: the palette may have gone meanwhile.
+        if (!m_paletteManager)
+            return;
+    }
     if (uuid == m_selection.current)
         m_selection.current.clear();
     m_paletteManager->removePalette(uuid);

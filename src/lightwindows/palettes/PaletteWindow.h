@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -62,7 +64,13 @@ public:
     void createPaletteFromProgrammer(int type, const QString &name);
     void duplicatePalette(const QString &uuid);
     void renamePalette(const QString &uuid);
+    // A palette that cues link to is deleted only when the operator says
+    // yes to the question naming how many cues use it.
     void deletePalette(const QString &uuid);
+    // Counts the cues linked to a palette (the main window installs it);
+    // none installed counts none.
+    using CueCounter = std::function<int(const QString &paletteUuid)>;
+    void setLinkedCueCounter(CueCounter counter) { m_linkedCueCounter = std::move(counter); }
     LightPalette currentPalette() const;
 
     // With the programmer's fade time (in and out), at once when that is 0.
@@ -116,6 +124,7 @@ private:
     QTimer *m_refreshTimer = nullptr;
     QList<PaletteTileWidget *> m_tiles;
     PaletteSelection m_selection;
+    CueCounter m_linkedCueCounter;
     int m_typeFilter = 0;
     int m_spareRow = 0;
 };

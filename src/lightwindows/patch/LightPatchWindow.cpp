@@ -46,7 +46,7 @@ LightPatchWindow::LightPatchWindow(QWidget *parent)
                 &LightPatchWindow::onGlobalSelectionChanged);
     if (m_patch) {
         connect(m_patch, &LightPatch::patchChanged, this, &LightPatchWindow::validateAndRefresh);
-        connect(m_patch, &LightPatch::groupsChanged, this, &LightPatchWindow::refreshGroupList);
+        connect(m_patch, &LightPatch::groupsChanged, this, &LightPatchWindow::onGroupsChanged);
     }
     connect(&m_libraryManager, &FixtureLibraryManager::libraryChanged, this, &LightPatchWindow::onLibraryChanged);
     connect(&m_libraryManager, &FixtureLibraryManager::scanFinished, this, &LightPatchWindow::refreshLibraryTable);

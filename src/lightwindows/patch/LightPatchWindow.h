@@ -71,6 +71,9 @@ public slots:
     void onCustomDefinitionSaved(const Orvalis::Light::FixtureDefinition &definition);
     void refreshLibraryTable();
     void refreshGroupList();
+    // Groups made or changed anywhere (the Groups dock too): the list now,
+    // the sheet's Group column once the changes are in.
+    void onGroupsChanged();
     void refreshPatchSheetLibrarySelectionInfo();
 
     // Patch sheet.
@@ -194,6 +197,7 @@ private:
     int m_refreshHold = 0;
     bool m_refreshPending = false;
     bool m_sheetRefreshing = false;
+    bool m_groupsSheetPending = false;
     QString m_groupFilter;
     int m_sheetSortColumn = -1;
     int m_sheetSortOrder = 0;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Orvalis::Light {
@@ -167,6 +168,23 @@ void LightPatchWindow::refreshGroupList()
     }
     refillGroupPicker(m_groupCombo, groups, tr("Aucun groupe"));
     refillGroupPicker(m_seriesGroupCombo, groups, tr("Aucun groupe"));
+}
+
+void LightPatchWindow::onGroupsChanged()
+{
+    refreshGroupList();
+    // A group made from n fixtures changes n + 1 times: one sheet refresh.
+    if (m_groupsSheetPending)
+        return;
+    m_groupsSheetPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_groupsSheetPending = false;
+        if (m_refreshHold > 0) {
+            m_refreshPending = true;
+            return;
+        }
+        refreshPatchSheet();
+    });
 }
 
 void LightPatchWindow::onCreateGroup()

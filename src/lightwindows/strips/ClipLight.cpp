@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QJsonValue>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,56 @@ ClipLight::ClipLight(QWidget *parent)
 }
 
 ClipLight::~ClipLight() = default;
+
+void ClipLight::setCueSource(int source)
+{
+    m_cueSource = source;
+    refreshPaletteMark();
+}
+
+void ClipLight::setLinkedPaletteId(const QString &id)
+{
+    m_linkedPaletteId = id;
+    refreshPaletteMark();
+}
+
+void ClipLight::refreshPaletteMark()
+{
+    const bool linked = m_cueSource == LinkedPalette && !m_linkedPaletteId.isEmpty();
+    LightPaletteManager *manager = linked || m_palettesWatched ? LightController::instance()->paletteManager() : nullptr;
+    if (linked && manager && !m_palettesWatched) {
+        m_palettesWatched = true;
+        connect(manager, &LightPaletteManager::paletteRemoved, this, &ClipLight::refreshPaletteMark);
+        connect(manager, &LightPaletteManager::paletteCreated, this, &ClipLight::refreshPaletteMark);
+        connect(manager, &LightPaletteManager::palettesChanged, this, &ClipLight::refreshPaletteMark);
+    }
+    const bool missing = linked && manager && manager->palette(m_linkedPaletteId).uuid.isEmpty();
+    if (missing == m_paletteMissing)
+        return;
+    m_paletteMissing = missing;
+    setToolTip(missing ? tr("Palette introuvable : ce cue ne joue rien.") : QString());
+    update();
+}
+
+void ClipLight::paintEvent(QPaintEvent *event)
+{
+    Clip::paintEvent(event);
+    if (!m_paletteMissing)
+        return;
+    // A red dashed frame and a crossed corner: the linked palette is gone.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(220, 40, 40), 3, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    const int side = std::min({14, width() / 3, height() / 3});
+    if (side > 4) {
+        painter.setPen(QPen(QColor(220, 40, 40), 3));
+        const QRectF corner(width() - side - 4, 4, side, side);
+        painter.drawLine(corner.topLeft(), corner.bottomRight());
+        painter.drawLine(corner.topRight(), corner.bottomLeft());
+    }
+}
 
 // ---- helpers ---------------------------------------------------------------
 
@@ -364,6 +415,7 @@ QString ClipLight::load(const QJsonObject &object)
                       ? LinkedPalette
                       : FixedProgrammer;
     m_linkedPaletteId = object.value(QStringLiteral("linkedPaletteId")).toString();
+    refreshPaletteMark();
 
     // The saved run-time flags are not restored: nothing runs after a load,
     // and a clip left marked as playing would wait forever for a release.

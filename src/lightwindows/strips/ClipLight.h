@@ -54,10 +54,13 @@ public:
     int cueEntryDelayOutMs(const QString &key) const;
 
     int cueSource() const { return m_cueSource; }
-    void setCueSource(int source) { m_cueSource = source; }
+    void setCueSource(int source);
     // Empty when the cue is not linked to a palette.
     QString linkedPaletteId() const override { return m_linkedPaletteId; }
-    void setLinkedPaletteId(const QString &id) { m_linkedPaletteId = id; }
+    void setLinkedPaletteId(const QString &id);
+    // Linked to a palette id that no palette has: the cue plays nothing,
+    // and the cell shows it (red frame, tooltip).
+    bool isLinkedPaletteMissing() const { return m_paletteMissing; }
 
     // The clip's four times; a negative value is stored as 0.
     void setFadeInMs(int ms);
@@ -120,8 +123,14 @@ public slots:
     void stop(double timeout = -1, double delayout = -1) override;
     void onClipReleased(const QString &clipId);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QString idText() const;
+    // Looks the linked palette up again; watches the palettes from the
+    // first link on.
+    void refreshPaletteMark();
     // Light-clock time since the current fade (or its last resume) started.
     qint64 fadeClockElapsedMs() const;
     void restartFadeClock();
@@ -145,6 +154,8 @@ private:
 
     int m_cueSource = FixedProgrammer;
     QString m_linkedPaletteId;
+    bool m_paletteMissing = false;
+    bool m_palettesWatched = false;
     QHash<QString, double> m_cueValues;
     QHash<QString, bool> m_cueActive;
     QHash<QString, int> m_entryFadeInMs;

@@ -10,6 +10,7 @@
 #include "lightwindows/strips/ClipLight.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -394,6 +395,69 @@ private slots:
         QCOMPARE(clip.effectiveCue().state.entries.size(), 1);
         QVERIFY(log.warnings().isEmpty());
         manager->removePalette(QStringLiteral("pal-look"));
+    }
+
+    // A cell linked to a palette that no palette has is marked (tooltip,
+    // repaint), from its JSON or its setters, and follows the palettes
+    // coming and going.
+    void missingPaletteMarksTheCell_data()
+    {
+        QTest::addColumn<QJsonObject>("json");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("linked, palette there")
+            << QJsonObject{{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "pal-here"}} << false;
+        QTest::newRow("linked, palette gone")
+            << QJsonObject{{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", "pal-gone"}} << true;
+        QTest::newRow("fixed, unknown id")
+            << QJsonObject{{"lightCueSource", "fixedProgrammer"}, {"linkedPaletteId", "pal-gone"}} << false;
+        QTest::newRow("linked, no id") << QJsonObject{{"lightCueSource", "linkedPalette"}, {"linkedPaletteId", ""}}
+                                       << false;
+    }
+
+    void missingPaletteMarksTheCell()
+    {
+        QFETCH(QJsonObject, json);
+        QFETCH(bool, marked);
+        LightPaletteManager *manager = LightController::instance()->paletteManager();
+        LightPalette here;
+        here.uuid = QStringLiteral("pal-here");
+        here.name = QStringLiteral("Here");
+        QVERIFY(manager->addPalette(here));
+        const auto cleanup = qScopeGuard([manager] {
+            manager->removePalette(QStringLiteral("pal-here"));
+            manager->removePalette(QStringLiteral("pal-gone"));
+        });
+
+        ClipLight loaded;
+        loaded.load(json);
+        ClipLight set;
+        set.setCueSource(json.value("lightCueSource").toString() == QLatin1String("linkedPalette")
+                             ? ClipLight::LinkedPalette
+                             : ClipLight::FixedProgrammer);
+        set.setLinkedPaletteId(json.value("linkedPaletteId").toString());
+        for (ClipLight *clip : {&loaded, &set}) {
+            QCOMPARE(clip->isLinkedPaletteMissing(), marked);
+            QCOMPARE(clip->toolTip().isEmpty(), !marked);
+        }
+
+        // The palette made later, then removed again.
+        LightPalette gone;
+        gone.uuid = QStringLiteral("pal-gone");
+        gone.name = QStringLiteral("Gone");
+        QVERIFY(manager->addPalette(gone));
+        const QJsonArray withBoth = manager->toJson();
+        for (ClipLight *clip : {&loaded, &set})
+            QVERIFY(!clip->isLinkedPaletteMissing() && clip->toolTip().isEmpty());
+        manager->removePalette(gone.uuid);
+        manager->removePalette(here.uuid);
+        const bool linked = json.value("lightCueSource").toString() == QLatin1String("linkedPalette")
+                            && !json.value("linkedPaletteId").toString().isEmpty();
+        for (ClipLight *clip : {&loaded, &set})
+            QCOMPARE(clip->isLinkedPaletteMissing(), linked);
+        // A whole new list (a show opened) that has it again.
+        manager->loadFromJson(withBoth);
+        for (ClipLight *clip : {&loaded, &set})
+            QVERIFY(!clip->isLinkedPaletteMissing());
     }
 
     // ---- playback ------------------------------------------------------
