@@ -7,6 +7,8 @@
 #include "automation/AutomationEditorPrompts.h"
 #include "automation/AutomationEditorWidget.h"
 #include "automation/AutomationRegistry.h"
+#include "control/MidiMapping.h"
+#include "control/MidiMappingModel.h"
 #include "core/OrvDockWidget.h"
 #include "core/Utility.h"
 #include "core/controls/MainBouton.h"
@@ -95,6 +97,7 @@ const QStringList kFields{
     QStringLiteral("patch sheet cell"),  QStringLiteral("fixture editor field"),
     QStringLiteral("fixture editor table"), QStringLiteral("automation editor field"),
     QStringLiteral("keypad command field"), QStringLiteral("dock line edit"),
+    QStringLiteral("midi mapping cell"),
 };
 
 } // namespace
@@ -279,6 +282,22 @@ class TestTypingKeysEndToEnd : public QObject
         if (where == QLatin1String("dock line edit")) {
             m_window->setActiveDockTab(ui()->shortcutDockWidget);
             return focus(dockLineEdit()) ? dockLineEdit() : nullptr;
+        }
+        if (where == QLatin1String("midi mapping cell")) {
+            m_window->setActiveDockTab(ui()->midiDockWidget);
+            auto *view = m_window->findChild<QTableView *>(QStringLiteral("midiMappingsView"));
+            if (!view || !activate(m_window.get()) || !view->isVisible())
+                return nullptr;
+            auto *model = qobject_cast<MidiMappingModel *>(view->model());
+            if (model && model->rowCount() < 1) {
+                MidiMapping mapping;
+                mapping.number = 7;
+                model->appendMapping(mapping);
+            }
+            if (view->model()->rowCount() < 1)
+                return nullptr;
+            clickCell(view, view->model()->index(0, MidiMappingModel::NumberColumn));
+            return QApplication::focusWidget() == view ? view : nullptr;
         }
         if (where == QLatin1String("cue table")) {
             if (!activate(m_window.get()))
