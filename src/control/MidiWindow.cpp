@@ -5,6 +5,7 @@
 #include "control/MidiLearnManager.h"
 #include "control/MidiManager.h"
 #include "control/MidiMappingModel.h"
+#include "core/TextKeyPolicy.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -189,6 +190,9 @@ void MidiWindow::buildLayout()
     m_mappingsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_mappingsView->horizontalHeader()->setStretchLastSection(true);
     m_mappingsView->setAlternatingRowColors(true);
+    m_mappingsView->setObjectName(QStringLiteral("midiMappingsView"));
+    // Values typed into a mapping cell are the cell's.
+    TextKeyPolicy::setTakesText(m_mappingsView);
     layout->addWidget(m_mappingsView, 1);
 
     auto *monitorRow = new QHBoxLayout;

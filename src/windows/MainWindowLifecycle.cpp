@@ -9,6 +9,7 @@
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
+#include "core/TextKeyPolicy.h"
 #include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "cues/Clip.h"
@@ -51,6 +52,8 @@ void MainWindow::init()
     createLanguageMenu();
     createWindowMenu();
 
+    // Keys typed into a field or a cell are the field's, never a shortcut's.
+    TextKeyPolicy::install();
     m_digitFilter = new ShiftDigitShortcutFilter(this, this);
     qApp->installEventFilter(m_digitFilter);
     createLightKeyboardActions();

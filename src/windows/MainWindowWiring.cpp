@@ -10,6 +10,7 @@
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
+#include "core/TextKeyPolicy.h"
 #include "core/controls/MainBouton.h"
 #include "core/controls/ScrollArea.h"
 #include "cues/Masters.h"
@@ -23,22 +24,18 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace {
 // The application-wide transport keys (Space is GO) give way to a focused
 // field, check box, button, spin box or list of a dialog or of the
-// preferences: there the key is the widget's.
+// preferences: there a key the control uses is the control's.
 class TransportKeysGiveWay : public QObject
 {
 public:
@@ -56,9 +53,10 @@ protected:
         if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
             return false;
         auto *focus = static_cast<QWidget *>(watched);
-        if (!takesKeys(focus) || !inDialogOrPreferences(focus))
-            return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        // Keys no control uses (Shift+Space, Ctrl+Space) stay the transport's.
+        if (!TextKeyPolicy::isTypingKey(key) || !takesKeys(focus) || !inDialogOrPreferences(focus))
+            return false;
         const QKeySequence pressed(key->keyCombination());
         for (const QAction *action : std::as_const(m_actions)) {
             if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
@@ -72,9 +70,8 @@ protected:
 private:
     static bool takesKeys(QWidget *w)
     {
-        return qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-               || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w)
-               || qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        return TextKeyPolicy::takesText(w) || qobject_cast<QAbstractButton *>(w)
+               || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w);
     }
 
     bool inDialogOrPreferences(QWidget *w) const

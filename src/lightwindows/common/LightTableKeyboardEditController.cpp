@@ -1,6 +1,7 @@
 #include "lightwindows/common/LightTableKeyboardEditController.h"
 
 #include "base/Logging.h"
+#include "core/TextKeyPolicy.h"
 #include "lightwindows/common/LightTableOperatorSelection.h"
 
 #include <QApplication>
@@ -308,6 +309,8 @@ void configureBatchEditTable(QAbstractItemView *view, QAbstractItemView::Selecti
     view->setSelectionBehavior(behavior);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                           | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // What is typed into the cells is theirs, never a window shortcut's.
+    TextKeyPolicy::setTakesText(view);
 }
 
 void installLightTableKeyboardEditController(QAbstractItemView *view, BatchEditApplyFunction applyValue,
@@ -324,6 +327,7 @@ void installLightTableKeyboardEditController(QAbstractItemView *view, BatchEditA
         child->deleteLater();
         break;
     }
+    TextKeyPolicy::setTakesText(view);
     auto *controller = new LightTableKeyboardEditController(view, std::move(applyValue), std::move(canEdit));
     view->installEventFilter(controller);
     if (QWidget *viewport = view->viewport())

@@ -172,20 +172,6 @@ void FixtureEditorWindow::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-bool FixtureEditorWindow::event(QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
-                           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (typed || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
-            event->accept();
-            return true;
-        }
-    }
-    return QDialog::event(event);
-}
-
 void FixtureEditorWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

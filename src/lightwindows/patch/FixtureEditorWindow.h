@@ -65,8 +65,6 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
-    // Typing in the editor never reaches the main window's key shortcuts.
-    bool event(QEvent *event) override;
     // Enter confirms a field, never the whole dialog.
     void keyPressEvent(QKeyEvent *event) override;
 

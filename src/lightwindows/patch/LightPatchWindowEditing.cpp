@@ -547,19 +547,6 @@ void LightPatchWindow::closeCellChooser()
 bool LightPatchWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_sheetTable && (watched == m_sheetTable || watched == m_sheetTable->viewport())
-        && event->type() == QEvent::ShortcutOverride) {
-        // Delete, Backspace and typed text belong to the sheet while it has
-        // the focus: the program's one-key shortcuts (a cue deleted, a fade
-        // of every track, a light command) must not take them.
-        auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        const bool text = !key->text().isEmpty() && key->text().at(0).isPrint() && !(key->modifiers() & commands);
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace || text) {
-            key->accept();
-            return true;
-        }
-    }
-    if (m_sheetTable && (watched == m_sheetTable || watched == m_sheetTable->viewport())
         && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {

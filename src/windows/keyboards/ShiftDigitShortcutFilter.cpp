@@ -1,16 +1,13 @@
 #include "windows/keyboards/ShiftDigitShortcutFilter.h"
 
-#include <QAbstractSpinBox>
+#include "core/TextKeyPolicy.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QMetaEnum>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QWidget>
 
 namespace {
@@ -43,14 +40,7 @@ void logKeyEvent(const QKeyEvent *event)
 
 bool isTextEntryWidget(const QObject *object)
 {
-    for (; object; object = object->parent()) {
-        if (qobject_cast<const QLineEdit *>(object) || qobject_cast<const QTextEdit *>(object)
-            || qobject_cast<const QPlainTextEdit *>(object) || qobject_cast<const QAbstractSpinBox *>(object))
-            return true;
-        if (const auto *combo = qobject_cast<const QComboBox *>(object); combo && combo->isEditable())
-            return true;
-    }
-    return false;
+    return TextKeyPolicy::takesText(object);
 }
 
 ShiftDigitShortcutFilter::ShiftDigitShortcutFilter(QObject *parent, QWidget *window)

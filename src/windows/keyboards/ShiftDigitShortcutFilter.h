@@ -8,9 +8,8 @@ class QAction;
 class QKeyEvent;
 class QWidget;
 
-// Where Shift with a digit is ordinary typing: the object or one of its
-// parents is a line edit (read-only too), a text edit, a plain text edit,
-// a spin box or date/time editor, or an editable combo box.
+// Where Shift with a digit is ordinary typing: wherever the object takes
+// text (TextKeyPolicy::takesText).
 bool isTextEntryWidget(const QObject *object);
 
 // Application-wide event filter for the light keypad's Shift+digit keys.
