@@ -499,7 +499,7 @@ void LightKeyBoard::executeCommand()
 }
 
 // A command that parsed but could not run leaves the line: the next keys
-// start a new command, and the refused one stays in sight under the line.
+// start a new command, and the refused one shows in the empty line.
 void LightKeyBoard::refuseLine(const QString &error)
 {
     showOutcome(error, kErrorStyle);
@@ -618,11 +618,11 @@ void LightKeyBoard::refreshStatusLine()
     if (!m_selectionInfoLabel)
         return;
     if (!m_selectionSummaryValid) {
-        m_selectionCount = m_selectionManager ? int(m_selectionManager->selection().size()) : 0;
+        m_patchedCount = m_patch ? int(m_patch->fixtures().size()) : 0;
         m_selectionCaption = fixtureSelectionDisplay();
         m_selectionSummaryValid = true;
     }
-    const int fixtures = m_selectionCount;
+    const int fixtures = m_patchedCount;
     const int groups = m_selectionManager ? int(m_selectionManager->selectedGroupUuids().size()) : 0;
     const int parameters = m_programmer ? m_programmer->activeEntryCount() : 0;
     if (m_highlightColour.isEmpty()) {

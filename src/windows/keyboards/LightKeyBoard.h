@@ -139,7 +139,7 @@ private:
     // the refused command stay in sight.
     void refuseLine(const QString &error);
     void refreshStatusLine();
-    // The selection's count and caption change only with the selection or
+    // The patched count and the caption change only with the selection or
     // the patch: the status line redrawn for a programmer write reuses them.
     void invalidateSelectionSummary() { m_selectionSummaryValid = false; }
     // Shows the text under the command line; a non-null style replaces the
@@ -170,7 +170,7 @@ private:
     QLabel *m_selectionInfoLabel = nullptr;
     bool m_selectionSummaryValid = false;
     QString m_highlightColour; // read from the settings on preference changes only
-    int m_selectionCount = 0;
+    int m_patchedCount = 0; // the status line's fixture count
     QString m_selectionCaption;
     QString m_refusedCommand;
 };

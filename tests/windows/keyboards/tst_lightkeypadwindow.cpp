@@ -165,6 +165,47 @@ private slots:
         keys->triggerClear();
     }
 
+    // The keypad's status line counts the patched fixtures, with or
+    // without a selection.
+    void statusLineCountsThePatchedFixtures()
+    {
+        LightKeyBoard *keys = m_window->lightKeyBoard();
+        keys->triggerClear();
+        auto *status = keys->findChild<QLabel *>(QStringLiteral("lightSelectionInfoLabel"));
+        QVERIFY(status);
+        QVERIFY2(status->text().startsWith(QStringLiteral("Fixtures: 2 |")), qPrintable(status->text()));
+        typeShifted(QStringLiteral("1 \n"));
+        QCOMPARE(LightController::instance()->selectionManager()->selectedFixtureUuids(),
+                 QStringList{QStringLiteral("dim")});
+        QVERIFY2(status->text().startsWith(QStringLiteral("Fixtures: 2 |")), qPrintable(status->text()));
+        keys->triggerClear();
+    }
+
+    // HIGHLIGHT on the RGB fixture lights nothing: the status line says so,
+    // and nothing of it reaches the wire.
+    void highlightSaysWhenItLightsNothing()
+    {
+        LightKeyBoard *keys = m_window->lightKeyBoard();
+        keys->triggerClear();
+        typeShifted(QStringLiteral("2 \n"));
+        QCOMPARE(LightController::instance()->selectionManager()->selectedFixtureUuids(),
+                 QStringList{QStringLiteral("rgb")});
+        auto *status = keys->findChild<QLabel *>(QStringLiteral("lightSelectionInfoLabel"));
+        auto *highlight = keys->findChild<QPushButton *>(QStringLiteral("highlightButton"));
+        const QString nothing = QStringLiteral("(no intensity channel in the selection)");
+        QVERIFY(!status->text().contains(nothing));
+        QTRY_COMPARE_WITH_TIMEOUT(channel(2), 0, 3000);
+        highlight->click();
+        QVERIFY(highlight->isChecked());
+        QVERIFY2(status->text().contains(nothing), qPrintable(status->text()));
+        QTest::qWait(200);
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(channel(n), 0);
+        highlight->click();
+        QVERIFY(!status->text().contains(nothing));
+        keys->triggerClear();
+    }
+
     void shiftDigitTypesInATextField()
     {
         LightKeyBoard *keys = m_window->lightKeyBoard();
