@@ -3,7 +3,6 @@
 #include "../LightWindowRig.h"
 #include "../MainWindowRig.h"
 
-#include "RenderRig.h"
 #include "core/OrvDockWidget.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
@@ -17,6 +16,7 @@
 #include "windows/keyboards/LightKeyBoard.h"
 #include "windows/keyboards/MainKeyBoard.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
