@@ -373,7 +373,7 @@ private slots:
         rig.click("PleaseButton");
         rig.type(QStringLiteral("1 @"));
         rig.click("PleaseButton");
-        QCOMPARE(rig.outcome(), QStringLiteral("AT requires a value"));
+        QCOMPARE(rig.outcome(), QStringLiteral("Valeur invalide: PLEASE"));
         rig.selection.setSelection({QStringLiteral("f1")});
         rig.click("clearButton");
         rig.click("clearButton");

@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(commandHint(), QStringLiteral("Refused: 9 @ 5"));
         typeShifted(QStringLiteral("1 A \n"));
         QCOMPARE(keys->commandDisplay(), QStringLiteral("1 @"));
-        QCOMPARE(outcome(), QStringLiteral("AT requires a value"));
+        QCOMPARE(outcome(), QStringLiteral("Valeur invalide: PLEASE"));
         QCOMPARE(commandMirror(), QStringLiteral("Light cmd 1 @"));
 
         m_dialogs.asked.clear();
