@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(outcome(), QStringLiteral("2 parametres appliques sur 1 fixtures"));
         QVERIFY(keys->commandDisplay().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(channel(2), 255, 3000);
-        QVERIFY(channel(3) >= 127 && channel(3) <= 128);
+        QTRY_VERIFY_WITH_TIMEOUT(channel(3) >= 127 && channel(3) <= 128, 3000);
         QCOMPARE(channel(4), 0);
         keys->triggerClear();
     }
