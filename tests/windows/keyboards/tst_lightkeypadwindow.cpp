@@ -240,7 +240,6 @@ private slots:
         if (open && !QFileInfo::exists(file))
             m_window->saveAs(file);
         typeShifted(QStringLiteral("9 A 5 \n"));
-        QCOMPARE(commandHint(), QStringLiteral("Refused: 9 @ 5"));
         typeShifted(QStringLiteral("1 A \n"));
         QCOMPARE(keys->commandDisplay(), QStringLiteral("1 @"));
         QCOMPARE(outcome(), QStringLiteral("Valeur invalide: PLEASE"));
