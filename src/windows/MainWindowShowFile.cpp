@@ -28,6 +28,7 @@
 #include "windows/DockWorkspaceManager.h"
 #include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/keyboards/LightKeyBoard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -923,6 +924,9 @@ void MainWindow::refreshLightUI()
         }
         LightRenderEngine::instance()->setLightTracks(tracks);
     }
+    // A command keyed for the show before would point into this one.
+    if (LightKeyBoard *keys = lightKeyBoard())
+        keys->resetCommandLine();
     qDebug() << "MainWindow: light UI refresh signaled";
 }
 

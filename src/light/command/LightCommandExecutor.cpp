@@ -7,6 +7,7 @@
 #include "light/programmer/LightSelectionManager.h"
 #include "light/programmer/ResolvedParameter.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace Orvalis::Light {
@@ -90,7 +91,9 @@ QList<PlannedWrite> planWrites(const QStringList &targets, const QList<LightPara
 
 QString ignoredSuffix(qsizetype targets, qsizetype written)
 {
-    return targets > written ? QStringLiteral(" (%1 ignorees)").arg(targets - written) : QString();
+    return targets > written
+        ? QCoreApplication::translate("LightCommandExecutor", " (%1 ignorees)").arg(targets - written)
+        : QString();
 }
 
 // Makes the planned writes, then selects the whole target list. The result
@@ -130,15 +133,17 @@ LightCommandResult LightCommandExecutor::execute(const LightCommand &command, Li
     case LightCommandType::SetParameters:
         return executeSetParameters(command, patch, selectionManager, programmer);
     case LightCommandType::ClearCommandLine:
-        return succeeded(QStringLiteral("Ligne de commande videe"));
+        return succeeded(QCoreApplication::translate("LightCommandExecutor", "Ligne de commande videe"));
     case LightCommandType::ClearSelection:
         return executeClearSelection(selectionManager);
     case LightCommandType::ClearProgrammer:
         return executeClearProgrammer(programmer);
     case LightCommandType::Invalid:
-        return failure(command.error.isEmpty() ? QStringLiteral("Commande invalide") : command.error);
+        return failure(command.error.isEmpty()
+                           ? QCoreApplication::translate("LightCommandExecutor", "Commande invalide")
+                           : command.error);
     }
-    return failure(QStringLiteral("Type de commande non supporte"));
+    return failure(QCoreApplication::translate("LightCommandExecutor", "Type de commande non supporte"));
 }
 
 LightCommandResult LightCommandExecutor::executeSetDimmer(const LightCommand &command, LightPatch *patch,
@@ -150,7 +155,7 @@ LightCommandResult LightCommandExecutor::executeSetDimmer(const LightCommand &co
                   << "groupUuids=" << command.groupUuids << "value=" << command.value;
     if (!programmer) {
         qWarning() << "[LightCommandExecutor] executeSetDimmer FAILED: programmer is nullptr";
-        return failure(QStringLiteral("Programmer indisponible"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Programmer indisponible"));
     }
     const QStringList targets = targetList(command.fixtureUuids, command.groupUuids, patch);
     QStringList written;
@@ -158,14 +163,16 @@ LightCommandResult LightCommandExecutor::executeSetDimmer(const LightCommand &co
         planWrites(targets, {{QStringLiteral("Dimmer"), command.value}}, patch, &written);
     if (writes.isEmpty()) {
         qWarning() << "[LightCommandExecutor] executeSetDimmer FAILED: no target fixtures";
-        return failure(QStringLiteral("Aucune fixture ciblee pour le niveau"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Aucune fixture ciblee pour le niveau"));
     }
 
     qCDebug(lcUi) << "[LightCommandExecutor] Keyboard writing to Programmer:" << written.size()
                   << "fixtures, Dimmer =" << command.value;
     LightCommandResult result =
         applyWrites(writes, targets, written.size(), selectionManager, programmer, /*traceEach=*/true);
-    result.message = QStringLiteral("Dimmer %1% sur %2 fixtures").arg(percentText(command.value)).arg(result.fixtureCount)
+    result.message = QCoreApplication::translate("LightCommandExecutor", "Dimmer %1% sur %2 fixtures")
+                         .arg(percentText(command.value))
+                         .arg(result.fixtureCount)
         + ignoredSuffix(targets.size(), written.size());
     qCDebug(lcUi) << "[LightCommandExecutor] executeSetDimmer OK - Dimmer" << command.value * 100.0 << "%"
                   << "on" << result.fixtureCount << "fixtures";
@@ -177,9 +184,9 @@ LightCommandResult LightCommandExecutor::executeSetParameters(const LightCommand
                                                               LightProgrammer *programmer)
 {
     if (!programmer)
-        return failure(QStringLiteral("Programmer indisponible"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Programmer indisponible"));
     if (command.parameter.isEmpty() && command.assignments.isEmpty())
-        return failure(QStringLiteral("Nom de parametre manquant"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Nom de parametre manquant"));
 
     const QList<LightParameterAssignment> assignments = command.assignments.isEmpty()
         ? QList<LightParameterAssignment>{{command.parameter, command.value}}
@@ -188,19 +195,20 @@ LightCommandResult LightCommandExecutor::executeSetParameters(const LightCommand
     QStringList written;
     const QList<PlannedWrite> writes = planWrites(targets, assignments, patch, &written);
     if (writes.isEmpty())
-        return failure(QStringLiteral("Aucune fixture ciblee pour le parametre"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Aucune fixture ciblee pour le parametre"));
 
     qCDebug(lcUi) << "[LightCommandExecutor] Keyboard writing to Programmer:" << written.size()
                   << "fixtures, assignments=" << assignments.size();
     LightCommandResult result =
         applyWrites(writes, targets, written.size(), selectionManager, programmer, /*traceEach=*/false);
     if (assignments.size() == 1) {
-        result.message = QStringLiteral("%1 %2% sur %3 fixtures")
+        result.message = QCoreApplication::translate("LightCommandExecutor", "%1 %2% sur %3 fixtures")
                              .arg(assignments.first().name, percentText(assignments.first().value))
                              .arg(result.fixtureCount);
     } else {
-        result.message =
-            QStringLiteral("%1 parametres appliques sur %2 fixtures").arg(assignments.size()).arg(result.fixtureCount);
+        result.message = QCoreApplication::translate("LightCommandExecutor", "%1 parametres appliques sur %2 fixtures")
+                             .arg(assignments.size())
+                             .arg(result.fixtureCount);
     }
     result.message += ignoredSuffix(targets.size(), written.size());
     qCDebug(lcUi) << "LightCommandExecutor: programmer updated - assignments" << assignments.size() << "on"
@@ -212,42 +220,48 @@ LightCommandResult LightCommandExecutor::executeSelectFixtures(const LightComman
                                                                LightSelectionManager *selectionManager)
 {
     if (!selectionManager || command.fixtureUuids.isEmpty())
-        return failure(QStringLiteral("Selection manager indisponible ou aucune fixture"));
+        return failure(
+            QCoreApplication::translate("LightCommandExecutor", "Selection manager indisponible ou aucune fixture"));
     selectionManager->setSelection(command.fixtureUuids);
     const qsizetype count = command.fixtureUuids.size();
     qCDebug(lcUi) << "LightCommandExecutor: selection updated -" << count << "fixtures";
-    return succeeded(QStringLiteral("%1 fixtures selectionnees").arg(count), count);
+    return succeeded(QCoreApplication::translate("LightCommandExecutor", "%1 fixtures selectionnees").arg(count),
+                     count);
 }
 
 LightCommandResult LightCommandExecutor::executeSelectGroups(const LightCommand &command, LightPatch *patch,
                                                              LightSelectionManager *selectionManager)
 {
     if (!patch || !selectionManager || command.groupUuids.isEmpty())
-        return failure(QStringLiteral("Patch/selection manager indisponible ou aucun groupe"));
+        return failure(QCoreApplication::translate("LightCommandExecutor",
+                                                   "Patch/selection manager indisponible ou aucun groupe"));
     const QStringList fixtures = targetList({}, command.groupUuids, patch);
     if (fixtures.isEmpty())
-        return failure(QStringLiteral("Les groupes selectionnes ne contiennent aucune fixture"));
+        return failure(QCoreApplication::translate("LightCommandExecutor",
+                                                   "Les groupes selectionnes ne contiennent aucune fixture"));
     selectionManager->setSelection(fixtures);
     qCDebug(lcUi) << "LightCommandExecutor: group selection updated -" << fixtures.size() << "fixtures";
-    return succeeded(QStringLiteral("Groupe selectionne - %1 fixtures").arg(fixtures.size()), fixtures.size());
+    return succeeded(
+        QCoreApplication::translate("LightCommandExecutor", "Groupe selectionne - %1 fixtures").arg(fixtures.size()),
+        fixtures.size());
 }
 
 LightCommandResult LightCommandExecutor::executeClearSelection(LightSelectionManager *selectionManager)
 {
     if (!selectionManager)
-        return failure(QStringLiteral("Selection manager indisponible"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Selection manager indisponible"));
     selectionManager->clearSelection();
     qCDebug(lcUi) << "LightCommandExecutor: selection cleared";
-    return succeeded(QStringLiteral("Selection videe"));
+    return succeeded(QCoreApplication::translate("LightCommandExecutor", "Selection videe"));
 }
 
 LightCommandResult LightCommandExecutor::executeClearProgrammer(LightProgrammer *programmer)
 {
     if (!programmer)
-        return failure(QStringLiteral("Programmer indisponible"));
+        return failure(QCoreApplication::translate("LightCommandExecutor", "Programmer indisponible"));
     programmer->clearAll();
     qCDebug(lcUi) << "LightCommandExecutor: programmer cleared";
-    return succeeded(QStringLiteral("Programmer vide"));
+    return succeeded(QCoreApplication::translate("LightCommandExecutor", "Programmer vide"));
 }
 
 } // namespace Orvalis::Light

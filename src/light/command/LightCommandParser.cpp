@@ -184,14 +184,14 @@ QList<LightCommandToken> LightCommandParser::tokenize(const QString &text)
 LightCommand LightCommandParser::parse(const QList<LightCommandToken> &tokens)
 {
     if (tokens.isEmpty())
-        return invalid(LightCommand(), QStringLiteral("Empty command"));
+        return invalid(LightCommand(), QCoreApplication::translate("LightCommandParser", "Empty command"));
     if (const qsizetype length = commandLength(tokens); length > MaxLineLength)
         return invalid(LightCommand(), lineTooLongError(length));
     const bool hasPlease = std::any_of(tokens.cbegin(), tokens.cend(), [](const LightCommandToken &token) {
         return token.type == Type::Please;
     });
     if (!hasPlease)
-        return invalid(LightCommand(), QStringLiteral("PLEASE manquant"));
+        return invalid(LightCommand(), QCoreApplication::translate("LightCommandParser", "PLEASE manquant"));
     if (const QString word = numberBeyondRange(tokens); !word.isEmpty())
         return invalid(LightCommand(), numberOutOfRangeError(word));
     return parseTokens(tokens);
@@ -220,7 +220,7 @@ QString LightCommandParser::numberBeyondRange(const QList<LightCommandToken> &to
 LightCommand LightCommandParser::parseTokens(const QList<LightCommandToken> &tokens)
 {
     if (tokens.isEmpty())
-        return invalid(LightCommand(), QStringLiteral("Empty command"));
+        return invalid(LightCommand(), QCoreApplication::translate("LightCommandParser", "Empty command"));
     const LightCommandToken &first = tokens.first();
     switch (first.type) {
     case Type::Number:
@@ -228,7 +228,7 @@ LightCommand LightCommandParser::parseTokens(const QList<LightCommandToken> &tok
     case Type::Fixture:
         if (tokens.size() > 1 && tokens.at(1).type == Type::Number)
             return parseFixtureCommand(tokens, 1);
-        return invalid(LightCommand(), QStringLiteral("FIXTURE requires a number"));
+        return invalid(LightCommand(), QCoreApplication::translate("LightCommandParser", "FIXTURE requires a number"));
     case Type::Group:
         return parseGroupCommand(tokens, 1);
     case Type::At:
@@ -237,7 +237,8 @@ LightCommand LightCommandParser::parseTokens(const QList<LightCommandToken> &tok
     case Type::Clear:
         return parseClear(tokens);
     default:
-        return invalid(LightCommand(), QStringLiteral("Token inconnu: %1").arg(first.text));
+        return invalid(LightCommand(),
+                       QCoreApplication::translate("LightCommandParser", "Token inconnu: %1").arg(first.text));
     }
 }
 
@@ -279,7 +280,9 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
         switch (token.type) {
         case Type::Number:
             if (!expecting)
-                return invalid(command, QStringLiteral("Nombre inattendu: %1").arg(token.number));
+                return invalid(
+                    command,
+                    QCoreApplication::translate("LightCommandParser", "Nombre inattendu: %1").arg(token.number));
             if (++(subtracting ? subtractedCount : selectedCount) > MaxCommandNumbers)
                 return invalid(command, tooManyNumbersError());
             if (subtracting) {
@@ -307,14 +310,18 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
             break;
         case Type::Thru: {
             if (expecting || selected.isEmpty())
-                return invalid(command, QStringLiteral("THRU requires a number before it"));
+                return invalid(command,
+                               QCoreApplication::translate("LightCommandParser", "THRU requires a number before it"));
             if (i + 1 >= tokens.size() || tokens.at(i + 1).type != Type::Number)
-                return invalid(command, QStringLiteral("THRU requires a number after it"));
+                return invalid(command,
+                               QCoreApplication::translate("LightCommandParser", "THRU requires a number after it"));
             const bool subtractRange = subtracting && justSubtracted;
             const int a = subtractRange ? lastSubtracted : selected.last();
             const int b = tokens.at(i + 1).number;
             if (std::llabs(qint64(b) - qint64(a)) + 1 > MaxRangeSpan)
-                return invalid(command, QStringLiteral("Plage THRU trop grande: %1 a %2").arg(a).arg(b));
+                return invalid(
+                    command,
+                    QCoreApplication::translate("LightCommandParser", "Plage THRU trop grande: %1 a %2").arg(a).arg(b));
             qint64 &count = subtractRange ? subtractedCount : selectedCount;
             count += std::llabs(qint64(b) - qint64(a));
             if (count > MaxCommandNumbers)
@@ -345,7 +352,8 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
         }
         case Type::Group:
             if (i + 1 >= tokens.size() || tokens.at(i + 1).type != Type::Number)
-                return invalid(command, QStringLiteral("GROUP requires a number after it"));
+                return invalid(command,
+                               QCoreApplication::translate("LightCommandParser", "GROUP requires a number after it"));
             command.groupNumbers.append(tokens.at(i + 1).number);
             expecting = false;
             i += 2;
@@ -356,7 +364,8 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
                 return command;
             break;
         default:
-            return invalid(command, QStringLiteral("Token inattendu: %1").arg(token.text));
+            return invalid(command,
+                           QCoreApplication::translate("LightCommandParser", "Token inattendu: %1").arg(token.text));
         }
     }
 
@@ -367,7 +376,9 @@ LightCommand LightCommandParser::parseFixtureCommand(const QList<LightCommandTok
             remaining.append(n);
     }
     if (remaining.isEmpty())
-        return invalid(command, QStringLiteral("No fixture numbers remaining after subtraction"));
+        return invalid(
+            command,
+            QCoreApplication::translate("LightCommandParser", "No fixture numbers remaining after subtraction"));
     command.fixtureNumbers = remaining;
     settleType(command, LightCommandType::SelectFixtures);
     qCDebug(lcLight) << "LightCommandParser: fixture command parsed - fixtures:" << command.fixtureNumbers
@@ -379,7 +390,7 @@ LightCommand LightCommandParser::parseGroupCommand(const QList<LightCommandToken
 {
     LightCommand command;
     if (start >= tokens.size())
-        return invalid(command, QStringLiteral("GROUP requires a number"));
+        return invalid(command, QCoreApplication::translate("LightCommandParser", "GROUP requires a number"));
     qsizetype i = start;
     while (i < tokens.size()) {
         const LightCommandToken &token = tokens.at(i);
@@ -400,11 +411,13 @@ LightCommand LightCommandParser::parseGroupCommand(const QList<LightCommandToken
                 return command;
             break;
         default:
-            return invalid(command, QStringLiteral("Token inattendu dans GROUP: %1").arg(token.text));
+            return invalid(
+                command,
+                QCoreApplication::translate("LightCommandParser", "Token inattendu dans GROUP: %1").arg(token.text));
         }
     }
     if (command.groupNumbers.isEmpty())
-        return invalid(command, QStringLiteral("No group number specified"));
+        return invalid(command, QCoreApplication::translate("LightCommandParser", "No group number specified"));
     settleType(command, LightCommandType::SelectGroups);
     qCDebug(lcLight) << "LightCommandParser: group command parsed - groups:" << command.groupNumbers
                      << "type:" << static_cast<int>(command.type) << "value:" << command.value * 100 << "%";
@@ -421,7 +434,8 @@ LightCommand LightCommandParser::parseSelectionAction(const QList<LightCommandTo
         if (token.type == Type::Please)
             break;
         if (token.type != Type::At && token.type != Type::Parameter)
-            return invalid(command, QStringLiteral("Token inattendu: %1").arg(token.text));
+            return invalid(command,
+                           QCoreApplication::translate("LightCommandParser", "Token inattendu: %1").arg(token.text));
         if (!parseValueStep(tokens, i, command))
             return command;
     }
@@ -429,7 +443,8 @@ LightCommand LightCommandParser::parseSelectionAction(const QList<LightCommandTo
         if (command.hasValue)
             command.type = LightCommandType::SetDimmer;
         else
-            command.error = QStringLiteral("Commande incomplete: AT ou parametre requis");
+            command.error
+                = QCoreApplication::translate("LightCommandParser", "Commande incomplete: AT ou parametre requis");
     }
     applyFirstAssignment(command);
     qCDebug(lcLight) << "LightCommandParser: action on selection parsed - parameter:" << command.parameter
@@ -459,7 +474,7 @@ bool LightCommandParser::parseAtStep(const QList<LightCommandToken> &tokens, qsi
                                      LightCommand &command)
 {
     if (position + 1 >= tokens.size()) {
-        command = invalid(command, QStringLiteral("AT requires a value"));
+        command = invalid(command, QCoreApplication::translate("LightCommandParser", "AT requires a value"));
         return false;
     }
     QString error;
@@ -494,13 +509,14 @@ bool LightCommandParser::parseAssignments(const QList<LightCommandToken> &tokens
             && tokens.at(position).type != Type::Parameter) {
             const LightCommandToken &valueToken = tokens.at(position);
             if (valueToken.type == Type::At) {
-                command.error = QStringLiteral("Valeur manquante pour %1").arg(name);
+                command.error = QCoreApplication::translate("LightCommandParser", "Valeur manquante pour %1").arg(name);
                 return false;
             }
             QString error;
             value = parseValue(valueToken.text, &error);
             if (!error.isEmpty()) {
-                command.error = QStringLiteral("Valeur invalide pour %1: %2").arg(name, valueToken.text);
+                command.error = QCoreApplication::translate("LightCommandParser", "Valeur invalide pour %1: %2")
+                                    .arg(name, valueToken.text);
                 return false;
             }
             ++position;
@@ -510,7 +526,7 @@ bool LightCommandParser::parseAssignments(const QList<LightCommandToken> &tokens
         command.type = LightCommandType::SetParameters;
     }
     if (command.assignments.isEmpty()) {
-        command.error = QStringLiteral("Aucune affectation de parametre");
+        command.error = QCoreApplication::translate("LightCommandParser", "Aucune affectation de parametre");
         return false;
     }
     return true;
@@ -527,7 +543,7 @@ double LightCommandParser::parseValue(const QString &word, QString *error)
     const double d = QLocale::c().toDouble(word, &ok);
     if (!ok || !std::isfinite(d)) {
         if (error)
-            *error = QStringLiteral("Valeur invalide: %1").arg(word);
+            *error = QCoreApplication::translate("LightCommandParser", "Valeur invalide: %1").arg(word);
         return 0.0;
     }
     if (d <= 0.0)

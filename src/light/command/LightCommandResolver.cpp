@@ -5,6 +5,8 @@
 #include "light/model/LightPatch.h"
 #include "light/programmer/LightSelectionManager.h"
 
+#include <QCoreApplication>
+
 namespace Orvalis::Light {
 
 namespace {
@@ -55,8 +57,9 @@ LightCommand LightCommandResolver::resolveFixtures(const LightCommand &command, 
                 qCDebug(lcLight) << "LightCommandResolver: fixture userNumber" << number
                                  << "resolved to uuid" << uuid;
             } else if (!command.hasRange) {
-                return invalid(result, QStringLiteral("Fixture %1 introuvable").arg(number),
-                               "LightCommandResolver:");
+                return invalid(
+                    result, QCoreApplication::translate("LightCommandResolver", "Fixture %1 introuvable").arg(number),
+                    "LightCommandResolver:");
             } else {
                 ++ignored;
             }
@@ -67,8 +70,10 @@ LightCommand LightCommandResolver::resolveFixtures(const LightCommand &command, 
 
     if (result.fixtureUuids.isEmpty() && !command.fixtureNumbers.isEmpty()) {
         const QString error = command.hasRange
-            ? QStringLiteral("Aucun fixture patche dans la plage %1 a %2").arg(command.rangeStart).arg(command.rangeEnd)
-            : QStringLiteral("Aucune fixture correspondante trouvee");
+            ? QCoreApplication::translate("LightCommandResolver", "Aucun fixture patche dans la plage %1 a %2")
+                  .arg(command.rangeStart)
+                  .arg(command.rangeEnd)
+            : QCoreApplication::translate("LightCommandResolver", "Aucune fixture correspondante trouvee");
         return invalid(result, error, nullptr);
     }
     if (command.hasRange) {
@@ -90,14 +95,16 @@ LightCommand LightCommandResolver::resolveGroups(const LightCommand &command, Fi
         for (int number : command.groupNumbers) {
             const QString uuid = groupManager->findGroupUuidByNumber(number);
             if (uuid.isEmpty())
-                return invalid(result, QStringLiteral("Groupe %1 introuvable").arg(number),
+                return invalid(result,
+                               QCoreApplication::translate("LightCommandResolver", "Groupe %1 introuvable").arg(number),
                                "LightCommandResolver:");
             result.groupUuids.append(uuid);
             qCDebug(lcLight) << "LightCommandResolver: group userNumber" << number << "resolved to uuid" << uuid;
         }
     }
     if (result.groupUuids.isEmpty() && !command.groupNumbers.isEmpty())
-        return invalid(result, QStringLiteral("Aucun groupe correspondant trouve"), nullptr);
+        return invalid(result, QCoreApplication::translate("LightCommandResolver", "Aucun groupe correspondant trouve"),
+                       nullptr);
     return result;
 }
 
@@ -127,7 +134,8 @@ LightCommand LightCommandResolver::resolveAction(const LightCommand &command, Li
         for (int number : command.groupNumbers) {
             const QString uuid = groupManager->findGroupUuidByNumber(number);
             if (uuid.isEmpty())
-                return invalid(result, QStringLiteral("Groupe %1 introuvable").arg(number),
+                return invalid(result,
+                               QCoreApplication::translate("LightCommandResolver", "Groupe %1 introuvable").arg(number),
                                "[LightCommandResolver]");
             result.groupUuids.append(uuid);
             qCDebug(lcLight) << "[LightCommandResolver] group userNumber" << number << "resolved to uuid" << uuid;
@@ -136,7 +144,8 @@ LightCommand LightCommandResolver::resolveAction(const LightCommand &command, Li
 
     if (command.useCurrentSelection) {
         if (!selectionManager || !selectionManager->hasSelection())
-            return invalid(result, QStringLiteral("Aucune selection courante"), "[LightCommandResolver]");
+            return invalid(result, QCoreApplication::translate("LightCommandResolver", "Aucune selection courante"),
+                           "[LightCommandResolver]");
         if (!result.fixtureUuids.isEmpty()) {
             qCDebug(lcLight) << "[LightCommandResolver] useCurrentSelection set but fixtureUuids already resolved"
                                 " from numbers, keeping"
@@ -149,7 +158,9 @@ LightCommand LightCommandResolver::resolveAction(const LightCommand &command, Li
     }
 
     if (result.fixtureUuids.isEmpty() && result.groupUuids.isEmpty())
-        return invalid(result, QStringLiteral("Aucune cible (fixture ou groupe) specifiee"), "[LightCommandResolver]");
+        return invalid(
+            result, QCoreApplication::translate("LightCommandResolver", "Aucune cible (fixture ou groupe) specifiee"),
+            "[LightCommandResolver]");
 
     qCDebug(lcLight) << "[LightCommandResolver] resolveAction END"
                      << "fixtureUuids=" << result.fixtureUuids << "groupUuids=" << result.groupUuids

@@ -360,6 +360,17 @@ void GroupWindow::onCreateGroupClicked()
     createGroupWithFixtures(result.name, result.userNumber, result.color, result.notes, {});
 }
 
+void GroupWindow::askForASelection(const QString &title)
+{
+    WindowDialog box;
+    box.icon = QMessageBox::Information;
+    box.title = title;
+    box.text = text("Selectionnez d'abord des fixtures.");
+    box.buttons = QMessageBox::Ok;
+    box.textFormat = Qt::PlainText;
+    WindowDialogs::ask(this, box);
+}
+
 void GroupWindow::onCreateGroupFromSelectionClicked()
 {
     qCDebug(lcLight) << "[GroupWindow] New Group clicked";
@@ -379,13 +390,7 @@ void GroupWindow::onCreateGroupFromSelectionClicked()
     const QStringList selection = m_selectionManager->selectedFixtureUuids();
     if (selection.isEmpty()) {
         qWarning() << "[GroupWindow] create group from selection requested with empty selection";
-        WindowDialog box;
-        box.icon = QMessageBox::Information;
-        box.title = text("Creer un groupe");
-        box.text = text("Selectionnez d'abord des fixtures.");
-        box.buttons = QMessageBox::Ok;
-        box.textFormat = Qt::PlainText;
-        WindowDialogs::ask(this, box);
+        askForASelection(text("Creer un groupe"));
         return;
     }
 
@@ -500,6 +505,7 @@ void GroupWindow::onGroupAddSelectionRequested(const QString &groupUuid)
     const QStringList selection = m_selectionManager->selectedFixtureUuids();
     if (selection.isEmpty()) {
         qWarning() << "[GroupWindow] cannot add selection to group: selection is empty" << groupUuid;
+        askForASelection(text("Add current selection"));
         return;
     }
     for (const QString &fixture : selection) {
@@ -523,6 +529,7 @@ void GroupWindow::onGroupRemoveSelectionRequested(const QString &groupUuid)
     const QStringList selection = m_selectionManager->selectedFixtureUuids();
     if (selection.isEmpty()) {
         qWarning() << "[GroupWindow] cannot remove selection from group: selection is empty" << groupUuid;
+        askForASelection(text("Remove current selection"));
         return;
     }
     for (const QString &fixture : selection) {

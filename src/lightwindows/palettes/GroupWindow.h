@@ -71,6 +71,8 @@ private:
     // Drops the uuids of groups that are gone, and tells the selection
     // manager when one went.
     void pruneSelectedGroups();
+    // Tells the operator that the action wants selected fixtures.
+    void askForASelection(const QString &title);
 
     QPointer<LightPatch> m_patch;
     QPointer<LightSelectionManager> m_selectionManager;

@@ -116,6 +116,15 @@ void PaletteWindow::buildUi()
     m_refreshButton = newButton("btnPaletteRefresh");
     layout->addLayout(bar);
 
+    // Why the last double click applied nothing; empty otherwise.
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("paletteStatusLabel"));
+    m_statusLabel->setStyleSheet(QStringLiteral("color: #ff6b6b;"));
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel->hide();
+    layout->addWidget(m_statusLabel);
+
     m_emptyLabel = new QLabel(this);
     m_emptyLabel->setObjectName(QStringLiteral("paletteEmptyLabel"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
@@ -545,6 +554,12 @@ void PaletteWindow::showWarningBox(const QString &message)
     WindowDialogs::ask(this, box);
 }
 
+void PaletteWindow::showRefusal(const QString &reason)
+{
+    m_statusLabel->setText(reason);
+    m_statusLabel->setVisible(!reason.isEmpty());
+}
+
 void PaletteWindow::applyPaletteFromTimingField(const QString &uuid)
 {
     qCDebug(lcLight) << "[PaletteWindow] palette double clicked" << uuid;
@@ -558,6 +573,7 @@ void PaletteWindow::applyPaletteFromTimingField(const QString &uuid)
                      << timing.delayInMs << timing.delayOutMs;
     if (!timing.valid) {
         qWarning() << "[PaletteWindow] Timing palette invalide:" << timing.error;
+        showRefusal(text("Timing palette invalide: %1").arg(field.trimmed()));
         return;
     }
     selectPalette(uuid, Qt::NoModifier);
@@ -596,6 +612,7 @@ void PaletteWindow::applyPaletteWithTiming(const QString &uuid, const PaletteTim
     }
     if (!timing.valid) {
         qWarning() << "[PaletteWindow] Timing palette invalide:" << timing.error;
+        showRefusal(timing.error);
         return;
     }
     const QString id = uuid.trimmed();
@@ -606,6 +623,7 @@ void PaletteWindow::applyPaletteWithTiming(const QString &uuid, const PaletteTim
     const LightPalette palette = m_paletteManager->palette(id);
     if (palette.uuid.isEmpty()) {
         qWarning() << "[PaletteWindow] Cannot apply palette: palette not found" << uuid;
+        showRefusal(text("Palette introuvable"));
         return;
     }
 
@@ -613,19 +631,23 @@ void PaletteWindow::applyPaletteWithTiming(const QString &uuid, const PaletteTim
         paletteTargets(m_selectionManager ? m_selectionManager->selectedFixtureUuids() : QStringList());
     if (targets.isEmpty()) {
         qWarning() << "[PaletteWindow] Cannot apply palette: no fixtures selected" << palette.uuid;
+        showRefusal(text("%1 : aucune fixture sélectionnée").arg(palette.name));
         return;
     }
     const QMap<QString, LightPaletteEntry> values = paletteValues(palette);
     if (values.isEmpty()) {
         qWarning() << "[PaletteWindow] Cannot apply palette: palette has no active entries" << palette.uuid;
+        showRefusal(text("%1 : aucune valeur active dans la palette").arg(palette.name));
         return;
     }
 
     const int written = writePaletteValues(palette.uuid, values, targets, *m_patch, *m_programmer, timing);
     if (written == 0) {
         qWarning() << "[PaletteWindow] palette applied no values" << palette.uuid << palette.name;
+        showRefusal(text("%1 : ne s'applique à aucune fixture sélectionnée").arg(palette.name));
         return;
     }
+    showRefusal(QString());
     m_selection.current = palette.uuid;
     qCDebug(lcLight) << "[PaletteWindow] palette applied to Programmer" << palette.uuid << palette.name
                      << "entries =" << written << "fadeIn" << timing.fadeInMs << "fadeOut" << timing.fadeOutMs

@@ -98,6 +98,9 @@ private:
     void onNewClicked();
     void onEditClicked();
     void showWarningBox(const QString &text);
+    // The reason a palette was not applied, under the timing field; empty
+    // hides it.
+    void showRefusal(const QString &reason);
     PaletteTileWidget *newTile(const LightPalette &palette);
     void dropTile(PaletteTileWidget *tile);
 
@@ -117,6 +120,7 @@ private:
     QPushButton *m_refreshButton = nullptr;
     QLabel *m_timingLabel = nullptr;
     QLineEdit *m_timingEdit = nullptr;
+    QLabel *m_statusLabel = nullptr;
     QLabel *m_emptyLabel = nullptr;
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_tileContainer = nullptr;

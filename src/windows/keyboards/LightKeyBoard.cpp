@@ -57,6 +57,18 @@ bool isKeyedNumber(const LightCommandToken &token)
         || (token.type == LightCommandTokenType::Unknown && LightCommandParser::isIntegerWord(token.text));
 }
 
+// The words PLEASE reads: those before the first PLEASE.
+QString commandBeforePlease(const QList<LightCommandToken> &tokens)
+{
+    QStringList words;
+    for (const LightCommandToken &token : tokens) {
+        if (token.type == LightCommandTokenType::Please)
+            break;
+        words.append(token.text);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 LightKeyBoard::LightKeyBoard(QWidget *parent)
@@ -406,6 +418,7 @@ void LightKeyBoard::clearBuffer()
 {
     showOutcome(QString());
     m_buffer.clear();
+    showRefusedCommand(QString());
     qCDebug(lcUi) << "LightKeyboard: buffer cleared";
 }
 
@@ -466,9 +479,7 @@ void LightKeyBoard::executeCommand()
     const LightCommand resolved = LightCommandResolver::resolve(parsed, m_patch, m_groupManager, m_selectionManager);
     if (resolved.type == LightCommandType::Invalid) {
         qWarning() << "LightKeyboard: resolve failed:" << resolved.error;
-        showOutcome(resolved.error, kErrorStyle);
-        emit commandError(resolved.error);
-        m_buffer.clear();
+        refuseLine(resolved.error);
         return;
     }
 
@@ -480,11 +491,32 @@ void LightKeyBoard::executeCommand()
         showOutcome(result.message, "color: green;");
         emit commandExecuted(result.message);
         m_buffer.clear();
+        showRefusedCommand(QString());
     } else {
         qWarning() << "LightKeyboard: command failed:" << result.error;
-        showOutcome(result.error, kErrorStyle);
-        emit commandError(result.error);
+        refuseLine(result.error);
     }
+}
+
+// A command that parsed but could not run leaves the line: the next keys
+// start a new command, and the refused one shows in the empty line.
+void LightKeyBoard::refuseLine(const QString &error)
+{
+    showOutcome(error, kErrorStyle);
+    emit commandError(error);
+    const QString refused = commandBeforePlease(m_buffer.tokens());
+    m_buffer.clear();
+    showRefusedCommand(refused);
+}
+
+void LightKeyBoard::resetCommandLine()
+{
+    if (m_clearTimer)
+        m_clearTimer->stop();
+    m_clearClickCount = 0;
+    showOutcome(QString());
+    m_buffer.clear();
+    showRefusedCommand(QString());
 }
 
 void LightKeyBoard::executePlease() { executeCommand(); }
@@ -515,6 +547,7 @@ void LightKeyBoard::resolveClearClicks()
     m_clearClickCount = 0;
     showOutcome(QString());
     m_buffer.clear();
+    showRefusedCommand(QString());
     if (count <= 1) {
         qCDebug(lcUi) << "[Keyboard] CLEAR x1: command line cleared";
         return;
@@ -549,6 +582,16 @@ QString LightKeyBoard::commandDisplay() const
     return m_buffer.displayText();
 }
 
+void LightKeyBoard::showRefusedCommand(const QString &command)
+{
+    m_refusedCommand = command;
+    QLineEdit *line = m_ui ? m_ui->commandLine : nullptr;
+    if (!line)
+        return;
+    line->setPlaceholderText(command.isEmpty() ? Ui_LightKeyboard::placeholderText()
+                                               : tr("Refused: %1").arg(command));
+}
+
 void LightKeyBoard::refreshCommandLine()
 {
     const QString text = m_buffer.displayText();
@@ -575,11 +618,11 @@ void LightKeyBoard::refreshStatusLine()
     if (!m_selectionInfoLabel)
         return;
     if (!m_selectionSummaryValid) {
-        m_selectionCount = m_selectionManager ? int(m_selectionManager->selection().size()) : 0;
+        m_patchedCount = m_patch ? int(m_patch->fixtures().size()) : 0;
         m_selectionCaption = fixtureSelectionDisplay();
         m_selectionSummaryValid = true;
     }
-    const int fixtures = m_selectionCount;
+    const int fixtures = m_patchedCount;
     const int groups = m_selectionManager ? int(m_selectionManager->selectedGroupUuids().size()) : 0;
     const int parameters = m_programmer ? m_programmer->activeEntryCount() : 0;
     if (m_highlightColour.isEmpty()) {
@@ -588,9 +631,12 @@ void LightKeyBoard::refreshStatusLine()
             colour = controller->highlightColor();
         m_highlightColour = colour.name();
     }
-    const QString highlight = m_highlightEnabled
+    QString highlight = m_highlightEnabled
         ? QStringLiteral("<span style=\"color:%1; font-weight:600;\">%2</span>").arg(m_highlightColour, tr("ON"))
         : QStringLiteral("<span style=\"color:#cfcfcf;\">%1</span>").arg(tr("OFF"));
+    if (m_highlightEnabled && m_highlightLitNothing)
+        highlight += QStringLiteral(" <span style=\"color:#ff6b6b;\">(%1)</span>")
+                         .arg(tr("no intensity channel in the selection").toHtmlEscaped());
     m_selectionInfoLabel->setText(tr("Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params")
                                       .arg(fixtures)
                                       .arg(groups)
@@ -617,6 +663,7 @@ void LightKeyBoard::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         invalidateSelectionSummary();
         m_ui->retranslateUi(this);
+        showRefusedCommand(m_refusedCommand);
         refreshCommandLine();
         refreshStatusLine();
     }
@@ -690,6 +737,7 @@ void LightKeyBoard::applyHighlight()
     const auto done = qScopeGuard([this] { m_applyingHighlight = false; });
 
     clearHighlight();
+    m_highlightLitNothing = false;
     if (!m_highlightEnabled || !m_patch || !m_selectionManager || !m_selectionManager->hasSelection()) {
         m_highlightFallbackWarned = false;
         return;
@@ -710,6 +758,7 @@ void LightKeyBoard::applyHighlight()
     qCDebug(lcUi) << "[Highlight] ON selected=" << m_selectionManager->selectedFixtureUuids().size()
                   << "valid=" << valid.size() << "applied=" << result.applied;
     if (result.applied < 1) {
+        m_highlightLitNothing = true;
         qWarning() << "[Highlight] no valid dimmer output";
     } else if (!result.definitionLevel && !m_highlightFallbackWarned) {
         qWarning() << "[LightKeyboard] no highlight level in patch, fallback" << defaultLevel;

@@ -74,6 +74,9 @@ public slots:
     void appendThru();
     void triggerThru();
     void clearBuffer();
+    // A show loaded or started afresh: empty line, no message, no refused
+    // command in sight, no CLEAR clicks pending.
+    void resetCommandLine();
     void executeCommand();
     void executePlease();
     void triggerPlease();
@@ -129,8 +132,14 @@ private:
     void onClearClicked();
     void resolveClearClicks();
     void refreshCommandLine();
+    // Shows the refused command in the empty line's place; empty restores
+    // the placeholder.
+    void showRefusedCommand(const QString &command);
+    // An error from resolving or executing: the line goes, the error and
+    // the refused command stay in sight.
+    void refuseLine(const QString &error);
     void refreshStatusLine();
-    // The selection's count and caption change only with the selection or
+    // The patched count and the caption change only with the selection or
     // the patch: the status line redrawn for a programmer write reuses them.
     void invalidateSelectionSummary() { m_selectionSummaryValid = false; }
     // Shows the text under the command line; a non-null style replaces the
@@ -156,9 +165,12 @@ private:
     bool m_highlightEnabled = false;
     bool m_highlightFallbackWarned = false;
     bool m_applyingHighlight = false;
+    // The last highlight pass had a selection and lit no channel.
+    bool m_highlightLitNothing = false;
     QLabel *m_selectionInfoLabel = nullptr;
     bool m_selectionSummaryValid = false;
     QString m_highlightColour; // read from the settings on preference changes only
-    int m_selectionCount = 0;
+    int m_patchedCount = 0; // the status line's fixture count
     QString m_selectionCaption;
+    QString m_refusedCommand;
 };

@@ -103,10 +103,15 @@ void Ui_LightKeyboard::setupUi(QWidget *LightKeyboard)
     retranslateUi(LightKeyboard);
 }
 
+QString Ui_LightKeyboard::placeholderText()
+{
+    return QCoreApplication::translate("LightKeyboard", "Enter command...");
+}
+
 void Ui_LightKeyboard::retranslateUi(QWidget *LightKeyboard)
 {
     LightKeyboard->setWindowTitle(QCoreApplication::translate("LightKeyboard", "Light Keyboard"));
-    commandLine->setPlaceholderText(QCoreApplication::translate("LightKeyboard", "Enter command..."));
+    commandLine->setPlaceholderText(placeholderText());
     errorLabel->setText(QString());
     const QList<Key> &table = keys();
     for (int i = 0; i < buttons.size() && i < table.size(); ++i)

@@ -4,6 +4,7 @@
 // and a grid of 38 keys. The keypad lays the keys out again afterwards.
 
 #include <QList>
+#include <QString>
 
 class QGridLayout;
 class QLabel;
@@ -23,6 +24,8 @@ public:
     };
     // The keys in their final order: row index / 4, column index % 4.
     static const QList<Key> &keys();
+    // The empty command line's translated hint.
+    static QString placeholderText();
 
     QVBoxLayout *mainLayout = nullptr;
     QLineEdit *commandLine = nullptr;

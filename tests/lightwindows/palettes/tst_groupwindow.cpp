@@ -578,14 +578,17 @@ private slots:
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QStringList>("expectedBoxes"); // the operator is told why nothing changed
         QTest::newRow("add") << "Add current selection" << QStringList{"F3", "F1"} << QStringList{"F1", "F2", "F3"}
-                             << QString();
+                             << QString() << QStringList{};
         QTest::newRow("remove") << "Remove current selection" << QStringList{"F2", "F4"} << QStringList{"F1"}
-                                << QString();
+                                << QString() << QStringList{};
         QTest::newRow("add nothing") << "Add current selection" << QStringList{} << QStringList{"F1", "F2"}
-                                     << "[GroupWindow] cannot add selection to group: selection is empty";
+                                     << "[GroupWindow] cannot add selection to group: selection is empty"
+                                     << QStringList{"Selectionnez d'abord des fixtures."};
         QTest::newRow("remove nothing") << "Remove current selection" << QStringList{} << QStringList{"F1", "F2"}
-                                        << "[GroupWindow] cannot remove selection from group: selection is empty";
+                                        << "[GroupWindow] cannot remove selection from group: selection is empty"
+                                        << QStringList{"Selectionnez d'abord des fixtures."};
     }
     void addAndRemoveTheCurrentSelection()
     {
@@ -600,6 +603,9 @@ private slots:
         QTEST(fixtureNames(groups()->fixturesOfGroup(uuid)), "expected");
         if (!warning.isEmpty())
             QVERIFY2(warned(log, warning), qPrintable(log.warnings().join('\n')));
+        QTEST(dialogs.boxTexts(), "expectedBoxes");
+        if (!dialogs.boxes.isEmpty())
+            QCOMPARE(dialogs.boxes.first().title, choice);
         QCOMPARE(tiles().first()->findChild<QLabel *>(QStringLiteral("groupTileCount"))->text(),
                  QStringLiteral("%1 fixtures").arg(groups()->fixturesOfGroup(uuid).size()));
     }

@@ -75,6 +75,9 @@ struct Rig : PaletteWindowRig
     QLineEdit *timing() const { return window.findChild<QLineEdit *>(QStringLiteral("editPaletteTiming")); }
     QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(QString::fromLatin1(name)); }
     QTabWidget *tabs() const { return window.findChild<QTabWidget *>(); }
+    QLabel *status() const { return window.findChild<QLabel *>(QStringLiteral("paletteStatusLabel")); }
+    // The refusal under the timing field, empty while it is hidden.
+    QString refusal() const { return status()->isHidden() ? QString() : status()->text(); }
     bool emptyShown() const
     {
         return !window.findChild<QLabel *>(QStringLiteral("paletteEmptyLabel"))->isHidden()
@@ -523,8 +526,11 @@ private slots:
             QVERIFY(rig.programmer.isEmpty());
             QCOMPARE(rig.window.selectedPalettes(), QSet<QString>{QStringLiteral("other")});
             QCOMPARE(rig.window.currentPaletteUuid(), QStringLiteral("other"));
+            // The operator sees why, not only the log.
+            QCOMPARE(rig.refusal(), QStringLiteral("Timing palette invalide: %1").arg(field.trimmed()));
             return;
         }
+        QVERIFY(rig.refusal().isEmpty());
         const QString line = QStringLiteral("[PaletteWindow] palette applied to Programmer \"warm\" \"Warm\" entries "
                                             "= 1 fadeIn %1 fadeOut %2 delayIn %3 delayOut %4")
                                  .arg(times.at(0))
@@ -538,6 +544,46 @@ private slots:
         // A double click never selects as a single click afterwards.
         QTest::qWait(kDoubleClickMs * 3);
         QCOMPARE(rig.window.selectedPalettes(), QSet<QString>{QStringLiteral("warm")});
+    }
+
+    // A double click that applies nothing says why under the timing field;
+    // the next one that applies clears it.
+    void refusalsShowTheirReason_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing selected") << QStringList{} << true
+                                          << QStringLiteral("Warm : aucune fixture sélectionnée");
+        QTest::newRow("no active value") << QStringList{QStringLiteral("w2")} << false
+                                         << QStringLiteral("Warm : aucune valeur active dans la palette");
+        QTest::newRow("values for other fixtures")
+            << QStringList{QStringLiteral("w1")} << true
+            << QStringLiteral("Warm : ne s'applique à aucune fixture sélectionnée");
+    }
+    void refusalsShowTheirReason()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, active);
+        QFETCH(QString, reason);
+        Rig rig;
+        rig.palettes.addPalette(makePalette(QStringLiteral("warm"), QStringLiteral("Warm"), LightPaletteType::Dimmer,
+                                            {value(QStringLiteral("w2"), QStringLiteral("Dimmer"), 0.6, active)}));
+        rig.palettes.addPalette(makePalette(QStringLiteral("all"), QStringLiteral("All"), LightPaletteType::Dimmer,
+                                            {value(QString(), QStringLiteral("Dimmer"), 0.4)}));
+        QTRY_COMPARE(rig.window.tiles().size(), 2);
+        QVERIFY(rig.refusal().isEmpty());
+        rig.programmer.setFadeMs(0);
+        rig.selection.setSelection(selected);
+
+        QTest::mouseDClick(rig.tile(QStringLiteral("warm")), Qt::LeftButton);
+        QVERIFY(rig.programmer.isEmpty());
+        QCOMPARE(rig.refusal(), reason);
+
+        rig.selection.setSelection({QStringLiteral("w1")});
+        QTest::mouseDClick(rig.tile(QStringLiteral("all")), Qt::LeftButton);
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("w1"), QStringLiteral("Dimmer")), 0.4);
+        QVERIFY(rig.refusal().isEmpty());
     }
 
     void tileMenuReachesTheWindow()

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "FakeTranslator.h"
 #include "LogCapture.h"
 #include "RelaxedJson.h"
 #include "light/model/FixtureGroupManager.h"
@@ -44,6 +45,17 @@ FixtureDefinition definition(const char *id, const QString &channels, int dimmer
 FixtureDefinition plainDimmer()
 {
     return definition("plain", QStringLiteral("{'channelIndex': 1}, {'channelIndex': 2}"), 1);
+}
+
+// Red, green and blue on channels 1 to 3, no intensity.
+FixtureDefinition rgbOnly()
+{
+    return FixtureDefinition::fromJson(parse(R"({'id': 'acme::rgb', 'manufacturer': 'Acme', 'model': 'rgb',
+      'modes': [{'name': '3ch', 'footprint': 3,
+                 'channels': [{'channelIndex': 1}, {'channelIndex': 2}, {'channelIndex': 3}],
+                 'parameters': [{'type': 'Red', 'name': 'Red', 'coarseChannel': 1},
+                                {'type': 'Green', 'name': 'Green', 'coarseChannel': 2},
+                                {'type': 'Blue', 'name': 'Blue', 'coarseChannel': 3}]}]})"));
 }
 
 FixtureInstance fixture(const QString &uuid, int userNumber, int address, const FixtureDefinition &def = plainDimmer())
@@ -101,6 +113,7 @@ struct Rig
         static const QHash<QString, const char *> words = {
             {"THRU", "thruButton"}, {"@", "atButton"},     {"+", "plusButton"},   {"-", "minusButton"},
             {"RED", "redButton"},   {"FULL", "fullButton"}, {"GROUP", "groupButton"}, {".", "pointButton"},
+            {"GREEN", "greenButton"}, {"PAN", "panButton"},
         };
         static const char *digits[] = {"zeroButton", "oneButton", "twoButton",   "threeButton", "fourButton",
                                        "fiveButton", "sixButton", "sevenButton", "heightButton", "nineButton"};
@@ -116,6 +129,10 @@ struct Rig
     QString outcome() const { return keys->findChild<QLabel *>(QStringLiteral("errorLabel"))->text(); }
     QString outcomeStyle() const { return keys->findChild<QLabel *>(QStringLiteral("errorLabel"))->styleSheet(); }
     QString commandLine() const { return keys->findChild<QLineEdit *>(QStringLiteral("commandLine"))->text(); }
+    QString commandHint() const
+    {
+        return keys->findChild<QLineEdit *>(QStringLiteral("commandLine"))->placeholderText();
+    }
     QString statusLine() const { return keys->findChild<QLabel *>(QStringLiteral("lightSelectionInfoLabel"))->text(); }
 };
 
@@ -260,7 +277,7 @@ private slots:
         QCOMPARE(errors.last().at(0).toString(), QStringLiteral("Empty command"));
         QCOMPARE(errors.size(), 4);
 
-        // A PLEASE already keyed is not doubled; an execution failure keeps the line.
+        // A PLEASE already keyed is not doubled; an execution failure empties the line.
         rig.keys->addToken(QStringLiteral("9"));
         rig.keys->addToken(QStringLiteral("THRU"));
         rig.keys->addToken(QStringLiteral("9"));
@@ -273,7 +290,164 @@ private slots:
         rig.click("PleaseButton");
         QCOMPARE(rig.outcome(), QStringLiteral("Programmer indisponible"));
         QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
-        QCOMPARE(rig.commandLine(), QStringLiteral("@ 50 PLEASE"));
+        QVERIFY(rig.commandLine().isEmpty());
+        QCOMPARE(rig.commandHint(), QStringLiteral("Refused: @ 50"));
+    }
+
+    // A command that parses but cannot run leaves the line: the error shows,
+    // the refused command stays in sight in the empty line, and the next
+    // keys make a new command instead of joining the refused one.
+    void refusedCommandLeavesTheLine_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("level on a fixture without intensity")
+            << "7 @ 5 0" << QStringLiteral("Aucune fixture ciblee pour le niveau");
+        QTest::newRow("parameter no target has") << "1 PAN 5 0" << QStringLiteral("Aucune fixture ciblee pour le parametre");
+        QTest::newRow("fixture not patched") << "1 + 3 @ 5 0" << QStringLiteral("Fixture 3 introuvable");
+        QTest::newRow("range with nothing patched")
+            << "8 THRU 9 @ 5 0" << QStringLiteral("Aucun fixture patche dans la plage 8 a 9");
+        QTest::newRow("level without a selection") << "@ 5 0" << QStringLiteral("Aucune selection courante");
+    }
+    void refusedCommandLeavesTheLine()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, error);
+        Rig rig;
+        rig.patch.insertFixture(fixture(QStringLiteral("f7"), 7, 31, rgbOnly()));
+        QSignalSpy errors(rig.keys.get(), &LightKeyBoard::commandError);
+        QSignalSpy display(rig.keys.get(), &LightKeyBoard::commandDisplayChanged);
+        QCOMPARE(rig.commandHint(), QStringLiteral("Enter command..."));
+
+        rig.type(keys);
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), error);
+        QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.last().at(0).toString(), error);
+        QVERIFY(rig.commandLine().isEmpty());
+        QVERIFY(display.last().at(0).toString().isEmpty());
+        const QString refused = QString(keys).replace(QStringLiteral("5 0"), QStringLiteral("50"));
+        QCOMPARE(rig.commandHint(), QStringLiteral("Refused: %1").arg(refused));
+        QVERIFY(rig.programmer.isEmpty());
+
+        // The operator's next command runs on its own.
+        rig.type(QStringLiteral("7 RED 1 0 0 GREEN 5 0"));
+        QCOMPARE(rig.commandLine(), QStringLiteral("7 RED 100 GREEN 50"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("2 parametres appliques sur 1 fixtures"));
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("f7"), QStringLiteral("Red")), 1.0);
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("f7"), QStringLiteral("Green")), 0.5);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(rig.commandHint(), QStringLiteral("Enter command..."));
+    }
+
+    // A parse error keeps the keyed words for correction: no refused
+    // command replaces the hint. CLEAR forgets a refused command.
+    void onlyARunRefusalShowsTheRefusedCommand()
+    {
+        Rig rig;
+        rig.type(QStringLiteral("1 @"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.commandLine(), QStringLiteral("1 @"));
+        QCOMPARE(rig.commandHint(), QStringLiteral("Enter command..."));
+        rig.keys->clearBuffer();
+
+        rig.type(QStringLiteral("3 @ 5 0"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.commandHint(), QStringLiteral("Refused: 3 @ 50"));
+        rig.keys->triggerClear();
+        QCOMPARE(rig.commandHint(), QStringLiteral("Enter command..."));
+        rig.type(QStringLiteral("3 @ 5 0"));
+        rig.click("PleaseButton");
+        rig.keys->clearBuffer();
+        QCOMPARE(rig.commandHint(), QStringLiteral("Enter command..."));
+    }
+
+    // A show loaded or started afresh: the keypad shows nothing of the
+    // show before, and a pending CLEAR does not reach into the new one.
+    void resetStartsAfresh()
+    {
+        Rig rig;
+        rig.type(QStringLiteral("3 @ 5 0"));
+        rig.click("PleaseButton");
+        rig.type(QStringLiteral("1 @"));
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), QStringLiteral("Valeur invalide: PLEASE"));
+        rig.selection.setSelection({QStringLiteral("f1")});
+        rig.click("clearButton");
+        rig.click("clearButton");
+        QSignalSpy display(rig.keys.get(), &LightKeyBoard::commandDisplayChanged);
+
+        rig.keys->resetCommandLine();
+        QVERIFY(rig.commandLine().isEmpty());
+        QVERIFY(rig.keys->commandDisplay().isEmpty());
+        QVERIFY(display.last().at(0).toString().isEmpty());
+        QVERIFY(rig.outcome().isEmpty());
+        QCOMPARE(rig.commandHint(), QStringLiteral("Enter command..."));
+        QTest::qWait(400);
+        QCOMPARE(rig.selection.selectedFixtureUuids(), QStringList{QStringLiteral("f1")});
+    }
+
+    // Every answer of the keypad, from the parser, the resolver or the
+    // executor, reaches the screen through the translator.
+    void answersAreTranslated_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QStringList>("texts"); // source, translation, ...
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("level set")
+            << "1 @ 5 0" << "LightCommandExecutor"
+            << QStringList{"Dimmer %1% sur %2 fixtures", "Dimmer %1% on %2 fixtures"} << "Dimmer 50% on 1 fixtures";
+        QTest::newRow("level with ignored fixtures")
+            << "1 + 7 @ 5 0" << "LightCommandExecutor"
+            << QStringList{"Dimmer %1% sur %2 fixtures", "Dimmer %1% on %2 fixtures", " (%1 ignorees)",
+                           " (%1 ignored)"}
+            << "Dimmer 50% on 1 fixtures (1 ignored)";
+        QTest::newRow("parameters set")
+            << "7 RED 1 0 0 GREEN 5 0" << "LightCommandExecutor"
+            << QStringList{"%1 parametres appliques sur %2 fixtures", "%1 parameters set on %2 fixtures"}
+            << "2 parameters set on 1 fixtures";
+        QTest::newRow("selection") << "1 + 2" << "LightCommandExecutor"
+                                   << QStringList{"%1 fixtures selectionnees", "%1 fixtures selected"}
+                                   << "2 fixtures selected";
+        QTest::newRow("no intensity") << "7 @ 5 0" << "LightCommandExecutor"
+                                      << QStringList{"Aucune fixture ciblee pour le niveau",
+                                                     "No fixture to take the level"}
+                                      << "No fixture to take the level";
+        QTest::newRow("fixture missing") << "1 + 3" << "LightCommandResolver"
+                                         << QStringList{"Fixture %1 introuvable", "Fixture %1 not found"}
+                                         << "Fixture 3 not found";
+        QTest::newRow("no selection") << "@ 5 0" << "LightCommandResolver"
+                                      << QStringList{"Aucune selection courante", "No current selection"}
+                                      << "No current selection";
+        QTest::newRow("missing value") << "1 RED @ 5 0" << "LightCommandParser"
+                                       << QStringList{"Valeur manquante pour %1", "Missing value for %1"}
+                                       << "Missing value for RED";
+        QTest::newRow("unexpected number") << "1 . 2" << "LightCommandParser"
+                                           << QStringList{"Token inattendu: %1", "Unexpected word: %1"}
+                                           << "Unexpected word: .";
+    }
+    void answersAreTranslated()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, context);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, shown);
+        QHash<QString, QString> table;
+        for (qsizetype i = 0; i + 1 < texts.size(); i += 2)
+            table.insert(texts.at(i), texts.at(i + 1));
+        const QByteArray contextName = context.toLatin1();
+        FakeTranslator english(table, contextName.constData());
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        const auto removed = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+
+        Rig rig;
+        rig.patch.insertFixture(fixture(QStringLiteral("f7"), 7, 31, rgbOnly()));
+        rig.type(keys);
+        rig.click("PleaseButton");
+        QCOMPARE(rig.outcome(), shown);
     }
 
     // A keyed number beyond 32 bits, or ranges past the command's total, is
@@ -466,7 +640,8 @@ private slots:
             rig.programmer.setParameter(QStringLiteral("f4"), QString::fromLatin1(parameter), 0.5, QStringLiteral("T"));
         }
         rig.programmer.setParameter(QStringLiteral("f2"), QStringLiteral("Dimmer"), 0.5, QStringLiteral("T"));
-        QCOMPARE(rig.statusLine(), QStringLiteral("Fixtures: 2 | Groups: 0 | Highlight: <span style=\"color:#cfcfcf;\">"
+        // The fixture count is the patch's: three fixtures, two of them selected.
+        QCOMPARE(rig.statusLine(), QStringLiteral("Fixtures: 3 | Groups: 0 | Highlight: <span style=\"color:#cfcfcf;\">"
                                                   "OFF</span> | Programmer: 5 params"));
         QCOMPARE(rig.keys->fixtureSelectionDisplay(), QStringLiteral("Fixtures 4 1"));
         QCOMPARE(caption.last().at(0).toString(), QStringLiteral("Fixtures 4 1"));
@@ -491,7 +666,23 @@ private slots:
         // Without a selection manager the caption has nothing to show.
         rig.keys->setSelectionManager(nullptr);
         QCOMPARE(rig.keys->fixtureSelectionDisplay(), QStringLiteral("Fixtures --"));
-        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 0 | Groups: 0")));
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 3 | Groups: 0")));
+    }
+
+    // The status line counts what is patched, selected or not, and follows
+    // the patch.
+    void statusLineCountsThePatch()
+    {
+        Rig rig;
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 3 |")));
+        rig.patch.insertFixture(fixture(QStringLiteral("f7"), 7, 31, rgbOnly()));
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 4 |")));
+        rig.selection.setSelection({QStringLiteral("f7")});
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 4 |")));
+        rig.patch.removeFixture(QStringLiteral("f1"));
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 3 |")));
+        rig.keys->setPatch(nullptr);
+        QVERIFY(rig.statusLine().startsWith(QStringLiteral("Fixtures: 0 |")));
     }
 
     void highlightLevels_data()
@@ -549,6 +740,32 @@ private slots:
             QVERIFY2(!log.warnings().filter(warning).isEmpty(), qPrintable(log.warnings().join('\n')));
         QCOMPARE(!log.warnings().filter(QStringLiteral("no highlight level in patch, fallback")).isEmpty(),
                  fallbackWarned);
+    }
+
+    // HIGHLIGHT on fixtures without an intensity channel lights nothing:
+    // the status line says so while it lasts.
+    void highlightSaysWhenItLightsNothing()
+    {
+        Rig rig;
+        rig.patch.insertFixture(fixture(QStringLiteral("f7"), 7, 31, rgbOnly()));
+        const QString nothing = QStringLiteral("(no intensity channel in the selection)");
+        rig.selection.setSelection({QStringLiteral("f7")});
+        QVERIFY(!rig.statusLine().contains(nothing));
+        rig.key("highlightButton")->click();
+        QVERIFY(!anyHighlight());
+        QVERIFY2(rig.statusLine().contains(nothing), qPrintable(rig.statusLine()));
+
+        rig.selection.setSelection({QStringLiteral("f7"), QStringLiteral("f1")});
+        QCOMPARE(int(highlightAt(1)), 179);
+        QVERIFY(!rig.statusLine().contains(nothing));
+        rig.selection.setSelection({QStringLiteral("f7")});
+        QVERIFY(rig.statusLine().contains(nothing));
+        rig.key("highlightButton")->click();
+        QVERIFY(!rig.statusLine().contains(nothing));
+        // No selection is no refusal: the highlight waits for one.
+        rig.selection.clearSelection();
+        rig.key("highlightButton")->click();
+        QVERIFY(!rig.statusLine().contains(nothing));
     }
 
     void highlightFollowsSelection()
