@@ -152,6 +152,14 @@ const FixtureParameter *FixtureMode::findParameter(const QString &name) const
     return nullptr;
 }
 
+void FixtureMode::normalize()
+{
+    normalizeVirtualDimmerParameter(*this);
+    normalizeVirtualDimmerTargets(*this);
+    numberChannels(*this);
+    linkParametersToChannels(*this);
+}
+
 const FixtureParameter *FixtureMode::virtualDimmerParameter() const
 {
     for (const FixtureParameter &parameter : parameters) {
@@ -211,10 +219,7 @@ FixtureMode FixtureMode::fromJson(const QJsonObject &object)
             mode.virtualDimmer.controlledParameterIds.append(id);
     }
 
-    normalizeVirtualDimmerParameter(mode);
-    normalizeVirtualDimmerTargets(mode);
-    numberChannels(mode);
-    linkParametersToChannels(mode);
+    mode.normalize();
     return mode;
 }
 
