@@ -4,6 +4,7 @@
 
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryImporterMemo.h"
+#include "light/model/FixtureModeNormalize.h"
 
 #include "base/Logging.h"
 
@@ -379,7 +380,7 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
             result.parameters.append(parameter);
     }
     nameParametersApart(result.parameters);
-    result.normalize();
+    normalizeFixtureMode(result);
     return result;
 }
 

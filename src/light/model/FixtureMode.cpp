@@ -1,4 +1,5 @@
 #include "light/model/FixtureMode.h"
+#include "light/model/FixtureModeNormalize.h"
 
 #include <QDebug>
 #include <QHash>
@@ -134,6 +135,14 @@ void linkParametersToChannels(FixtureMode &mode)
 
 } // namespace
 
+void normalizeFixtureMode(FixtureMode &mode)
+{
+    normalizeVirtualDimmerParameter(mode);
+    normalizeVirtualDimmerTargets(mode);
+    numberChannels(mode);
+    linkParametersToChannels(mode);
+}
+
 bool FixtureMode::isValid() const
 {
     return !name.isEmpty() && footprint >= 1 && footprint <= 512;
@@ -150,14 +159,6 @@ const FixtureParameter *FixtureMode::findParameter(const QString &name) const
             return &parameter;
     }
     return nullptr;
-}
-
-void FixtureMode::normalize()
-{
-    normalizeVirtualDimmerParameter(*this);
-    normalizeVirtualDimmerTargets(*this);
-    numberChannels(*this);
-    linkParametersToChannels(*this);
 }
 
 const FixtureParameter *FixtureMode::virtualDimmerParameter() const
@@ -219,7 +220,7 @@ FixtureMode FixtureMode::fromJson(const QJsonObject &object)
             mode.virtualDimmer.controlledParameterIds.append(id);
     }
 
-    mode.normalize();
+    normalizeFixtureMode(mode);
     return mode;
 }
 

@@ -26,13 +26,9 @@ struct FixtureMode
     const FixtureParameter *findParameter(const QString &name) const;
     const FixtureParameter *virtualDimmerParameter() const;
 
-    // What reading makes of a mode: virtual dimmer parameter, dimmer
-    // targets, channel numbers, and each parameter's link onto its coarse
-    // channel. A mode built elsewhere is put in that form to survive a save.
-    void normalize();
-
     QJsonObject toJson() const;
-    // Reads and normalises.
+    // Reads and normalises: virtual dimmer parameter, dimmer targets,
+    // channel numbers, and each parameter's link onto its coarse channel.
     static FixtureMode fromJson(const QJsonObject &object);
 
     bool operator==(const FixtureMode &other) const = default;
