@@ -77,7 +77,7 @@ QString wheelOf(const QJsonObject &capability, const QString &channelName)
 {
     QJsonValue wheel = capability.value(QLatin1String("wheel"));
     if (wheel.isArray())
-        wheel = wheel.toArray().first();
+        wheel = wheel.toArray().at(0);
     return textOr(wheel, channelName).toLower();
 }
 
