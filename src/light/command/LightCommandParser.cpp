@@ -1,6 +1,7 @@
 #include "light/command/LightCommandParser.h"
 
 #include "base/Logging.h"
+#include "light/model/ParameterType.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -63,8 +64,31 @@ const QHash<QString, QString> &parameterWords()
         {QStringLiteral("FROST"), QStringLiteral("Frost")},
         {QStringLiteral("MACRO"), QStringLiteral("Macro")},
         {QStringLiteral("SPEED"), QStringLiteral("Speed")},
+        {QStringLiteral("COLORWHEEL"), QStringLiteral("ColorWheel")},
+        {QStringLiteral("CONTROL"), QStringLiteral("Control")},
     };
     return words;
+}
+
+// A parameter word, or one numbered after an underscore for the second
+// parameter of its kind on ("GOBO_2": "Gobo 2"); empty for none.
+QString parameterWordName(const QString &upper)
+{
+    const auto &words = parameterWords();
+    if (const auto found = words.constFind(upper); found != words.constEnd())
+        return *found;
+    const qsizetype cut = upper.lastIndexOf(QLatin1Char('_'));
+    if (cut <= 0)
+        return QString();
+    const QString digits = upper.mid(cut + 1);
+    if (digits.isEmpty() || digits.size() > 3
+        || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QString();
+    const int number = digits.toInt();
+    const auto base = words.constFind(upper.left(cut));
+    if (number < 2 || base == words.constEnd())
+        return QString();
+    return canonicalParameterName(*base) + QLatin1Char(' ') + QString::number(number);
 }
 
 // An optional sign and ASCII digits only, within 32 bits.
@@ -148,7 +172,7 @@ LightCommandTokenType LightCommandParser::classifyToken(const QString &word)
     }
     if (readInteger(word, nullptr))
         return Type::Number;
-    if (parameterWords().contains(upper))
+    if (!parameterWordName(upper).isEmpty())
         return Type::Parameter;
     return Type::Unknown;
 }
@@ -160,7 +184,7 @@ bool LightCommandParser::isParameterWord(const QString &word)
 
 QString LightCommandParser::parameterDisplayName(const QString &word)
 {
-    return parameterWords().value(word.toUpper());
+    return parameterWordName(word.toUpper());
 }
 
 QList<LightCommandToken> LightCommandParser::tokenize(const QString &text)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace Orvalis::Light {
 
@@ -48,6 +49,101 @@ const QHash<QString, QStringList> &channelAliases()
 QString textOr(const QJsonValue &value, const QString &fallback)
 {
     return value.isString() ? value.toString() : fallback;
+}
+
+// Kind of an emitter's colour; Custom for a colour no kind stands for
+// (Lime, Indigo...): the channel then keeps its own name.
+ParameterType emitterKind(const QString &colour)
+{
+    static const QHash<QString, ParameterType> kinds{
+        {QStringLiteral("red"), ParameterType::Red},
+        {QStringLiteral("green"), ParameterType::Green},
+        {QStringLiteral("blue"), ParameterType::Blue},
+        {QStringLiteral("cyan"), ParameterType::Cyan},
+        {QStringLiteral("magenta"), ParameterType::Magenta},
+        {QStringLiteral("yellow"), ParameterType::Yellow},
+        {QStringLiteral("amber"), ParameterType::Amber},
+        {QStringLiteral("white"), ParameterType::White},
+        {QStringLiteral("warm white"), ParameterType::White},
+        {QStringLiteral("cold white"), ParameterType::White},
+        {QStringLiteral("uv"), ParameterType::UV},
+    };
+    return kinds.value(colour.trimmed().toLower(), ParameterType::Custom);
+}
+
+// The wheel a wheel capability acts on: its "wheel" (the first of a list),
+// else the channel's name.
+QString wheelOf(const QJsonObject &capability, const QString &channelName)
+{
+    QJsonValue wheel = capability.value(QLatin1String("wheel"));
+    if (wheel.isArray())
+        wheel = wheel.toArray().at(0);
+    return textOr(wheel, channelName).toLower();
+}
+
+// Kind told by the first capability that does something; none when that
+// capability says nothing of one (the name decides then). emitter is set
+// for a colour emitter.
+std::optional<ParameterType> capabilityKind(const QJsonObject &channel, const QString &name, bool *emitter)
+{
+    QJsonArray capabilities;
+    const QJsonValue single = channel.value(QLatin1String("capability"));
+    if (single.isObject() && !single.toObject().isEmpty())
+        capabilities.append(single);
+    else
+        capabilities = channel.value(QLatin1String("capabilities")).toArray();
+
+    static const QHash<QString, ParameterType> kinds{
+        {QStringLiteral("Intensity"), ParameterType::Dimmer},
+        {QStringLiteral("Pan"), ParameterType::Pan},
+        {QStringLiteral("PanContinuous"), ParameterType::Pan},
+        {QStringLiteral("Tilt"), ParameterType::Tilt},
+        {QStringLiteral("TiltContinuous"), ParameterType::Tilt},
+        {QStringLiteral("PanTiltSpeed"), ParameterType::Speed},
+        {QStringLiteral("ShutterStrobe"), ParameterType::Strobe},
+        {QStringLiteral("StrobeSpeed"), ParameterType::Strobe},
+        {QStringLiteral("StrobeDuration"), ParameterType::Strobe},
+        {QStringLiteral("Zoom"), ParameterType::Zoom},
+        {QStringLiteral("Focus"), ParameterType::Focus},
+        {QStringLiteral("Iris"), ParameterType::Iris},
+        {QStringLiteral("IrisEffect"), ParameterType::Iris},
+        {QStringLiteral("Frost"), ParameterType::Frost},
+        {QStringLiteral("FrostEffect"), ParameterType::Frost},
+        {QStringLiteral("Prism"), ParameterType::Prism},
+        {QStringLiteral("PrismRotation"), ParameterType::Prism},
+        {QStringLiteral("Speed"), ParameterType::Speed},
+        {QStringLiteral("EffectSpeed"), ParameterType::Speed},
+        {QStringLiteral("Effect"), ParameterType::Macro},
+        {QStringLiteral("Maintenance"), ParameterType::Control},
+    };
+    for (const QJsonValue &value : std::as_const(capabilities)) {
+        const QJsonObject capability = value.toObject();
+        const QString type = capability.value(QLatin1String("type")).toString();
+        if (type.isEmpty() || type == QLatin1String("NoFunction") || type == QLatin1String("Generic"))
+            continue;
+        if (type == QLatin1String("ColorIntensity")) {
+            *emitter = true;
+            const QString colour = capability.value(QLatin1String("color")).toString();
+            if (colour.trimmed().isEmpty())
+                return std::nullopt;
+            return emitterKind(colour);
+        }
+        if (const auto kind = kinds.constFind(type); kind != kinds.constEnd())
+            return *kind;
+        const bool slot = type == QLatin1String("WheelSlot") || type == QLatin1String("WheelShake");
+        const bool turn = type == QLatin1String("WheelSlotRotation") || type == QLatin1String("WheelRotation");
+        if (!slot && !turn)
+            return std::nullopt;
+        const QString wheel = wheelOf(capability, name);
+        if (wheel.contains(QLatin1String("gobo")))
+            return slot ? ParameterType::Gobo : ParameterType::GoboRotate;
+        if (wheel.contains(QLatin1String("prism")))
+            return ParameterType::Prism;
+        if (wheel.contains(QLatin1String("colo")))
+            return ParameterType::ColorWheel;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -158,6 +254,12 @@ int OpenFixtureLibraryImporter::parseDmxValue(const QJsonValue &value, int defau
 
 ParameterType OpenFixtureLibraryImporter::classifyChannel(const QString &key, const QJsonObject &channel)
 {
+    const QString name = textOr(channel.value(QLatin1String("name")), key);
+    // The capabilities decide first: an emitter is its colour whatever its
+    // name, and only a real intensity channel is a dimmer.
+    bool emitter = false;
+    if (const std::optional<ParameterType> kind = capabilityKind(channel, name, &emitter))
+        return *kind;
     static const struct
     {
         std::initializer_list<const char *> keywords;
@@ -182,12 +284,15 @@ ParameterType OpenFixtureLibraryImporter::classifyChannel(const QString &key, co
         {{"gobo"}, ParameterType::Gobo},
         {{"colour", "colorwheel", "color wheel", "wheel"}, ParameterType::ColorWheel},
     };
-    // The name decides first: a colour channel's capability type
-    // ("ColorIntensity") would otherwise make every colour a dimmer.
-    const QString name = textOr(channel.value(QLatin1String("name")), key).toLower();
-    const QString capability = channelCapabilityType(channel).toLower();
-    for (const QString &text : {name, capability}) {
+    // Then the name, then the capability type's text; an emitter whose
+    // colour is not told is a colour or nothing, never a dimmer.
+    QStringList texts{name.toLower()};
+    if (!emitter)
+        texts.append(channelCapabilityType(channel).toLower());
+    for (const QString &text : std::as_const(texts)) {
         for (const auto &row : rows) {
+            if (emitter && row.type == ParameterType::Dimmer)
+                continue;
             for (const char *keyword : row.keywords) {
                 if (text.contains(QLatin1String(keyword)))
                     return row.type;

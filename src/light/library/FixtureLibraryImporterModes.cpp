@@ -4,6 +4,7 @@
 
 #include "light/library/FixtureLibraryImporter.h"
 #include "light/library/FixtureLibraryImporterMemo.h"
+#include "light/model/FixtureModeNormalize.h"
 
 #include "base/Logging.h"
 
@@ -29,6 +30,35 @@ void setReason(QString *reason, const QString &text)
 {
     if (reason)
         *reason = text;
+}
+
+// Gives each parameter of a mode a name of its own, as lookups compare
+// names: a name met again is numbered from its second parameter on ("Gobo",
+// "Gobo 2"), past any name the mode already holds.
+void nameParametersApart(QList<FixtureParameter> &parameters)
+{
+    const auto keyOf = [](const QString &name) { return canonicalParameterName(name).toLower(); };
+    QSet<QString> taken;
+    QList<qsizetype> repeated;
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        const QString key = keyOf(parameters.at(i).name);
+        if (taken.contains(key))
+            repeated.append(i);
+        else
+            taken.insert(key);
+    }
+    QHash<QString, int> nextNumber;
+    for (const qsizetype i : std::as_const(repeated)) {
+        const QString base = parameters.at(i).name.trimmed();
+        int &number = nextNumber[keyOf(base)];
+        number = std::max(number, 2);
+        QString name = base + QLatin1Char(' ') + QString::number(number);
+        while (taken.contains(keyOf(name)))
+            name = base + QLatin1Char(' ') + QString::number(++number);
+        ++number;
+        taken.insert(keyOf(name));
+        parameters[i].name = name;
+    }
 }
 
 // One pixel of a matrix and where it sits: indices from the outermost level
@@ -349,6 +379,8 @@ FixtureMode OpenFixtureLibraryImporter::convertMode(const QJsonObject &fixture, 
         if (parameter.coarseChannel > 0)
             result.parameters.append(parameter);
     }
+    nameParametersApart(result.parameters);
+    normalizeFixtureMode(result);
     return result;
 }
 

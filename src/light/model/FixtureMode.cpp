@@ -1,4 +1,5 @@
 #include "light/model/FixtureMode.h"
+#include "light/model/FixtureModeNormalize.h"
 
 #include <QDebug>
 #include <QHash>
@@ -134,6 +135,14 @@ void linkParametersToChannels(FixtureMode &mode)
 
 } // namespace
 
+void normalizeFixtureMode(FixtureMode &mode)
+{
+    normalizeVirtualDimmerParameter(mode);
+    normalizeVirtualDimmerTargets(mode);
+    numberChannels(mode);
+    linkParametersToChannels(mode);
+}
+
 bool FixtureMode::isValid() const
 {
     return !name.isEmpty() && footprint >= 1 && footprint <= 512;
@@ -211,10 +220,7 @@ FixtureMode FixtureMode::fromJson(const QJsonObject &object)
             mode.virtualDimmer.controlledParameterIds.append(id);
     }
 
-    normalizeVirtualDimmerParameter(mode);
-    normalizeVirtualDimmerTargets(mode);
-    numberChannels(mode);
-    linkParametersToChannels(mode);
+    normalizeFixtureMode(mode);
     return mode;
 }
 

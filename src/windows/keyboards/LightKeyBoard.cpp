@@ -284,7 +284,7 @@ void LightKeyBoard::addToken(const QString &text)
         token.type = LightCommandTokenType::Number;
         token.number = isInteger ? value : 0;
     } else if (token.type == LightCommandTokenType::Parameter) {
-        token.parameter = word;
+        token.parameter = LightCommandParser::parameterDisplayName(word);
     }
     m_buffer.addToken(token);
     qCDebug(lcUi) << "LightKeyboard: token added:" << word;

@@ -70,6 +70,20 @@ private slots:
         QTest::newRow("TiltFine") << "TiltFine" << T::Parameter << 0 << "Tilt Fine";
         QTest::newRow("uv") << "uv" << T::Parameter << 0 << "UV";
         QTest::newRow("gobo rotate spaced") << "gobo-rotate" << T::Unknown << 0 << "";
+        // The second parameter of a kind on, numbered after an underscore.
+        QTest::newRow("gobo_2") << "gobo_2" << T::Parameter << 0 << "Gobo 2";
+        QTest::newRow("GOBO_ROTATE_3") << "GOBO_ROTATE_3" << T::Parameter << 0 << "GoboRotate 3";
+        QTest::newRow("intensity_2") << "intensity_2" << T::Parameter << 0 << "Dimmer 2";
+        QTest::newRow("colorwheel") << "ColorWheel" << T::Parameter << 0 << "ColorWheel";
+        QTest::newRow("colorwheel_12") << "COLORWHEEL_12" << T::Parameter << 0 << "ColorWheel 12";
+        QTest::newRow("control") << "control" << T::Parameter << 0 << "Control";
+        QTest::newRow("first has no number") << "GOBO_1" << T::Unknown << 0 << "";
+        QTest::newRow("number zero") << "GOBO_0" << T::Unknown << 0 << "";
+        QTest::newRow("number of four digits") << "GOBO_1000" << T::Unknown << 0 << "";
+        QTest::newRow("signed number") << "GOBO_+2" << T::Unknown << 0 << "";
+        QTest::newRow("no number") << "GOBO_" << T::Unknown << 0 << "";
+        QTest::newRow("no parameter word") << "PALETTE_2" << T::Unknown << 0 << "";
+        QTest::newRow("number alone") << "_2" << T::Unknown << 0 << "";
     }
     void words()
     {
@@ -158,6 +172,7 @@ private slots:
 
         // Parameter words.
         QTest::newRow("red alone") << "1 RED PLEASE" << C::SetParameters << QList<int>{1} << none << "Red=1" << 1.0 << "";
+        QTest::newRow("numbered gobo") << "1 GOBO_2 40 GOBO 10 PLEASE" << C::SetParameters << QList<int>{1} << none << "Gobo 2=0.4 Gobo=0.1" << 0.4 << "";
         QTest::newRow("red green") << "1 RED 50 GREEN 20 PLEASE" << C::SetParameters << QList<int>{1} << none << "Red=0.5 Green=0.2" << 0.5 << "";
         QTest::newRow("level after words") << "1 RED 20 AT 50 PLEASE" << C::SetParameters << QList<int>{1} << none << "Red=0.2 Dimmer=0.5" << 0.2 << "";
         QTest::newRow("red at") << "1 RED AT 50 PLEASE" << C::Invalid << none << none << "" << 0.0 << "Valeur manquante pour Red";

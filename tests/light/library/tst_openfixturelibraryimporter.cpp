@@ -490,6 +490,45 @@ private slots:
                                                 << ParameterType::ColorWheel << "ColorWheel";
         QTest::newRow("nothing known") << "Smoke" << QByteArray("{'capability': {'type': 'Fog'}}")
                                        << ParameterType::Custom << "Smoke";
+        // The capabilities decide before the name.
+        QTest::newRow("emitter of a colour without a kind") << "Mint"
+            << QByteArray("{'capability': {'type': 'ColorIntensity', 'color': 'Lime'}}") << ParameterType::Custom
+            << "Mint";
+        QTest::newRow("indigo emitter") << "Indigo"
+            << QByteArray("{'capability': {'type': 'ColorIntensity', 'color': 'Indigo'}}") << ParameterType::Custom
+            << "Indigo";
+        QTest::newRow("emitter by its colour") << "LED 2"
+            << QByteArray("{'capability': {'type': 'ColorIntensity', 'color': 'Green'}}") << ParameterType::Green
+            << "Green";
+        QTest::newRow("cold white emitter") << "CW"
+            << QByteArray("{'capability': {'type': 'ColorIntensity', 'color': 'Cold White'}}") << ParameterType::White
+            << "White";
+        QTest::newRow("emitter without colour is no dimmer") << "Lime"
+            << QByteArray("{'capability': {'type': 'ColorIntensity'}}") << ParameterType::Custom << "Lime";
+        QTest::newRow("dimmer curve is upkeep") << "Dimmer Curve"
+            << QByteArray("{'capabilities': [{'type': 'NoFunction'}, {'type': 'Maintenance'}]}")
+            << ParameterType::Control << "Control";
+        QTest::newRow("pan/tilt speed") << "Pan/Tilt Speed" << QByteArray("{'capability': {'type': 'PanTiltSpeed'}}")
+                                        << ParameterType::Speed << "Speed";
+        QTest::newRow("program") << "Auto Programs"
+            << QByteArray("{'capabilities': [{'type': 'NoFunction'}, {'type': 'Effect'}]}") << ParameterType::Macro
+            << "Macro";
+        QTest::newRow("gobo rotation") << "Gobo 1 Rotation"
+            << QByteArray("{'capabilities': [{'type': 'NoFunction'}, "
+                          "{'type': 'WheelSlotRotation', 'wheel': 'Gobo Wheel 1'}]}")
+            << ParameterType::GoboRotate << "GoboRotate";
+        QTest::newRow("gobo shake") << "Shake"
+            << QByteArray("{'capabilities': [{'type': 'WheelShake', 'wheel': ['Gobo Wheel 2']}]}")
+            << ParameterType::Gobo << "Gobo";
+        QTest::newRow("prism wheel by its name") << "Prism Wheel"
+            << QByteArray("{'capabilities': [{'type': 'WheelSlot'}]}") << ParameterType::Prism << "Prism";
+        QTest::newRow("colour wheel") << "CW1"
+            << QByteArray("{'capabilities': [{'type': 'WheelSlot', 'wheel': 'Color Wheel'}]}")
+            << ParameterType::ColorWheel << "ColorWheel";
+        QTest::newRow("unknown wheel goes by the words") << "Effect Wheel"
+            << QByteArray("{'capabilities': [{'type': 'WheelSlot'}]}") << ParameterType::ColorWheel << "ColorWheel";
+        QTest::newRow("generic goes by the name") << "Dimmer"
+            << QByteArray("{'capabilities': [{'type': 'Generic'}]}") << ParameterType::Dimmer << "Dimmer";
     }
     void classifyChannel()
     {
@@ -503,6 +542,43 @@ private slots:
         QCOMPARE(parameter.type, type);
         QCOMPARE(parameter.name, parameterName);
         QCOMPARE(parameter.coarseChannel, 4);
+    }
+
+    // Each parameter of a mode gets a name of its own: a name met again is
+    // numbered, past any name the mode already holds.
+    void parametersNamedApart_data()
+    {
+        QTest::addColumn<QByteArray>("channels");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("one of each") << QByteArray("['Gobo A', 'Speed A']") << QStringList({"Gobo", "Speed"});
+        QTest::newRow("a kind again") << QByteArray("['Gobo A', 'Speed A', 'Gobo B', 'Gobo A']")
+                                      << QStringList({"Gobo", "Speed", "Gobo 2", "Gobo 3"});
+        QTest::newRow("a name the mode holds") << QByteArray("['Speed A', 'Speed B', 'Speed 2']")
+                                               << QStringList({"Speed", "Speed 3", "Speed 2"});
+        QTest::newRow("own names again") << QByteArray("['Hue', 'Hue', 'Hue']")
+                                         << QStringList({"Hue", "Hue 2", "Hue 3"});
+        QTest::newRow("alias of a kind") << QByteArray("['Red', 'R']") << QStringList({"Red", "R 2"});
+    }
+    void parametersNamedApart()
+    {
+        QFETCH(QByteArray, channels);
+        QFETCH(QStringList, names);
+        const QJsonObject head = parse(R"({'name': 'Head', 'availableChannels': {
+            'Gobo A': {'capability': {'type': 'WheelSlot', 'wheel': 'Gobo Wheel'}},
+            'Gobo B': {'capability': {'type': 'WheelShake', 'wheel': 'Gobo Wheel'}},
+            'Speed A': {'capability': {'type': 'Speed'}}, 'Speed B': {'capability': {'type': 'PanTiltSpeed'}},
+            'Speed 2': {'capability': {'type': 'Rotation'}}, 'Hue': {'capability': {'type': 'Generic'}},
+            'Red': {'capability': {'type': 'ColorIntensity', 'color': 'Red'}}, 'R': {'capability': {'type': 'Fog'}}},
+            'modes': []})");
+        const FixtureMode mode
+            = Importer().convertMode(head, parse("{'name': 'm', 'channels': " + channels + "}"), nullptr);
+        QStringList got;
+        for (const FixtureParameter &parameter : mode.parameters) {
+            got.append(parameter.name);
+            QCOMPARE(mode.findParameter(parameter.name), &parameter);
+        }
+        QCOMPARE(got, names);
     }
 
     // Levels, kinds and ranges of one channel record.
@@ -772,7 +848,7 @@ private slots:
                  QStringList({"Red 1", "Red 1 fine", "Blue 1", "Red 2", "Red 2 fine", "Blue 2"}));
         QCOMPARE(converted.channels.at(1).type, QStringLiteral("ColorIntensity"));
         QCOMPARE(converted.channels.at(2).type, QStringLiteral("Generic"));
-        QCOMPARE(parameterLines(converted), QStringList({"Red 1/2/16", "Blue 3/-1/8", "Red 4/5/16", "Blue 6/-1/8"}));
+        QCOMPARE(parameterLines(converted), QStringList({"Red 1/2/16", "Blue 3/-1/8", "Red 2 4/5/16", "Blue 2 6/-1/8"}));
 
         Importer::ModeChannelEntry entry;
         QVERIFY(Importer::resolveTemplateChannel("Red $pixelKey fine", "7", fixture(), &entry));

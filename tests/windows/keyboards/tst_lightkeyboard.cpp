@@ -256,16 +256,17 @@ private slots:
         QVERIFY(rig.commandLine().isEmpty());
 
         // A parse error keeps the keyed tokens, not the PLEASE: the
-        // corrections keyed next are read.
+        // corrections keyed next are read. A keyed word names its parameter
+        // as a typed one does.
         rig.type(QStringLiteral("1 RED @ 5 0"));
         rig.click("PleaseButton");
-        QCOMPARE(rig.outcome(), QStringLiteral("Valeur manquante pour RED"));
+        QCOMPARE(rig.outcome(), QStringLiteral("Valeur manquante pour Red"));
         QCOMPARE(rig.commandLine(), QStringLiteral("1 RED @ 50"));
         rig.click("backspaceButton");
         rig.click("backspaceButton");
         rig.type(QStringLiteral("5 0"));
         rig.click("PleaseButton");
-        QCOMPARE(rig.outcome(), QStringLiteral("RED 50% sur 1 fixtures"));
+        QCOMPARE(rig.outcome(), QStringLiteral("Red 50% sur 1 fixtures"));
         rig.type(QStringLiteral("1 RED @"));
         rig.click("PleaseButton");
         QCOMPARE(rig.outcomeStyle(), QStringLiteral("color: red;"));
