@@ -158,9 +158,11 @@ private slots:
         LogCapture log;
         manager.loadLibrary(folder);
 
-        // Only the importer's notes on single modes; no file is lost.
+        // Only the importer's notes on single modes and on redirects whose
+        // target the set lacks; no fixture file is lost.
         const QRegularExpression modeNote(QStringLiteral(
-            "^(?:FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
+            "^(?:FixtureLibraryManager: Redirection non suivie dans .+/[a-z-]+\\.json: fichier cible .+ absent"
+            "|FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
             "|FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode partiel : fixture=\".+\" mode=\".+\" "
             "reason=\"\\d+ canaux remplacés par des génériques\""
             "|\\[FixtureLibraryManager\\] Mode partiel : fixture= .+ mode= .+ \\d+ canaux remplacés par des génériques)$"));
