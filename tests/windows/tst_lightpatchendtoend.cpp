@@ -140,6 +140,7 @@ private slots:
                 "color": "Red"}}}, "matrix": {"pixelKeys": [["1", "2"]]},
                 "modes": [{"name": "2px", "channels": ["Red 1", "Red 2", "Red 3"]}]})"));
         const QString followed = library.filePath(QStringLiteral("cameo/ts60.json"));
+        QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("cameo"))));
         QVERIFY(QFile::copy(redirect, followed));
         QVERIFY(QFile::copy(stand, library.filePath(QStringLiteral("cameo/ts-60-rgbw.json"))));
 
