@@ -16,6 +16,7 @@
 
 #include <QDialogButtonBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 using namespace Orvalis::Light;
@@ -121,6 +122,41 @@ private slots:
                     ->toPlainText()
                     .startsWith(QStringLiteral("Definition %1 - Pan/Tilt Fader B sauvegardee.").arg(manufacturer)));
         QCOMPARE(m_dialogs.asked.size(), boxesBefore);
+    }
+
+    // The import report says what each file left out, and why: a redirect
+    // whose target is missing, a partial mode whose pixels resolve only in
+    // part; a redirect whose target is there is followed.
+    void importReportNamesWhatIsLeftOut()
+    {
+        const QString redirect = TestData::ofl("cameo/ts60.json");
+        const QString stand = TestData::ofl("cameo/auro-spot-400.json");
+        ORV_REQUIRE_TEST_DATA(redirect);
+        ORV_REQUIRE_TEST_DATA(stand);
+        QTemporaryDir library;
+        const QString partial = library.filePath(QStringLiteral("acme/strip.json"));
+        QVERIFY(PatchWindowLibrary::writeFile(
+            partial, R"({"name": "Strip", "templateChannels": {"Red $pixelKey": {"capability": {"type": "ColorIntensity",
+                "color": "Red"}}}, "matrix": {"pixelKeys": [["1", "2"]]},
+                "modes": [{"name": "2px", "channels": ["Red 1", "Red 2", "Red 3"]}]})"));
+        const QString followed = library.filePath(QStringLiteral("cameo/ts60.json"));
+        QVERIFY(QDir().mkpath(library.filePath(QStringLiteral("cameo"))));
+        QVERIFY(QFile::copy(redirect, followed));
+        QVERIFY(QFile::copy(stand, library.filePath(QStringLiteral("cameo/ts-60-rgbw.json"))));
+
+        const int before = patchWindow()->libraryManager().count();
+        const QStringList files{redirect, partial, followed};
+        WindowDialogs::setFilesHook([&files](const QString &, const QString &, const QString &) { return files; });
+        child<QPushButton>("btnLightPatchImportLibrary")->click();
+        QCOMPARE(patchWindow()->libraryManager().count(), before + 2);
+        QCOMPARE(child<QTextEdit>("lightPatchMessages")->toPlainText(),
+                 QStringList({"Redirection non suivie dans " + redirect + ": fichier cible "
+                                  + TestData::ofl("cameo/ts-60-rgbw.json") + " absent",
+                              "[FixtureLibraryManager] Mode partiel : fixture=\"Strip\" mode=\"2px\" "
+                              "reason=\"1 canaux remplacés par des génériques\""})
+                     .join('\n'));
+        child<QLineEdit>("lightPatchSearchField")->setText(QStringLiteral("ts60"));
+        QCOMPARE(shownModels(), QStringList{"ts60"});
     }
 };
 

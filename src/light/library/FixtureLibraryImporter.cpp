@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -309,10 +310,11 @@ void reportUnreadableChannels(const QJsonObject &fixture, QStringList *errors)
                         reasons.append(QStringLiteral("%1 alias fins illisibles").arg(bad));
                 }
                 int reversed = 0;
+                const int bytes = OpenFixtureLibraryImporter::dmxValueBytes(channel);
                 for (const QJsonValue &capability : channel.value(QLatin1String("capabilities")).toArray()) {
                     const QJsonArray range = capability.toObject().value(QLatin1String("dmxRange")).toArray();
-                    if (OpenFixtureLibraryImporter::parseDmxValue(range.at(0), 0)
-                        > OpenFixtureLibraryImporter::parseDmxValue(range.at(1), 255))
+                    if (OpenFixtureLibraryImporter::parseDmxValue(range.at(0), 0, bytes)
+                        > OpenFixtureLibraryImporter::parseDmxValue(range.at(1), 255, bytes))
                         ++reversed;
                 }
                 if (reversed > 0)
@@ -349,7 +351,61 @@ bool OpenFixtureLibraryImporter::canImport(const QString &filePath) const
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return false;
-    return looksLikeFixture(document.object());
+    return looksLikeFixture(document.object()) || isRedirect(document.object());
+}
+
+bool OpenFixtureLibraryImporter::isRedirect(const QJsonObject &object)
+{
+    return object.contains(QLatin1String("redirectTo")) && !looksLikeFixture(object);
+}
+
+QList<FixtureDefinition> OpenFixtureLibraryImporter::followRedirect(const QString &filePath,
+                                                                    const QJsonObject &redirect,
+                                                                    QStringList *errors) const
+{
+    const auto refuse = [&](const QString &why) {
+        appendError(errors, QStringLiteral("Redirection non suivie dans %1: %2").arg(filePath, why));
+        return QList<FixtureDefinition>();
+    };
+    // "manufacturer/fixture", beside the redirect's own manufacturer folder;
+    // nothing else, so that the text cannot lead out of the library.
+    static const QRegularExpression keyForm(QStringLiteral("^[a-z0-9-]+/[a-z0-9-]+$"));
+    const QJsonValue target = redirect.value(QLatin1String("redirectTo"));
+    if (!target.isString() || !keyForm.match(target.toString()).hasMatch())
+        return refuse(QStringLiteral("cible \"%1\" illisible (fabricant/projecteur attendu)")
+                          .arg(target.isString() ? target.toString() : QStringLiteral("?")));
+    const QFileInfo info(filePath);
+    const QString targetPath
+        = QDir::cleanPath(info.absoluteDir().filePath(QStringLiteral("../%1.json").arg(target.toString())));
+    QFile file(targetPath);
+    if (!file.exists())
+        return refuse(QStringLiteral("fichier cible %1 absent").arg(targetPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("fichier cible %1 illisible").arg(targetPath));
+    const QByteArray content = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return refuse(QStringLiteral("JSON invalide dans le fichier cible %1: %2")
+                          .arg(targetPath, parseError.errorString()));
+    QJsonObject fixture = document.object();
+    if (isRedirect(fixture))
+        return refuse(QStringLiteral("le fichier cible %1 est lui aussi une redirection").arg(targetPath));
+    if (!looksLikeFixture(fixture))
+        return refuse(QStringLiteral("le fichier cible %1 n'est pas un projecteur").arg(targetPath));
+    notePixelGroupOrder(content, fixture);
+    FixtureDefinition definition = convertFixture(targetPath, fixture, errors);
+    if (!definition.isValid())
+        return refuse(QStringLiteral("aucune définition exploitable dans le fichier cible %1").arg(targetPath));
+    // The redirect's own name: an old name, or the same fixture sold by
+    // another maker.
+    definition.id = info.completeBaseName();
+    definition.manufacturer = info.dir().dirName();
+    definition.model = textOr(redirect.value(QLatin1String("name")), info.completeBaseName());
+    definition.sourceFile = filePath;
+    definition.keywords = defaultKeywords(definition) + definition.keywords;
+    definition.keywords.removeDuplicates();
+    return {definition};
 }
 
 bool OpenFixtureLibraryImporter::looksLikeFixture(const QJsonObject &fixture)
@@ -397,7 +453,7 @@ QList<FixtureDefinition> OpenFixtureLibraryImporter::importLibraryFile(const QSt
         appendError(errors, QStringLiteral("JSON invalide dans %1: %2").arg(filePath, parseError.errorString()));
         return {};
     }
-    if (!document.isObject() || !looksLikeFixture(document.object()))
+    if (!document.isObject() || !(looksLikeFixture(document.object()) || isRedirect(document.object())))
         return {};
     return importParsed(filePath, content, document.object(), errors);
 }
@@ -405,6 +461,8 @@ QList<FixtureDefinition> OpenFixtureLibraryImporter::importLibraryFile(const QSt
 QList<FixtureDefinition> OpenFixtureLibraryImporter::importParsed(const QString &filePath, const QByteArray &content,
                                                                   QJsonObject fixture, QStringList *errors) const
 {
+    if (isRedirect(fixture))
+        return followRedirect(filePath, fixture, errors);
     notePixelGroupOrder(content, fixture);
     const FixtureDefinition definition = convertFixture(filePath, fixture, errors);
     if (!definition.isValid()) {

@@ -49,6 +49,8 @@ public:
 
     // Files and fixtures.
     static bool looksLikeFixture(const QJsonObject &fixture);
+    // A file that only names the fixture file that replaces it ("redirectTo").
+    static bool isRedirect(const QJsonObject &object);
     // An empty definition when refused; an invalid one when nothing usable
     // came out.
     FixtureDefinition convertFixture(const QString &filePath, const QJsonObject &fixture,
@@ -88,6 +90,11 @@ public:
     static QStringList fineChannelAliasesOf(const QJsonObject &channel);
     static QString channelCapabilityType(const QJsonObject &channel);
     static int parseDmxValue(const QJsonValue &value, int defaultValue);
+    // Bytes of a channel's DMX values: its "dmxValueResolution", else one
+    // more than its fine aliases; 1 to 3.
+    static int dmxValueBytes(const QJsonObject &channel);
+    // A value written in that many bytes, as the coarse level 0 to 255.
+    static int parseDmxValue(const QJsonValue &value, int defaultValue, int bytes);
     static ParameterType classifyChannel(const QString &key, const QJsonObject &channel);
     static bool findChannelDefinition(const QString &key, const QJsonObject &fixture, QJsonObject *definition);
     // Both pair a coarse channel with the first of its fine aliases that the
@@ -101,6 +108,10 @@ public:
                                  const QHash<QString, int> *keyPositions);
 
 private:
+    // The fixture a redirect names, under the redirect's own name; nothing,
+    // with the reason, when it cannot be followed.
+    QList<FixtureDefinition> followRedirect(const QString &filePath, const QJsonObject &redirect,
+                                            QStringList *errors) const;
     QList<FixtureDefinition> importParsed(const QString &filePath, const QByteArray &content, QJsonObject fixture,
                                           QStringList *errors) const;
 

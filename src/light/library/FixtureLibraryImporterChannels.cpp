@@ -232,11 +232,31 @@ QString OpenFixtureLibraryImporter::channelCapabilityType(const QJsonObject &cha
 
 int OpenFixtureLibraryImporter::parseDmxValue(const QJsonValue &value, int defaultValue)
 {
+    return parseDmxValue(value, defaultValue, 1);
+}
+
+int OpenFixtureLibraryImporter::dmxValueBytes(const QJsonObject &channel)
+{
+    const QString written = channel.value(QLatin1String("dmxValueResolution")).toString();
+    if (written == QLatin1String("8bit"))
+        return 1;
+    if (written == QLatin1String("16bit"))
+        return 2;
+    if (written == QLatin1String("24bit"))
+        return 3;
+    return int(std::min<qsizetype>(fineChannelAliasesOf(channel).size(), 2)) + 1;
+}
+
+int OpenFixtureLibraryImporter::parseDmxValue(const QJsonValue &value, int defaultValue, int bytes)
+{
+    // The coarse byte of a wider value.
+    const int shift = 8 * (std::clamp(bytes, 1, 3) - 1);
+    const auto level = [shift](qint64 number) { return int(std::clamp<qint64>(number >> shift, 0, 255)); };
     if (value.isDouble()) {
         const double number = value.toDouble();
         const bool whole = std::isfinite(number) && number == std::trunc(number) && number >= double(INT_MIN)
             && number <= double(INT_MAX);
-        return std::clamp(whole ? int(number) : 0, 0, 255);
+        return level(whole ? qint64(number) : 0);
     }
     if (!value.isString())
         return defaultValue;
@@ -249,7 +269,7 @@ int OpenFixtureLibraryImporter::parseDmxValue(const QJsonValue &value, int defau
         return int(std::clamp(std::round(percent * 255.0 / 100.0), 0.0, 255.0));
     }
     const int number = text.toInt(&ok, 10);
-    return ok ? std::clamp(number, 0, 255) : defaultValue;
+    return ok ? level(number) : defaultValue;
 }
 
 ParameterType OpenFixtureLibraryImporter::classifyChannel(const QString &key, const QJsonObject &channel)
@@ -344,9 +364,11 @@ FixtureChannel OpenFixtureLibraryImporter::channelFromDefinition(const QString &
     record.index = number;
     record.coarseChannel = number;
     record.coarseChannelIndex = number;
-    record.defaultValue = parseDmxValue(channel.value(QLatin1String("defaultValue")), 0);
-    record.highlightValue = parseDmxValue(channel.value(QLatin1String("highlightValue")), -1);
-    record.blackoutValue = parseDmxValue(channel.value(QLatin1String("blackoutValue")), 0);
+    // Values are written in the channel's resolution; records hold levels.
+    const int bytes = dmxValueBytes(channel);
+    record.defaultValue = parseDmxValue(channel.value(QLatin1String("defaultValue")), 0, bytes);
+    record.highlightValue = parseDmxValue(channel.value(QLatin1String("highlightValue")), -1, bytes);
+    record.blackoutValue = parseDmxValue(channel.value(QLatin1String("blackoutValue")), 0, bytes);
     record.minValue = 0;
     record.maxValue = 255;
 
@@ -363,8 +385,8 @@ FixtureChannel OpenFixtureLibraryImporter::channelFromDefinition(const QString &
         const QJsonObject capability = value.toObject();
         const QJsonArray range = capability.value(QLatin1String("dmxRange")).toArray();
         FixtureChannelRange item;
-        item.from = parseDmxValue(range.at(0), 0);
-        item.to = parseDmxValue(range.at(1), 255);
+        item.from = parseDmxValue(range.at(0), 0, bytes);
+        item.to = parseDmxValue(range.at(1), 255, bytes);
         if (item.from > item.to)
             continue;
         item.name = textOr(capability.value(QLatin1String("name")), record.name);

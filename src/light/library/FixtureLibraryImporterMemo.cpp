@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Orvalis::Light {
 
@@ -22,6 +23,45 @@ QJsonObject renamed(QJsonObject definition, const QString &name)
 {
     definition.insert(QLatin1String("name"), name);
     return definition;
+}
+
+// "capabilities", or the single "capability", as objects.
+QList<QJsonObject> capabilitiesOf(const QJsonObject &channel)
+{
+    QList<QJsonObject> list;
+    const QJsonValue single = channel.value(QLatin1String("capability"));
+    if (single.isObject())
+        list.append(single.toObject());
+    for (const QJsonValue &value : channel.value(QLatin1String("capabilities")).toArray()) {
+        if (value.isObject())
+            list.append(value.toObject());
+    }
+    return list;
+}
+
+// A raw DMX value in the channel's own resolution; -1 when unreadable.
+qint64 rawDmxValue(const QJsonValue &value, int bytes)
+{
+    const qint64 top = (qint64(1) << (8 * bytes)) - 1;
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return std::isfinite(number) && number == std::trunc(number) && number >= 0 && number <= double(top)
+            ? qint64(number)
+            : -1;
+    }
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    if (text.endsWith(QLatin1Char('%'))) {
+        const double percent = text.chopped(1).toDouble(&ok);
+        return ok && percent >= 0 && percent <= 100 ? qint64(std::round(percent * double(top) / 100.0)) : -1;
+    }
+    const qint64 number = text.toLongLong(&ok, 10);
+    return ok && number >= 0 && number <= top ? number : -1;
+}
+
+const char *resolutionText(int bytes)
+{
+    return bytes >= 3 ? "24bit" : bytes == 2 ? "16bit" : "8bit";
 }
 
 } // namespace
@@ -69,6 +109,27 @@ int ChannelTable::aliasOwner(const QString &key)
 {
     indexAliases();
     return m_aliasOwner.value(key, -1);
+}
+
+void ChannelTable::indexSwitching()
+{
+    if (m_switchingIndexed)
+        return;
+    m_switchingIndexed = true;
+    int index = 0;
+    for (auto it = m_table.constBegin(); it != m_table.constEnd(); ++it, ++index) {
+        for (const QJsonObject &capability : capabilitiesOf(it.value().toObject())) {
+            const QJsonObject switches = capability.value(QLatin1String("switchChannels")).toObject();
+            for (auto alias = switches.constBegin(); alias != switches.constEnd(); ++alias)
+                insertFirst(m_switchingOwner, alias.key(), index);
+        }
+    }
+}
+
+int ChannelTable::switchingOwner(const QString &alias)
+{
+    indexSwitching();
+    return m_switchingOwner.value(alias, -1);
 }
 
 void ChannelTable::indexForms()
@@ -176,6 +237,12 @@ bool OpenFixtureLibraryImporter::ChannelMemo::findDefinition(const QString &key,
             take(available, index, false);
         else if ((index = templates.aliasOwner(key)) >= 0)
             take(templates, index, false);
+        else if (available.switchingOwner(key) >= 0)
+            resolved.found = resolveSwitching(key, QString(), false, &resolved.entry);
+        else if (templates.switchingOwner(key) >= 0)
+            resolved.found = resolveSwitching(key, QString(), true, &resolved.entry);
+        else if (findPixelChannel(key, &resolved.entry))
+            resolved.found = true;
         else {
             // A key with no letters left would be a prefix of every channel.
             const QString wanted = normalizeChannelKey(key);
@@ -203,7 +270,9 @@ bool OpenFixtureLibraryImporter::ChannelMemo::resolveTemplate(const QString &nam
         const bool throughAlias = index < 0;
         if (throughAlias)
             index = templates.aliasOwner(name);
-        if (index >= 0) {
+        if (index < 0 && templates.switchingOwner(name) >= 0) {
+            resolved.found = resolveSwitching(name, pixelKey, true, &resolved.entry);
+        } else if (index >= 0) {
             ModeChannelEntry &made = resolved.entry;
             made.key = QString(name).replace(kPixelKey, pixelKey);
             made.definition = substitutePixelKey(templates.member(index), pixelKey).toObject();
@@ -238,6 +307,133 @@ QStringList OpenFixtureLibraryImporter::ChannelMemo::pixelKeys(const QJsonValue 
     if (reason && !it->second.isEmpty())
         *reason = it->second;
     return it->first;
+}
+
+bool OpenFixtureLibraryImporter::ChannelMemo::resolveSwitching(const QString &alias, const QString &pixelKey,
+                                                               bool inTemplates, ModeChannelEntry *entry)
+{
+    const QString key = QString(alias).replace(kPixelKey, pixelKey);
+    const QString id = (inTemplates ? QStringLiteral("t") : QStringLiteral("a")) + key;
+    auto it = m_switching.constFind(id);
+    if (it == m_switching.constEnd()) {
+        ChannelTable &table = inTemplates ? templates : available;
+        const int owner = table.switchingOwner(alias);
+        // A target that is itself switched would go round.
+        if (owner < 0 || m_switchingBusy.contains(id))
+            return false;
+        QJsonObject trigger = table.member(owner);
+        if (inTemplates)
+            trigger = substitutePixelKey(trigger, pixelKey).toObject();
+        const int bytes = dmxValueBytes(trigger);
+        // The trigger rests at its default value, 0 when it has none.
+        const QJsonValue written = trigger.value(QLatin1String("defaultValue"));
+        const qint64 rest = written.isUndefined() ? 0 : rawDmxValue(written, bytes);
+        QJsonObject chosen;
+        for (const QJsonObject &capability : capabilitiesOf(trigger)) {
+            const QJsonObject switches = capability.value(QLatin1String("switchChannels")).toObject();
+            if (!switches.contains(key))
+                continue;
+            const QJsonArray range = capability.value(QLatin1String("dmxRange")).toArray();
+            const bool holdsRest = range.size() != 2
+                || (rawDmxValue(range.at(0), bytes) <= rest && rest <= rawDmxValue(range.at(1), bytes));
+            if (chosen.isEmpty() || holdsRest)
+                chosen = switches;
+            if (holdsRest)
+                break;
+        }
+        m_switchingBusy.insert(id);
+        switchCapability(chosen, inTemplates);
+        m_switchingBusy.remove(id);
+        it = m_switching.constFind(id);
+        if (it == m_switching.constEnd())
+            it = m_switching.insert(id, Resolved());
+    }
+    if (it->found)
+        *entry = it->entry;
+    return it->found;
+}
+
+void OpenFixtureLibraryImporter::ChannelMemo::switchCapability(const QJsonObject &switches, bool inTemplates)
+{
+    const QString tag = inTemplates ? QStringLiteral("t") : QStringLiteral("a");
+    const auto store = [&](const QString &alias, const QJsonObject &definition, int source) {
+        Resolved resolved;
+        resolved.found = true;
+        resolved.entry.key = alias;
+        resolved.entry.definition = definition;
+        resolved.entry.source = source;
+        insertFirst(m_switching, tag + alias, resolved);
+    };
+    // Which alias switches to which channel.
+    QHash<QString, QString> aliasOfTarget;
+    for (auto it = switches.constBegin(); it != switches.constEnd(); ++it)
+        insertFirst(aliasOfTarget, it.value().toString(), it.key());
+
+    // Coarse targets first: the alias takes the channel's definition, and
+    // the aliases that switch to its fine channels become its fine aliases.
+    QList<std::pair<QString, ModeChannelEntry>> fineTargets;
+    for (auto it = switches.constBegin(); it != switches.constEnd(); ++it) {
+        const QString target = it.value().toString();
+        ModeChannelEntry found;
+        if (target.isEmpty() || !findDefinition(target, &found))
+            continue;
+        const QStringList fines = fineChannelAliasesOf(found.definition);
+        if (fines.contains(target)) {
+            fineTargets.append({it.key(), found});
+            continue;
+        }
+        QJsonObject definition = renamed(found.definition, it.key());
+        QStringList switchedFines;
+        for (const QString &fine : fines) {
+            const QString fineAlias = aliasOfTarget.value(fine);
+            if (fineAlias.isEmpty())
+                break;
+            switchedFines.append(fineAlias);
+        }
+        definition.insert(QLatin1String("dmxValueResolution"),
+                          QLatin1String(resolutionText(dmxValueBytes(found.definition))));
+        definition.insert(QLatin1String("fineChannelAliases"), QJsonArray::fromStringList(switchedFines));
+        const int source = noteSource(m_nextSource++, definition);
+        store(it.key(), definition, source);
+        for (const QString &fineAlias : std::as_const(switchedFines))
+            store(fineAlias, renamed(definition, fineAlias), source);
+    }
+    // A fine target whose coarse channel is not switched with it stands alone.
+    for (const auto &[alias, found] : std::as_const(fineTargets)) {
+        if (m_switching.contains(tag + alias))
+            continue;
+        QJsonObject definition = renamed(found.definition, alias);
+        definition.insert(QLatin1String("dmxValueResolution"),
+                          QLatin1String(resolutionText(dmxValueBytes(found.definition))));
+        definition.remove(QLatin1String("fineChannelAliases"));
+        store(alias, definition, noteSource(m_nextSource++, definition));
+    }
+}
+
+bool OpenFixtureLibraryImporter::ChannelMemo::findPixelChannel(const QString &key, ModeChannelEntry *entry)
+{
+    if (!m_pixelNamesIndexed) {
+        m_pixelNamesIndexed = true;
+        const QJsonObject table = fixture.value(QLatin1String("templateChannels")).toObject();
+        if (!table.isEmpty()) {
+            const QStringList pixels = matrixPixelKeys(fixture) + matrixPixelGroupKeys(fixture);
+            for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+                const QJsonObject channel = it.value().toObject();
+                QStringList names{it.key()};
+                names += fineChannelAliasesOf(channel);
+                for (const QJsonObject &capability : capabilitiesOf(channel))
+                    names += capability.value(QLatin1String("switchChannels")).toObject().keys();
+                for (const QString &name : std::as_const(names)) {
+                    if (!name.contains(kPixelKey))
+                        continue;
+                    for (const QString &pixel : pixels)
+                        insertFirst(m_pixelNames, QString(name).replace(kPixelKey, pixel), std::pair{name, pixel});
+                }
+            }
+        }
+    }
+    const auto found = m_pixelNames.constFind(key);
+    return found != m_pixelNames.constEnd() && resolveTemplate(found->first, found->second, entry);
 }
 
 const FineAliases &OpenFixtureLibraryImporter::ChannelMemo::aliasesOf(int source)

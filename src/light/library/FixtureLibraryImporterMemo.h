@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,9 +51,12 @@ public:
     // The first member whose key or name, in comparison form, matches
     // `wanted` (a comparison form) by the alias table or starts with it.
     int comparisonMatch(const QString &wanted);
+    // The first member one of whose capabilities switches the alias.
+    int switchingOwner(const QString &alias);
 
 private:
     void indexAliases();
+    void indexSwitching();
     void indexForms();
     int firstWithPrefix(const QString &wanted) const;
 
@@ -60,6 +64,8 @@ private:
     int m_firstSource;
     bool m_aliasesIndexed = false;
     QHash<QString, int> m_aliasOwner;
+    bool m_switchingIndexed = false;
+    QHash<QString, int> m_switchingOwner;
     bool m_formsIndexed = false;
     QHash<QString, int> m_formOwner; // each form's first member
     QList<std::pair<QString, int>> m_sortedForms;
@@ -88,6 +94,13 @@ struct OpenFixtureLibraryImporter::ChannelMemo
     // repeatForPixelKeys.
     QStringList pixelKeys(const QJsonValue &repeatFor, QString *reason);
     const FineAliases &aliasesOf(int source);
+    // A switching channel: the channel its trigger selects at the trigger's
+    // default value, named after the alias. Templates take the pixel key.
+    bool resolveSwitching(const QString &alias, const QString &pixelKey, bool inTemplates,
+                          ModeChannelEntry *entry);
+    // A template's key, fine alias or switching alias with a pixel key (or
+    // pixel group) written in its place.
+    bool findPixelChannel(const QString &key, ModeChannelEntry *entry);
 
     // The records of an entry, numbered, without their 16-bit pairing.
     void make(const ModeChannelEntry &entry, int number, FixtureChannel &channel, FixtureParameter &parameter);
@@ -102,6 +115,12 @@ private:
     QHash<QString, Resolved> m_templates; // by template name, U+001F, pixel key
     QHash<QString, std::pair<QStringList, QString>> m_pixelKeys; // by repeatFor text: keys, reason
     int noteSource(int source, const QJsonObject &definition);
+    void switchCapability(const QJsonObject &switches, bool inTemplates);
+
+    QHash<QString, Resolved> m_switching; // by table (a, t), substituted alias
+    QSet<QString> m_switchingBusy;
+    bool m_pixelNamesIndexed = false;
+    QHash<QString, std::pair<QString, QString>> m_pixelNames; // key: template name, pixel key
 
     QHash<int, QJsonObject> m_sourceDefinitions;
     QHash<int, FineAliases> m_aliases;

@@ -401,11 +401,8 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
     }
     entries->clear();
     setReason(reason, QString());
-    int generic = 0;
-
     const auto appendGeneric = [&](const QString &key) {
         entries->append({key, genericChannelDefinition(key), false, ChannelMemo::GenericSource});
-        ++generic;
     };
     const auto appendResolved = [&](const QString &key) {
         ModeChannelEntry entry;
@@ -465,6 +462,10 @@ bool OpenFixtureLibraryImporter::collectModeChannels(const QJsonArray &channels,
         }
     }
 
+    // Those of matrix blocks count as well: every partial mode is named.
+    const auto generic = std::count_if(entries->cbegin(), entries->cend(), [](const ModeChannelEntry &entry) {
+        return entry.source == ChannelMemo::GenericSource;
+    });
     if (generic > 0)
         setReason(reason, QStringLiteral("%1 canaux remplacés par des génériques").arg(generic));
     return true;

@@ -158,9 +158,11 @@ private slots:
         LogCapture log;
         manager.loadLibrary(folder);
 
-        // Only the importer's notes on single modes; no file is lost.
+        // Only the importer's notes on single modes and on redirects whose
+        // target the set lacks; no fixture file is lost.
         const QRegularExpression modeNote(QStringLiteral(
-            "^(?:FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
+            "^(?:FixtureLibraryManager: Redirection non suivie dans .+/[a-z0-9-]+\\.json: fichier cible .+ absent"
+            "|FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode ignoré : fixture=\".+\" mode=\".+\" reason=\".+\""
             "|FixtureLibraryManager: \\[FixtureLibraryManager\\] Mode partiel : fixture=\".+\" mode=\".+\" "
             "reason=\"\\d+ canaux remplacés par des génériques\""
             "|\\[FixtureLibraryManager\\] Mode partiel : fixture= .+ mode= .+ \\d+ canaux remplacés par des génériques)$"));
@@ -172,11 +174,14 @@ private slots:
             QCOMPARE(d.sourceFormat, QStringLiteral("OpenFixtureLibrary"));
             sources.append(d.sourceFile);
         }
-        const OpenFixtureLibraryImporter importer;
         int declined = 0;
         for (const QString &path : std::as_const(considered)) {
             if (!sources.contains(path)) {
-                QVERIFY2(!importer.canImport(path), qPrintable(path));
+                // A redirect whose target the set lacks, refused with its reason.
+                const QString reason = QStringLiteral("Redirection non suivie dans %1: fichier cible ").arg(path);
+                QVERIFY2(std::any_of(manager.lastErrors().cbegin(), manager.lastErrors().cend(),
+                                     [&reason](const QString &error) { return error.startsWith(reason); }),
+                         qPrintable(path));
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadOnly));
                 QVERIFY2(QJsonDocument::fromJson(file.readAll()).object().contains("redirectTo"), qPrintable(path));

@@ -14,6 +14,7 @@
 #include "light/render/LightRenderEngine.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
@@ -122,7 +123,11 @@ QStringList oflFiles()
     QDirIterator it(TestData::oflFolder(), {"*.json"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (Importer().canImport(path))
+        QFile file(path);
+        // A redirect only names another file; its own test follows it.
+        const bool redirect = file.open(QIODevice::ReadOnly)
+                              && Importer::isRedirect(QJsonDocument::fromJson(file.readAll()).object());
+        if (!redirect && Importer().canImport(path))
             files.append(QDir(TestData::oflFolder()).relativeFilePath(path));
     }
     files.sort();

@@ -127,9 +127,10 @@ private slots:
         QTest::newRow("blank name and model") << "par.json"
                                               << relaxed("{'name': ' ', 'availableChannels': {'R': {}}, 'modes': [{}]}")
                                               << false;
+        // Followed, or refused with its reason, by importFile.
         QTest::newRow("redirect stub") << "par.json"
                                        << relaxed("{'name': 'Par', 'redirectTo': 'x/y', 'reason': 'SameAsDifferentBrand'}")
-                                       << false;
+                                       << true;
     }
     void canImport()
     {
@@ -813,7 +814,7 @@ private slots:
             << QByteArray("{'pixelKeys': [[['A']]]}")
             << QByteArray("{'repeatFor': 'eachPixelXYZ', 'templateChannels': ['Red $pixelKey', 'Red $pixelKey fine', "
                           "'Blue $pixelKey']}")
-            << QStringList({"Red A", "Red A fine", "Blue A"}) << "";
+            << QStringList({"Red A", "Red A fine", "Blue A"}) << "1 canaux remplacés par des génériques";
     }
     void matrixExpansion()
     {
@@ -993,17 +994,20 @@ private slots:
         }
     }
 
-    // The library of real fixture files: redirects and the
-    // manufacturers' list declined, every fixture a valid definition whose
-    // channel numbering and 16-bit pairing survive a save and reopen.
+    // The library of real fixture files: the manufacturers' list declined,
+    // redirects whose target the set lacks refused by importFile, every
+    // fixture a valid definition whose channel numbering and 16-bit pairing
+    // survive a save and reopen.
     void realFiles()
     {
         const QString folder = TestData::oflFolder();
         ORV_REQUIRE_TEST_DATA(folder);
         const Importer importer;
-        for (const char *declined : {"manufacturers.json", "cameo/ts60.json", "lixada/mini-moving-head-rgbw.json",
-                                     "stairville/mh-x30.json"})
-            QVERIFY2(!importer.canImport(folder + "/" + declined), declined);
+        QVERIFY(!importer.canImport(folder + "/manufacturers.json"));
+        for (const char *redirect : {"cameo/ts60.json", "lixada/mini-moving-head-rgbw.json", "stairville/mh-x30.json"}) {
+            QVERIFY2(importer.canImport(folder + "/" + redirect), redirect);
+            QVERIFY2(importer.importFile(folder + "/" + redirect).isEmpty(), redirect);
+        }
 
         FixtureLibraryManager manager;
         LogCapture log; // partial modes are expected

@@ -267,6 +267,10 @@ private slots:
         QTest::newRow("two accepted")
             << QStringList{dir + "generic/pan-tilt.json", dir + "etc/source-four-led-series-2-daylight-hd.json"} << 2
             << QStringLiteral("2 definitions importees.");
+        QTest::newRow("redirect without its target: the reason")
+            << QStringList{dir + "cameo/ts60.json", dir + "generic/pan-tilt.json"} << 1
+            << "Redirection non suivie dans " + dir + "cameo/ts60.json: fichier cible " + dir
+                   + "cameo/ts-60-rgbw.json absent";
         QTest::newRow("cancelled") << QStringList{} << 0 << QString();
     }
 
