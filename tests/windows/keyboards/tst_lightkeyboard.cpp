@@ -425,7 +425,7 @@ private slots:
                                       << "No current selection";
         QTest::newRow("missing value") << "1 RED @ 5 0" << "LightCommandParser"
                                        << QStringList{"Valeur manquante pour %1", "Missing value for %1"}
-                                       << "Missing value for RED";
+                                       << "Missing value for Red";
         QTest::newRow("unexpected number") << "1 . 2" << "LightCommandParser"
                                            << QStringList{"Token inattendu: %1", "Unexpected word: %1"}
                                            << "Unexpected word: .";
