@@ -315,7 +315,8 @@ private slots:
         QVERIFY2(collectUntil(Levels{204, 204, 0, 0, 0, 0}, &frames, 10000), qPrintable(show(frames)));
         QList<int> rise;
         for (const Levels &frame : std::as_const(frames)) {
-            QCOMPARE(frame.at(0), frame.at(1));
+            // Together: each fade starts at its own write, a few ms apart at most.
+            QVERIFY2(qAbs(frame.at(0) - frame.at(1)) <= 10, qPrintable(show(frames)));
             if (frame.at(0) > 0)
                 rise << frame.at(0);
         }
