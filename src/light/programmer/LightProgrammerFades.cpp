@@ -53,8 +53,9 @@ bool LightProgrammer::startFade(const QString &fixtureUuid, const QString &param
     const QString key = entryKey(id, name);
 
     // From what the last render gave the parameter, else the entry's level,
-    // else no fade. The level is taken before grand master and blackout:
-    // they scale the output, not what is programmed.
+    // else darkness: a parameter the render does not give is at 0 on stage.
+    // The level is taken before grand master and blackout: they scale the
+    // output, not what is programmed.
     const LightRenderEngine *engine = LightRenderEngine::instance();
     double start = engine->renderedValues().value(id, name);
     if (start >= 0.0) {
@@ -63,7 +64,7 @@ bool LightProgrammer::startFade(const QString &fixtureUuid, const QString &param
             start = programmed;
     } else {
         const auto it = m_entries.constFind(key);
-        start = (it != m_entries.cend() && it->normalizedValue >= 0.0) ? it->normalizedValue : targetValue;
+        start = (it != m_entries.cend() && it->normalizedValue >= 0.0) ? it->normalizedValue : 0.0;
     }
     start = ProgrammerEntry::clampLevel(start);
     const double target = ProgrammerEntry::clampLevel(targetValue);

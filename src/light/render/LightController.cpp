@@ -54,6 +54,10 @@ LightController::LightController(QObject *parent)
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setInterval(RefreshCheckMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &LightController::onRefreshTimer);
+    m_programmerRenderTimer = new QTimer(this);
+    m_programmerRenderTimer->setSingleShot(true);
+    m_programmerRenderTimer->setInterval(0);
+    connect(m_programmerRenderTimer, &QTimer::timeout, this, &LightController::onProgrammerRenderTimer);
 
     qCDebug(lcLight) << "[LightController] initialized";
     emit initialized();
@@ -119,7 +123,7 @@ void LightController::connectRenderEngine()
     }
 
     const auto unique = Qt::UniqueConnection;
-    connect(m_programmer, &LightProgrammer::programmerChanged, engine, &LightRenderEngine::render, unique);
+    connect(m_programmer, &LightProgrammer::programmerChanged, this, &LightController::onProgrammerChanged, unique);
     connect(m_programmer, &LightProgrammer::blindModeChanged, engine, &LightRenderEngine::onInputChanged, unique);
     connect(m_patch, &LightPatch::patchChanged, engine, &LightRenderEngine::onInputChanged, unique);
     connect(m_paletteManager, &LightPaletteManager::paletteChanged, engine, &LightRenderEngine::onInputChanged,
@@ -137,6 +141,18 @@ void LightController::connectRenderEngine()
     m_refreshTimer->start();
 
     qCDebug(lcLight) << "LightController: connected to LightRenderEngine";
+}
+
+void LightController::onProgrammerChanged()
+{
+    if (!m_shutdown && !m_programmerRenderTimer->isActive())
+        m_programmerRenderTimer->start();
+}
+
+void LightController::onProgrammerRenderTimer()
+{
+    if (LightRenderEngine *engine = m_connectedEngine.data(); engine && !m_shutdown)
+        engine->renderNow();
 }
 
 void LightController::onOutputChanged()
@@ -217,6 +233,7 @@ void LightController::shutdown()
     m_shutdown = true;
     m_forwardTimer->stop();
     m_refreshTimer->stop();
+    m_programmerRenderTimer->stop();
     if (m_dmxInterfaceManager)
         m_dmxInterfaceManager->closeAll();
     if (LightRenderEngine *engine = m_connectedEngine.data()) {

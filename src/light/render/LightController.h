@@ -26,7 +26,10 @@ class LightTrackSource;
 // palettes, programmer, selection) and the bridge from the render engine to
 // DMX output: each newly rendered set of frames is forwarded to the
 // interface manager, at most once per 20 ms window and always the newest.
-// A forward that put nothing on the wire opens no window. GUI thread only.
+// A forward that put nothing on the wire opens no window. Programmer changes
+// render at the next pass of the event loop, so the writes of one command,
+// one batch edit or one fixture replacement reach one render and one frame.
+// GUI thread only.
 class LightController : public QObject
 {
     Q_OBJECT
@@ -92,6 +95,8 @@ signals:
 private:
     LightRenderEngine *renderEngine() const;
     void onOutputChanged();
+    void onProgrammerChanged();
+    void onProgrammerRenderTimer();
     void onForwardTimer();
     void onRefreshTimer();
     // Forwards the pending set now, or arms the timer for the end of the
@@ -109,6 +114,8 @@ private:
     bool m_hasPendingFrames = false;
     QTimer *m_forwardTimer = nullptr;
     QTimer *m_refreshTimer = nullptr;
+    // Zero-interval: fires once the writes of the current event are made.
+    QTimer *m_programmerRenderTimer = nullptr;
     // Clock time of the last forward, in microseconds; -1 until the first.
     qint64 m_lastForwardUs = -1;
     bool m_shutdown = false;

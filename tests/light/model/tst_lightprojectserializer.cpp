@@ -565,6 +565,7 @@ private slots:
         QCOMPARE(show.programmer.fadeMs(), read);
         QVERIFY(show.programmer.blindMode());
         QCOMPARE(show.programmer.entries().size(), 2);
+        show.tick(LightProgrammer::MaxFadeMs); // restored entries fade in from the dark stage
         QCOMPARE(show.value("w1", "Dimmer"), 0.5);
         QCOMPARE(show.value("w2", "Red"), 0.25);
     }
@@ -914,6 +915,7 @@ private slots:
         QStringList errors;
         QVERIFY(target.load(first, &errors));
         QCOMPARE(errors, QStringList());
+        target.tick(LightProgrammer::MaxFadeMs); // restored entries fade in from the dark stage
         QCOMPARE(withoutEntryTimes(target.save()), withoutEntryTimes(first));
     }
 };

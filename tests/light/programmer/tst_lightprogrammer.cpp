@@ -806,11 +806,14 @@ private slots:
         QTest::addColumn<bool>("fades");
 
         const auto at = [](double v) { return QList<RenderedLightValue>{rendered("A1", " DIMMER ", v)}; };
-        QTest::newRow("no render, no entry: at once") << QList<RenderedLightValue>() << -1.0 << 0.7 << 0.7 << false;
+        // A parameter no render gave is dark on stage: the fade starts at 0.
+        QTest::newRow("no render, no entry: from darkness")
+            << QList<RenderedLightValue>() << -1.0 << 0.7 << 0.0 << true;
+        QTest::newRow("no render, no entry, to 0: at once") << QList<RenderedLightValue>() << -1.0 << 0.0 << 0.0 << false;
         QTest::newRow("no render: from the entry") << QList<RenderedLightValue>() << 0.2 << 0.7 << 0.2 << true;
         QTest::newRow("render wins over the entry") << at(0.9) << 0.2 << 0.7 << 0.9 << true;
         QTest::newRow("other fixture's render ignored")
-            << QList<RenderedLightValue>{rendered("A10", "Dimmer", 0.9)} << -1.0 << 0.7 << 0.7 << false;
+            << QList<RenderedLightValue>{rendered("A10", "Dimmer", 0.9)} << -1.0 << 0.7 << 0.0 << true;
         QTest::newRow("target within 0.0001 of render") << at(0.70005) << -1.0 << 0.7 << 0.7 << false;
         QTest::newRow("render above one clamped") << at(1.5) << -1.0 << 0.5 << 1.0 << true;
     }
@@ -838,6 +841,52 @@ private slots:
         clock.now += 1000;
         rig.programmer.advanceFades();
         QCOMPARE(rig.programmer.parameterValue(QStringLiteral("A1"), QStringLiteral("Dimmer")), target);
+        QVERIFY(!fadeTimerRunning(rig.programmer));
+    }
+
+    // Every programmer write that fades starts a dark parameter at 0 and
+    // moves it over its time: the keypad's level, a palette's timing, a
+    // group's level.
+    void fadeFromDarkness_data()
+    {
+        QTest::addColumn<Action>("write");
+        QTest::addColumn<qint64>("fadeMs");
+
+        QTest::newRow("level with the programmer fade") << Action([](Rig &rig) {
+            rig.programmer.setFadeMs(2500);
+            rig.programmer.setParameter(QStringLiteral("A1"), QStringLiteral("Dimmer"), 1.0, QStringLiteral("Keyboard"));
+        }) << qint64(2500);
+        QTest::newRow("palette timing") << Action([](Rig &rig) {
+            rig.programmer.setParameterWithTiming(QStringLiteral("A1"), QStringLiteral("Dimmer"), 1.0,
+                                                  parsePaletteTiming(QStringLiteral("3")), QStringLiteral("Palette"));
+        }) << qint64(3000);
+        QTest::newRow("group level with the programmer fade") << Action([](Rig &rig) {
+            rig.programmer.setFadeMs(1000);
+            rig.programmer.setGroupParameter(rig.group, QStringLiteral("Dimmer"), 1.0, QStringLiteral("Keyboard"));
+        }) << qint64(1000);
+        QTest::newRow("fade with a delay") << Action([](Rig &rig) {
+            rig.programmer.startParameterFade(QStringLiteral("A1"), QStringLiteral("Dimmer"), 1.0, 400, 100, false,
+                                              QStringLiteral("Test"));
+        }) << qint64(500);
+    }
+    void fadeFromDarkness()
+    {
+        QFETCH(Action, write);
+        QFETCH(qint64, fadeMs);
+
+        Rig rig;
+        ManualClock clock;
+        clock.install(rig.programmer);
+        write(rig);
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("A1"), QStringLiteral("Dimmer")), 0.0);
+        QVERIFY(fadeTimerRunning(rig.programmer));
+        clock.now += fadeMs - 100;
+        rig.programmer.advanceFades();
+        const double late = rig.programmer.parameterValue(QStringLiteral("A1"), QStringLiteral("Dimmer"));
+        QVERIFY2(late > 0.0 && late < 1.0, qPrintable(QString::number(late)));
+        clock.now += 100;
+        rig.programmer.advanceFades();
+        QCOMPARE(rig.programmer.parameterValue(QStringLiteral("A1"), QStringLiteral("Dimmer")), 1.0);
         QVERIFY(!fadeTimerRunning(rig.programmer));
     }
 

@@ -21,7 +21,12 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 
+#include <functional>
+
 using namespace Orvalis::Light;
+
+using ProgrammerAction = std::function<void(LightProgrammer &)>;
+Q_DECLARE_METATYPE(ProgrammerAction)
 
 namespace {
 
@@ -50,11 +55,29 @@ struct ControllerRig
         controller.setRenderEngine(&engine);
         controller.connectRenderEngine();
     }
-    // A programmer change renders at once and reaches the controller.
+    // A programmer change, rendered at the next pass of the event loop and
+    // handed to the controller.
     void setDimmer(double level)
     {
         controller.programmer()->setParameterImmediate(QStringLiteral("w1"), QStringLiteral("Dimmer"), level,
                                                        QStringLiteral("Test"));
+        settle();
+    }
+    // Runs the passes of the event loop that the render of a change takes;
+    // a forward timer still waits for its real time.
+    void settle()
+    {
+        for (int pass = 0; pass < 20 && engine.isRenderPending(); ++pass)
+            QCoreApplication::processEvents();
+    }
+    // Channel of the last universe 1 the interface was given, from 1.
+    int lastSent(int channel) const
+    {
+        for (auto it = output->sends.crbegin(); it != output->sends.crend(); ++it) {
+            if (it->universe == 1)
+                return quint8(it->data.at(channel - 1));
+        }
+        return -1;
     }
     // Channel 1 of the last universe 1 the interface was given.
     int lastSentDimmer() const
@@ -327,10 +350,62 @@ private slots:
         LogCapture log;
         rig.clock.advance(100);
         rig.setDimmer(0.5);
-        QCOMPARE(renders.size(), 1); // one immediate render, the coalesced one comes later
+        QCOMPARE(renders.size(), 1); // one render, and no coalesced one after it
         QCOMPARE(forwardCount(log), 1);
         QCOMPARE(rig.engine.patch(), rig.controller.patch());
         QCOMPARE(rig.engine.programmer(), rig.controller.programmer());
+    }
+
+    // The writes of one command, one batch edit or one fixture replacement
+    // reach one render and at most one frame, which carries all of them.
+    void writesMadeInOneGoReachOneFrame_data()
+    {
+        QTest::addColumn<ProgrammerAction>("writes");
+        QTest::addColumn<QList<int>>("channels"); // w1 dimmer, w1 red, w2 dimmer after the writes
+        QTest::addColumn<int>("frames");
+
+        QTest::newRow("one level per fixture") << ProgrammerAction([](LightProgrammer &p) {
+            p.setParameterImmediate(QStringLiteral("w1"), QStringLiteral("Dimmer"), 0.5, QStringLiteral("Keyboard"));
+            p.setParameterImmediate(QStringLiteral("w2"), QStringLiteral("Dimmer"), 0.5, QStringLiteral("Keyboard"));
+            p.setParameterImmediate(QStringLiteral("w1"), QStringLiteral("Red"), 1.0, QStringLiteral("Keyboard"));
+        }) << QList<int>{128, 255, 128} << 1;
+        // A replacement takes the fixture's entries out and writes them again.
+        QTest::newRow("entries taken out and written again") << ProgrammerAction([](LightProgrammer &p) {
+            p.removeFixtureEntries(QStringLiteral("w1"));
+            p.setParameterImmediate(QStringLiteral("w1"), QStringLiteral("Dimmer"), 0.2, QStringLiteral("Programmer"));
+        }) << QList<int>{51, 0, 0} << 0;
+        QTest::newRow("cleared, then a level") << ProgrammerAction([](LightProgrammer &p) {
+            p.clearImmediately();
+            p.setParameterImmediate(QStringLiteral("w2"), QStringLiteral("Dimmer"), 1.0, QStringLiteral("Keyboard"));
+        }) << QList<int>{0, 0, 255} << 1;
+        QTest::newRow("merged entries") << ProgrammerAction([](LightProgrammer &p) {
+            p.setParameterImmediate(QStringLiteral("w2"), QStringLiteral("Dimmer"), 0.6, QStringLiteral("Sheet"));
+            QList<ProgrammerEntry> entries = p.entries();
+            for (ProgrammerEntry &entry : entries)
+                entry.setLevel(1.0);
+            p.mergeEntries(entries);
+        }) << QList<int>{255, 0, 255} << 1;
+    }
+    void writesMadeInOneGoReachOneFrame()
+    {
+        QFETCH(ProgrammerAction, writes);
+        QFETCH(QList<int>, channels);
+        QFETCH(int, frames);
+
+        ControllerRig rig;
+        rig.setDimmer(0.2);
+        QTRY_VERIFY(!rig.engine.isRenderPending());
+        QCOMPARE(rig.lastSent(1), 51);
+        rig.clock.advance(100); // the window of that frame is over
+        const qsizetype before = rig.output->sends.size();
+        QSignalSpy renders(&rig.engine, &LightRenderEngine::renderFinished);
+
+        writes(*rig.controller.programmer());
+        QTRY_VERIFY(!rig.engine.isRenderPending());
+        QTRY_VERIFY(!rig.controller.hasPendingFrames());
+        QCOMPARE(renders.size(), 1);
+        QCOMPARE(int(rig.output->sends.size() - before), frames);
+        QCOMPARE((QList<int>{rig.lastSent(1), rig.lastSent(5), rig.lastSent(11)}), channels);
     }
 
     void highlightPreferences()
