@@ -191,7 +191,7 @@ QJsonObject LightProjectSerializer::saveProgrammer(const LightProgrammer *progra
     json.insert(QStringLiteral("saveProgrammerWithProject"), saveProgrammerWithProject);
     if (programmer && saveProgrammerWithProject) {
         QJsonArray entries;
-        const QList<ProgrammerEntry> list = programmer->entries();
+        const QList<ProgrammerEntry> list = programmer->programmedEntries();
         for (const ProgrammerEntry &entry : list)
             entries.append(entry.toJson());
         json.insert(QStringLiteral("blindMode"), programmer->blindMode());

@@ -100,6 +100,25 @@ QList<ProgrammerEntry> LightProgrammer::entries() const
     return m_sortedEntries;
 }
 
+QList<ProgrammerEntry> LightProgrammer::programmedEntries() const
+{
+    QList<ProgrammerEntry> list = entries();
+    if (m_fades.isEmpty())
+        return list;
+    QList<ProgrammerEntry> programmed;
+    programmed.reserve(list.size());
+    for (ProgrammerEntry &entry : list) {
+        const auto fade = m_fades.constFind(entryKey(entry.fixtureUuid, entry.parameterName));
+        if (fade != m_fades.cend() && !fade->finished) {
+            if (fade->removeWhenDone)
+                continue;
+            entry.setLevel(fade->targetValue);
+        }
+        programmed.append(entry);
+    }
+    return programmed;
+}
+
 bool LightProgrammer::hasEntry(const QString &fixtureUuid, const QString &parameterName) const
 {
     return !findEntryKey(fixtureUuid, parameterName).isNull();

@@ -82,6 +82,9 @@ public:
     bool hasActiveEntries() const { return activeEntryCount() > 0; }
     // Every entry, active or not, in entry order.
     QList<ProgrammerEntry> entries() const;
+    // The entries as programmed: a fading entry at the level its fade ends
+    // on, one fading out to removal left out. What a saved show keeps.
+    QList<ProgrammerEntry> programmedEntries() const;
     bool hasEntry(const QString &fixtureUuid, const QString &parameterName) const;
     // The level of the entry filed under key (an entryKey() text); none
     // when there is no such entry. For callers that look one parameter up

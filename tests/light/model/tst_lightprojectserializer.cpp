@@ -915,7 +915,14 @@ private slots:
         QStringList errors;
         QVERIFY(target.load(first, &errors));
         QCOMPARE(errors, QStringList());
-        target.tick(LightProgrammer::MaxFadeMs); // restored entries fade in from the dark stage
+        // Saved at once, while the restored entries still fade in from the
+        // dark stage: the file keeps the programmed levels.
+        const auto programmerOf = [](const QJsonObject &light) {
+            return QJsonDocument(withoutEntryTimes(light).value(QLatin1String("programmer")).toObject()).toJson(QJsonDocument::Compact);
+        };
+        QCOMPARE(programmerOf(target.save()), programmerOf(first));
+        QCOMPARE(withoutEntryTimes(target.save()), withoutEntryTimes(first));
+        target.tick(LightProgrammer::MaxFadeMs);
         QCOMPARE(withoutEntryTimes(target.save()), withoutEntryTimes(first));
     }
 };
