@@ -445,6 +445,14 @@ Vérifiez vos périphériques audio et la configuration.</translation>
     </message>
 </context>
 <context>
+    <name>ChannelSheet</name>
+    <message>
+        <location filename="../../src/lightwindows/sheets/ChannelSheet.cpp" line="153"/>
+        <source>%1: %2 is no choice of the channel sheet, not read</source>
+        <translation>%1 : %2 n&apos;est pas un choix de la feuille des canaux, non lu</translation>
+    </message>
+</context>
+<context>
     <name>Clip</name>
     <message>
         <location filename="../../src/cues/Clip.cpp" line="138"/>
@@ -800,6 +808,14 @@ Vérifiez vos périphériques audio et la configuration.</translation>
         <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="187"/>
         <source>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</source>
         <translation>Audio/Vidéo (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Vidéo (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>ClipLight</name>
+    <message>
+        <location filename="../../src/lightwindows/strips/ClipLight.cpp" line="61"/>
+        <source>Palette introuvable : ce cue ne joue rien.</source>
+        <translation>Palette introuvable : ce cue ne joue rien.</translation>
     </message>
 </context>
 <context>
@@ -1555,21 +1571,262 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
     </message>
 </context>
 <context>
+    <name>LightCommandExecutor</name>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="95"/>
+        <source> (%1 ignorees)</source>
+        <translation> (%1 ignorees)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="136"/>
+        <source>Ligne de commande videe</source>
+        <translation>Ligne de commande videe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="143"/>
+        <source>Commande invalide</source>
+        <translation>Commande invalide</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="146"/>
+        <source>Type de commande non supporte</source>
+        <translation>Type de commande non supporte</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="158"/>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="187"/>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="261"/>
+        <source>Programmer indisponible</source>
+        <translation>Programmer indisponible</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="166"/>
+        <source>Aucune fixture ciblee pour le niveau</source>
+        <translation>Aucune fixture ciblee pour le niveau</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="173"/>
+        <source>Dimmer %1% sur %2 fixtures</source>
+        <translation>Dimmer %1% sur %2 fixtures</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="189"/>
+        <source>Nom de parametre manquant</source>
+        <translation>Nom de parametre manquant</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="198"/>
+        <source>Aucune fixture ciblee pour le parametre</source>
+        <translation>Aucune fixture ciblee pour le parametre</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="205"/>
+        <source>%1 %2% sur %3 fixtures</source>
+        <translation>%1 %2% sur %3 fixtures</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="209"/>
+        <source>%1 parametres appliques sur %2 fixtures</source>
+        <translation>%1 parametres appliques sur %2 fixtures</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="224"/>
+        <source>Selection manager indisponible ou aucune fixture</source>
+        <translation>Selection manager indisponible ou aucune fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="228"/>
+        <source>%1 fixtures selectionnees</source>
+        <translation>%1 fixtures selectionnees</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="236"/>
+        <source>Patch/selection manager indisponible ou aucun groupe</source>
+        <translation>Patch/selection manager indisponible ou aucun groupe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="240"/>
+        <source>Les groupes selectionnes ne contiennent aucune fixture</source>
+        <translation>Les groupes selectionnes ne contiennent aucune fixture</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="245"/>
+        <source>Groupe selectionne - %1 fixtures</source>
+        <translation>Groupe selectionne - %1 fixtures</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="252"/>
+        <source>Selection manager indisponible</source>
+        <translation>Selection manager indisponible</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="255"/>
+        <source>Selection videe</source>
+        <translation>Selection videe</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandExecutor.cpp" line="264"/>
+        <source>Programmer vide</source>
+        <translation>Programmer vide</translation>
+    </message>
+</context>
+<context>
     <name>LightCommandParser</name>
     <message>
-        <location filename="../../src/light/command/LightCommandParser.cpp" line="119"/>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="143"/>
         <source>Command line too long: %1 characters (at most %2)</source>
         <translation>Ligne de commande trop longue : %1 caractères (au plus %2)</translation>
     </message>
     <message>
-        <location filename="../../src/light/command/LightCommandParser.cpp" line="126"/>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="150"/>
         <source>Too many fixture numbers: a command selects and subtracts at most %1 each (THRU ranges counted whole)</source>
         <translation>Trop de numéros de projecteurs : une commande en sélectionne et en retire au plus %1 chacun (plages THRU comptées en entier)</translation>
     </message>
     <message>
-        <location filename="../../src/light/command/LightCommandParser.cpp" line="136"/>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="160"/>
         <source>Number out of range: %1 (from %2 to %3)</source>
         <translation>Nombre hors limites : %1 (de %2 à %3)</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="211"/>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="247"/>
+        <source>Empty command</source>
+        <translation>Commande vide</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="218"/>
+        <source>PLEASE manquant</source>
+        <translation>PLEASE manquant</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="255"/>
+        <source>FIXTURE requires a number</source>
+        <translation>FIXTURE demande un numéro</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="265"/>
+        <source>Token inconnu: %1</source>
+        <translation>Token inconnu: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="309"/>
+        <source>Nombre inattendu: %1</source>
+        <translation>Nombre inattendu: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="338"/>
+        <source>THRU requires a number before it</source>
+        <translation>THRU demande un numéro avant lui</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="341"/>
+        <source>THRU requires a number after it</source>
+        <translation>THRU demande un numéro après lui</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="348"/>
+        <source>Plage THRU trop grande: %1 a %2</source>
+        <translation>Plage THRU trop grande: %1 a %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="380"/>
+        <source>GROUP requires a number after it</source>
+        <translation>GROUP demande un numéro après lui</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="392"/>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="462"/>
+        <source>Token inattendu: %1</source>
+        <translation>Token inattendu: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="405"/>
+        <source>No fixture numbers remaining after subtraction</source>
+        <translation>Aucun numéro de fixture ne reste après la soustraction</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="417"/>
+        <source>GROUP requires a number</source>
+        <translation>GROUP demande un numéro</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="440"/>
+        <source>Token inattendu dans GROUP: %1</source>
+        <translation>Token inattendu dans GROUP: %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="444"/>
+        <source>No group number specified</source>
+        <translation>Aucun numéro de groupe indiqué</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="471"/>
+        <source>Commande incomplete: AT ou parametre requis</source>
+        <translation>Commande incomplete: AT ou parametre requis</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="501"/>
+        <source>AT requires a value</source>
+        <translation>AT demande une valeur</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="536"/>
+        <source>Valeur manquante pour %1</source>
+        <translation>Valeur manquante pour %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="542"/>
+        <source>Valeur invalide pour %1: %2</source>
+        <translation>Valeur invalide pour %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="553"/>
+        <source>Aucune affectation de parametre</source>
+        <translation>Aucune affectation de parametre</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandParser.cpp" line="570"/>
+        <source>Valeur invalide: %1</source>
+        <translation>Valeur invalide: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LightCommandResolver</name>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="61"/>
+        <source>Fixture %1 introuvable</source>
+        <translation>Fixture %1 introuvable</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="73"/>
+        <source>Aucun fixture patche dans la plage %1 a %2</source>
+        <translation>Aucun fixture patche dans la plage %1 a %2</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="76"/>
+        <source>Aucune fixture correspondante trouvee</source>
+        <translation>Aucune fixture correspondante trouvee</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="99"/>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="138"/>
+        <source>Groupe %1 introuvable</source>
+        <translation>Groupe %1 introuvable</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="106"/>
+        <source>Aucun groupe correspondant trouve</source>
+        <translation>Aucun groupe correspondant trouve</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="147"/>
+        <source>Aucune selection courante</source>
+        <translation>Aucune selection courante</translation>
+    </message>
+    <message>
+        <location filename="../../src/light/command/LightCommandResolver.cpp" line="162"/>
+        <source>Aucune cible (fixture ou groupe) specifiee</source>
+        <translation>Aucune cible (fixture ou groupe) specifiee</translation>
     </message>
 </context>
 <context>
@@ -1583,33 +1840,43 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="432"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="451"/>
         <source>Empty command</source>
         <translation>Commande vide</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="548"/>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="554"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="592"/>
+        <source>Refused: %1</source>
+        <translation>Refusée : %1</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="607"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="613"/>
         <source>Fixtures --</source>
         <translation>Projecteurs --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="554"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="613"/>
         <source>Fixtures %1</source>
         <translation>Projecteurs %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="576"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="635"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="577"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="636"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="578"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="639"/>
+        <source>no intensity channel in the selection</source>
+        <translation>aucun canal d&apos;intensité dans la sélection</translation>
+    </message>
+    <message>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="640"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Projecteurs : %1 | Groupes : %2 | Surbrillance : %3 | Programmeur : %4 paramètres</translation>
     </message>
@@ -1807,12 +2074,12 @@ Orvalis l&apos;a placee en echec propre et va tenter une reconnexion automatique
         <translation>.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="108"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="113"/>
         <source>Light Keyboard</source>
         <translation>Clavier lumière</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="109"/>
+        <location filename="../../src/windows/keyboards/Ui_LightKeyboard.cpp" line="108"/>
         <source>Enter command...</source>
         <translation>Saisir une commande...</translation>
     </message>
@@ -2059,66 +2326,66 @@ Ce n&apos;est pas un pourcentage GPU macOS direct.</translation>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="263"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="270"/>
         <source>OSC Cmd</source>
         <translation>Commandes OSC</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="814"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="841"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="850"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Version installée : %1
 Version disponible : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="856"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="883"/>
         <source>Update available</source>
         <translation>Mise à jour disponible</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="857"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="884"/>
         <source>A new version of Orvalis is available.</source>
         <translation>Une nouvelle version d&apos;Orvalis est disponible.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="861"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="888"/>
         <source>Download</source>
         <translation>Télécharger</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="862"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="889"/>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="871"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="898"/>
         <source>Updates</source>
         <translation>Mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="872"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="899"/>
         <source>You already have the latest version (%1).</source>
         <translation>Vous avez deja la derniere version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="881"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="908"/>
         <source>Update check</source>
         <translation>Verification des mises a jour</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="882"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="909"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Impossible de verifier les mises a jour.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="434"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="435"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2144,7 +2411,7 @@ Version disponible : %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowAppearance.cpp" line="89"/>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="469"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="476"/>
         <source>New dock window</source>
         <translation>Nouvelle fenetre de docks</translation>
     </message>
@@ -2364,93 +2631,93 @@ Version disponible : %2</translation>
         <translation>FOCUS</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="280"/>
         <source>Undo %1</source>
         <translation>Annuler %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="284"/>
         <source>Redo %1</source>
         <translation>Rétablir %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="407"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="414"/>
         <source>Main</source>
         <translation>Principal</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="410"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="410"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="402"/>
         <source>Rename</source>
         <translation>Renommer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="403"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="410"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="468"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="475"/>
         <source>Main window</source>
         <translation>Fenetre principale</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="479"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="486"/>
         <source>Rename workspace</source>
         <translation>Renommer l&apos;espace</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="479"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="486"/>
         <source>Workspace name</source>
         <translation>Nom de l&apos;espace</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="348"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
         <source>Stop All</source>
         <translation>Tout arrêter</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="326"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="323"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="330"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="327"/>
         <source>Go Back</source>
         <translation>Go arrière</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="346"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="343"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="350"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
         <source>Fade All</source>
         <translation>Fondu général</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="334"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="331"/>
         <source>Replay</source>
         <translation>Rejouer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="338"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="335"/>
         <source>Next</source>
         <translation>Suivant</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="342"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="339"/>
         <source>Previous</source>
         <translation>Précédent</translation>
     </message>
@@ -2495,8 +2762,8 @@ Version disponible : %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="920"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="926"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="961"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="967"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Importer ASCII</translation>
@@ -2507,8 +2774,8 @@ Version disponible : %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="895"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="911"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="936"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="952"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Exporter ASCII</translation>
@@ -2534,13 +2801,13 @@ Version disponible : %2</translation>
         <translation>Ctrl+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="273"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="280"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="400"/>
         <source>Undo</source>
         <translation>Annuler</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowMenus.cpp" line="277"/>
+        <location filename="../../src/windows/MainWindowMenus.cpp" line="284"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="401"/>
         <source>Redo</source>
         <translation>Rétablir</translation>
@@ -3044,187 +3311,187 @@ Version disponible : %2</translation>
         <translation>shortcutDock</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="266"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="298"/>
         <source>The file contains no information</source>
         <translation>Le fichier ne contient aucune information</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="293"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="297"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="325"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="329"/>
         <source>Unable to restore the cue board</source>
         <translation>Impossible de restaurer le tableau des cues</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="308"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="340"/>
         <source>Unable to restore the mixer</source>
         <translation>Impossible de restaurer le mixer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="335"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="367"/>
         <source>Unable to restore window geometry from Base64</source>
         <translation>Impossible de restaurer la geometrie des fenetres depuis Base64</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="337"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="369"/>
         <source>Unable to restore window geometry</source>
         <translation>Impossible de restaurer la geometrie des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="341"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="373"/>
         <source>Unable to restore window state</source>
         <translation>Impossible de restaurer l&apos;etat des fenetres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="377"/>
         <source>Unable to restore multi-window state</source>
         <translation>Impossible de restaurer l&apos;état multi-fenêtres</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="410"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="414"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="442"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="446"/>
         <source>Save File</source>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="527"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="795"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="559"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="832"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>Le spectacle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="413"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="534"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="544"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="548"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="445"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="576"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="580"/>
         <source>Save File As</source>
         <translation>Enregistrer sous</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="349"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="381"/>
         <source>%1 workspaces were not opened: a show opens at most %2.</source>
         <translation>%1 espaces de travail n&apos;ont pas été ouverts : un spectacle en ouvre au plus %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="424"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="456"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs : l&apos;enregistrer maintenant le remplace par le spectacle tel qu&apos;il a été chargé.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="426"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="458"/>
         <source>Replace the file?</source>
         <translation>Remplacer le fichier ?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="429"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="461"/>
         <source>Save As…</source>
         <translation>Enregistrer sous…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="443"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="475"/>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="475"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="507"/>
         <source>… and %1 more</source>
         <translation>… et %1 de plus</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="549"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="581"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>Le modèle n&apos;a pas pu être enregistré dans %1 :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="551"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="583"/>
         <source>Template saved to %1</source>
         <translation>Modèle enregistré dans %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="560"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="663"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="675"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="685"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="690"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="707"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="592"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="700"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="712"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="722"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="727"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="744"/>
         <source>Open File</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="683"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="691"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="720"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="728"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 n&apos;est pas un fichier de spectacle lisible :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="692"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="729"/>
         <source>It holds no section of a show.</source>
         <translation>Il ne contient aucune section d&apos;un spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="708"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="745"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 s&apos;est ouvert avec des erreurs ; ce qui n&apos;a pas pu être lu manque au spectacle.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="722"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="759"/>
         <source>Unable to open %1
 %2</source>
         <translation>Impossible d&apos;ouvrir %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="730"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="767"/>
         <source>JSON error in %1: %2</source>
         <translation>Erreur JSON dans %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="735"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="772"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>Le fichier %1 ne contient pas de projet valide.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="771"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="808"/>
         <source>Save File and Build</source>
         <translation>Enregistrer et construire</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="784"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="821"/>
         <source>%1 is a symbolic link: Save and Build writes nothing through it.</source>
         <translation>%1 est un lien symbolique : Enregistrer et compiler n&apos;écrit rien à travers lui.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="815"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="852"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>Le spectacle a été enregistré dans %1 mais n&apos;a pas pu être déplacé vers %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="896"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="921"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="937"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="962"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>Fichiers ASCII/texte (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="912"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="953"/>
         <source>%1 could not be exported:
 %2</source>
         <translation>%1 n&apos;a pas pu être exporté :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="927"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="968"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 n&apos;a pas pu être importé :
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="939"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="980"/>
         <source>It holds no JSON object.</source>
         <translation>Il ne contient aucun objet JSON.</translation>
     </message>
@@ -3858,157 +4125,157 @@ Continuer ?</translation>
 <context>
     <name>MidiWindow</name>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="248"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="252"/>
         <source>MIDI</source>
         <translation>MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="249"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
         <source>MIDI realtime filter</source>
         <translation>Filtre MIDI temps réel</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="250"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
         <source>Min interval</source>
         <translation>Intervalle min</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="251"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="252"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
         <source>Small delta</source>
         <translation>Petit écart</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
         <source>MIDI interfaces</source>
         <translation>Interfaces MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
         <source>Refresh</source>
         <translation>Actualiser</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
         <source>Device</source>
         <translation>Périphérique</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
         <source>State</source>
         <translation>État</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
         <source>Listen</source>
         <translation>Écoute</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
         <source>MIDI mappings</source>
         <translation>Affectations MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
         <source>Delete</source>
         <translation>Supprimer</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
         <source>Learn selection</source>
         <translation>Apprendre la sélection</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
         <source>MIDI Debug / Monitor</source>
         <translation>Débogage / moniteur MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="264"/>
         <source>MIDI IN</source>
         <translation>MIDI IN</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="265"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="266"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="267"/>
         <source>Auto-scroll</source>
         <translation>Défilement auto</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="264"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="268"/>
         <source>Clear</source>
         <translation>Effacer</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="294"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="298"/>
         <source>Available</source>
         <translation>Disponible</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="294"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="298"/>
         <source>Disconnected</source>
         <translation>Déconnecté</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="314"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="318"/>
         <source>All interfaces</source>
         <translation>Toutes les interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="376"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="380"/>
         <source>MIDI Learn disabled</source>
         <translation>Apprentissage MIDI désactivé</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="381"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="385"/>
         <source>MIDI Learn active: click a parameter</source>
         <translation>Apprentissage MIDI actif : cliquez sur un paramètre</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="383"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="387"/>
         <source>Waiting for MIDI: %1</source>
         <translation>En attente MIDI : %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="538"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="542"/>
         <source>MIDI mapping %1 is not a mapping: skipped</source>
         <translation>L&apos;affectation MIDI %1 n&apos;en est pas une : ignorée</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="545"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="549"/>
         <source>MIDI mapping %1: %2</source>
         <translation>Affectation MIDI %1 : %2</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="550"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="554"/>
         <source>MIDI mappings %1 and %2 drive the same parameter %3: mapping %2 is kept, in place of %1</source>
         <translation>Les affectations MIDI %1 et %2 pilotent le même paramètre %3 : l&apos;affectation %2 est gardée, à la place de %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="564"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="568"/>
         <source>MIDI filter: &quot;%1&quot; holds no usable whole number: %2 is used</source>
         <translation>Filtre MIDI : &quot;%1&quot; ne contient aucun nombre entier utilisable : %2 est utilisé</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="566"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="570"/>
         <source>MIDI filter: &quot;%1&quot; %2 is not between 0 and %3: %4 is used</source>
         <translation>Filtre MIDI : &quot;%1&quot; %2 n&apos;est pas entre 0 et %3 : %4 est utilisé</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/control/MidiWindow.cpp" line="585"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="589"/>
         <source>MIDI set-up: %n more problem(s)</source>
         <translation>
             <numerusform>Configuration MIDI : %n problème de plus</numerusform>
@@ -4228,79 +4495,79 @@ Continuer ?</translation>
 <context>
     <name>Orvalis::Light::ChannelSheetWindow</name>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="130"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="131"/>
         <source>Filters &amp; Grouping</source>
         <translation>Filtres et regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="134"/>
         <source>No grouping</source>
         <translation>Sans regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="134"/>
         <source>Group identical values</source>
         <translation>Regrouper les valeurs identiques</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="133"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="134"/>
         <source>Group identical values + sources</source>
         <translation>Regrouper valeurs identiques + sources</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="136"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="137"/>
         <source>All fixtures</source>
         <translation>Tous les projecteurs</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="136"/>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="244"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="137"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="295"/>
         <source>Active only</source>
         <translation>Actifs seulement</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="136"/>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="245"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="137"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="296"/>
         <source>Selected only</source>
         <translation>Sélectionnés seulement</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="141"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="142"/>
         <source>Grouping</source>
         <translation>Regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="143"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="144"/>
         <source>Filter</source>
         <translation>Filtre</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="150"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="151"/>
         <source>Columns</source>
         <translation>Colonnes</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="246"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="297"/>
         <source>Include source in grouping</source>
         <translation>Inclure la source dans le regroupement</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="247"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="298"/>
         <source>Dimmer</source>
         <translation>Dimmer</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="248"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="299"/>
         <source>Color</source>
         <translation>Couleur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="249"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="300"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="250"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheetWindow.cpp" line="301"/>
         <source>Beam</source>
         <translation>Faisceau</translation>
     </message>
@@ -4749,97 +5016,97 @@ Continuer ?</translation>
         <translation>Nouvelle categorie</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="206"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="192"/>
         <source>Erreur</source>
         <translation>Erreur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="213"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="199"/>
         <source>Editeur de projecteur - %1</source>
         <translation>Editeur de projecteur - %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="303"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="289"/>
         <source>Le fabricant ne peut pas etre vide.</source>
         <translation>Le fabricant ne peut pas etre vide.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="305"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="291"/>
         <source>Le modele ne peut pas etre vide.</source>
         <translation>Le modele ne peut pas etre vide.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="307"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="293"/>
         <source>Au moins un mode est requis.</source>
         <translation>Au moins un mode est requis.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="312"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="298"/>
         <source>Le mode %1 n&apos;a pas de nom.</source>
         <translation>Le mode %1 n&apos;a pas de nom.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="314"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="300"/>
         <source>Le mode %1 a un footprint invalide (%2).</source>
         <translation>Le mode %1 a un footprint invalide (%2).</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="335"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="321"/>
         <source>Sauvegarder la definition de projecteur</source>
         <translation>Sauvegarder la definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="337"/>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="360"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="323"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="346"/>
         <source>Definitions projecteur (*.json);;Tous les fichiers (*)</source>
         <translation>Definitions projecteur (*.json);;Tous les fichiers (*)</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="349"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="335"/>
         <source>Impossible d&apos;ecrire le fichier:
 %1</source>
         <translation>Impossible d&apos;ecrire le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="352"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="338"/>
         <source>Projecteur sauvegarde</source>
         <translation>Projecteur sauvegarde</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="353"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="339"/>
         <source>Definition sauvegardee:
 %1</source>
         <translation>Definition sauvegardee:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="359"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="345"/>
         <source>Charger une definition de projecteur</source>
         <translation>Charger une definition de projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="366"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="352"/>
         <source>Impossible d&apos;ouvrir le fichier:
 %1</source>
         <translation>Impossible d&apos;ouvrir le fichier:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="372"/>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="377"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="358"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="363"/>
         <source>Fichier JSON invalide:
 %1</source>
         <translation>Fichier JSON invalide:
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="377"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="363"/>
         <source>le document n&apos;est pas un objet JSON</source>
         <translation>le document n&apos;est pas un objet JSON</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="383"/>
+        <location filename="../../src/lightwindows/patch/FixtureEditorWindow.cpp" line="369"/>
         <source>Le fichier ne contient pas une definition de projecteur valide.</source>
         <translation>Le fichier ne contient pas une definition de projecteur valide.</translation>
     </message>
@@ -5034,8 +5301,8 @@ Continuer ?</translation>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="102"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="137"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="290"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="168"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="169"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="170"/>
         <source>Aucun groupe</source>
         <translation>Aucun groupe</translation>
     </message>
@@ -5284,18 +5551,18 @@ Continuer ?</translation>
         <translation>Notes</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="325"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="331"/>
         <source>Oui</source>
         <translation>Oui</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="326"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="332"/>
         <source>Non</source>
         <translation>Non</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="337"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="411"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="343"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="429"/>
         <source>DMX conflict</source>
         <translation>DMX conflict</translation>
     </message>
@@ -5305,25 +5572,25 @@ Continuer ?</translation>
         <translation>User number missing</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="413"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="431"/>
         <source>User number duplicate</source>
         <translation>User number duplicate</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="83"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="415"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="433"/>
         <source>Address out of range</source>
         <translation>Address out of range</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="77"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="417"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="435"/>
         <source>Invalid mode</source>
         <translation>Invalid mode</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="74"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="419"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="437"/>
         <source>Missing fixture definition</source>
         <translation>Missing fixture definition</translation>
     </message>
@@ -5335,17 +5602,17 @@ Continuer ?</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="247"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="658"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="648"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="273"/>
         <source>Patch Sheet</source>
         <translation>Patch Sheet</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="248"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="54"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="102"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="133"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="221"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="55"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="103"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="134"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="239"/>
         <source>Groups</source>
         <translation>Groups</translation>
     </message>
@@ -5371,7 +5638,7 @@ Continuer ?</translation>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="259"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="265"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="163"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="110"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="111"/>
         <source>Supprimer</source>
         <translation>Supprimer</translation>
     </message>
@@ -5379,7 +5646,7 @@ Continuer ?</translation>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="260"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="271"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowAdd.cpp" line="164"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="624"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="614"/>
         <location filename="../../src/lightwindows/patch/LightPatchWindowSheet.cpp" line="241"/>
         <source>Delete Selected</source>
         <translation>Delete Selected</translation>
@@ -5407,25 +5674,25 @@ Continuer ?</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="264"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="108"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="109"/>
         <source>Creer</source>
         <translation>Creer</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="266"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="119"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="120"/>
         <source>Ajouter selection au groupe</source>
         <translation>Ajouter selection au groupe</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="267"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="121"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="122"/>
         <source>Retirer selection du groupe</source>
         <translation>Retirer selection du groupe</translation>
     </message>
     <message>
         <location filename="../../src/lightwindows/patch/LightPatchWindow.cpp" line="268"/>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="123"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="124"/>
         <source>Gerer les membres du groupe</source>
         <translation>Gerer les membres du groupe</translation>
     </message>
@@ -5599,82 +5866,82 @@ Parametres : %4</translation>
         <translation>Ancienne definition %1 non retiree de la bibliotheque utilisateur (%2).</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="137"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="138"/>
         <source>Supprimer du patch</source>
         <translation>Supprimer du patch</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="139"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="140"/>
         <source>Supprimer la fixture &apos;%1&apos; du patch ?</source>
         <translation>Supprimer la fixture &apos;%1&apos; du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="140"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="141"/>
         <source>Supprimer %1 fixtures du patch ?</source>
         <translation>Supprimer %1 fixtures du patch ?</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="445"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="448"/>
         <source>No Group</source>
         <translation>No Group</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="621"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="611"/>
         <source>Editer projecteur</source>
         <translation>Editer projecteur</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="622"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="612"/>
         <source>Remplacer selection</source>
         <translation>Remplacer selection</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="659"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowEditing.cpp" line="649"/>
         <source>Fixture invalide ou definition introuvable.</source>
         <translation>Fixture invalide ou definition introuvable.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="118"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="119"/>
         <source>Actions</source>
         <translation>Actions</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="178"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="196"/>
         <source>Creer un groupe</source>
         <translation>Creer un groupe</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="179"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="197"/>
         <source>Nom du groupe:</source>
         <translation>Nom du groupe:</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="201"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="219"/>
         <source>Supprimer le groupe</source>
         <translation>Supprimer le groupe</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="202"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="220"/>
         <source>Supprimer le groupe &apos;%1&apos;?</source>
         <translation>Supprimer le groupe &apos;%1&apos;?</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="221"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="239"/>
         <source>Select a group.</source>
         <translation>Select a group.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="55"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="56"/>
         <source>No fixture selected in Orvalis.</source>
         <translation>No fixture selected in Orvalis.</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="259"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="277"/>
         <source>Gerer le groupe: %1</source>
         <translation>Gerer le groupe: %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="262"/>
+        <location filename="../../src/lightwindows/patch/LightPatchWindowGroups.cpp" line="280"/>
         <source>Cochez les projecteurs a inclure dans le groupe:</source>
         <translation>Cochez les projecteurs a inclure dans le groupe:</translation>
     </message>
@@ -6671,7 +6938,7 @@ Le défilement des listes, tableaux et zones de navigation reste possible.</tran
         <translation>Image</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/strips/ClipLight.cpp" line="334"/>
+        <location filename="../../src/lightwindows/strips/ClipLight.cpp" line="385"/>
         <source>impossible de restaurer le clip lumière</source>
         <translation>impossible de restaurer le clip lumière</translation>
     </message>
