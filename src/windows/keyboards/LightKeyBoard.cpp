@@ -618,11 +618,11 @@ void LightKeyBoard::refreshStatusLine()
     if (!m_selectionInfoLabel)
         return;
     if (!m_selectionSummaryValid) {
-        m_patchedCount = m_patch ? int(m_patch->fixtures().size()) : 0;
+        m_selectionCount = m_selectionManager ? int(m_selectionManager->selection().size()) : 0;
         m_selectionCaption = fixtureSelectionDisplay();
         m_selectionSummaryValid = true;
     }
-    const int fixtures = m_patchedCount;
+    const int fixtures = m_selectionCount;
     const int groups = m_selectionManager ? int(m_selectionManager->selectedGroupUuids().size()) : 0;
     const int parameters = m_programmer ? m_programmer->activeEntryCount() : 0;
     if (m_highlightColour.isEmpty()) {

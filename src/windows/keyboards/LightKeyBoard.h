@@ -170,7 +170,7 @@ private:
     QLabel *m_selectionInfoLabel = nullptr;
     bool m_selectionSummaryValid = false;
     QString m_highlightColour; // read from the settings on preference changes only
-    int m_patchedCount = 0; // the status line's fixture count
+    int m_selectionCount = 0;
     QString m_selectionCaption;
     QString m_refusedCommand;
 };

@@ -167,17 +167,19 @@ private slots:
 
     // The keypad's status line counts the patched fixtures, with or
     // without a selection.
-    void statusLineCountsThePatchedFixtures()
+    // The status line counts the selection keyed on the pad.
+    void statusLineCountsTheSelection()
     {
         LightKeyBoard *keys = m_window->lightKeyBoard();
         keys->triggerClear();
+        LightController::instance()->selectionManager()->clearSelection();
         auto *status = keys->findChild<QLabel *>(QStringLiteral("lightSelectionInfoLabel"));
         QVERIFY(status);
-        QVERIFY2(status->text().startsWith(QStringLiteral("Fixtures: 2 |")), qPrintable(status->text()));
+        QVERIFY2(status->text().startsWith(QStringLiteral("Fixtures: 0 |")), qPrintable(status->text()));
         typeShifted(QStringLiteral("1 \n"));
         QCOMPARE(LightController::instance()->selectionManager()->selectedFixtureUuids(),
                  QStringList{QStringLiteral("dim")});
-        QVERIFY2(status->text().startsWith(QStringLiteral("Fixtures: 2 |")), qPrintable(status->text()));
+        QVERIFY2(status->text().startsWith(QStringLiteral("Fixtures: 1 |")), qPrintable(status->text()));
         keys->triggerClear();
     }
 
