@@ -27,6 +27,14 @@ ChannelSheet::~ChannelSheet()
 
 void ChannelSheet::rebuildWindow()
 {
+    // A rebuilt window keeps the operator's choices: the show saves them.
+    const bool had = m_window;
+    const int grouping = had ? sheetGrouping() : 0;
+    const int filter = had ? sheetFilter() : 0;
+    const bool dimmer = had && sheetShowDimmer();
+    const bool color = had && sheetShowColor();
+    const bool position = had && sheetShowPosition();
+    const bool beam = had && sheetShowBeam();
     if (m_window) {
         layout()->removeWidget(m_window);
         m_window->disconnectSources();
@@ -39,6 +47,14 @@ void ChannelSheet::rebuildWindow()
         m_window->setRenderEngine(Orvalis::Light::LightRenderEngine::instance());
     }
     layout()->addWidget(m_window);
+    if (had) {
+        setSheetGrouping(grouping);
+        setSheetFilter(filter);
+        setSheetShowDimmer(dimmer);
+        setSheetShowColor(color);
+        setSheetShowPosition(position);
+        setSheetShowBeam(beam);
+    }
 }
 
 void ChannelSheet::retranslateUi()

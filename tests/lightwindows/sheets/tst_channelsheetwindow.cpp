@@ -541,6 +541,21 @@ private slots:
         QCOMPARE(window->model()->filterMode(), 2);
         QVERIFY(!box(*window, QStringLiteral("Color"))->isChecked());
         QVERIFY(box(*window, QStringLiteral("Beam"))->isChecked());
+
+        // A language change builds the window again and keeps the choices,
+        // so the next save still has them.
+        QEvent languageChange(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&opened, &languageChange);
+        window = opened.channelSheetWindow();
+        QCOMPARE(groupingCombo(*window)->currentIndex(), 0);
+        QCOMPARE(window->model()->groupingMode(), 0);
+        QCOMPARE(filterCombo(*window)->currentIndex(), 2);
+        QVERIFY(!box(*window, QStringLiteral("Color"))->isChecked());
+        QJsonObject again;
+        opened.save(again);
+        for (const char *key : {"sheetGrouping", "sheetFilter", "sheetShowDimmer", "sheetShowColor",
+                                "sheetShowPosition", "sheetShowBeam"})
+            QCOMPARE(again.value(QLatin1String(key)), section.value(QLatin1String(key)));
     }
 
     void hostReportsBadSheetChoicesAndReadsTheRest_data()
@@ -611,7 +626,7 @@ private slots:
                                     &ChannelSheetWindow::requestRefresh));
         QVERIFY(QObject::connect(engine(), &LightRenderEngine::renderFinished, first.data(),
                                  &ChannelSheetWindow::requestRefresh));
-        box(*first, QStringLiteral("Active only"))->setChecked(true);
+        groupingCombo(*first)->setCurrentIndex(0);
 
         FakeTranslator french({{"Active only", "Actifs seulement"}}, "Orvalis::Light::ChannelSheetWindow");
         QVERIFY(QCoreApplication::installTranslator(&french));
@@ -619,12 +634,14 @@ private slots:
         ChannelSheetWindow *second = host.channelSheetWindow();
         QVERIFY(second);
         QCOMPARE(host.findChildren<ChannelSheetWindow *>().size(), 1);
-        // Start state again, in the new language, bound to the controller.
+        // In the new language, bound to the controller, with the operator's
+        // grouping kept: the show saves it.
         QCheckBox *active = box(*second, QStringLiteral("Actifs seulement"));
         QVERIFY(active && !active->isChecked());
-        QCOMPARE(groupingCombo(*second)->currentIndex(), 1);
+        QCOMPARE(groupingCombo(*second)->currentIndex(), 0);
+        QCOMPARE(second->model()->groupingMode(), 0);
         settle(*second);
-        QVERIFY(statusText(*second).endsWith(QLatin1String("grouped)")));
+        QVERIFY(statusText(*second).endsWith(QLatin1String("(0 grouped)")));
         QVERIFY(second->table()->selectionModel()->hasSelection());
         QCoreApplication::removeTranslator(&french);
     }
