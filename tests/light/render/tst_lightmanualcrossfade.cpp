@@ -2,10 +2,12 @@
 
 #include "LogCapture.h"
 #include "RenderRig.h"
+#include "light/programmer/LightPaletteManager.h"
 #include "light/render/LightRenderEngine.h"
 #include "lightwindows/strips/LightPlayer.h"
 #include "lightwindows/strips/LightTrack.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Orvalis::Light;
@@ -426,6 +428,198 @@ private slots:
         QCOMPARE(engine.frame(1).data.left(4), QByteArray("\x80\x33\x33\xb3", 4));
         engine.render();
         QCOMPARE(engine.frame(1).data.left(4), QByteArray("\x80\x33\x33\xb3", 4));
+    }
+
+    // A moving head (16-bit pan, 8-bit tilt) changes position in a stroke
+    // whose outgoing cue fades out faster than the incoming one fades in:
+    // the outgoing fades end at 2/3 of the stroke, the outgoing position
+    // fading towards what lies beneath (nothing: 0). In no render does the
+    // head leave the way from its old position to the new one, in the DMX
+    // frame, the merged values or the rendered ones.
+    void headNeverSwingsOffTheWay_data()
+    {
+        QTest::addColumn<QString>("how"); // how the cues are played and timed
+        QTest::addColumn<QList<double>>("old"); // dimmer, pan, tilt; -1 for none
+        QTest::addColumn<int>("nextTrack");
+        QTest::addColumn<QList<double>>("steps");
+        QTest::addColumn<QString>("faders"); // "both", or "in out" / "out in" with a render after each
+        QList<double> even;
+        for (int step = 1; step <= 100; ++step)
+            even << step / 100.0;
+        const QList<double> uneven{0.1, 0.33, 0.5, 0.66, 0.667, 0.67, 0.7, 0.9, 1.0};
+        const QList<double> moves{1.0, 0.5, 0.3};
+        const QList<double> held{1.0, 0.2, 0.7};
+        const QList<double> fromHome{1.0, 0.0, 0.0};
+        const QList<double> onlyPosition{-1, 0.5, 0.3};
+        for (int track : {0, 1}) {
+            const QString on = track ? QStringLiteral(", other track") : QString();
+            for (const char *how : {"clip times", "per key", "players", "palette", "out delayed", "GO rendered",
+                                    "old on track 1"}) {
+                const QString row = QLatin1String(how) + on;
+                QTest::newRow(qPrintable(row + ", moves")) << how << moves << track << even << "both";
+                QTest::newRow(qPrintable(row + ", moves, uneven steps")) << how << moves << track << uneven << "both";
+                QTest::newRow(qPrintable(row + ", held")) << how << held << track << even << "both";
+                QTest::newRow(qPrintable(row + ", from home")) << how << fromHome << track << uneven << "both";
+                QTest::newRow(qPrintable(row + ", only position")) << how << onlyPosition << track << even << "both";
+            }
+            QTest::newRow(qPrintable("in then out" + on)) << "clip times" << moves << track << even << "in out";
+            QTest::newRow(qPrintable("out then in" + on)) << "clip times" << moves << track << even << "out in";
+        }
+    }
+    void headNeverSwingsOffTheWay()
+    {
+        QFETCH(QString, how);
+        QFETCH(QList<double>, old);
+        QFETCH(int, nextTrack);
+        QFETCH(QList<double>, steps);
+        QFETCH(QString, faders);
+        const QList<double> next{0.5, 0.2, 0.7};
+        const int fadeOutMs = 2000;
+        const int fadeInMs = 3000;
+        const bool perKey = how == QLatin1String("per key");
+        const int oldTrack = how == QLatin1String("old on track 1") ? 1 : 0;
+        LightPatch patch;
+        fillRig(patch);
+        LightPaletteManager palettes;
+        LightRenderEngine engine;
+        engine.setPaletteManager(&palettes);
+        RecordingTrack track0;
+        RecordingTrack track1;
+        track0.setIndex(0);
+        track1.setIndex(1);
+        engine.setPatch(&patch);
+        engine.setLightTracks({&track0, &track1});
+        const QStringList keys{QStringLiteral("w1::Dimmer"), QStringLiteral("w1::Pan"), QStringLiteral("w1::Tilt")};
+        auto clip = [&](const QString &id, int track, const QList<double> &levels, bool in, int ms) {
+            QHash<QString, double> cue;
+            for (int i = 0; i < 3; ++i) {
+                if (levels.at(i) >= 0)
+                    cue.insert(keys.at(i), levels.at(i));
+            }
+            LightClipState state = playingClip(id, track, engine.nextPlayOrder(), cue);
+            // Per key: the clip's time on the dimmer, the cue's own on pan and tilt.
+            (in ? state.fadeInMs : state.fadeOutMs) = perKey ? 3000 : ms;
+            for (int i = 1; perKey && i < 3; ++i) {
+                (in ? state.hasCustomFadeIn : state.hasCustomFadeOut).insert(keys.at(i), true);
+                (in ? state.fadeInByKey : state.fadeOutByKey).insert(keys.at(i), ms);
+            }
+            if (!in && how == QLatin1String("out delayed")) {
+                state.fadeOutMs = ms / 2;
+                state.delayOutMs = ms / 2;
+            }
+            return state;
+        };
+        bool manual = false;
+        LightPlayer::setManualCrossfadeQuery([&manual] { return manual; });
+        const auto forget = qScopeGuard([] { LightPlayer::setManualCrossfadeQuery({}); });
+        LightPlayer players[2];
+        for (int i = 0; i < 2; ++i) {
+            players[i].setRenderEngine(&engine);
+            players[i].setTrackIndex(i);
+        }
+        auto cue = [&](const QString &id, const QList<double> &levels) {
+            QVariantMap values;
+            for (int i = 0; i < 3; ++i) {
+                if (levels.at(i) >= 0)
+                    values.insert(keys.at(i), levels.at(i));
+            }
+            return QVariantHash{{"ID", id}, {"lightCue", values}, {"lightFadeOutMs", fadeOutMs}, {"lightFadeInMs", fadeInMs}};
+        };
+        if (how == QLatin1String("players"))
+            players[oldTrack].play(cue(QStringLiteral("old"), old), false);
+        else
+            engine.publishClipState(clip(QStringLiteral("old"), oldTrack, old, false, fadeOutMs));
+        engine.render();
+        const QByteArray before = engine.frame(1).data.left(4);
+        manual = true;
+        if (how == QLatin1String("players")) {
+            players[nextTrack].play(cue(QStringLiteral("new"), next), true);
+        } else if (how == QLatin1String("palette")) {
+            LightPalette palette;
+            palette.uuid = palette.name = QStringLiteral("p1");
+            for (int i = 0; i < 3; ++i) {
+                LightPaletteEntry entry;
+                entry.fixtureUuid = W1;
+                entry.parameterName = entry.parameterType = keys.at(i).section(QStringLiteral("::"), 1);
+                entry.normalizedValue = next.at(i);
+                palette.entries << entry;
+            }
+            QVERIFY(palettes.addPalette(palette));
+            LightClipState state = clip(QStringLiteral("new"), nextTrack, {-1, -1, -1}, true, fadeInMs);
+            state.cueSource = 1;
+            state.linkedPaletteId = palette.uuid;
+            engine.registerManualClip(state);
+        } else {
+            engine.registerManualClip(clip(QStringLiteral("new"), nextTrack, next, true, fadeInMs));
+        }
+        ManualCrossfadeTarget target;
+        target.row = 1;
+        target.hasAnyClip = true;
+        auto cells = QSharedPointer<QMap<int, ManualCellTarget>>::create();
+        const bool sameTrack = nextTrack == oldTrack;
+        cells->insert(oldTrack, ManualCellTarget{1, oldTrack, oldTrack, sameTrack ? QStringLiteral("new") : QString(),
+                                                 sameTrack ? ManualCellAction::PlayNewClip : ManualCellAction::StopTrack});
+        if (!sameTrack)
+            cells->insert(nextTrack,
+                          ManualCellTarget{1, nextTrack, nextTrack, QStringLiteral("new"), ManualCellAction::PlayNewClip});
+        target.cells = cells;
+        engine.setManualTarget(target);
+        if (how == QLatin1String("GO rendered"))
+            engine.renderNow();
+
+        // Pan and tilt stay between where they were and where the incoming
+        // cue puts them, and never step back: in the frame (DMX steps) and
+        // in both states.
+        QString seen = QString::fromLatin1(before.toHex());
+        const double from[2] = {engine.mergedValues().value(W1, QStringLiteral("Pan")),
+                                engine.mergedValues().value(W1, QStringLiteral("Tilt"))};
+        const double to[2] = {next.at(1), next.at(2)};
+        double last[3][2] = {{double(quint8(before.at(1)) * 256 + quint8(before.at(2))), double(quint8(before.at(3)))},
+                             {from[0], from[1]},
+                             {from[0], from[1]}};
+        auto onTheWay = [&](int i, int which, double value, double scale) {
+            const double tolerance = scale > 1.0 ? 1.0 : 1e-9;
+            const bool towards = to[which] >= from[which] ? value >= last[i][which] - tolerance
+                                                          : value <= last[i][which] + tolerance;
+            last[i][which] = value;
+            return towards && value >= std::min(from[which], to[which]) * scale - tolerance
+                && value <= std::max(from[which], to[which]) * scale + tolerance;
+        };
+        auto renderIsOnTheWay = [&](double step) {
+            engine.render();
+            const QByteArray frame = engine.frame(1).data.left(4);
+            seen += QStringLiteral(" %1:%2").arg(step).arg(QString::fromLatin1(frame.toHex()));
+            bool fine = onTheWay(0, 0, quint8(frame.at(1)) * 256 + quint8(frame.at(2)), 65535.0);
+            fine = onTheWay(0, 1, quint8(frame.at(3)), 255.0) && fine;
+            const RenderedLightState states[2] = {engine.mergedValues(), engine.renderedValues()};
+            for (int i = 0; i < 2; ++i) {
+                const double pan = states[i].value(W1, QStringLiteral("Pan"));
+                const double tilt = states[i].value(W1, QStringLiteral("Tilt"));
+                seen += QStringLiteral("/%1,%2").arg(pan).arg(tilt);
+                fine = onTheWay(i + 1, 0, pan, 1.0) && fine;
+                fine = onTheWay(i + 1, 1, tilt, 1.0) && fine;
+            }
+            return fine;
+        };
+        for (double step : steps) {
+            if (faders == QLatin1String("both")) {
+                engine.setManualCrossfadePosition(step);
+            } else {
+                const QStringList order = faders.split(QLatin1Char(' '));
+                for (const QString &fader : order) {
+                    if (fader == QLatin1String("in"))
+                        engine.setManualCrossfadeInPosition(step);
+                    else
+                        engine.setManualCrossfadeOutPosition(step);
+                    if (fader == order.first())
+                        QVERIFY2(renderIsOnTheWay(step), qPrintable(seen));
+                }
+            }
+            QVERIFY2(renderIsOnTheWay(step), qPrintable(seen));
+        }
+        QCOMPARE(engine.frame(1).data.mid(1, 3), QByteArray("\x33\x33\xb3", 3));
+        engine.render();
+        QCOMPARE(engine.frame(1).data.mid(1, 3), QByteArray("\x33\x33\xb3", 3));
     }
 
     void missingFadeTimeFallsBackToOneSecond()
