@@ -6,6 +6,7 @@
 #include "control/MidiLearnManager.h"
 #include "control/midiin/MidiInputLayer.h"
 #include "control/midiin/MidiInputQueue.h"
+#include "control/midiin/MidiPortWatch.h"
 
 #include <QCoreApplication>
 
@@ -29,6 +30,7 @@ MidiManager *MidiManager::instance()
 {
     if (!s_instance) {
         s_instance = new MidiManager(makeSystemMidiInputLayer());
+        s_instance->startPortWatch();
         qAddPostRoutine(destroyInstance);
     }
     return s_instance;
@@ -58,6 +60,7 @@ MidiManager::MidiManager(std::unique_ptr<MidiInputLayer> layer, std::unique_ptr<
 
 MidiManager::~MidiManager()
 {
+    m_watch.reset();
     m_clock->cancelWake();
     closeAllPorts();
 }
@@ -67,23 +70,28 @@ QList<MidiInputInterface> MidiManager::inputDevices() const
     QList<MidiInputInterface> list = m_interfaces.values();
     std::sort(list.begin(), list.end(),
               [](const MidiInputInterface &a, const MidiInputInterface &b) { return a.deviceIndex < b.deviceIndex; });
+    for (const GonePort &gone : m_gone) {
+        if (gone.port.active)
+            list.append(gone.port);
+    }
     return list;
+}
+
+void MidiManager::startPortWatch(int intervalMs)
+{
+    m_watch.reset();
+    MidiInputLayer *layer = m_layer.get();
+    m_watch = std::make_unique<MidiPortWatch>([layer] { return layer->watchPorts(); }, intervalMs, m_listed);
+    connect(m_watch.get(), &MidiPortWatch::portsChanged, this, &MidiManager::refreshInputDevices);
+}
+
+void MidiManager::stopPortWatch()
+{
+    m_watch.reset();
 }
 
 void MidiManager::refreshInputDevices()
 {
-    // Each open port is remembered with the id it had, and reopened only
-    // where the same port still is: after a hot-plug another controller may
-    // sit at that index.
-    QHash<int, QString> wasOpen;
-    for (const int index : std::as_const(m_openDevices))
-        wasOpen.insert(index, m_interfaces.value(index).id);
-    closeAllPorts();
-    // What the closed ports sent last still belongs to their old indexes.
-    m_queue->drain();
-    m_interfaces.clear();
-    m_interfaceIndexes.clear();
-
     QString problem;
     const QList<MidiInputLayer::Port> ports = m_layer->ports(&problem);
     if (problem != m_lastLayerProblem) {
@@ -91,22 +99,129 @@ void MidiManager::refreshInputDevices()
         if (!problem.isEmpty())
             qWarning().noquote() << "[MidiManager] MIDI input unavailable:" << problem;
     }
-    for (int i = 0; i < ports.size(); ++i) {
-        MidiInputInterface port;
-        port.id = QStringLiteral("%1:%2").arg(ports.at(i).deviceId).arg(i);
-        port.name = ports.at(i).name;
-        port.deviceIndex = i;
-        port.available = true;
-        m_interfaces.insert(i, port);
-        m_interfaceIndexes.insert(port.id, i);
-        qCDebug(lcPerf) << "[MIDI] port detected" << "index" << i << "name" << port.name << "id" << port.id;
+    const int count = int(ports.size());
+
+    // Which earlier port each one is, by the name the system lists it under:
+    // ALSA numbers a port that was plugged again anew.
+    const auto key = [](const MidiInputLayer::Port &port) {
+        return port.systemName.isEmpty() ? port.name : port.systemName;
+    };
+    QList<int> previous(count, -1);
+    QSet<int> matched;
+    for (int j = 0; j < count; ++j) {
+        for (int i = 0; i < m_listed.size(); ++i) {
+            if (!matched.contains(i) && m_listed.at(i).deviceId == ports.at(j).deviceId
+                && key(m_listed.at(i)) == key(ports.at(j))) {
+                previous[j] = i;
+                matched.insert(i);
+                break;
+            }
+        }
     }
-    for (auto it = wasOpen.cbegin(); it != wasOpen.cend(); ++it) {
-        const auto listed = m_interfaces.constFind(it.key());
-        if (listed != m_interfaces.cend() && listed->id == it.value())
-            openPort(it.key());
-        else
-            qWarning() << "[MidiManager] MIDI port moved or gone, left closed:" << it.value();
+
+    // Ports still at their index stay open; the others close, and what they
+    // sent last is handed on under their old index.
+    const QSet<int> wasOpen = m_openDevices;
+    QSet<QString> toReopen;
+    for (const int i : wasOpen) {
+        const int j = int(previous.indexOf(i));
+        if (j == i)
+            continue;
+        if (j >= 0)
+            toReopen.insert(m_interfaces.value(i).id);
+        closePort(i);
+    }
+    m_queue->drain();
+
+    // The ports that went are kept, listened or not, for their ids.
+    for (int i = 0; i < m_listed.size(); ++i) {
+        if (matched.contains(i))
+            continue;
+        GonePort gone{m_listed.at(i).deviceId, m_interfaces.value(i)};
+        gone.port.deviceIndex = -1;
+        gone.port.available = false;
+        gone.port.active = wasOpen.contains(i);
+        m_gone.append(gone);
+    }
+
+    // Ids: a port still listed keeps its own; one that comes back takes that
+    // of a gone port of its name, listened ones first; a new port gets
+    // "device id:index", or the lowest free index when that id is taken.
+    QStringList ids(count);
+    QList<bool> returned(count, false);
+    for (int j = 0; j < count; ++j) {
+        if (previous.at(j) >= 0)
+            ids[j] = m_interfaces.value(previous.at(j)).id;
+    }
+    for (int j = 0; j < count; ++j) {
+        if (!ids.at(j).isEmpty())
+            continue;
+        qsizetype found = -1;
+        for (qsizetype g = 0; g < m_gone.size(); ++g) {
+            if (m_gone.at(g).deviceId != ports.at(j).deviceId)
+                continue;
+            if (found < 0 || (m_gone.at(g).port.active && !m_gone.at(found).port.active))
+                found = g;
+        }
+        if (found < 0)
+            continue;
+        const GonePort gone = m_gone.takeAt(found);
+        ids[j] = gone.port.id;
+        if (gone.port.active) {
+            toReopen.insert(gone.port.id);
+            // Told gone: told back once it listens. One unplugged and
+            // plugged again between two listings is just reopened.
+            returned[j] = gone.said;
+        }
+    }
+    QSet<QString> taken(ids.cbegin(), ids.cend());
+    for (const GonePort &gone : std::as_const(m_gone))
+        taken.insert(gone.port.id);
+    for (int j = 0; j < count; ++j) {
+        if (!ids.at(j).isEmpty())
+            continue;
+        const QString natural = QStringLiteral("%1:%2").arg(ports.at(j).deviceId).arg(j);
+        QString id = natural;
+        for (int k = 0; taken.contains(id); ++k)
+            id = QStringLiteral("%1:%2").arg(ports.at(j).deviceId).arg(k);
+        ids[j] = id;
+        taken.insert(id);
+    }
+
+    m_listed = ports;
+    m_interfaces.clear();
+    m_interfaceIndexes.clear();
+    for (int j = 0; j < count; ++j) {
+        MidiInputInterface port;
+        port.id = ids.at(j);
+        port.name = ports.at(j).name;
+        port.deviceIndex = j;
+        port.available = true;
+        port.active = m_openDevices.contains(j);
+        m_interfaces.insert(j, port);
+        m_interfaceIndexes.insert(port.id, j);
+        qCDebug(lcPerf) << "[MIDI] port detected" << "index" << j << "name" << port.name << "id" << port.id;
+    }
+    QList<int> backNow;
+    for (int j = 0; j < count; ++j) {
+        if (toReopen.contains(ids.at(j)) && openPort(j) && returned.at(j))
+            backNow.append(j);
+    }
+    QList<MidiInputInterface> wentNow;
+    for (GonePort &gone : m_gone) {
+        if (gone.port.active && !gone.said) {
+            gone.said = true;
+            wentNow.append(gone.port);
+        }
+    }
+    for (const MidiInputInterface &port : std::as_const(wentNow)) {
+        qWarning().noquote() << "[MidiManager] MIDI port gone, listening again when it returns:" << port.id
+                             << port.name;
+        emit interfaceAvailabilityChanged(port.id, port.name, false);
+    }
+    for (const int j : std::as_const(backNow)) {
+        qInfo().noquote() << "[MidiManager] MIDI port back, listening again:" << ids.at(j) << ports.at(j).name;
+        emit interfaceAvailabilityChanged(ids.at(j), ports.at(j).name, true);
     }
     emit inputDevicesChanged();
 }
@@ -158,7 +273,17 @@ void MidiManager::setInterfaceActive(const QString &interfaceId, bool active)
 {
     const int index = m_interfaceIndexes.value(interfaceId, -1);
     if (index < 0) {
-        qWarning() << "[MidiManager] cannot change unknown MIDI interface" << interfaceId;
+        // A listened port that is gone: unticked, it is no longer awaited.
+        const auto gone = std::find_if(m_gone.begin(), m_gone.end(), [&](const GonePort &port) {
+            return port.port.active && port.port.id == interfaceId;
+        });
+        if (gone == m_gone.end()) {
+            qWarning() << "[MidiManager] cannot change unknown MIDI interface" << interfaceId;
+            return;
+        }
+        gone->port.active = active;
+        emit interfaceStateChanged(interfaceId, active);
+        emit inputDevicesChanged();
         return;
     }
     if (!active)

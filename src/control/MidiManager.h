@@ -2,6 +2,7 @@
 
 #include "control/MidiFilterClock.h"
 #include "control/MidiMapping.h"
+#include "control/midiin/MidiInputLayer.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,17 +14,19 @@
 #include <memory>
 #include <utility>
 
-class MidiInputLayer;
 class MidiInputQueue;
+class MidiPortWatch;
 
-// One MIDI input port as last listed.
+// One MIDI input port as last listed, or a listened port that is gone.
 struct MidiInputInterface
 {
-    QString id; // "%1:%2": the port's device id, the device index
+    // "%1:%2": the port's device id, the device index it was first listed
+    // at; a port that moves or comes back keeps it for the session.
+    QString id;
     QString name;
-    int deviceIndex = -1;
-    bool available = false;
-    bool active = false; // open and listening
+    int deviceIndex = -1; // -1: gone
+    bool available = false; // listed now
+    bool active = false; // listening: open, or reopened when a gone port returns
 
     bool operator==(const MidiInputInterface &other) const = default;
 };
@@ -46,8 +49,16 @@ public:
                          QObject *parent = nullptr);
     ~MidiManager() override;
 
-    // Sorted by device index.
+    // The listed ports sorted by device index, then the listened ones that
+    // are gone, in the order they went.
     QList<MidiInputInterface> inputDevices() const;
+
+    static constexpr int kPortWatchIntervalMs = 1000;
+    // Lists the ports every interval on a thread of its own and, when they
+    // change, updates the list as refreshInputDevices does.
+    void startPortWatch(int intervalMs = kPortWatchIntervalMs);
+    // The list changes only by refreshInputDevices again.
+    void stopPortWatch();
 
     QList<MidiMapping> mappings() const { return m_mappings; }
     // Keeps one mapping per target: a later one overwrites the earlier in
@@ -76,8 +87,10 @@ public:
     static double scaleValue(const MidiMapping &mapping, int value);
 
 public slots:
-    // Lists the ports again; reopens those that were open and still carry
-    // the same interface id.
+    // Lists the ports again. A port still listed keeps its id, and stays
+    // open or is reopened at its new index; a listened port that is gone
+    // stays in the list, unavailable, and is reopened when a port of its
+    // name comes back.
     void refreshInputDevices();
     void setInterfaceActive(const QString &interfaceId, bool active);
     void setMidiLearnEnabled(bool enabled);
@@ -90,6 +103,8 @@ public slots:
 signals:
     void inputDevicesChanged();
     void interfaceStateChanged(const QString &interfaceId, bool active);
+    // A listened port went, or came back and listens again.
+    void interfaceAvailabilityChanged(const QString &interfaceId, const QString &name, bool available);
     void midiMessageReceived(const QString &interfaceId, MidiMapping::MessageType type, int channel, int number,
                              int value);
     void rawMidiMessageReceived(const QString &interfaceId, const QString &interfaceName, const QByteArray &bytes);
@@ -115,6 +130,14 @@ private:
         int number = 0;
     };
 
+    // A port that went, kept for the session so that it gets its id back.
+    struct GonePort
+    {
+        quint32 deviceId = 0;
+        MidiInputInterface port; // active: to reopen when it returns
+        bool said = false; // its going was told
+    };
+
     bool openPort(int index);
     void closePort(int index);
     void closeAllPorts();
@@ -129,7 +152,10 @@ private:
     std::unique_ptr<MidiInputLayer> m_layer;
     std::unique_ptr<MidiFilterClock> m_clock;
     MidiInputQueue *m_queue = nullptr;
+    std::unique_ptr<MidiPortWatch> m_watch;
 
+    QList<MidiInputLayer::Port> m_listed; // by device index
+    QList<GonePort> m_gone;
     QHash<int, MidiInputInterface> m_interfaces;
     QHash<QString, int> m_interfaceIndexes;
     QSet<int> m_openDevices;

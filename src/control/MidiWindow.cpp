@@ -112,6 +112,7 @@ MidiWindow::MidiWindow(QWidget *parent, MidiManager *midiManager)
     connect(manager, &MidiManager::mappingsChanged, this, &MidiWindow::showManagerMappings);
     connect(manager, &MidiManager::mappingLearned, this, &MidiWindow::updateLearnStatus);
     connect(manager, &MidiManager::rawMidiMessageReceived, this, &MidiWindow::appendRawMidiDebugMessage);
+    connect(manager, &MidiManager::interfaceAvailabilityChanged, this, &MidiWindow::appendAvailabilityDebug);
     connect(manager, &MidiManager::mappingLearned, this, &MidiWindow::appendLearnMappingDebug);
     connect(manager, &MidiManager::mappingReplacedForTarget, this, &MidiWindow::appendLearnReplacementDebug);
     connect(manager, &MidiManager::midiMappingApplied, this, &MidiWindow::appendMappingAppliedDebug);
@@ -428,6 +429,13 @@ void MidiWindow::appendRawMidiDebugMessage(const QString &interfaceId, const QSt
     if (!m_lampTimer->isActive())
         m_midiInIndicator->setStyleSheet(kLampLit);
     m_lampTimer->start();
+}
+
+void MidiWindow::appendAvailabilityDebug(const QString &interfaceId, const QString &name, bool available)
+{
+    const QString shown = name.isEmpty() ? interfaceId : name;
+    appendMonitorLine(available ? tr("[MIDI] %1 is back: listening again").arg(shown)
+                                : tr("[MIDI] %1 disconnected: listening again when it is back").arg(shown));
 }
 
 void MidiWindow::appendLearnEnabledDebug(bool enabled)

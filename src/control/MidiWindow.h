@@ -54,6 +54,7 @@ private slots:
     void learnSelectedMapping();
     void updateLearnStatus();
     void appendRawMidiDebugMessage(const QString &interfaceId, const QString &interfaceName, const QByteArray &bytes);
+    void appendAvailabilityDebug(const QString &interfaceId, const QString &name, bool available);
     void appendLearnEnabledDebug(bool enabled);
     void appendLearnTargetDebug(const QString &parameterId);
     void appendLearnMappingDebug(const MidiMapping &mapping);

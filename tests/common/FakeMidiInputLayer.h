@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 
+#include <mutex>
 #include <thread>
 
 class FakeMidiInputLayer : public MidiInputLayer
@@ -27,6 +28,18 @@ public:
         if (why)
             *why = problem;
         return portList;
+    }
+    // From the watch's thread.
+    QList<Port> watchPorts() override
+    {
+        const std::lock_guard lock(m_portsMutex);
+        return portList;
+    }
+    // The ports plugged and unplugged while a watch runs.
+    void setPorts(const QList<Port> &ports)
+    {
+        const std::lock_guard lock(m_portsMutex);
+        portList = ports;
     }
     bool init(int index, MidiInputQueue *queue) override
     {
@@ -69,6 +82,7 @@ public:
     }
 
 private:
+    std::mutex m_portsMutex;
     QHash<int, MidiInputQueue *> m_initialised;
     QHash<int, MidiInputQueue *> m_open;
 };

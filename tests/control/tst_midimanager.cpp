@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -626,41 +627,172 @@ private slots:
         QCOMPARE(rig.manager->inputDevices().at(0).active, false);
     }
 
-    // Of three ports, the second listening and the first unplugged: the
-    // refresh opens neither the moved second nor the third now at its index.
-    void refreshReopensOnlyTheSamePort_data()
+    // Ports plugged and unplugged between listings, the second one
+    // listening: a port keeps its id while it is listed and gets it back when
+    // it returns; a listened one stays listed while it is gone and listens
+    // again where it returns. A listing names its ports by their name and a
+    // number: a port listed under another number is another port of that
+    // name, as ALSA numbers one that was plugged again.
+    void portsFollowThePlugs_data()
     {
-        QTest::addColumn<bool>("unplugFirst");
-        QTest::newRow("nothing moved") << false;
-        QTest::newRow("first unplugged") << true;
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("listings");
+        QTest::addColumn<QStringList>("devices"); // name, id, index, "on" when listening
+        QTest::addColumn<QList<int>>("open");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("opened"); // ports opened by the listings
+
+        const QString abc = QStringLiteral("A1 B1 C1");
+        const QString xx = QStringLiteral("X1 X2");
+        const QStringList listed{"A 1000:0 0", "B 1001:1 1 on", "C 1002:2 2"};
+        QTest::newRow("nothing moved") << abc << QStringList{abc} << listed << QList<int>{1} << QStringList{} << 0;
+        QTest::newRow("listened port unplugged")
+            << abc << QStringList{"A1 C1"} << QStringList{"A 1000:0 0", "C 1002:2 1", "B 1001:1 -1 on"}
+            << QList<int>{} << QStringList{"1001:1 gone"} << 0;
+        QTest::newRow("back at its index") << abc << QStringList{"A1 C1", "A1 B2 C1"} << listed << QList<int>{1}
+                                           << QStringList{"1001:1 gone", "1001:1 back"} << 1;
+        QTest::newRow("back at another index")
+            << abc << QStringList{"A1 C1", "A1 C1 B2"} << QStringList{"A 1000:0 0", "C 1002:2 1", "B 1001:1 2 on"}
+            << QList<int>{2} << QStringList{"1001:1 gone", "1001:1 back"} << 1;
+        QTest::newRow("unplugged and back between two listings")
+            << abc << QStringList{"A1 B2 C1"} << listed << QList<int>{1} << QStringList{} << 1;
+        QTest::newRow("port before it unplugged: it listens at its new index, the third stays closed")
+            << abc << QStringList{"B1 C1"} << QStringList{"B 1001:1 0 on", "C 1002:2 1"} << QList<int>{0}
+            << QStringList{} << 1;
+        QTest::newRow("port not listened unplugged: gone from the list")
+            << abc << QStringList{"A1 B1"} << QStringList{"A 1000:0 0", "B 1001:1 1 on"} << QList<int>{1}
+            << QStringList{} << 0;
+        QTest::newRow("port not listened back: its id again, closed")
+            << abc << QStringList{"B1 C1", "A2 B1 C1"} << listed << QList<int>{1} << QStringList{} << 2;
+        QTest::newRow("same names, the listened one unplugged")
+            << xx << QStringList{"X1"} << QStringList{"X 1005:0 0", "X 1005:1 -1 on"} << QList<int>{}
+            << QStringList{"1005:1 gone"} << 0;
+        QTest::newRow("same names, the listened one back")
+            << xx << QStringList{"X1", "X1 X3"} << QStringList{"X 1005:0 0", "X 1005:1 1 on"} << QList<int>{1}
+            << QStringList{"1005:1 gone", "1005:1 back"} << 1;
+        QTest::newRow("same names, the other one unplugged and back before it")
+            << xx << QStringList{"X2", "X3 X2"} << QStringList{"X 1005:0 0", "X 1005:1 1 on"} << QList<int>{1}
+            << QStringList{} << 2;
+        QTest::newRow("every port gone and back in reverse order")
+            << abc << QStringList{"", "C2 B2 A2"} << QStringList{"C 1002:2 0", "B 1001:1 1 on", "A 1000:0 2"}
+            << QList<int>{1} << QStringList{"1001:1 gone", "1001:1 back"} << 1;
     }
-    void refreshReopensOnlyTheSamePort()
+    void portsFollowThePlugs()
     {
-        QFETCH(bool, unplugFirst);
-        Rig rig(3);
-        rig.manager->setInterfaceActive(rig.port0, false);
-        rig.manager->setInterfaceActive(QStringLiteral("1001:1"), true);
-        if (unplugFirst)
-            rig.layer->portList.removeFirst();
-        QSignalSpy state(rig.manager.get(), &MidiManager::interfaceStateChanged);
-        QSignalSpy devices(rig.manager.get(), &MidiManager::inputDevicesChanged);
-        LogCapture log;
-        rig.manager->refreshInputDevices();
-        QCOMPARE(devices.count(), 1);
-        QCOMPARE(state.count(), 0);
-        QList<bool> active;
-        for (const MidiInputInterface &port : rig.manager->inputDevices())
-            active << port.active;
-        if (unplugFirst) {
-            QCOMPARE(rig.layer->openIndexes(), QList<int>{});
-            QCOMPARE(active, (QList<bool>{false, false}));
-            QCOMPARE(log.warnings(), QStringList{"[MidiManager] MIDI port moved or gone, left closed: \"1001:1\""});
-            QCOMPARE(rig.manager->inputDevices().at(0).id, QStringLiteral("1001:0"));
-        } else {
-            QCOMPARE(rig.layer->openIndexes(), QList<int>{1});
-            QCOMPARE(active, (QList<bool>{false, true, false}));
-            QVERIFY(log.warnings().isEmpty());
+        QFETCH(QString, first);
+        QFETCH(QStringList, listings);
+        QFETCH(QStringList, devices);
+        QFETCH(QList<int>, open);
+        QFETCH(QStringList, said);
+        QFETCH(int, opened);
+
+        const auto listing = [](const QString &text) {
+            QList<MidiInputLayer::Port> ports;
+            for (const QString &port : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString name = port.left(1);
+                const quint32 id = name == QLatin1String("X") ? 1005 : 1000 + quint32(name.at(0).unicode() - 'A');
+                ports.append({name, id, QStringLiteral("alsa:") + port});
+            }
+            return ports;
+        };
+
+        auto fake = std::make_unique<FakeMidiInputLayer>();
+        fake->portList = listing(first);
+        FakeMidiInputLayer *layer = fake.get();
+        MidiManager manager(std::move(fake), std::make_unique<SteppedMidiClock>());
+        const QString listened = manager.inputDevices().at(1).id;
+        manager.setInterfaceActive(listened, true);
+        QCOMPARE(layer->openIndexes(), QList<int>{1});
+
+        QStringList saidNow;
+        connect(&manager, &MidiManager::interfaceAvailabilityChanged, this,
+                [&saidNow](const QString &id, const QString &, bool available) {
+                    saidNow << id + (available ? QStringLiteral(" back") : QStringLiteral(" gone"));
+                });
+        QSignalSpy state(&manager, &MidiManager::interfaceStateChanged);
+        const int inits = layer->initCalls;
+        for (const QString &text : listings) {
+            layer->portList = listing(text);
+            manager.refreshInputDevices();
         }
+
+        QStringList shown;
+        for (const MidiInputInterface &port : manager.inputDevices()) {
+            QVERIFY2(port.available == (port.deviceIndex >= 0), qPrintable(port.id));
+            shown << QStringLiteral("%1 %2 %3%4")
+                         .arg(port.name, port.id)
+                         .arg(port.deviceIndex)
+                         .arg(port.active ? QStringLiteral(" on") : QString());
+        }
+        QCOMPARE(shown, devices);
+        QList<int> openNow = layer->openIndexes();
+        std::sort(openNow.begin(), openNow.end());
+        QCOMPARE(openNow, open);
+        QCOMPARE(saidNow, said);
+        QCOMPARE(layer->initCalls - inits, opened);
+        QCOMPARE(state.count(), 0);
+
+        // What the listening port sends drives the mappings made for it.
+        if (open.isEmpty())
+            return;
+        QList<double> got;
+        registerRecorded(QStringLiteral("volume"), &got);
+        MidiMapping m;
+        m.sourceInterfaceId = listened;
+        m.number = 7;
+        m.targetParameterId = QStringLiteral("volume");
+        manager.setMappings({m});
+        layer->feed(open.first(), {QByteArray::fromHex("B0077F")});
+        QTRY_COMPARE(got, QList<double>{1.0});
+    }
+
+    // A gone port unticked is no longer awaited: out of the list, and left
+    // closed when it returns.
+    void untickedGonePortIsNotReopened()
+    {
+        Rig rig;
+        const MidiInputLayer::Port first = rig.layer->portList.takeFirst();
+        rig.manager->refreshInputDevices();
+        QCOMPARE(rig.manager->inputDevices().size(), 2);
+        QVERIFY(!rig.manager->inputDevices().last().available);
+        QSignalSpy state(rig.manager.get(), &MidiManager::interfaceStateChanged);
+        rig.manager->setInterfaceActive(rig.port0, false);
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(rig.manager->inputDevices().size(), 1);
+        rig.layer->portList.append(first);
+        rig.manager->refreshInputDevices();
+        QCOMPARE(rig.manager->inputDevices().at(1).id, rig.port0);
+        QVERIFY(!rig.manager->inputDevices().at(1).active);
+        QVERIFY(rig.layer->openIndexes().isEmpty());
+    }
+
+    // The watch lists on its own thread and the manager follows: the port
+    // unplugged is said gone, and listens again when plugged back.
+    void watchFollowsThePlugs()
+    {
+        Rig rig;
+        QList<double> got;
+        registerRecorded(QStringLiteral("volume"), &got);
+        MidiMapping m;
+        m.sourceInterfaceId = rig.port0;
+        m.number = 7;
+        m.targetParameterId = QStringLiteral("volume");
+        rig.manager->setMappings({m});
+        QSignalSpy said(rig.manager.get(), &MidiManager::interfaceAvailabilityChanged);
+        rig.manager->startPortWatch(5);
+
+        const QList<MidiInputLayer::Port> both = rig.layer->portList;
+        rig.layer->setPorts({both.at(1)});
+        QTRY_COMPARE(said.count(), 1);
+        QCOMPARE(said.at(0), (QList<QVariant>{rig.port0, QStringLiteral("Controller 0"), false}));
+        QVERIFY(rig.layer->openIndexes().isEmpty());
+
+        rig.layer->setPorts({both.at(1), both.at(0)});
+        QTRY_COMPARE(said.count(), 2);
+        QCOMPARE(said.at(1), (QList<QVariant>{rig.port0, QStringLiteral("Controller 0"), true}));
+        QCOMPARE(rig.layer->openIndexes(), QList<int>{1});
+        rig.layer->feed(1, {QByteArray::fromHex("B0077F")});
+        QTRY_COMPARE(got, QList<double>{1.0});
     }
 
     // A missing input system is said once, not at every refresh.

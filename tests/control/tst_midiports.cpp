@@ -131,8 +131,10 @@ private slots:
                  QStringLiteral("[MidiManager] MIDI input unavailable: ALSA sequencer: no /dev/snd/seq; "
                                 "JACK: no server running"));
         QVERIFY(log.warnings().at(1).startsWith(QStringLiteral("[MidiManager] cannot change unknown MIDI interface")));
-        // The program's own manager, closed when the application goes.
+        // The program's own manager, closed when the application goes. Its
+        // watch would join the JACK servers of the tests below.
         QVERIFY(MidiManager::instance()->inputDevices().isEmpty());
+        MidiManager::instance()->stopPortWatch();
     }
 
     void onJack()
@@ -232,18 +234,55 @@ private slots:
                 QVERIFY2(false, qPrintable(QStringLiteral("%1 arrived twice, sent once").arg(value)));
         }
 
-        // The first unplugged: the second moves to its index, the third to
-        // the second's. Neither opens, and the operator is told once.
+        // The first unplugged: the second moves to its index and listens
+        // there under its own id; the third, now at the second's index,
+        // stays closed.
         out1.reset();
         QTRY_VERIFY(server.ports(QStringLiteral("first:")).isEmpty());
         LogCapture log;
         manager.refreshInputDevices();
         for (const MidiInputInterface &port : manager.inputDevices())
-            QVERIFY2(!port.active, qPrintable(port.name));
-        QCOMPARE(log.warnings().size(), 1);
-        QCOMPARE(log.warnings().at(0),
-                 QStringLiteral("[MidiManager] MIDI port moved or gone, left closed: \"%1\"").arg(second));
+            QVERIFY2(port.active == (port.id == second), qPrintable(port.name));
+        QCOMPARE(portById(manager, second).deviceIndex, 0);
+        QVERIFY(log.warnings().isEmpty());
+        warmUps = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((out2->sendMessage(&warmUp), warmUps > 0), 10000);
+        manager.setInterfaceActive(second, false);
         QVERIFY(server.ports(QStringLiteral("Orvalis")).isEmpty());
+    }
+
+    // A JACK port that goes and comes back, seen by the manager's watch at
+    // its own pace: said gone, reopened when back, and its messages come
+    // through again.
+    void jackPortBackListensAgain()
+    {
+        JackTestServer server;
+        ORV_START_JACK(server, "orvmidiback");
+
+        auto out = jackOutput("pads");
+        MidiManager manager(makeSystemMidiInputLayer());
+        manager.startPortWatch();
+        const QString pads = idOf(manager, QStringLiteral("pads:out"));
+        QVERIFY(!pads.isEmpty());
+        manager.setInterfaceActive(pads, true);
+        QSignalSpy said(&manager, &MidiManager::interfaceAvailabilityChanged);
+
+        out.reset();
+        QTRY_COMPARE(said.count(), 1);
+        QCOMPARE(said.at(0), (QList<QVariant>{pads, QStringLiteral("pads:out"), false}));
+        QVERIFY(!portById(manager, pads).available);
+        QVERIFY(portById(manager, pads).active);
+        QTRY_VERIFY(server.ports(QStringLiteral("Orvalis")).isEmpty());
+
+        out = jackOutput("pads");
+        QTRY_COMPARE(said.count(), 2);
+        QCOMPARE(said.at(1), (QList<QVariant>{pads, QStringLiteral("pads:out"), true}));
+        QVERIFY(portById(manager, pads).available);
+        int got = 0;
+        connect(&manager, &MidiManager::midiMessageReceived, this,
+                [&](const QString &id, MidiMapping::MessageType, int, int number, int) { got += id == pads && number == 7; });
+        std::vector<unsigned char> message{0xB0, 7, 100};
+        QTRY_VERIFY_WITH_TIMEOUT((out->sendMessage(&message), got > 0), 10000);
     }
 };
 

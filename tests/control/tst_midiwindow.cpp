@@ -38,7 +38,10 @@ public:
         : m_ports(std::move(ports))
     {
     }
+    // Plugs and unplugs, between two listings.
+    void setPorts(QList<Port> ports) { m_ports = std::move(ports); }
     QList<Port> ports(QString *) override { return m_ports; }
+    QList<Port> watchPorts() override { return m_ports; }
     bool init(int index, MidiInputQueue *) override { return index < m_ports.size(); }
     bool start(int) override { return true; }
     void stop(int) override {}
@@ -79,8 +82,9 @@ QStringList lines(const QListWidget *list)
 // and "Pads" (id 42:1), and five mappings.
 struct Rig
 {
-    MidiManager manager{std::make_unique<FakeMidiInputLayer>(
-        QList<MidiInputLayer::Port>{{QStringLiteral("Nano"), 17}, {QStringLiteral("Pads"), 42}})};
+    FakeMidiInputLayer *layer =
+        new FakeMidiInputLayer({{QStringLiteral("Nano"), 17}, {QStringLiteral("Pads"), 42}});
+    MidiManager manager{std::unique_ptr<MidiInputLayer>(layer)};
     MidiWindow window{nullptr, &manager};
 
     explicit Rig(const QList<MidiMapping> &mappings = fiveMappings())
@@ -492,6 +496,39 @@ private slots:
         QTest::keyClick(devices, Qt::Key_Space);
         QCOMPARE(state.count(), 2);
         QVERIFY(!rig.manager.inputDevices().at(1).active);
+    }
+
+    // A listened port unplugged: "Disconnected", still ticked and saved, and
+    // a line in the monitor; plugged back: "Available" again, and a line.
+    void portGoneAndBackShownAndSaid()
+    {
+        Rig rig;
+        rig.manager.setInterfaceActive(QStringLiteral("42:1"), true);
+        QTableWidget *devices = rig.devices();
+        const auto rows = [devices] {
+            QStringList list;
+            for (int row = 0; row < devices->rowCount(); ++row)
+                list << devices->item(row, 0)->text() + QLatin1Char(' ') + devices->item(row, 1)->text()
+                            + (devices->item(row, 2)->checkState() == Qt::Checked ? QStringLiteral(" listen")
+                                                                                    : QString());
+            return list;
+        };
+        const QStringList before = lines(rig.monitor());
+
+        rig.layer->setPorts({{QStringLiteral("Nano"), 17}});
+        rig.manager.refreshInputDevices();
+        QCOMPARE(rows(), (QStringList{"Nano Available", "Pads Disconnected listen"}));
+        QCOMPARE(lines(rig.monitor()).mid(before.size()),
+                 QStringList{"[MIDI] Pads disconnected: listening again when it is back"});
+        QCOMPARE(rig.window.toJson().value("activeInterfaces").toArray(), QJsonArray{"42:1"});
+
+        rig.layer->setPorts({{QStringLiteral("Pads"), 42}, {QStringLiteral("Nano"), 17}});
+        rig.manager.refreshInputDevices();
+        QCOMPARE(rows(), (QStringList{"Pads Available listen", "Nano Available"}));
+        QCOMPARE(lines(rig.monitor()).mid(before.size()),
+                 (QStringList{"[MIDI] Pads disconnected: listening again when it is back",
+                              "[MIDI] Pads is back: listening again"}));
+        QCOMPARE(rig.window.toJson().value("activeInterfaces").toArray(), QJsonArray{"42:1"});
     }
 
     void savesAndLoadsTheSetUp()

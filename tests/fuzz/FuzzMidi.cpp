@@ -25,6 +25,7 @@ public:
     {
         return {{QStringLiteral("Nano"), 17}, {QStringLiteral("Pads"), 18}};
     }
+    QList<Port> watchPorts() override { return ports(nullptr); }
     bool init(int index, MidiInputQueue *) override { return index >= 0 && index < 2; }
     bool start(int) override { return true; }
     void stop(int) override {}

@@ -16,6 +16,11 @@ public:
     {
         QString name;
         quint32 deviceId = 0; // stable across runs for the same port
+        // The port as the system lists it now, unique among the listed
+        // ports (ALSA's client:port numbers kept); empty: name stands for it.
+        QString systemName;
+
+        bool operator==(const Port &other) const = default;
     };
 
     // A port as listed by the system ("alsa" or "jack"): the name without
@@ -28,6 +33,11 @@ public:
     // Lists the ports anew; indexes refer to this list until the next call.
     // problem: why some input system offers nothing (empty when all is well).
     virtual QList<Port> ports(QString *problem) = 0;
+    // The ports as ports() would list them now, for a watch on its own
+    // thread: touches nothing the other calls use, and may keep its own
+    // connections to the input systems from one call to the next. Called
+    // from one thread at a time; cheap enough for every second.
+    virtual QList<Port> watchPorts() = 0;
     // Opens port index, sending its messages into queue under that index.
     virtual bool init(int index, MidiInputQueue *queue) = 0;
     virtual bool start(int index) = 0;

@@ -9,6 +9,7 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -93,6 +94,87 @@ void received(double, std::vector<unsigned char> *message, void *user)
     port->queue->push(port->index, message->data(), message->size());
 }
 
+// The watch's own connections, kept from one listing to the next: making
+// an ALSA or JACK client every second would cost more than the listing.
+class PortWatchProbes
+{
+public:
+    ~PortWatchProbes() { closeJack(); }
+
+    QList<MidiInputLayer::Port> list()
+    {
+        QList<MidiInputLayer::Port> result;
+        listAlsa(&result);
+        listJack(&result);
+        return result;
+    }
+
+private:
+    void listAlsa(QList<MidiInputLayer::Port> *result)
+    {
+        if (!alsaSequencerPresent()) {
+            m_alsa.reset();
+            return;
+        }
+        std::string error;
+        if (!m_alsa) {
+            m_alsa = makeInput(RtMidi::LINUX_ALSA, &error);
+            if (!m_alsa || !error.empty()) {
+                m_alsa.reset();
+                return;
+            }
+            m_alsa->setErrorCallback(keepError, &m_alsaError);
+        }
+        try {
+            const unsigned int count = m_alsa->getPortCount();
+            for (unsigned int i = 0; i < count; ++i) {
+                // Empty: gone since it was counted; the next listing sees it.
+                const std::string name = m_alsa->getPortName(i);
+                if (!name.empty())
+                    result->append(
+                        MidiInputLayer::portFromListedName(QStringLiteral("alsa"), QString::fromStdString(name)));
+            }
+        } catch (const RtMidiError &) {
+            m_alsa.reset();
+        }
+    }
+
+    // Through JACK itself: RtMidi's client does not learn that its server went.
+    void listJack(QList<MidiInputLayer::Port> *result)
+    {
+        if (m_jack && m_jackGone.load(std::memory_order_acquire))
+            closeJack();
+        if (!m_jack) {
+            prepareJack();
+            m_jackGone.store(false, std::memory_order_release);
+            m_jack = jack_client_open(kClientName, JackNoStartServer, nullptr);
+            if (!m_jack)
+                return;
+            jack_on_shutdown(m_jack, jackShutdown, &m_jackGone);
+        }
+        const char **ports = jack_get_ports(m_jack, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+        if (!ports)
+            return;
+        for (const char **name = ports; *name; ++name)
+            result->append(MidiInputLayer::portFromListedName(QStringLiteral("jack"), QString::fromUtf8(*name)));
+        jack_free(ports);
+    }
+
+    static void jackShutdown(void *gone) { static_cast<std::atomic<bool> *>(gone)->store(true); }
+
+    void closeJack()
+    {
+        if (m_jack)
+            jack_client_close(m_jack);
+        m_jack = nullptr;
+    }
+
+    std::unique_ptr<RtMidiIn> m_alsa;
+    std::string m_alsaError;
+    jack_client_t *m_jack = nullptr;
+    std::atomic<bool> m_jackGone{false};
+};
+
 class RtMidiInputLayer : public MidiInputLayer
 {
 public:
@@ -103,6 +185,8 @@ public:
                 port->input->closePort();
         }
     }
+
+    QList<Port> watchPorts() override { return m_probes.list(); }
 
     QList<Port> ports(QString *problem) override
     {
@@ -226,6 +310,7 @@ private:
 
     QList<Listed> m_listed;
     QHash<int, std::shared_ptr<OpenPort>> m_open;
+    PortWatchProbes m_probes;
     QString m_error;
 };
 
@@ -233,11 +318,12 @@ private:
 
 MidiInputLayer::Port MidiInputLayer::portFromListedName(const QString &system, const QString &listedName)
 {
-    static const QRegularExpression alsaNumbers(QStringLiteral("\\s+\\d+:\\d+$"));
+    // Per thread: the port watch lists on its own.
+    static thread_local const QRegularExpression alsaNumbers(QStringLiteral("\\s+\\d+:\\d+$"));
     QString name = listedName;
     if (system == QLatin1String("alsa"))
         name.remove(alsaNumbers);
-    return {name, stableId(system.toUtf8() + ':' + name.toUtf8())};
+    return {name, stableId(system.toUtf8() + ':' + name.toUtf8()), system + QLatin1Char(':') + listedName};
 }
 
 std::unique_ptr<MidiInputLayer> makeSystemMidiInputLayer()
