@@ -96,6 +96,7 @@ void received(double, std::vector<unsigned char> *message, void *user)
 
 // The watch's own connections, kept from one listing to the next: making
 // an ALSA or JACK client every second would cost more than the listing.
+// list() runs on the watch's thread.
 class PortWatchProbes
 {
 public:
@@ -142,16 +143,9 @@ private:
     // Through JACK itself: RtMidi's client does not learn that its server went.
     void listJack(QList<MidiInputLayer::Port> *result)
     {
-        if (m_jack && m_jackGone.load(std::memory_order_acquire))
-            closeJack();
-        if (!m_jack) {
-            prepareJack();
-            m_jackGone.store(false, std::memory_order_release);
-            m_jack = jack_client_open(kClientName, JackNoStartServer, nullptr);
-            if (!m_jack)
-                return;
-            jack_on_shutdown(m_jack, jackShutdown, &m_jackGone);
-        }
+        const std::lock_guard lock(m_jackMutex);
+        if (!m_jack || m_jackGone.load(std::memory_order_acquire))
+            return;
         const char **ports = jack_get_ports(m_jack, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
         if (!ports)
             return;
@@ -169,8 +163,29 @@ private:
         m_jack = nullptr;
     }
 
+public:
+    // GUI thread, beside the other JACK clients of the program: libjack's
+    // clients are opened and closed from one thread only. The watch lists
+    // through this client while it lasts; a server that appears later is
+    // found by the next listing on the GUI thread.
+    void connectJack()
+    {
+        const std::lock_guard lock(m_jackMutex);
+        if (m_jack && m_jackGone.load(std::memory_order_acquire))
+            closeJack();
+        if (m_jack)
+            return;
+        prepareJack();
+        m_jackGone.store(false, std::memory_order_release);
+        m_jack = jack_client_open(kClientName, JackNoStartServer, nullptr);
+        if (m_jack)
+            jack_on_shutdown(m_jack, jackShutdown, &m_jackGone);
+    }
+
+private:
     std::unique_ptr<RtMidiIn> m_alsa;
     std::string m_alsaError;
+    std::mutex m_jackMutex;
     jack_client_t *m_jack = nullptr;
     std::atomic<bool> m_jackGone{false};
 };
@@ -196,6 +211,7 @@ public:
         list(RtMidi::LINUX_ALSA, "alsa", &result, &problems);
         prepareJack();
         list(RtMidi::UNIX_JACK, "jack", &result, &problems);
+        m_probes.connectJack();
         if (problem)
             *problem = problems.join(QStringLiteral("; "));
         return result;
