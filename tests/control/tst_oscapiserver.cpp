@@ -756,6 +756,39 @@ private slots:
         QCOMPARE(client.drainWithPing(f.port), QList<QByteArray>());
     }
 
+    // Asked again before the answer is out: the rest of the first answer is
+    // dropped and the second one comes whole.
+    void aNewRequestReplacesTheAnswerGoingOut()
+    {
+        Fixture f;
+        f.show.extra = 400;
+        f.show.descriptionLength = 200;
+        QVERIFY(f.start());
+        Client client;
+        client.send(msg(QStringLiteral("/Orvalis/exposeParameters")), f.port);
+        client.send(msg(QStringLiteral("/Orvalis/exposeParameters")), f.port);
+        QMap<int, QList<QByteArray>> byTransfer;
+        DescriptionParts second;
+        QElapsedTimer timer;
+        timer.start();
+        while (!second.complete() && timer.elapsed() < 20000) {
+            for (const QByteArray &datagram : client.pending(2)) {
+                OscMessage part;
+                QVERIFY(OscCodec::decodeMessage(datagram, &part, nullptr));
+                QCOMPARE(part.arguments.size(), 4);
+                const int transfer = part.arguments.at(0).value.toInt();
+                byTransfer[transfer].append(datagram);
+                if (transfer == byTransfer.lastKey() && byTransfer.size() == 2)
+                    QVERIFY2(second.add(datagram), qPrintable(second.error()));
+            }
+        }
+        QCOMPARE(byTransfer.size(), 2);
+        QCOMPARE(byTransfer.first().size(), OscApiServer::kPartsPerPass);
+        QVERIFY(second.complete());
+        QCOMPARE(second.document(), f.server.apiJson());
+        QCOMPARE(client.drainWithPing(f.port), QList<QByteArray>());
+    }
+
     // Requests that pile up while the event loop is held elsewhere (a busy
     // window) wait in the socket: none is lost, every one is answered.
     void aBurstWhileTheLoopIsBusyIsAnsweredWhole()
