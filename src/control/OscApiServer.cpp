@@ -1,5 +1,6 @@
 #include "control/OscApiServer.h"
 
+#include "control/OscCodec.h"
 #include "control/OscParameterRegistry.h"
 #include "control/OscUdpTransport.h"
 
@@ -108,6 +109,9 @@ OscApiServer::OscApiServer(QObject *parent)
     });
     m_pollTimer.setInterval(100);
     connect(&m_pollTimer, &QTimer::timeout, this, &OscApiServer::pollParameterChanges, Qt::UniqueConnection);
+    m_partTimer.setInterval(1);
+    m_partTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_partTimer, &QTimer::timeout, this, &OscApiServer::sendPendingParts);
     loadSettings();
 }
 
@@ -249,6 +253,8 @@ void OscApiServer::stopServer()
     if (m_transport)
         m_transport->stop();
     m_pollTimer.stop();
+    m_pendingDescriptions.clear();
+    m_partTimer.stop();
     emit serverStateChanged(false);
 }
 
@@ -261,6 +267,76 @@ QByteArray OscApiServer::apiJson() const
 {
     const QJsonObject description = m_registry ? m_registry->apiDescription() : QJsonObject();
     return QJsonDocument(description).toJson(QJsonDocument::Indented);
+}
+
+QList<OscMessage> OscApiServer::descriptionMessages(const QByteArray &json, int transfer)
+{
+    using T = OscArgumentType;
+    const QString address = QStringLiteral("/Orvalis/exposeParameters");
+    OscMessage whole{address, {{T::String, QString::fromUtf8(json)}}};
+    if (OscCodec::encodeMessage(whole).size() <= kSafeDatagramSize)
+        return {whole};
+    // What a part leaves for its text: the address, the tags and the three
+    // numbers take their room, the text its closing NUL and padding.
+    const OscMessage empty{address, {{T::Int32, 0}, {T::Int32, 0}, {T::Int32, 0}, {T::String, QString()}}};
+    const qsizetype header = OscCodec::encodeMessage(empty).size() - 4;
+    const qsizetype room = ((kSafeDatagramSize - header) & ~qsizetype(3)) - 1;
+    QList<QByteArray> texts;
+    for (qsizetype start = 0; start < json.size();) {
+        qsizetype end = std::min(json.size(), start + room);
+        // Never inside a UTF-8 sequence: each part is text of its own.
+        while (end < json.size() && end > start && (uchar(json.at(end)) & 0xC0) == 0x80)
+            --end;
+        if (end == start)
+            end = std::min(json.size(), start + room);
+        texts.append(json.mid(start, end - start));
+        start = end;
+    }
+    QList<OscMessage> parts;
+    parts.reserve(texts.size());
+    const int count = int(texts.size());
+    for (int i = 0; i < count; ++i)
+        parts.append(OscMessage{address,
+                                {{T::Int32, transfer}, {T::Int32, i}, {T::Int32, count},
+                                 {T::String, QString::fromUtf8(texts.at(i))}}});
+    return parts;
+}
+
+void OscApiServer::sendDescription(const OscEndpoint &endpoint)
+{
+    if (!m_transport || endpoint.address.isNull() || endpoint.port == 0)
+        return;
+    QList<OscMessage> parts = descriptionMessages(apiJson(), m_transfer + 1);
+    if (parts.size() == 1) {
+        m_transport->send(parts.first(), endpoint);
+        return;
+    }
+    ++m_transfer;
+    // A new request replaces what still goes out to the same endpoint.
+    m_pendingDescriptions.removeIf(
+        [&endpoint](const PendingDescription &d) { return sameEndpoint(d.endpoint, endpoint); });
+    m_pendingDescriptions.append({endpoint, std::move(parts), 0});
+    sendPendingParts();
+}
+
+void OscApiServer::sendPendingParts()
+{
+    for (int budget = kPartsPerPass; budget > 0 && !m_pendingDescriptions.isEmpty(); --budget) {
+        PendingDescription &front = m_pendingDescriptions.first();
+        const OscEndpoint to = front.endpoint;
+        const OscMessage part = front.parts.at(front.next);
+        if (++front.next == front.parts.size())
+            m_pendingDescriptions.removeFirst();
+        // The transport reports a failed send; the rest would not make a
+        // whole document.
+        if (!m_transport || !m_transport->send(part, to))
+            m_pendingDescriptions.removeIf(
+                [&to](const PendingDescription &d) { return sameEndpoint(d.endpoint, to); });
+    }
+    if (m_pendingDescriptions.isEmpty())
+        m_partTimer.stop();
+    else if (!m_partTimer.isActive())
+        m_partTimer.start();
 }
 
 void OscApiServer::setMainWindow(QWidget *window)
@@ -329,11 +405,7 @@ void OscApiServer::onMessageReceived(const OscMessage &message, const OscEndpoin
         if (m_transport && !to.address.isNull() && to.port != 0)
             m_transport->send(OscMessage{QStringLiteral("/Orvalis/pong"), {}}, to);
     } else if (address == QLatin1String("/Orvalis/exposeParameters")) {
-        const OscEndpoint to = replyEndpoint(sender);
-        if (m_transport && !to.address.isNull() && to.port != 0) {
-            const OscArgument json{OscArgumentType::String, QString::fromUtf8(apiJson())};
-            m_transport->send(OscMessage{address, {json}}, to);
-        }
+        sendDescription(replyEndpoint(sender));
     } else if (address == QLatin1String("/Orvalis/get")) {
         if (arguments.isEmpty())
             return;

@@ -26,6 +26,12 @@ public:
 
     static constexpr int kMaxSubscriptionsPerPeer = 256;
     static constexpr int kMaxSubscribedPeers = 64;
+    // The API description goes out in datagrams of at most this many bytes:
+    // one 1500-byte Ethernet frame, over IPv4 or IPv6, without fragments.
+    static constexpr int kSafeDatagramSize = 1452;
+    // Parts of a long description sent per pass of the event loop, one pass
+    // a millisecond, so that a client reading as they come keeps up.
+    static constexpr int kPartsPerPass = 16;
 
     // Loads the "oscApi" settings; does not start.
     explicit OscApiServer(QObject *parent = nullptr);
@@ -54,6 +60,12 @@ public:
 
     // The registry's API description as indented JSON.
     QByteArray apiJson() const;
+    // The answer to "/Orvalis/exposeParameters" carrying `json`: one message
+    // with the whole text as its string when it fits a safe datagram;
+    // otherwise parts with the arguments (transfer, index from 0, count,
+    // text), whose texts joined in index order are `json`, cut only between
+    // characters.
+    static QList<OscMessage> descriptionMessages(const QByteArray &json, int transfer);
 
 signals:
     void settingsChanged();
@@ -81,6 +93,8 @@ private:
     OscEndpoint replyEndpoint(const OscEndpoint &sender) const;
     void sendValue(const QString &address, const QVariant &value, const OscEndpoint &endpoint);
     void subscribe(const QString &address, const OscEndpoint &sender);
+    void sendDescription(const OscEndpoint &endpoint);
+    void sendPendingParts();
     void unsubscribe(const QString &address, const OscEndpoint &sender);
 
     QPointer<QWidget> m_mainWindow;
@@ -106,4 +120,16 @@ private:
 
     bool m_rebuildPending = false;
     int m_rebuildCount = 0;
+
+    // Descriptions still going out, at most one per endpoint, in request
+    // order.
+    struct PendingDescription
+    {
+        OscEndpoint endpoint;
+        QList<OscMessage> parts;
+        qsizetype next = 0;
+    };
+    QList<PendingDescription> m_pendingDescriptions;
+    QTimer m_partTimer;
+    int m_transfer = 0;
 };

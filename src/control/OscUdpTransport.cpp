@@ -5,6 +5,15 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+namespace {
+
+// Room for the requests that arrive while the event loop is held elsewhere
+// (a window that paints, a busy machine) and for bursts of replies; the
+// system grants what its limits allow.
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+
+} // namespace
+
 OscUdpTransport::OscUdpTransport(QObject *parent)
     : IOscTransport(parent)
 {
@@ -42,6 +51,8 @@ bool OscUdpTransport::start(const QHostAddress &address, quint16 port)
         fail(text);
         return false;
     }
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
     connect(socket, &QUdpSocket::readyRead, this, &OscUdpTransport::onReadyRead, Qt::UniqueConnection);
     m_lastError.clear();
     return true;

@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "DescriptionParts.h"
+
 #include "control/MidiAffectations.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
@@ -71,11 +73,12 @@ public:
     }
     // Everything that arrives until the pong of a ping sent now: the server
     // answers in order, so what a message made comes before it.
-    QList<QByteArray> drainWithPing(quint16 serverPort)
+    QList<QByteArray> drainWithPing(quint16 serverPort, int timeoutMs = 5000)
     {
         send(msg(QStringLiteral("/Orvalis/ping")), serverPort);
-        return readUntil(OscCodec::encodeMessage(msg(QStringLiteral("/Orvalis/pong"))));
+        return readUntil(OscCodec::encodeMessage(msg(QStringLiteral("/Orvalis/pong"))), timeoutMs);
     }
+    void setReceiveBuffer(int bytes) { m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes); }
     QList<QByteArray> readUntil(const QByteArray &last, int timeoutMs = 5000)
     {
         QList<QByteArray> got;
@@ -668,20 +671,59 @@ private slots:
         QVERIFY(f.start());
         Client client;
         client.send(msg(QStringLiteral("/Orvalis/exposeParameters"), {arg(T::Int32, 1)}), f.port);
-        const QList<QByteArray> got = client.drainWithPing(f.port);
-        QCOMPARE(got.size(), 1);
-        OscMessage reply;
-        QVERIFY(OscCodec::decodeMessage(got.first(), &reply, nullptr));
-        QCOMPARE(reply.address, QStringLiteral("/Orvalis/exposeParameters"));
-        QCOMPARE(reply.arguments.size(), 1);
-        QCOMPARE(reply.arguments.at(0).value.toString().toUtf8(), f.server.apiJson());
+        // A few parts, all sent before the ping is read.
+        DescriptionParts parts;
+        for (const QByteArray &datagram : client.drainWithPing(f.port))
+            QVERIFY2(parts.add(datagram), qPrintable(parts.error()));
+        QVERIFY(parts.complete());
+        QCOMPARE(parts.document(), f.server.apiJson());
         const QJsonObject document = QJsonDocument::fromJson(f.server.apiJson()).object();
         QCOMPARE(document.value(QStringLiteral("parameters")).toArray().size(), 4);
         QVERIFY(f.server.apiJson().contains("\n    \"")); // indented
     }
 
-    // Too large for one datagram: nothing goes out, the operator is told.
-    void exposeParametersTooLargeReportsTheSocketText()
+    void descriptionMessagesFitAndRejoin_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("count");
+        const int room = 1403; // text bytes a part carries
+        QTest::newRow("small: the whole text, one message") << QByteArray(600, 'a') << 1;
+        const QByteArray one = QByteArray(OscApiServer::kSafeDatagramSize - 28 - 4 - 1, 'a');
+        QTest::newRow("one safe datagram exactly") << one << 1;
+        QTest::newRow("one byte more: two parts") << one + 'a' << 2;
+        QTest::newRow("parts full to the byte") << QByteArray(3 * room, 'a') << 3;
+        for (const char *character : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e"}) {
+            const QByteArray c(character);
+            for (int back = 1; back < c.size(); ++back)
+                QTest::addRow("%d-byte character cut %d byte(s) in", int(c.size()), back)
+                    << QByteArray(room - back, 'a') + c + QByteArray(2000, 'b') << 3;
+        }
+    }
+
+    // Every datagram within the safe size, and the texts give back the
+    // document byte for byte, never cut inside a character.
+    void descriptionMessagesFitAndRejoin()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, count);
+        const QList<OscMessage> messages = OscApiServer::descriptionMessages(json, 7);
+        QCOMPARE(messages.size(), count);
+        DescriptionParts parts;
+        for (const OscMessage &message : messages) {
+            const QByteArray datagram = OscCodec::encodeMessage(message);
+            QVERIFY2(datagram.size() <= OscApiServer::kSafeDatagramSize, QByteArray::number(datagram.size()));
+            QVERIFY(!message.arguments.constLast().value.toString().contains(QChar::ReplacementCharacter));
+            QVERIFY2(parts.add(datagram), qPrintable(parts.error()));
+            if (count > 1)
+                QCOMPARE(message.arguments.at(0).value.toInt(), 7);
+        }
+        QVERIFY(parts.complete());
+        QCOMPARE(parts.document(), json);
+    }
+
+    // A description far over one datagram comes in numbered parts, paced,
+    // while the server goes on answering.
+    void exposeParametersComesInNumberedParts()
     {
         Fixture f;
         f.show.extra = 400;
@@ -691,11 +733,118 @@ private slots:
         QSignalSpy errors(&f.server, &OscApiServer::errorOccurred);
         Client client;
         client.send(msg(QStringLiteral("/Orvalis/exposeParameters")), f.port);
+        client.send(msg(QStringLiteral("/Orvalis/ping")), f.port);
+        const QByteArray pong = OscCodec::encodeMessage(msg(QStringLiteral("/Orvalis/pong")));
+        DescriptionParts parts;
+        bool pongAmongParts = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!parts.complete() && parts.error().isEmpty() && timer.elapsed() < 20000) {
+            for (const QByteArray &datagram : client.pending(2)) {
+                if (datagram == pong)
+                    pongAmongParts = !parts.complete();
+                else
+                    parts.add(datagram);
+            }
+        }
+        QVERIFY2(parts.complete(), qPrintable(parts.error()));
+        QCOMPARE(parts.document(), f.server.apiJson());
+        QVERIFY(parts.count() > 16);
+        QVERIFY(parts.largest() <= OscApiServer::kSafeDatagramSize);
+        QVERIFY(pongAmongParts);
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(client.drainWithPing(f.port), QList<QByteArray>());
+    }
+
+    // Asked again before the answer is out: the rest of the first answer is
+    // dropped and the second one comes whole.
+    void aNewRequestReplacesTheAnswerGoingOut()
+    {
+        Fixture f;
+        f.show.extra = 400;
+        f.show.descriptionLength = 200;
+        QVERIFY(f.start());
+        Client client;
+        client.send(msg(QStringLiteral("/Orvalis/exposeParameters")), f.port);
+        client.send(msg(QStringLiteral("/Orvalis/exposeParameters")), f.port);
+        QMap<int, QList<QByteArray>> byTransfer;
+        DescriptionParts second;
+        QElapsedTimer timer;
+        timer.start();
+        while (!second.complete() && timer.elapsed() < 20000) {
+            for (const QByteArray &datagram : client.pending(2)) {
+                OscMessage part;
+                QVERIFY(OscCodec::decodeMessage(datagram, &part, nullptr));
+                QCOMPARE(part.arguments.size(), 4);
+                const int transfer = part.arguments.at(0).value.toInt();
+                byTransfer[transfer].append(datagram);
+                if (transfer == byTransfer.lastKey() && byTransfer.size() == 2)
+                    QVERIFY2(second.add(datagram), qPrintable(second.error()));
+            }
+        }
+        QCOMPARE(byTransfer.size(), 2);
+        QCOMPARE(byTransfer.first().size(), OscApiServer::kPartsPerPass);
+        QVERIFY(second.complete());
+        QCOMPARE(second.document(), f.server.apiJson());
+        QCOMPARE(client.drainWithPing(f.port), QList<QByteArray>());
+    }
+
+    // Requests that pile up while the event loop is held elsewhere (a busy
+    // window) wait in the socket: none is lost, every one is answered.
+    void aBurstWhileTheLoopIsBusyIsAnsweredWhole()
+    {
+        constexpr int kBurst = 400;
+        Fixture f;
+        QVERIFY(f.start());
+        Client client;
+        client.setReceiveBuffer(8 * 1024 * 1024);
+        const OscMessage get = msg(QStringLiteral("/Orvalis/get"), {arg(T::String, QStringLiteral("/Orvalis/test/level"))});
+        for (int i = 0; i < kBurst; ++i)
+            client.send(get, f.port);
+        const QList<QByteArray> got = client.drainWithPing(f.port, 20000);
+        QCOMPARE(got.size(), kBurst);
+        QCOMPARE(got.first(), OscCodec::encodeMessage(msg(QStringLiteral("/Orvalis/test/level"), {arg(T::Float32, 0.5f)})));
+    }
+
+    void badRequestsReachTheOperatorAndServingGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ends after the address") << QByteArray("/Orvalis/get\0\0\0\0", 16)
+                                                << QStringLiteral("OSC decode: invalid type tag section");
+        QTest::newRow("64-bit integer tag") << QByteArray("/Orvalis/get\0\0\0\0,h\0\0\0\0\0\0\0\0\0\x01", 28)
+                                            << QStringLiteral("OSC decode: unsupported or truncated argument");
+        QTest::newRow("65,000 bytes without a NUL") << QByteArray(65000, 'x')
+                                                    << QStringLiteral("OSC decode: invalid address");
+        // The reply carries a 70,000-character value: more than UDP takes.
+        QTest::newRow("reply too large for UDP")
+            << OscCodec::encodeMessage(msg(QStringLiteral("/Orvalis/get"), {arg(T::String, QStringLiteral("/Orvalis/test/list"))}))
+            << QString();
+    }
+
+    void badRequestsReachTheOperatorAndServingGoesOn()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, error);
+        Fixture f;
+        f.show.stored = QString(70000, QLatin1Char('x'));
+        QVERIFY(f.start());
+        QSignalSpy errors(&f.server, &OscApiServer::errorOccurred);
+        Client client;
+        QUdpSocket raw;
+        QCOMPARE(raw.writeDatagram(datagram, kLocal, f.port), datagram.size());
         QCOMPARE(client.drainWithPing(f.port), QList<QByteArray>());
         QCOMPARE(errors.size(), 1);
-        QVERIFY(!errors.at(0).at(0).toString().isEmpty());
-        QCOMPARE(f.server.lastError(), errors.at(0).at(0).toString());
+        const QString text = errors.at(0).at(0).toString();
+        if (error.isEmpty())
+            QVERIFY(!text.isEmpty());
+        else
+            QCOMPARE(text, error);
+        QCOMPARE(f.server.lastError(), text);
         QVERIFY(f.server.isRunning());
+        // Still served: a get answers.
+        client.send(msg(QStringLiteral("/Orvalis/get"), {arg(T::String, QStringLiteral("/Orvalis/test/level"))}), f.port);
+        QCOMPARE(client.drainWithPing(f.port), encoded({msg(QStringLiteral("/Orvalis/test/level"), {arg(T::Float32, 0.5f)})}));
     }
 
     void badDatagramsReachTheOperator()
