@@ -393,7 +393,7 @@ int AutomationCurveEditorWidget::addOrReplacePoint(double timeSec, double value,
             qCDebug(lcPerf) << "[AutomationCurveEditor] point refused: not a number" << timeSec << value;
         return 3;
     }
-    const double t = ::roundedTime(timeSec);
+    const double t = std::min(::roundedTime(timeSec), editDuration(m_editedClip));
     const double v = clampValue(value);
     QList<AutomationPoint> &points = editCurve().points;
     for (int i = 0; i < points.size(); ++i) {

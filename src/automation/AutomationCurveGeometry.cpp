@@ -48,11 +48,12 @@ double distance(const QPointF &a, const QPointF &b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-bool pointsNeedNormalising(const QList<AutomationPoint> &points, double duration, const CurveValueLimits *limits)
+// Points past the end keep their times: an edit moves only what it touched.
+bool pointsNeedNormalising(const QList<AutomationPoint> &points, const CurveValueLimits *limits)
 {
     double previous = -1.0;
     for (const AutomationPoint &p : points) {
-        if (!(p.timeSec >= previous) || p.timeSec < 0.0 || p.timeSec > duration)
+        if (!(p.timeSec >= previous) || p.timeSec < 0.0)
             return true;
         previous = p.timeSec;
         if (limits && clampValue(*limits, p.value) != p.value)
@@ -61,13 +62,13 @@ bool pointsNeedNormalising(const QList<AutomationPoint> &points, double duration
     return false;
 }
 
-void normalisePoints(QList<AutomationPoint> &points, double duration, const CurveValueLimits *limits)
+void normalisePoints(QList<AutomationPoint> &points, const CurveValueLimits *limits)
 {
     if (!std::is_sorted(std::as_const(points).begin(), std::as_const(points).end(),
                         [](const AutomationPoint &a, const AutomationPoint &b) { return a.timeSec < b.timeSec; }))
         sortAutomationPoints(points);
     for (AutomationPoint &p : points) {
-        p.timeSec = std::isnan(p.timeSec) ? 0.0 : limited(p.timeSec, 0.0, duration);
+        p.timeSec = std::isnan(p.timeSec) ? 0.0 : std::max(p.timeSec, 0.0);
         if (limits)
             p.value = clampValue(*limits, p.value);
     }
@@ -239,11 +240,11 @@ void normaliseClip(AutomationClip &clip, const QString &currentAddress, const Cu
     QStringList dirty;
     for (auto it = clip.curvesByOscAddress.constBegin(); it != clip.curvesByOscAddress.constEnd(); ++it) {
         const bool current = it.key() == currentAddress;
-        if (pointsNeedNormalising(it->points, d, current ? &limits : nullptr))
+        if (pointsNeedNormalising(it->points, current ? &limits : nullptr))
             dirty << it.key();
     }
     for (const QString &key : std::as_const(dirty))
-        normalisePoints(clip.curvesByOscAddress[key].points, d, key == currentAddress ? &limits : nullptr);
+        normalisePoints(clip.curvesByOscAddress[key].points, key == currentAddress ? &limits : nullptr);
 
     if (!currentAddress.isEmpty()) {
         const auto found = std::as_const(clip.curvesByOscAddress).constFind(currentAddress);

@@ -105,7 +105,8 @@ AutomationDisplayMode effectiveDisplayMode(const CurveValueLimits &limits, const
 double editDuration(const AutomationClip &clip);
 // The time axis: the clip's duration, at least 1 s.
 double visibleDuration(const AutomationClip &clip);
-// Curves sorted and inside 0..duration, markers ordered inside it; only the
+// Curves sorted with no negative time (points past the end stay there, where
+// they do not play), markers ordered inside 0..duration; only the
 // current curve's values are limited to the bound parameter, so a clip's
 // other curves keep their own units.
 void normaliseClip(AutomationClip &clip, const QString &currentAddress, const CurveValueLimits &limits);

@@ -609,7 +609,7 @@ void AutomationEditorWidget::commitCurrentCurve()
     if (!m_clip || m_currentKey.isEmpty() || !m_curveEditor)
         return;
     AutomationClip c = m_clip->automationClip();
-    c.duration = m_durationSpin->value();
+    c.setDuration(m_durationSpin->value());
     c.loopCount = m_loopCountSpin->value();
     c.loopEnabled = m_loopEnabledCheck->isChecked();
     const QList<AutomationPoint> points = m_curveEditor->clip().curve(m_currentKey).points;
@@ -630,7 +630,7 @@ void AutomationEditorWidget::applyUiToClip()
     if (!m_clip)
         return;
     AutomationClip c = m_clip->automationClip();
-    c.duration = std::max(m_durationSpin->value(), 0.1);
+    c.setDuration(std::max(m_durationSpin->value(), 0.1));
     c.loopCount = m_loopCountSpin->value();
     c.loopEnabled = m_loopEnabledCheck->isChecked();
     if (!m_currentKey.isEmpty() && m_curveEditor) {

@@ -204,7 +204,6 @@ void AutomationEngine::start(const AutomationClip &source, double fadeInSec, con
             continue;
         }
         running.startValues.insert(k, current);
-        running.startCurveValues.insert(k, curveValue);
         parameter->setManualOverride(false);
         ++targets;
     }
@@ -254,11 +253,9 @@ void AutomationEngine::applyClipState(const QString &clipKey, double elapsed)
             reportSkip(type, clipKey, k, QStringLiteral("non-numeric-value"));
             continue;
         }
+        // A fade-in heads for the curve as it moves, not for its start.
         if (running.fadeInSec > 0.0 && elapsed < running.fadeInSec) {
-            const QVariant target = running.startCurveValues.contains(k)
-                                        ? running.startCurveValues.value(k)
-                                        : QVariant(running.clip.valueAt(k, running.clip.curveTimeAt(0.0)));
-            v = fadeInBlend(parameter.data(), running.startValues.value(k), target, elapsed / running.fadeInSec);
+            v = fadeInBlend(parameter.data(), running.startValues.value(k), v, elapsed / running.fadeInSec);
             if (!v.isValid()) {
                 reportSkip(type, clipKey, k, QStringLiteral("invalid-fade-value"));
                 continue;
@@ -338,9 +335,7 @@ void AutomationEngine::tick()
                 continue;
             }
             if (fadingIn) {
-                const QVariant target =
-                    running.startCurveValues.contains(k) ? running.startCurveValues.value(k) : v;
-                v = fadeInBlend(parameter.data(), running.startValues.value(k), target, e / running.fadeInSec);
+                v = fadeInBlend(parameter.data(), running.startValues.value(k), v, e / running.fadeInSec);
                 if (!v.isValid()) {
                     reportSkip(type, key, k, QStringLiteral("invalid-fade-value"));
                     continue;

@@ -87,8 +87,7 @@ private:
         qint64 playStartMs = -1; // clock time of the start
         qint64 stopStartMs = -1; // clock time of the last fade-out request; -1: none
         QHash<QString, QVariant> lastBoolValues;
-        QHash<QString, QVariant> startValues;
-        QHash<QString, QVariant> startCurveValues;
+        QHash<QString, QVariant> startValues; // where each fade-in starts from
         QSet<QString> reportedKeys;
         double fadeInSec = 0.0;
         double fadeOutSec = 0.0;

@@ -80,6 +80,8 @@ void AutomationRecorder::startRecording(ClipAutom *cell, const QString &paramete
     }
     if (m_boundClip)
         m_clip.ownerId = m_boundClip->id().toString(QUuid::WithoutBraces);
+    m_intoCell = cell != nullptr;
+    m_passEnds.clear();
     m_recording = true;
     const TrackClock *clock = m_clock ? m_clock.data() : TrackClock::system();
     m_startMs = clock->nowMs();
@@ -92,14 +94,16 @@ void AutomationRecorder::stopRecording()
 {
     if (!m_recording)
         return;
+    // A pass lengthens a cell's clip to cover what it recorded, never
+    // shortens it; a clip without a cell is as long as the pass.
     const double length = std::max(elapsedSec(), 0.001);
     m_clip.inPoint = 0.0;
-    m_clip.duration = length;
-    m_clip.outPoint = length;
-    if (m_clip.loopStart < 0.0 || m_clip.loopStart > length)
+    m_clip.setDuration(m_intoCell ? std::max(m_clip.duration, length) : length);
+    m_clip.outPoint = std::max(m_clip.outPoint, length);
+    if (m_clip.loopStart < 0.0 || m_clip.loopStart > m_clip.outPoint)
         m_clip.loopStart = 0.0;
-    if (!(m_clip.loopEnd > 0.0) || m_clip.loopEnd > length)
-        m_clip.loopEnd = length;
+    if (!(m_clip.loopEnd > 0.0) || m_clip.loopEnd > m_clip.outPoint)
+        m_clip.loopEnd = m_clip.outPoint;
     if (m_clip.parameterId.isEmpty() && !m_clip.curvesByOscAddress.isEmpty())
         m_clip.parameterId = m_clip.curvesByOscAddress.firstKey();
     if (!m_clip.parameterId.isEmpty())
@@ -135,12 +139,21 @@ void AutomationRecorder::recordPoint(QObject *source, double value)
     const QString id = parameter->id();
     const double t = elapsedSec();
     if (m_clip.duration < t)
-        m_clip.duration = t;
+        m_clip.setDuration(t);
     if (m_clip.parameterId.isEmpty())
         m_clip.parameterId = id;
     if (m_clip.parameterName.isEmpty())
         m_clip.parameterName = parameter->name();
     AutomationCurve &curve = m_clip.curveRef(id);
+    // The pass replaces the curve's earlier points from its first move on;
+    // the points it recorded itself all lie at or before its last time.
+    const auto last = m_passEnds.constFind(id);
+    const bool firstMove = last == m_passEnds.constEnd();
+    const double from = firstMove ? t : last.value();
+    curve.points.removeIf([&](const AutomationPoint &p) {
+        return (firstMove ? p.timeSec >= from : p.timeSec > from) && p.timeSec <= t;
+    });
+    m_passEnds.insert(id, std::max(from, t));
     AutomationPoint point;
     point.timeSec = t;
     point.value = value;

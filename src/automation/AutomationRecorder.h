@@ -3,6 +3,7 @@
 #include "cues/AutomationClip.h"
 #include "tracks/TrackAutomationRecorder.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -53,5 +54,8 @@ private:
     AutomationClip m_clip;
     qint64 m_startMs = -1;
     bool m_recording = false;
+    bool m_intoCell = false; // started with a cell
     QPointer<TrackClock> m_clock;
+    // Curve key to the time of the latest point this recording gave it.
+    QHash<QString, double> m_passEnds;
 };

@@ -117,6 +117,18 @@ double AutomationClip::displayDuration() const
     return duration > 0.0 ? std::max(duration, 1.0) : 1.0;
 }
 
+void AutomationClip::setDuration(double seconds)
+{
+    if (!(seconds > 0.0) || !std::isfinite(seconds))
+        return;
+    // Times typed with 3 decimals: an out point within a microsecond of
+    // the end stood at the end.
+    const bool outAtEnd = outPoint > 0.0 && outPoint >= duration - 1e-6;
+    duration = seconds;
+    if (outAtEnd || outPoint > seconds)
+        outPoint = seconds;
+}
+
 double AutomationClip::curveTimeAt(double elapsedSec) const
 {
     const double d = duration > 0.001 ? duration : 0.001;

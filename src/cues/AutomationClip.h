@@ -39,6 +39,10 @@ struct AutomationClip
     double effectiveDuration() const;
     // The time axis the editors show: at least 1 s.
     double displayDuration() const;
+    // Sets a positive finite duration (anything else is ignored). An out
+    // point that stood at the old end follows to the new one, one past the
+    // new end comes back to it; the other markers and the points stay.
+    void setDuration(double seconds);
     // Curve time for an elapsed playing time: in point, loop region
     // (played loopCount + 1 times), then on to the out point.
     double curveTimeAt(double elapsedSec) const;

@@ -235,6 +235,46 @@ private slots:
         QCOMPARE(timesOf(stored.curve(kVolume).points), (QList<double>{1.0, 3.0}));
     }
 
+    // Points past the clip's end (a cell shortened after they were made)
+    // stay where they are through an edit of another point, on the edited
+    // curve and on the others.
+    void anEditMovesOnlyWhatItTouched_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QList<double>>("times"); // of the edited curve
+        QTest::newRow("add") << QStringLiteral("add") << QList<double>{1, 2, 3, 6, 9};
+        QTest::newRow("move") << QStringLiteral("move") << QList<double>{2, 3, 6, 9};
+        QTest::newRow("delete") << QStringLiteral("delete") << QList<double>{1, 6, 9};
+    }
+    void anEditMovesOnlyWhatItTouched()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QList<double>, times);
+        const QList<AutomationPoint> points{point(1, 0.5), point(3, 0.5), point(6, 0.25), point(9, 0.75)};
+        const QList<AutomationPoint> others{point(2, 0.1), point(7, 0.2), point(120, 0.3)};
+        Fixture f(points);
+        AutomationClip clip = f.cell.automationClip();
+        clip.curveRef(kPan).points = others;
+        clip.curveRef(kEqGain).points = others;
+        f.cell.setAutomationClip(clip);
+        QCOMPARE(f.editor.clip().curve(kVolume).points, points);
+
+        if (edit == QLatin1String("add")) {
+            QCOMPARE(f.editor.addOrReplacePoint(2.0, 0.5, false), 0);
+        } else if (edit == QLatin1String("move")) {
+            drag(f.canvas(), f.at(1.0, 0.5), f.at(2.0, 0.5));
+        } else {
+            click(f.canvas(), f.at(3.0, 0.5));
+            QTest::keyClick(f.canvas(), Qt::Key_Delete);
+        }
+        const AutomationClip stored = f.cell.automationClip();
+        QCOMPARE(timesOf(stored.curve(kVolume).points), times);
+        QCOMPARE(stored.curve(kVolume).points.mid(stored.curve(kVolume).points.size() - 2), points.mid(2));
+        QCOMPARE(stored.curve(kPan).points, others);
+        QCOMPARE(stored.curve(kEqGain).points, others);
+        QCOMPARE(AutomationClip::fromJson(stored.toJson()).curve(kEqGain).points, others);
+    }
+
     void clickTakesTheLowerIndex()
     {
         Fixture f({point(2.0, 0.5), point(2.0 + 5.0 * 5.0 / 328.0, 0.5)});

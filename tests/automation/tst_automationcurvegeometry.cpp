@@ -237,8 +237,8 @@ private slots:
         QVERIFY(std::abs(y - (272.0 - 258.0 * (100.0 - 6.0206) / 100.0)) < 0.01);
     }
 
-    // A half-second clip on the one-second axis: points and markers are
-    // limited to 0.5 s, the axis still shows 1 s.
+    // A half-second clip on the one-second axis: markers are limited to
+    // 0.5 s, a point past it keeps its time, the axis still shows 1 s.
     void shortClipIsLimitedToItsDuration()
     {
         AutomationClip clip;
@@ -250,7 +250,7 @@ private slots:
         const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
         clip.setCurvePoints(key, {point(0.2, 0.3), point(0.8, 0.6)});
         normaliseClip(clip, key, limits(kFloat, 0, 1));
-        QCOMPARE(timesOf(clip.curve(key).points), QList<double>({0.2, 0.5}));
+        QCOMPARE(timesOf(clip.curve(key).points), QList<double>({0.2, 0.8}));
         QCOMPARE(clip.points, clip.curve(key).points);
         QCOMPARE(clip.inPoint, 0.5);
         QCOMPARE(clip.outPoint, 0.5);
@@ -263,8 +263,8 @@ private slots:
     }
 
     // Normalising limits the current curve's values only: another curve of
-    // the clip, in its own units, keeps them; every curve is sorted and
-    // kept inside the duration.
+    // the clip, in its own units, keeps them; every curve is sorted, and a
+    // point past the end keeps its time.
     void normaliseLimitsOnlyTheCurrentCurve()
     {
         const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
@@ -274,7 +274,7 @@ private slots:
         clip.setCurvePoints(volume, {point(1.0, 1.4), point(2.0, -0.5)});
         normaliseClip(clip, volume, limits(kFloat, 0, 1));
         const QList<AutomationPoint> eqPoints = clip.curve(eq).points;
-        QCOMPARE(timesOf(eqPoints), QList<double>({1.0, 3.0, 5.0}));
+        QCOMPARE(timesOf(eqPoints), QList<double>({1.0, 3.0, 9.0}));
         QCOMPARE(eqPoints[0].value, 6.5);
         QCOMPARE(eqPoints[1].value, -12.0);
         QCOMPARE(eqPoints[2].value, -3.0);

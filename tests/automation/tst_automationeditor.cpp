@@ -448,6 +448,40 @@ private slots:
         QCOMPARE(written.parameterId, volume);
     }
 
+    // The duration box takes an out point standing at the clip's end along
+    // and leaves one elsewhere; the points keep their times, also those a
+    // shorter clip leaves past its end.
+    void durationMovesOutAtTheEnd_data()
+    {
+        QTest::addColumn<double>("out");
+        QTest::addColumn<double>("newDuration");
+        QTest::addColumn<double>("newOut");
+        QTest::newRow("grown, out at the end") << 5.0 << 20.0 << 20.0;
+        QTest::newRow("grown, out before the end") << 3.0 << 20.0 << 3.0;
+        QTest::newRow("shrunk, out at the end") << 5.0 << 2.0 << 2.0;
+        QTest::newRow("shrunk, out before the new end") << 3.0 << 4.0 << 3.0;
+        QTest::newRow("shrunk below out") << 3.0 << 2.0 << 2.0;
+    }
+    void durationMovesOutAtTheEnd()
+    {
+        QFETCH(double, out);
+        QFETCH(double, newDuration);
+        QFETCH(double, newOut);
+        add({"Audio", "Piano_1", "Volume", "Main"});
+        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        AutomationClip clip = clipWith(volume, {point(0, 0), point(2.5, 1), point(4, 0.5)});
+        clip.outPoint = out;
+        ClipAutom cell;
+        cell.setAutomationClip(clip);
+        AutomationEditorWidget editor;
+        editor.setClip(&cell);
+        editor.findChild<QDoubleSpinBox *>(QStringLiteral("durationSpin"))->setValue(newDuration);
+        const AutomationClip written = cell.automationClip();
+        QCOMPARE(written.duration, newDuration);
+        QCOMPARE(written.outPoint, newOut);
+        QCOMPARE(times(written.curve(volume).points), (QList<double>{0.0, 2.5, 4.0}));
+    }
+
     // Typing "10" over 5 s passes through 1 s: the points beyond it stay.
     void typedDurationKeepsThePoints()
     {

@@ -200,18 +200,43 @@ private slots:
         QCOMPARE(target.writes, amounts.size() > 1 ? 1 : 0);
     }
 
-    // 2 s fade-in from 0.8 towards a curve starting at 0.2 (0.6 at 2 s).
-    void fadeInBlendsFromTheTargetsValue()
+    // A fade-in blends from the target's value towards the curve's value at
+    // each instant, so it meets the curve at its end without a jump.
+    void fadeInBlendsTowardsTheMovingCurve_data()
     {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("fadeSec");
+        QTest::addColumn<qint64>("tickMs"); // -1: no tick, the value written at start
+        QTest::addColumn<bool>("direct");   // applyClipState at tickMs instead of a tick
+        QTest::addColumn<double>("expected");
+        // Curve 0.2 at 0 s up to 1.0 at 4 s.
+        QTest::newRow("at start") << 0.8 << 2.0 << qint64(-1) << false << 0.8;
+        QTest::newRow("half way") << 0.8 << 2.0 << qint64(1000) << false << 0.8 + (0.4 - 0.8) * 0.5;
+        QTest::newRow("one tick before its end") << 0.8 << 2.0 << qint64(1980) << false
+                                                 << 0.8 + (0.596 - 0.8) * 0.99;
+        QTest::newRow("at its end") << 0.8 << 2.0 << qint64(2000) << false << 0.6;
+        QTest::newRow("after it") << 0.8 << 2.0 << qint64(3000) << false << 0.8;
+        QTest::newRow("1 s from below, one tick before its end") << 0.0 << 1.0 << qint64(980) << false
+                                                                 << 0.396 * 0.98;
+        QTest::newRow("1 s from below, at its end") << 0.0 << 1.0 << qint64(1000) << false << 0.4;
+        QTest::newRow("applied directly half way") << 0.8 << 2.0 << qint64(1000) << true << 0.8 + (0.4 - 0.8) * 0.5;
+    }
+    void fadeInBlendsTowardsTheMovingCurve()
+    {
+        QFETCH(double, from);
+        QFETCH(double, fadeSec);
+        QFETCH(qint64, tickMs);
+        QFETCH(bool, direct);
+        QFETCH(double, expected);
         Target target;
-        target.value = 0.8;
+        target.value = from;
         addTarget(QStringLiteral("/T/A"), &target);
-        engine()->start(clipOf(QStringLiteral("/T/A"), {point(0, 0.2), point(4, 1.0)}), 2.0, QStringLiteral("k"));
-        QCOMPARE(target.value, 0.8);
-        tickAt(1000);
-        QVERIFY(qAbs(target.value - 0.5) < 1e-9);
-        tickAt(2000);
-        QVERIFY(qAbs(target.value - 0.6) < 1e-9);
+        engine()->start(clipOf(QStringLiteral("/T/A"), {point(0, 0.2), point(4, 1.0)}), fadeSec, QStringLiteral("k"));
+        if (direct)
+            engine()->applyClipState(QStringLiteral("k"), tickMs / 1000.0);
+        else if (tickMs >= 0)
+            tickAt(tickMs);
+        QVERIFY2(qAbs(target.value - expected) < 1e-9, qPrintable(QString::number(target.value)));
     }
 
     void stopWithFadeOutEndsOnceAfterIt()

@@ -105,8 +105,9 @@ private slots:
         QVERIFY(!recorder()->isRecording());
     }
 
-    // A move recorded over a cell's curve takes its place by time, after a
-    // point of the same time; a curve that came in unsorted ends sorted.
+    // A move recorded over a cell's curve takes its place by time and
+    // replaces a point of the same time; a curve that came in unsorted ends
+    // sorted.
     void pointsFallInPlaceAmongTheCellsPoints_data()
     {
         QTest::addColumn<QList<double>>("times");
@@ -114,7 +115,7 @@ private slots:
         QTest::addColumn<QList<double>>("values");
         const QList<double> sorted{1.0, 2.0, 3.0};
         QTest::newRow("between two") << sorted << qint64(1500) << QList<double>{0.1, 0.5, 0.2, 0.3};
-        QTest::newRow("same time as one") << sorted << qint64(2000) << QList<double>{0.1, 0.2, 0.5, 0.3};
+        QTest::newRow("same time as one replaces it") << sorted << qint64(2000) << QList<double>{0.1, 0.5, 0.3};
         QTest::newRow("before the first") << sorted << qint64(500) << QList<double>{0.5, 0.1, 0.2, 0.3};
         QTest::newRow("after the last") << sorted << qint64(4000) << QList<double>{0.1, 0.2, 0.3, 0.5};
         QTest::newRow("unsorted cell") << QList<double>{3.0, 1.0, 2.0} << qint64(1500)
@@ -147,6 +148,136 @@ private slots:
             got.append(std::round(point.value * 100) / 100);
         QCOMPARE(got, values);
         QCOMPARE(during.points, during.curve(key).points);
+    }
+
+    // A pass replaces the points of the cell's curve from its first move to
+    // its last and keeps those around it, and every point it made; the
+    // other curves of the cell keep all theirs.
+    void aPassReplacesWhatItPassesOver_data()
+    {
+        QTest::addColumn<QList<qint64>>("movesMs");
+        QTest::addColumn<QList<double>>("times"); // of the volume curve after the pass
+        QTest::addColumn<QList<double>>("values");
+        // The cell: (1, 0.1), (4, 1.0), (12, 0.0).
+        QTest::newRow("across an old point") << QList<qint64>{2000, 3000, 4000, 5000, 6000}
+                                             << QList<double>{1, 2, 3, 4, 5, 6, 12}
+                                             << QList<double>{0.1, 0.5, 0.5, 0.5, 0.5, 0.5, 0};
+        QTest::newRow("between old points") << QList<qint64>{2000, 2500, 3000}
+                                            << QList<double>{1, 2, 2.5, 3, 4, 12}
+                                            << QList<double>{0.1, 0.5, 0.5, 0.5, 1.0, 0};
+        QTest::newRow("starts before the first") << QList<qint64>{500, 1500}
+                                                 << QList<double>{0.5, 1.5, 4, 12}
+                                                 << QList<double>{0.5, 0.5, 1.0, 0};
+        QTest::newRow("starts on an old point") << QList<qint64>{4000, 4500} << QList<double>{1, 4, 4.5, 12}
+                                                << QList<double>{0.1, 0.5, 0.5, 0};
+        QTest::newRow("ends on an old point") << QList<qint64>{3000, 4000} << QList<double>{1, 3, 4, 12}
+                                              << QList<double>{0.1, 0.5, 0.5, 0};
+        QTest::newRow("runs past the last") << QList<qint64>{10000, 13000} << QList<double>{1, 4, 10, 13}
+                                            << QList<double>{0.1, 1.0, 0.5, 0.5};
+        QTest::newRow("over all of them") << QList<qint64>{0, 13000} << QList<double>{0, 13}
+                                          << QList<double>{0.5, 0.5};
+        QTest::newRow("two moves in one millisecond") << QList<qint64>{4000, 4000}
+                                                      << QList<double>{1, 4, 4, 12}
+                                                      << QList<double>{0.1, 0.5, 0.5, 0};
+    }
+    void aPassReplacesWhatItPassesOver()
+    {
+        QFETCH(QList<qint64>, movesMs);
+        QFETCH(QList<double>, times);
+        QFETCH(QList<double>, values);
+        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString pan = QStringLiteral("/Audio/Piano_1/Pan/Left");
+        const auto at = [](double t, double v) {
+            AutomationPoint p;
+            p.timeSec = t;
+            p.value = v;
+            return p;
+        };
+        AutomationClip start;
+        start.duration = start.outPoint = start.loopEnd = 20.0;
+        start.setCurvePoints(pan, {at(2, 0.3), at(5, 0.7)});
+        start.setCurvePoints(volume, {at(1, 0.1), at(4, 1.0), at(12, 0.0)});
+        ClipAutom cell;
+        cell.setAutomationClip(start);
+
+        recorder()->startRecording(&cell, QString());
+        qint64 now = 0;
+        for (qint64 ms : std::as_const(movesMs)) {
+            step(ms - now);
+            now = ms;
+            recorder()->recordPoint(fader(QStringLiteral("Volume/Main")), 0.5);
+        }
+        step(14000 - now);
+        recorder()->stopRecording();
+
+        const AutomationClip done = cell.automationClip();
+        QList<double> gotTimes;
+        QList<double> gotValues;
+        for (const AutomationPoint &p : done.curve(volume).points) {
+            gotTimes << p.timeSec;
+            gotValues << p.value;
+        }
+        QCOMPARE(gotTimes, times);
+        QCOMPARE(gotValues, values);
+        QCOMPARE(done.points, done.curve(volume).points);
+        QCOMPARE(done.curve(pan).points, start.curve(pan).points);
+        QCOMPARE(done.duration, 20.0);
+    }
+
+    // Stopping lengthens the cell to the pass, never shortens it: an out
+    // point at the cell's end stays there, one before it is raised to
+    // cover the pass, and points past the pass keep their times.
+    void aPassNeverShortensTheCell_data()
+    {
+        QTest::addColumn<QList<double>>("before"); // duration, out, loop end
+        QTest::addColumn<qint64>("passMs");
+        QTest::addColumn<QList<double>>("after");
+        QTest::newRow("7 s over 120 s") << QList<double>{120, 120, 120} << qint64(7193)
+                                        << QList<double>{120, 120, 120};
+        QTest::newRow("shorter pass, out before the end") << QList<double>{10, 3, 3} << qint64(2000)
+                                                          << QList<double>{10, 3, 3};
+        QTest::newRow("pass past the out point") << QList<double>{10, 3, 3} << qint64(4000)
+                                                 << QList<double>{10, 4, 3};
+        QTest::newRow("pass past the end, out at it") << QList<double>{5, 5, 10} << qint64(7500)
+                                                      << QList<double>{7.5, 7.5, 7.5};
+        QTest::newRow("pass past the end, out before it") << QList<double>{5, 3, 3} << qint64(7500)
+                                                          << QList<double>{7.5, 7.5, 3};
+    }
+    void aPassNeverShortensTheCell()
+    {
+        QFETCH(QList<double>, before);
+        QFETCH(qint64, passMs);
+        QFETCH(QList<double>, after);
+        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString pan = QStringLiteral("/Audio/Piano_1/Pan/Left");
+        AutomationClip start;
+        start.duration = before[0];
+        start.outPoint = before[1];
+        start.loopEnd = before[2];
+        QList<AutomationPoint> late;
+        for (int i = 0; i < 4; ++i) {
+            AutomationPoint p;
+            p.timeSec = before[0] * (i + 1) / 4.0;
+            p.value = 0.25 * i;
+            late << p;
+        }
+        start.setCurvePoints(pan, late);
+        start.setCurvePoints(volume, late);
+        ClipAutom cell;
+        cell.setAutomationClip(start);
+
+        recorder()->startRecording(&cell, QString());
+        step(100);
+        recorder()->recordPoint(fader(QStringLiteral("Volume/Main")), 0.5);
+        step(passMs - 100);
+        recorder()->stopRecording();
+
+        const AutomationClip done = cell.automationClip();
+        QCOMPARE((QList<double>{done.duration, done.outPoint, done.loopEnd}), after);
+        QCOMPARE(done.inPoint, 0.0);
+        QCOMPARE(done.curve(pan).points, late);
+        QCOMPARE(done.curve(volume).points.size(), late.size() + 1);
+        QCOMPARE(done.curve(volume).points.mid(1), late);
     }
 
     void twoFadersTwoCurvesFirstPrimary()

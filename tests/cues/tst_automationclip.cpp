@@ -107,6 +107,49 @@ private slots:
         QTEST(clip.displayDuration(), "display");
     }
 
+    // A duration change takes an out point standing at the old end along,
+    // brings one past the new end back to it, leaves one elsewhere, and
+    // never moves a point.
+    void setDurationMovesOnlyTheEnd_data()
+    {
+        QTest::addColumn<double>("newDuration");
+        QTest::addColumn<QList<double>>("before"); // duration, in, out, loop start, loop end
+        QTest::addColumn<QList<double>>("after");
+        QTest::newRow("grown, out at the end") << 20.0 << QList<double>{5, 0, 5, 1, 4} << QList<double>{20, 0, 20, 1, 4};
+        QTest::newRow("grown, out typed at the end") << 20.0 << QList<double>{5, 0, 4.9999999, 1, 4}
+                                                     << QList<double>{20, 0, 20, 1, 4};
+        QTest::newRow("grown, out before the end") << 20.0 << QList<double>{5, 0, 3, 1, 2}
+                                                   << QList<double>{20, 0, 3, 1, 2};
+        QTest::newRow("shrunk, out at the end") << 4.5 << QList<double>{5, 0, 5, 1, 4} << QList<double>{4.5, 0, 4.5, 1, 4};
+        QTest::newRow("shrunk, out before the new end") << 4.0 << QList<double>{5, 0, 3, 1, 2}
+                                                        << QList<double>{4, 0, 3, 1, 2};
+        QTest::newRow("shrunk below out") << 2.0 << QList<double>{5, 0, 3, 1, 2} << QList<double>{2, 0, 2, 1, 2};
+        QTest::newRow("out past the old end") << 8.0 << QList<double>{5, 0, 6, 1, 2} << QList<double>{8, 0, 8, 1, 2};
+        QTest::newRow("zero is refused") << 0.0 << QList<double>{5, 0, 5, 1, 4} << QList<double>{5, 0, 5, 1, 4};
+        QTest::newRow("not a number is refused") << qQNaN() << QList<double>{5, 0, 5, 1, 4}
+                                                 << QList<double>{5, 0, 5, 1, 4};
+        QTest::newRow("infinity is refused") << std::numeric_limits<double>::infinity()
+                                             << QList<double>{5, 0, 5, 1, 4} << QList<double>{5, 0, 5, 1, 4};
+    }
+    void setDurationMovesOnlyTheEnd()
+    {
+        QFETCH(double, newDuration);
+        QFETCH(QList<double>, before);
+        QFETCH(QList<double>, after);
+        AutomationClip clip;
+        clip.duration = before[0];
+        clip.inPoint = before[1];
+        clip.outPoint = before[2];
+        clip.loopStart = before[3];
+        clip.loopEnd = before[4];
+        clip.setCurvePoints(QStringLiteral("/A/B/C/D"), {pt(0, 0), pt(4.5, 1), pt(12, 0)});
+        const AutomationClip untouched = clip;
+        clip.setDuration(newDuration);
+        QCOMPARE((QList<double>{clip.duration, clip.inPoint, clip.outPoint, clip.loopStart, clip.loopEnd}), after);
+        QCOMPARE(clip.curvesByOscAddress, untouched.curvesByOscAddress);
+        QCOMPARE(clip.points, untouched.points);
+    }
+
     void curveTimeAt_data()
     {
         QTest::addColumn<double>("duration");

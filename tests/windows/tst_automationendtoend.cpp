@@ -3,6 +3,7 @@
 #include "../audio/AudioTestFiles.h"
 #include "MainWindowRig.h"
 
+#include "automation/AutomationEditorWidget.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
@@ -16,9 +17,16 @@
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/inspector/ClipInspector.h"
 #include "windows/keyboards/MainKeyBoard.h"
 
 #include <QAbstractButton>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
@@ -141,6 +149,27 @@ class TestAutomationEndToEnd : public QObject
         return keys()->findChild<QAbstractButton *>(QStringLiteral("AutomBackButton"));
     }
     bool overrideShown() const { return automBack()->property("manualOverrideActive").toBool(); }
+    // The first automation record in a saved show.
+    static QJsonObject findAutomation(const QJsonValue &value)
+    {
+        if (value.isArray()) {
+            for (const QJsonValue &item : value.toArray()) {
+                const QJsonObject found = findAutomation(item);
+                if (!found.isEmpty())
+                    return found;
+            }
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            if (object.value(QStringLiteral("curvesByOscAddress")).isObject())
+                return object;
+            for (const QJsonValue &item : object) {
+                const QJsonObject found = findAutomation(item);
+                if (!found.isEmpty())
+                    return found;
+            }
+        }
+        return {};
+    }
 
 private slots:
     void initTestCase()
@@ -275,8 +304,11 @@ private slots:
         auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data());
         QVERIFY(cell);
         const AutomationClip recorded = cell->automationClip();
-        QVERIFY2(qAbs(recorded.duration - 1.0) < 1e-9,
-                 qPrintable(QStringLiteral("recorded clip lasts %1 s, not the drag's 1 s").arg(recorded.duration)));
+        // The pass is shorter than the cell: the cell keeps its 2 s.
+        QVERIFY2(qAbs(recorded.duration - 2.0) < 1e-9 && qAbs(recorded.outPoint - 2.0) < 1e-9,
+                 qPrintable(QStringLiteral("recorded clip lasts %1 s, out at %2 s, not the cell's 2 s")
+                                .arg(recorded.duration)
+                                .arg(recorded.outPoint)));
         for (const auto &[t, v] : drawn) {
             QVERIFY2(v > 0.0, "the drag did not move the fader up");
             QVERIFY2(qAbs(recorded.valueAt(key, t) - v) < 1e-9,
@@ -303,12 +335,96 @@ private slots:
         for (const auto &[t, v] : drawn) {
             tick(qint64(std::lround((t - previous) * 1000.0)));
             previous = t;
-            if (t >= 1.0)
-                break; // the clip ends there
             QVERIFY2(qAbs(volume->volume() - v) < 1e-9,
                      qPrintable(QStringLiteral("fader %1 at %2 s, recorded %3").arg(volume->volume()).arg(t).arg(v)));
         }
-        QVERIFY2(!drives(key), "the replayed clip did not end at its recorded length");
+        // Past the pass the cell's own curve goes on to its 1.0 at 2 s.
+        tick(500);
+        QVERIFY2(drives(key), "the replayed clip ended with the pass, before the cell's end");
+        const double last = drawn.last().second;
+        QVERIFY2(onCurve(volume, last + (1.0 - last) * 0.5, "one tick at 1.5 s", &message), message.constData());
+        tick(500);
+        QVERIFY2(!drives(key), "the replayed clip did not end at the cell's end");
+    }
+
+    // The clip inspector's editor on a cell whose curves run past its end:
+    // a point added there leaves the others where they were in the saved
+    // show, and a longer "Durée" takes the out point along, so GO plays on.
+    void editorAddsAPointAndLengthensTheCell()
+    {
+        stopAutomation();
+        const QString key = volumeKey();
+        QVERIFY(!key.isEmpty());
+        auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data());
+        QVERIFY(cell);
+        const QStringList keys{key, QStringLiteral("/Audio/Nowhere/Pan/Main"), QStringLiteral("/Audio/Nowhere/Eq/Gain")};
+        AutomationClip clip;
+        clip.duration = clip.outPoint = clip.loopEnd = 5.0;
+        for (const QString &k : std::as_const(keys)) {
+            QList<AutomationPoint> points;
+            for (int i = 0; i <= 10; ++i) {
+                AutomationPoint p;
+                p.timeSec = i;
+                p.value = i / 10.0;
+                points << p;
+            }
+            clip.curveRef(k).points = points;
+        }
+        clip.parameterId = key;
+        clip.points = clip.curve(key).points;
+        cell->setAutomationClip(clip);
+
+        // The operator's click on the cell binds the editor to it.
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table()->visualRect(table()->model()->index(0, AutomColumn)).center());
+        ClipInspector *inspector = m_window->clipInspector();
+        auto *editor = inspector ? inspector->findChild<AutomationEditorWidget *>() : nullptr;
+        QVERIFY(editor);
+        QCOMPARE(editor->clip(), cell);
+        QCOMPARE(editor->editedKey(), key);
+
+        auto *timeEdit = editor->findChild<QLineEdit *>(QStringLiteral("timeEdit"));
+        timeEdit->clear();
+        QTest::keyClicks(timeEdit, QStringLiteral("2,5"));
+        editor->findChild<QDoubleSpinBox *>(QStringLiteral("valueSpin"))->setValue(0.5);
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+
+        m_window->saveAs(m_showFile);
+        QFile file(m_showFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject saved = findAutomation(QJsonDocument::fromJson(file.readAll()).object());
+        const QJsonObject curves = saved.value(QStringLiteral("curvesByOscAddress")).toObject();
+        for (const QString &k : std::as_const(keys)) {
+            QList<double> times;
+            for (const QJsonValue &p : curves.value(k).toObject().value(QStringLiteral("points")).toArray())
+                times << p.toObject().value(QStringLiteral("timeSec")).toDouble(-1);
+            QList<double> expected{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+            if (k == key)
+                expected.insert(3, 2.5);
+            QVERIFY2(times == expected, qPrintable(k + QStringLiteral(": ") + QString::number(times.size())
+                                                  + QStringLiteral(" points, last at ")
+                                                  + QString::number(times.isEmpty() ? -1 : times.last())));
+        }
+
+        // "Durée" from 5 s to 20 s: the out point follows.
+        auto *duration = editor->findChild<QDoubleSpinBox *>(QStringLiteral("durationSpin"));
+        duration->setFocus();
+        duration->selectAll();
+        QTest::keyClicks(duration, QStringLiteral("20"));
+        QTest::keyClick(duration, Qt::Key_Return);
+        QCOMPARE(cell->automationClip().duration, 20.0);
+        QCOMPARE(cell->automationClip().outPoint, 20.0);
+
+        // GO plays the curve on past the old end.
+        Slider *volume = fader(key);
+        QVERIFY(volume);
+        go();
+        QVERIFY2(drives(key), "GO did not start the cell");
+        tick(6000);
+        QVERIFY2(drives(key), "the cell stopped at its old end");
+        QByteArray message;
+        QVERIFY2(onCurve(volume, 0.6, "one tick at 6 s", &message), message.constData());
+        stopAutomation();
     }
 };
 
