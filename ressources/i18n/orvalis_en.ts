@@ -447,7 +447,7 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ChannelSheet</name>
     <message>
-        <location filename="../../src/lightwindows/sheets/ChannelSheet.cpp" line="153"/>
+        <location filename="../../src/lightwindows/sheets/ChannelSheet.cpp" line="169"/>
         <source>%1: %2 is no choice of the channel sheet, not read</source>
         <translation>%1: %2 is no choice of the channel sheet, not read</translation>
     </message>
@@ -4125,157 +4125,167 @@ Continue?</translation>
 <context>
     <name>MidiWindow</name>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="252"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
         <source>MIDI</source>
         <translation>MIDI</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="253"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
         <source>MIDI realtime filter</source>
         <translation>MIDI realtime filter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="254"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
         <source>Min interval</source>
         <translation>Min interval</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="255"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="256"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
         <source>Small delta</source>
         <translation>Small delta</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="257"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
         <source>MIDI interfaces</source>
         <translation>MIDI interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="258"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
         <source>Device</source>
         <translation>Device</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
         <source>State</source>
         <translation>State</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="259"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
         <source>Listen</source>
         <translation>Listen</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="260"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
         <source>MIDI mappings</source>
         <translation>MIDI mappings</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="261"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="262"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
         <source>Learn selection</source>
         <translation>Learn selection</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="263"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="264"/>
         <source>MIDI Debug / Monitor</source>
         <translation>MIDI Debug / Monitor</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="264"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="265"/>
         <source>MIDI IN</source>
         <translation>MIDI IN</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="265"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="266"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="266"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="267"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="267"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="268"/>
         <source>Auto-scroll</source>
         <translation>Auto-scroll</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="268"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="269"/>
         <source>Clear</source>
         <translation>Clear</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="298"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="299"/>
         <source>Available</source>
         <translation>Available</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="298"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="299"/>
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="318"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="319"/>
         <source>All interfaces</source>
         <translation>All interfaces</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="380"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="381"/>
         <source>MIDI Learn disabled</source>
         <translation>MIDI Learn disabled</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="385"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="386"/>
         <source>MIDI Learn active: click a parameter</source>
         <translation>MIDI Learn active: click a parameter</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="387"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="388"/>
         <source>Waiting for MIDI: %1</source>
         <translation>Waiting for MIDI: %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="542"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="437"/>
+        <source>[MIDI] %1 is back: listening again</source>
+        <translation>[MIDI] %1 is back: listening again</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="438"/>
+        <source>[MIDI] %1 disconnected: listening again when it is back</source>
+        <translation>[MIDI] %1 disconnected: listening again when it is back</translation>
+    </message>
+    <message>
+        <location filename="../../src/control/MidiWindow.cpp" line="550"/>
         <source>MIDI mapping %1 is not a mapping: skipped</source>
         <translation>MIDI mapping %1 is not a mapping: skipped</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="549"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="557"/>
         <source>MIDI mapping %1: %2</source>
         <translation>MIDI mapping %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="554"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="562"/>
         <source>MIDI mappings %1 and %2 drive the same parameter %3: mapping %2 is kept, in place of %1</source>
         <translation>MIDI mappings %1 and %2 drive the same parameter %3: mapping %2 is kept, in place of %1</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="568"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="576"/>
         <source>MIDI filter: &quot;%1&quot; holds no usable whole number: %2 is used</source>
         <translation>MIDI filter: &quot;%1&quot; holds no usable whole number: %2 is used</translation>
     </message>
     <message>
-        <location filename="../../src/control/MidiWindow.cpp" line="570"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="578"/>
         <source>MIDI filter: &quot;%1&quot; %2 is not between 0 and %3: %4 is used</source>
         <translation>MIDI filter: &quot;%1&quot; %2 is not between 0 and %3: %4 is used</translation>
     </message>
     <message numerus="yes">
-        <location filename="../../src/control/MidiWindow.cpp" line="589"/>
+        <location filename="../../src/control/MidiWindow.cpp" line="597"/>
         <source>MIDI set-up: %n more problem(s)</source>
         <translation>
             <numerusform>MIDI set-up: %n more problem</numerusform>
@@ -6209,7 +6219,7 @@ Parametres : %4</translation>
 <context>
     <name>OscApiServer</name>
     <message>
-        <location filename="../../src/control/OscApiServer.cpp" line="226"/>
+        <location filename="../../src/control/OscApiServer.cpp" line="230"/>
         <source>Listen address &quot;%1&quot; is not a host address</source>
         <translation>Listen address &quot;%1&quot; is not a host address</translation>
     </message>
