@@ -2,6 +2,7 @@
 
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
+#include "automation/OperatorHold.h"
 #include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
 #include "core/controls/Slider.h"
@@ -148,23 +149,44 @@ void AutomationRegistry::connectManualSource(QObject *source)
     m_manualSources.insert(source);
     // clear disconnects every source in the set: a dead one must leave it.
     connect(source, &QObject::destroyed, this, [this, source]() { m_manualSources.remove(source); });
+    // Only the operator's hand is a manual change: what the program writes
+    // itself (a show saved or loaded, a new range or unit, the engine's own
+    // values, MIDI, OSC) moves the control without overriding its curve or
+    // being recorded.
     const char *kind = nullptr;
     if (auto *slider = qobject_cast<Slider *>(source)) {
-        connect(slider, &Slider::valueChanged, this, [this, slider](qreal value) { onManualChange(slider, value); });
+        // The fader reports its own hand moves (its knob and its readout).
+        connect(slider, &OrvWidget::needParameterChanged, this, [this, slider](QPointer<QObject> moved, double value) {
+            if (moved == slider)
+                onManualChange(slider, slider->isOn() ? value : 0.0);
+        });
+        if (auto *on = slider->findChild<QAbstractButton *>(QStringLiteral("On"), Qt::FindDirectChildrenOnly))
+            connect(on, &QAbstractButton::clicked, this,
+                    [this, slider]() { onManualChange(slider, slider->isOn() ? slider->volume() : 0.0); });
         kind = "slider";
     } else if (auto *dial = qobject_cast<QDial *>(source)) {
-        connect(dial, &QAbstractSlider::valueChanged, this, [this, dial](int value) {
+        const OperatorHold *hold = OperatorHold::of(dial);
+        connect(dial, &QAbstractSlider::valueChanged, this, [this, dial, hold](int value) {
+            if (!hold->isHeld())
+                return;
             const double minimum = dial->minimum();
             const double top = dial->maximum() > 0 ? double(dial->maximum()) : 1.0;
             onManualChange(dial, (value - minimum) / (top - minimum));
         });
         kind = "dial";
     } else if (auto *button = qobject_cast<QAbstractButton *>(source)) {
-        connect(button, &QAbstractButton::toggled, this,
-                [this, button](bool on) { onManualChange(button, on ? 1.0 : 0.0); });
+        // A click toggles a checkable button; setChecked is the program's.
+        connect(button, &QAbstractButton::clicked, this, [this, button](bool on) {
+            if (button->isCheckable())
+                onManualChange(button, on ? 1.0 : 0.0);
+        });
         kind = "button";
     } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(source)) {
-        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin](double value) { onManualChange(spin, value); });
+        const OperatorHold *hold = OperatorHold::of(spin);
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, hold](double value) {
+            if (hold->isHeld())
+                onManualChange(spin, value);
+        });
         kind = "doublespinbox";
     }
     if (kind && lcPerf().isDebugEnabled())

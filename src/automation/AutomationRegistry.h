@@ -55,9 +55,11 @@ public:
     // A registered parameter targets the object.
     bool knowsSource(QObject *object) const { return !parameterForTarget(object).isNull(); }
 
-    // Passes the control's moves on as manual changes, once per control:
-    // the framework fader, a dial (normalised), a button (1 or 0) or a
-    // double spin box. Other objects are remembered without a connection.
+    // Passes the operator's moves of the control on as manual changes, once
+    // per control: the framework fader, a dial (normalised), a checkable
+    // button (1 or 0) or a double spin box. What the program writes into
+    // the control is no manual change. Other objects are remembered without
+    // a connection.
     void connectManualSource(QObject *source);
     // Drops every entry, the manual sources' connections and the insert
     // racks' connections.

@@ -35,6 +35,7 @@ constexpr int kLightFx = 64;
 constexpr int kVideo = 128;
 constexpr int kAudioBus = 1024;
 constexpr int kLightKinds = 0x44;
+constexpr int kAutom = 32;
 
 Mixer::WarningHook &warningHook()
 {
@@ -816,8 +817,10 @@ void Mixer::stop(int row, int logicalindexpiste, double timeout, double delayout
 void Mixer::stopAll()
 {
     qCDebug(lcPerf) << "[MIXER] stopAll()";
+    // Automation stops with the sound and the picture: its player ends its
+    // clips and the recording pass.
     for (const QPointer<Track> &track : std::as_const(s_tracks)) {
-        if (track && (track->type() & (kAudio | kVideo)))
+        if (track && (track->type() & (kAudio | kVideo | kAutom)))
             track->stopAll(0, 0);
     }
 }

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "HandMoves.h"
 #include "LogCapture.h"
 
 #include "app/WidgetCreators.h"
@@ -372,13 +373,13 @@ private slots:
         QVERIFY(!parameter->isManualOverride());
 
         QSignalSpy state(engine(), &AutomationEngine::manualOverrideStateChanged);
-        fader->setValue(0.9);
+        handMove(fader, 0.9);
         QCOMPARE(state.size(), 1);
         QCOMPARE(state.first().first().toBool(), true);
         QVERIFY(engine()->hasManualOverride());
         tickAt(1000);
         QVERIFY(qAbs(fader->volume() - 0.9) < 1e-6);
-        fader->setValue(0.8);
+        handMove(fader, 0.8);
         QCOMPARE(state.size(), 1);
 
         engine()->backToAutomationAll();

@@ -1,5 +1,7 @@
 #include "OrvTest.h"
 
+#include "HandMoves.h"
+
 #include "app/WidgetCreators.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
@@ -64,7 +66,7 @@ private slots:
     void idleRecordsNothing()
     {
         QSignalSpy updated(recorder(), &AutomationRecorder::clipUpdated);
-        fader(QStringLiteral("Volume/Main"))->setValue(0.3);
+        handMove(fader(QStringLiteral("Volume/Main")), 0.3);
         QCOMPARE(updated.size(), 0);
         QVERIFY(recorder()->currentClip().curvesByOscAddress.isEmpty());
     }
@@ -82,7 +84,7 @@ private slots:
 
         recorder()->startRecording(&cell, QString());
         step(7000);
-        fader(QStringLiteral("Volume/Main"))->setValue(0.4);
+        handMove(fader(QStringLiteral("Volume/Main")), 0.4);
         QCOMPARE(cell.automationClip().duration, 7.0);
         QCOMPARE(cellChanged.size(), 1);
         const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
@@ -141,7 +143,7 @@ private slots:
 
         recorder()->startRecording(&cell, QString());
         step(atMs);
-        fader(QStringLiteral("Volume/Main"))->setValue(0.5);
+        handMove(fader(QStringLiteral("Volume/Main")), 0.5);
         const AutomationClip during = cell.automationClip();
         QList<double> got;
         for (const AutomationPoint &point : during.curve(key).points)
@@ -285,11 +287,11 @@ private slots:
         ClipAutom cell;
         recorder()->startRecording(&cell, QString());
         step(100);
-        fader(QStringLiteral("Pan/Left"))->setValue(0.2);
+        handMove(fader(QStringLiteral("Pan/Left")), 0.2);
         step(100);
-        fader(QStringLiteral("Volume/Main"))->setValue(0.6);
+        handMove(fader(QStringLiteral("Volume/Main")), 0.6);
         step(100);
-        fader(QStringLiteral("Pan/Left"))->setValue(0.3);
+        handMove(fader(QStringLiteral("Pan/Left")), 0.3);
         recorder()->stopRecording();
 
         const AutomationClip clip = cell.automationClip();
@@ -345,7 +347,7 @@ private slots:
         AutomationEngine::instance()->tick();
         QVERIFY(qAbs(fader(QStringLiteral("Volume/Main"))->volume() - 0.25) < 1e-6);
         QVERIFY(recorder()->currentClip().curvesByOscAddress.isEmpty());
-        fader(QStringLiteral("Volume/Main"))->setValue(0.9);
+        handMove(fader(QStringLiteral("Volume/Main")), 0.9);
         QCOMPARE(recorder()->currentClip().curve(key).points.size(), 1);
     }
 

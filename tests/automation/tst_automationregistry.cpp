@@ -187,70 +187,133 @@ private slots:
         QVERIFY(!registry->knowsSource(&other));
     }
 
-    // Each kind of control passes its moves on once, normalised: the
-    // recorder, bound to a cell, makes a point of each, and the engine keeps
-    // the value as the parameter's own.
-    void manualSourcesPassTheirMoves()
+    // Each kind of control passes the operator's moves on once, normalised:
+    // the recorder, bound to a cell, makes a point of each, and the engine
+    // keeps the value as the parameter's own. What the program writes into
+    // the same control is no hand move: no point, no value kept.
+    void onlyHandMovesPass_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fader: knob") << "fader";
+        QTest::newRow("fader: readout") << "readout";
+        QTest::newRow("fader: on box") << "onbox";
+        QTest::newRow("dial") << "dial";
+        QTest::newRow("dial with a top of 0") << "flat";
+        QTest::newRow("check box") << "box";
+        QTest::newRow("double spin box") << "spin";
+    }
+    void onlyHandMovesPass()
+    {
+        QFETCH(QString, kind);
+        AutomationRegistry *registry = AutomationRegistry::instance();
+        ClipAutom cell;
+        AutomationRecorder::instance()->startRecording(&cell, QString());
+        const QString key = QStringLiteral("/T/") + kind;
+
+        std::unique_ptr<QWidget> control;
+        std::function<void()> byProgram;
+        std::function<void()> byHand;
+        std::function<double()> handValue;
+        if (kind == QLatin1String("fader") || kind == QLatin1String("readout") || kind == QLatin1String("onbox")) {
+            auto *fader = new Slider;
+            control.reset(fader);
+            byProgram = [fader] {
+                fader->setValue(0.4);
+                fader->setRange(0, 100);
+                fader->setIsDb(true);
+                fader->setIsDb(false);
+                fader->setIsPourcent(true);
+                fader->setOn(false);
+                fader->setOn(true);
+            };
+            if (kind == QLatin1String("fader")) {
+                auto *knob = fader->findChild<QAbstractSlider *>(QStringLiteral("m_Slider"));
+                QVERIFY(knob);
+                byHand = [knob] { QTest::keyClick(knob, Qt::Key_Down); };
+            } else if (kind == QLatin1String("readout")) {
+                auto *readout = fader->findChild<QDoubleSpinBox *>();
+                QVERIFY(readout);
+                byHand = [readout] { readout->stepBy(1); };
+            } else {
+                auto *on = fader->findChild<QAbstractButton *>(QStringLiteral("On"));
+                QVERIFY(on);
+                byHand = [on] { QTest::keyClick(on, Qt::Key_Space); };
+            }
+            handValue = [fader] { return fader->isOn() ? fader->volume() : 0.0; };
+        } else if (kind == QLatin1String("dial") || kind == QLatin1String("flat")) {
+            auto *dial = new QDial;
+            control.reset(dial);
+            const bool flat = kind == QLatin1String("flat");
+            dial->setRange(flat ? -5 : 0, flat ? 0 : 100);
+            byProgram = [dial, flat] { dial->setValue(flat ? -2 : 24); };
+            byHand = [dial] { QTest::keyClick(dial, Qt::Key_Up); };
+            // The top is 1 when the maximum is 0 or less.
+            handValue = [flat] { return flat ? 4.0 / 6.0 : 0.25; };
+        } else if (kind == QLatin1String("box")) {
+            auto *box = new QCheckBox;
+            control.reset(box);
+            byProgram = [box] {
+                box->setChecked(true);
+                box->setChecked(false);
+            };
+            byHand = [box] { QTest::keyClick(box, Qt::Key_Space); };
+            handValue = [] { return 1.0; };
+        } else {
+            auto *spin = new QDoubleSpinBox;
+            control.reset(spin);
+            spin->setSingleStep(0.25);
+            byProgram = [spin] { spin->setValue(0.5); };
+            byHand = [spin] { QTest::keyClick(spin, Qt::Key_Up); };
+            handValue = [] { return 0.75; };
+        }
+        const ParameterPtr parameter = registerOn(control.get(), key);
+        registry->connectManualSource(control.get()); // once
+
+        byProgram();
+        QCoreApplication::processEvents();
+        QCOMPARE(pointsIn(cell), 0);
+        QCOMPARE(parameter->storedValue(), QVariant(0.0));
+
+        later();
+        byHand();
+        QCOMPARE(pointsIn(cell), 1);
+        QCOMPARE(lastPoint(cell, key), handValue());
+        QCOMPARE(parameter->storedValue(), QVariant(handValue()));
+
+        // The hand let go: the program's writes pass nothing again.
+        QCoreApplication::processEvents();
+        byProgram();
+        QCOMPARE(pointsIn(cell), 1);
+    }
+
+    // Plain Qt sliders and integer spin boxes are not manual sources; after
+    // clear a control is wired again, once.
+    void manualSourcesAndClear()
     {
         AutomationRegistry *registry = AutomationRegistry::instance();
-        AutomationRecorder *recorder = AutomationRecorder::instance();
         ClipAutom cell;
-        recorder->startRecording(&cell, QString());
+        AutomationRecorder::instance()->startRecording(&cell, QString());
 
-        Slider fader;
-        const ParameterPtr faderParameter = registerOn(&fader, QStringLiteral("/T/Fader"));
-        registry->connectManualSource(&fader); // once
-        fader.setValue(0.4);
-        QCOMPARE(pointsIn(cell), 1);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Fader")), 0.4);
-        QCOMPARE(faderParameter->storedValue(), QVariant(0.4));
-
-        QDial dial;
-        dial.setRange(0, 100);
-        registerOn(&dial, QStringLiteral("/T/Dial"));
-        dial.setValue(25);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Dial")), 0.25);
-        QDial flat;
-        flat.setRange(-5, 0);
-        registerOn(&flat, QStringLiteral("/T/Flat"));
-        flat.setValue(-1);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Flat")), 4.0 / 6.0); // the top is 1 when the maximum is 0 or less
-
-        QCheckBox box;
-        const ParameterPtr boxParameter = registerOn(&box, QStringLiteral("/T/Box"));
-        box.setChecked(true);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Box")), 1.0);
-        later();
-        box.setChecked(false);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Box")), 0.0);
-        QCOMPARE(boxParameter->storedValue(), QVariant(0.0));
-
-        QDoubleSpinBox spin;
-        registerOn(&spin, QStringLiteral("/T/Spin"));
-        spin.setValue(0.75);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Spin")), 0.75);
-        QCOMPARE(pointsIn(cell), 6);
-
-        // Not manual sources.
         QSlider plain;
         QSpinBox spinInt;
         const ParameterPtr plainParameter = registerOn(&plain, QStringLiteral("/T/Plain"));
         registerOn(&spinInt, QStringLiteral("/T/SpinInt"));
-        plain.setValue(50);
-        spinInt.setValue(5);
-        QCOMPARE(pointsIn(cell), 6);
+        QTest::keyClick(&plain, Qt::Key_Up);
+        QTest::keyClick(&spinInt, Qt::Key_Up);
+        QCOMPARE(pointsIn(cell), 0);
         QCOMPARE(plainParameter->storedValue(), QVariant(0.0));
 
-        // After clear the same control is wired again, once.
+        QCheckBox box;
+        registerOn(&box, QStringLiteral("/T/Box"));
         registry->clear();
-        fader.setValue(0.1);
-        QCOMPARE(pointsIn(cell), 6);
-        registerOn(&fader, QStringLiteral("/T/Fader"));
-        registry->connectManualSource(&fader);
+        QTest::keyClick(&box, Qt::Key_Space);
+        QCOMPARE(pointsIn(cell), 0);
+        registerOn(&box, QStringLiteral("/T/Box"));
+        registry->connectManualSource(&box);
         later();
-        fader.setValue(0.2);
-        QCOMPARE(pointsIn(cell), 7);
-        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Fader")), 0.2);
+        QTest::keyClick(&box, Qt::Key_Space);
+        QCOMPARE(pointsIn(cell), 1);
+        QCOMPARE(lastPoint(cell, QStringLiteral("/T/Box")), 0.0);
     }
 
     // A dial whose minimum equals its maximum reports 0/0: nothing is passed
@@ -262,9 +325,11 @@ private slots:
         const ParameterPtr send = registerOn(&dial, QStringLiteral("/Audio/D/Send/Send1"));
         ClipAutom cell;
         AutomationRecorder::instance()->startRecording(&cell, QString());
-        dial.setValue(10);
+        dial.setSingleStep(10);
+        QTest::keyClick(&dial, Qt::Key_Up);
         QCOMPARE(pointsIn(cell), 1);
         QCOMPARE(send->storedValue(), QVariant(0.1));
+        // Still within the hand's pass: the change would be passed on.
         dial.setRange(40, 40); // moves the value to 40 and emits
         QCOMPARE(pointsIn(cell), 1);
         QCOMPARE(send->storedValue(), QVariant(0.1));
@@ -418,11 +483,11 @@ private slots:
         QVERIFY(go);
         ClipAutom cell;
         AutomationRecorder::instance()->startRecording(&cell, QString());
-        owner->setChecked(true); // watched until now
+        owner->click(); // watched until now
         QCOMPARE(pointsIn(cell), 1);
         QCOMPARE(go->storedValue(), QVariant(1.0));
         later();
-        owner->setChecked(false);
+        owner->click();
         QCOMPARE(pointsIn(cell), 2);
         Mixer mixer;
 
@@ -441,7 +506,7 @@ private slots:
 
         // Nothing is watched any more: no point, no value kept, no trace.
         LogCapture log;
-        owner->setChecked(true);
+        owner->click();
         QCOMPARE(pointsIn(cell), 2);
         QCOMPARE(go->storedValue(), QVariant(0.0));
         owner.reset();

@@ -253,8 +253,8 @@ private slots:
 
         show.cues.mixer->stopAll();
         QCOMPARE(video->calls().last(), QStringLiteral("stopAll 0"));
-        // Automation strips keep playing through every transport command.
-        QVERIFY(autom->calls().isEmpty());
+        // Pause and the fades leave automation strips playing; STOP ends them.
+        QCOMPARE(autom->calls(), QStringList{QStringLiteral("stopAll 0")});
 
         // Automation relay: only columns after the first, only automation strips.
         QSignalSpy relayed(show.cues.mixer.get(), &Mixer::set_control_autom);

@@ -8,12 +8,17 @@
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "control/AutomationParameter.h"
+#include "control/ControllableParameterRegistry.h"
+#include "control/OscApiServer.h"
+#include "control/OscParameterRegistry.h"
 #include "core/Utility.h"
 #include "core/controls/MainBouton.h"
 #include "core/controls/Slider.h"
 #include "cues/ClipAutom.h"
+#include "cues/Masters.h"
 #include "cues/TableauCue.h"
 #include "tracks/ManualTrackClock.h"
+#include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
 #include "tracks/Track.h"
 #include "windows/Ui_MainWindow.h"
@@ -25,6 +30,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -107,23 +113,18 @@ class TestAutomationEndToEnd : public QObject
         const DWORD level = mixer ? BASS_ChannelGetLevel(mixer) : DWORD(-1);
         return level == DWORD(-1) ? 0 : std::max(level & 0xFFFF, level >> 16);
     }
-    void go()
+    void go(int row = 0)
     {
-        table()->setPressetAt(0);
+        table()->setPressetAt(row);
         keys()->goButton()->click();
     }
+    // The operator's STOP on the transport keypad.
+    void stop() { keys()->stopAllButton()->click(); }
     // One engine tick at the clock's time.
     void tick(qint64 ms)
     {
         m_clock.advance(ms);
         AutomationEngine::instance()->tick();
-    }
-    // The automation strip's player lets go of its clips (the window's Stop
-    // All reaches only the audio and video strips).
-    static void stopAutomation()
-    {
-        if (QPointer<Track> automation = Mixer::trackAt(AutomColumn))
-            automation->stopAll(0, 0);
     }
     // A clip of the player runs for the key, on either channel.
     static bool drives(const QString &key)
@@ -169,6 +170,49 @@ class TestAutomationEndToEnd : public QObject
             }
         }
         return {};
+    }
+    // A fresh curve of the key in the automation cell of the row: from `from`
+    // to `to` over 2 s, without fades.
+    ClipAutom *curveCell(int row, const QString &key, double from, double to)
+    {
+        while (table()->rowCount() <= row)
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        if (!qobject_cast<ClipAutom *>(table()->clipAt(row, AutomColumn).data()))
+            table()->createClip(row, AutomColumn, Utility::Autom);
+        auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(row, AutomColumn).data());
+        if (!cell)
+            return nullptr;
+        AutomationClip clip;
+        clip.duration = clip.outPoint = clip.loopEnd = 2.0;
+        AutomationPoint start;
+        start.value = from;
+        AutomationPoint end;
+        end.timeSec = 2.0;
+        end.value = to;
+        clip.setCurvePoints(key, {start, end});
+        cell->setAutomationClip(clip);
+        cell->setIntime(0.0);
+        cell->setOuttime(0.0);
+        return cell;
+    }
+    static int pointsOf(const ClipAutom *cell, const QString &key)
+    {
+        return int(cell->automationClip().curve(key).points.size());
+    }
+    // Drags the fader's knob by hand, `steps` mouse moves of 3 pixels down.
+    void dragDown(Slider *slider, int steps)
+    {
+        // A strip made by a load shows on the next passes.
+        QTRY_VERIFY2_WITH_TIMEOUT(handleOf(slider), "the fader shows no control to drag", 3000);
+        QSlider *control = handleOf(slider);
+        const QPoint from = handleCentre(control);
+        const QPoint direction = control->orientation() == Qt::Vertical ? QPoint(0, 3) : QPoint(-3, 0);
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= steps; ++step) {
+            m_clock.advance(100);
+            QTest::mouseMove(control, from + direction * step);
+        }
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, from + direction * steps);
     }
 
 private slots:
@@ -223,12 +267,19 @@ private slots:
     {
         Utility::setFileDialogHook(nullptr);
         if (m_window) {
-            stopAutomation();
             m_window->onTransportStopAll();
         }
         AutomationEngine::instance()->setClock(nullptr);
         AutomationRecorder::instance()->setClock(nullptr);
         m_window.reset();
+    }
+
+    // Each test leaves the show stopped, with Rec off.
+    void cleanup()
+    {
+        stop();
+        if (QPointer<Track> automation = Mixer::trackAt(AutomColumn))
+            automation->setRec(false);
     }
 
     // The whole road, in the order a show meets it.
@@ -278,7 +329,7 @@ private slots:
         QVERIFY(!overrides.last().at(0).toBool());
         tick(100);
         QVERIFY2(onCurve(volume, 0.9, "the next tick at 1.8 s", &message), message.constData());
-        stopAutomation();
+        stop();
         QVERIFY(engine->runningClipKeys().isEmpty());
 
         // Rec on: GO, then a one-second drag becomes the cell's curve.
@@ -300,7 +351,7 @@ private slots:
         QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, start + up);
         automation->setRec(false);
         QVERIFY(!AutomationRecorder::instance()->isRecording());
-        stopAutomation();
+        stop();
         auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data());
         QVERIFY(cell);
         const AutomationClip recorded = cell->automationClip();
@@ -425,6 +476,124 @@ private slots:
         QByteArray message;
         QVERIFY2(onCurve(volume, 0.6, "one tick at 6 s", &message), message.constData());
         stopAutomation();
+    }
+
+    // STOP in the middle of a recording pass over a curve: the curve stops,
+    // the pass ends where STOP was pressed, and later hand moves are no
+    // longer written into the cell.
+    void stopEndsTheCurveAndTheRecording()
+    {
+        const QString key = volumeKey();
+        Slider *volume = fader(key);
+        QVERIFY(volume);
+        ClipAutom *cell = curveCell(0, key, 0.0, 1.0);
+        QVERIFY(cell);
+        QPointer<Track> automation = Mixer::trackAt(AutomColumn);
+        QVERIFY(automation);
+        automation->setRec(true);
+        go();
+        QVERIFY2(AutomationRecorder::instance()->isRecording(), "GO with Rec on does not record");
+        QVERIFY(drives(key));
+        tick(500);
+        dragDown(volume, 5); // 0.5 s
+        const int drawn = pointsOf(cell, key);
+        QVERIFY2(drawn > 2, "the drag was not recorded");
+
+        stop();
+        QVERIFY2(!AutomationRecorder::instance()->isRecording(), "STOP did not end the recording pass");
+        QVERIFY2(!drives(key), "the curve plays on after STOP");
+        const AutomationClip recorded = cell->automationClip();
+        // The pass ends at 1 s and never shortens the 2 s cell.
+        QCOMPARE(recorded.duration, 2.0);
+        for (const AutomationPoint &point : recorded.curve(key).points) {
+            QVERIFY2(point.timeSec <= 1.0 + 1e-9 || point.timeSec == 2.0,
+                     qPrintable(QStringLiteral("a point at %1 s, STOP came at 1 s").arg(point.timeSec)));
+        }
+
+        // Later moves of the operator belong to no recording.
+        m_clock.advance(3000);
+        dragDown(volume, 5);
+        QCOMPARE(pointsOf(cell, key), drawn);
+        QCOMPARE(cell->automationClip().duration, recorded.duration);
+        automation->setRec(false);
+    }
+
+    // The program's own changes of the master volume while a curve drives it
+    // and Rec is armed: the curve goes on and nothing is recorded. Only a
+    // drag of the fader takes it over and is recorded.
+    void onlyTheHandTakesTheMasterOver_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("hand");
+        QTest::newRow("save with Ctrl+S") << "save" << false;
+        QTest::newRow("master strip load") << "load" << false;
+        QTest::newRow("fader range") << "range" << false;
+        QTest::newRow("fader unit") << "unit" << false;
+        QTest::newRow("automation write") << "automation" << false;
+        QTest::newRow("MIDI") << "midi" << false;
+        QTest::newRow("OSC") << "osc" << false;
+        QTest::newRow("mouse drag") << "drag" << true;
+    }
+    void onlyTheHandTakesTheMasterOver()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, hand);
+        const QString key = QStringLiteral("/Global/Master/Volume/Audio");
+        const QPointer<MasterTrack> master = m_window->form()->mastersWidget->masterTrack();
+        QVERIFY(master && master->audioSlider());
+        QVERIFY2(fader(key) == master->audioSlider(), "the master volume is not registered on its fader");
+        Slider *volume = master->audioSlider();
+        ClipAutom *cell = curveCell(1, key, 0.2, 0.6);
+        QVERIFY(cell);
+        QPointer<Track> automation = Mixer::trackAt(AutomColumn);
+        QVERIFY(automation);
+        automation->setRec(true);
+        go(1);
+        QVERIFY2(AutomationRecorder::instance()->isRecording(), "GO with Rec on does not record");
+        QVERIFY2(drives(key), "GO did not start the master curve");
+        tick(500);
+        QByteArray message;
+        QVERIFY2(onCurve(volume, 0.3, "at 0.5 s", &message), message.constData());
+        QVERIFY(!overrideShown());
+
+        qint64 spent = 0; // of the half second before the next look
+        if (source == QLatin1String("save")) {
+            QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(Utility::projectPath(), m_showFile);
+        } else if (source == QLatin1String("load")) {
+            QJsonObject saved;
+            master->save(saved);
+            saved.insert(QStringLiteral("audioVolume"), 0.9);
+            QCOMPARE(master->load(saved), QString());
+        } else if (source == QLatin1String("range")) {
+            volume->setRange(0, 100);
+            volume->setRange(0, 255);
+        } else if (source == QLatin1String("unit")) {
+            volume->setIsDb(!volume->isDb());
+            volume->setIsDb(!volume->isDb());
+        } else if (source == QLatin1String("automation")) {
+            tick(100);
+            spent = 100;
+        } else if (source == QLatin1String("midi")) {
+            QVERIFY2(ControllableParameterRegistry::instance()->applyValue(key, 0.9), "MIDI cannot reach the master");
+        } else if (source == QLatin1String("osc")) {
+            OscParameterRegistry *osc = m_window->oscServer()->registry();
+            QVERIFY(osc);
+            QVERIFY2(osc->setValue(QStringLiteral("/Orvalis/tracks/0/volume"), 0.9), "OSC cannot reach the master");
+        } else {
+            dragDown(volume, 3);
+            spent = 300;
+        }
+        QCoreApplication::processEvents();
+
+        QCOMPARE(overrideShown(), hand);
+        QCOMPARE(pointsOf(cell, key) > 2, hand);
+        tick(500 - spent);
+        if (hand)
+            QVERIFY2(!onCurve(volume, 0.4, "at 1 s", &message), "the curve still moves a master taken over by hand");
+        else
+            QVERIFY2(onCurve(volume, 0.4, "at 1 s", &message), message.constData());
+
     }
 };
 

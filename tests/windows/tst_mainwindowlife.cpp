@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "HandMoves.h"
 #include "MainWindowRig.h"
 
 #include "audio/AutomationPlayerServices.h"
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(recorder->boundCell(), cell);
         auto *fader = qobject_cast<Slider *>(volume->target());
         QVERIFY(fader);
-        fader->setValue(0.7);
+        handMove(fader, 0.7);
         QVERIFY(volume->isManualOverride());
         const QList<AutomationPoint> recorded = cell->automationClip().curve(key).points;
         QCOMPARE(recorded.size(), 3);

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "HandMoves.h"
 #include "LogCapture.h"
 
 #include "app/WidgetCreators.h"
@@ -520,7 +521,7 @@ private slots:
         engine->tick();
         QVERIFY(qAbs(fader->volume() - 0.25) < 1e-6);
 
-        fader->setValue(0.9);
+        handMove(fader, 0.9);
         QVERIFY(back->property("manualOverrideActive").toBool());
 
         QSignalSpy state(engine, &AutomationEngine::manualOverrideStateChanged);
