@@ -403,7 +403,7 @@ private slots:
     // show, and a longer "Durée" takes the out point along, so GO plays on.
     void editorAddsAPointAndLengthensTheCell()
     {
-        stopAutomation();
+        stop();
         const QString key = volumeKey();
         QVERIFY(!key.isEmpty());
         auto *cell = qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data());
@@ -475,7 +475,7 @@ private slots:
         QVERIFY2(drives(key), "the cell stopped at its old end");
         QByteArray message;
         QVERIFY2(onCurve(volume, 0.6, "one tick at 6 s", &message), message.constData());
-        stopAutomation();
+        stop();
     }
 
     // STOP in the middle of a recording pass over a curve: the curve stops,
