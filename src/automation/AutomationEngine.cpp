@@ -150,6 +150,9 @@ void AutomationEngine::start(const AutomationClip &source, double fadeInSec, con
         return;
     }
     AutomationClip clip = source;
+    // A clip that names its tracks by their names runs under their ids, so
+    // that a hand on the fader finds it.
+    AutomationRegistry::instance()->useCurrentKeys(clip);
     QString key = clipKey.isEmpty() ? clip.parameterId : clipKey;
 
     if (!clip.parameterId.isEmpty() && !clip.points.isEmpty()
