@@ -436,8 +436,10 @@ bool AutomationEngine::hasReachedEnd(const AutomationClip &clip, double x)
     return x >= out - in;
 }
 
-QString AutomationEngine::findClipFor(const QString &parameterKey) const
+QString AutomationEngine::findClipFor(const QString &key) const
 {
+    // Running clips hold current keys.
+    const QString parameterKey = AutomationRegistry::instance()->currentKey(key);
     for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
         if (it->clip.parameterId == parameterKey || it->clip.curvesByOscAddress.contains(parameterKey))
             return it.key();
@@ -540,10 +542,11 @@ void AutomationEngine::handleManualChange(QObject *source, double value)
     emit manualOverrideStateChanged(true);
 }
 
-void AutomationEngine::backToAutomation(const QString &parameterKey)
+void AutomationEngine::backToAutomation(const QString &key)
 {
     if (m_shutDown)
         return;
+    const QString parameterKey = AutomationRegistry::instance()->currentKey(key);
     if (m_projectLoading) {
         reportSkip(QStringLiteral("backToAutomation"), QString(), parameterKey, QStringLiteral("project-loading"));
         return;
@@ -627,17 +630,20 @@ void AutomationEngine::updateClipByKey(const QString &clipKey, const AutomationC
     if (lcPerf().isDebugEnabled())
         qCDebug(lcPerf) << "[AutomationEngine] updateClipByKey" << clipKey;
     it->clip = clip;
+    AutomationRegistry::instance()->useCurrentKeys(it->clip);
 }
 
-void AutomationEngine::updateClipForParameter(const QString &parameterKey, const AutomationClip &clip)
+void AutomationEngine::updateClipForParameter(const QString &key, const AutomationClip &clip)
 {
     if (m_shutDown)
         return;
+    const QString parameterKey = AutomationRegistry::instance()->currentKey(key);
     for (auto it = m_running.begin(); it != m_running.end(); ++it) {
         if (!it->clip.curvesByOscAddress.contains(parameterKey))
             continue;
         if (lcPerf().isDebugEnabled())
             qCDebug(lcPerf) << "[AutomationEngine] updateClipForParameter" << parameterKey << it.key();
         it->clip = clip;
+        AutomationRegistry::instance()->useCurrentKeys(it->clip);
     }
 }
