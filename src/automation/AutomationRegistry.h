@@ -119,10 +119,10 @@ private:
     // Makes and registers one entry with the descriptor's key.
     void add(const AutomationParameterDescriptor &descriptor, int kind, double minimum, double maximum,
              QObject *target, AutomationParameter::Getter getter, AutomationParameter::Setter setter);
-    // A track's entry with the track's owner words.
     // Also files the key under the track's name word, when that differs.
     void addNameKey(const QString &key, const QString &idWord, const QString &nameWord);
     void forgetKey(const QString &key);
+    // A track's entry with the track's owner words.
     void addTrackEntry(Track *track, const QString &parameterLabel, const QString &parameterKey,
                        const QString &subLabel, const QString &subKey, int kind, QObject *target,
                        AutomationParameter::Getter getter, AutomationParameter::Setter setter);
