@@ -69,6 +69,7 @@ void AutomationRegistry::addTrackEntry(Track *track, const QString &parameterLab
                        parameterKey, subLabel, subKey, domainLabel, targetLabel, track->typeKey(), targetLabel,
                        track->index());
     add(descriptor, kind, 0.0, 1.0, target, std::move(getter), std::move(setter));
+    addNameKey(descriptor.key, descriptor.targetKey, targetNameKeyFor(track));
 }
 
 void AutomationRegistry::registerTrack(Track *track)
@@ -221,6 +222,7 @@ void AutomationRegistry::registerAudioTrackInsertControls(AudioTrack *track)
     const QString domainKey = domainKeyFor(track);
     const QString targetLabel = targetLabelFor(track);
     const QString targetKey = targetKeyFor(track);
+    const QString nameKey = targetNameKeyFor(track);
     const QString typeKey = track->typeKey();
     const int index = track->index();
 
@@ -241,6 +243,7 @@ void AutomationRegistry::registerAudioTrackInsertControls(AudioTrack *track)
                 typeKey, targetLabel, index);
             descriptor.key = makeKey(QStringList{domainKey, targetKey, QStringLiteral("Insert"), word} + path);
             add(descriptor, kind, minimum, maximum, insert, std::move(getter), std::move(setter));
+            addNameKey(descriptor.key, targetKey, nameKey);
         };
 
         addInsert(
@@ -280,9 +283,9 @@ void AutomationRegistry::refreshInsertControls(AudioTrack *track)
     const QString prefix = QStringLiteral("/%1/%2/Insert/").arg(domainKeyFor(track), targetKeyFor(track));
     for (auto it = m_descriptors.begin(); it != m_descriptors.end();) {
         if (it.value().key.startsWith(prefix)) {
-            m_parameters.remove(it.key());
-            m_sequence.remove(it.key());
+            const QString key = it.key();
             it = m_descriptors.erase(it);
+            forgetKey(key);
         } else {
             ++it;
         }

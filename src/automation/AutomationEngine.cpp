@@ -150,6 +150,9 @@ void AutomationEngine::start(const AutomationClip &source, double fadeInSec, con
         return;
     }
     AutomationClip clip = source;
+    // A clip that names its tracks by their names runs under their ids, so
+    // that a hand on the fader finds it.
+    AutomationRegistry::instance()->useCurrentKeys(clip);
     QString key = clipKey.isEmpty() ? clip.parameterId : clipKey;
 
     if (!clip.parameterId.isEmpty() && !clip.points.isEmpty()
@@ -428,8 +431,10 @@ bool AutomationEngine::hasReachedEnd(const AutomationClip &clip, double x)
     return x >= out - in;
 }
 
-QString AutomationEngine::findClipFor(const QString &parameterKey) const
+QString AutomationEngine::findClipFor(const QString &key) const
 {
+    // Running clips hold current keys.
+    const QString parameterKey = AutomationRegistry::instance()->currentKey(key);
     for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
         if (it->clip.parameterId == parameterKey || it->clip.curvesByOscAddress.contains(parameterKey))
             return it.key();
@@ -532,10 +537,11 @@ void AutomationEngine::handleManualChange(QObject *source, double value)
     emit manualOverrideStateChanged(true);
 }
 
-void AutomationEngine::backToAutomation(const QString &parameterKey)
+void AutomationEngine::backToAutomation(const QString &key)
 {
     if (m_shutDown)
         return;
+    const QString parameterKey = AutomationRegistry::instance()->currentKey(key);
     if (m_projectLoading) {
         reportSkip(QStringLiteral("backToAutomation"), QString(), parameterKey, QStringLiteral("project-loading"));
         return;
@@ -619,17 +625,20 @@ void AutomationEngine::updateClipByKey(const QString &clipKey, const AutomationC
     if (lcPerf().isDebugEnabled())
         qCDebug(lcPerf) << "[AutomationEngine] updateClipByKey" << clipKey;
     it->clip = clip;
+    AutomationRegistry::instance()->useCurrentKeys(it->clip);
 }
 
-void AutomationEngine::updateClipForParameter(const QString &parameterKey, const AutomationClip &clip)
+void AutomationEngine::updateClipForParameter(const QString &key, const AutomationClip &clip)
 {
     if (m_shutDown)
         return;
+    const QString parameterKey = AutomationRegistry::instance()->currentKey(key);
     for (auto it = m_running.begin(); it != m_running.end(); ++it) {
         if (!it->clip.curvesByOscAddress.contains(parameterKey))
             continue;
         if (lcPerf().isDebugEnabled())
             qCDebug(lcPerf) << "[AutomationEngine] updateClipForParameter" << parameterKey << it.key();
         it->clip = clip;
+        AutomationRegistry::instance()->useCurrentKeys(it->clip);
     }
 }

@@ -69,6 +69,9 @@ void AutomationRecorder::startRecording(ClipAutom *cell, const QString &paramete
         m_clip.parameterId = parameterId;
     if (m_clip.parameterId.isEmpty() && !m_clip.curvesByOscAddress.isEmpty())
         m_clip.parameterId = m_clip.curvesByOscAddress.firstKey();
+    // Points are recorded under current keys: a curve that names its track
+    // by its name takes its current key first.
+    AutomationRegistry::instance()->useCurrentKeys(m_clip);
     if (!(m_clip.duration > 0.0))
         m_clip.duration = 5.0;
     if (m_clip.loopCount < 0)

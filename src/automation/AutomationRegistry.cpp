@@ -6,6 +6,7 @@
 #include "base/Logging.h"
 #include "control/ControllableParameterRegistry.h"
 #include "core/controls/Slider.h"
+#include "cues/AutomationClip.h"
 #include "lightwindows/strips/LightFxTrack.h"
 #include "lightwindows/strips/LightTrack.h"
 #include "tracks/AudioTrack.h"
@@ -54,7 +55,70 @@ void AutomationRegistry::registerParameter(const ParameterPtr &parameter,
 
 AutomationRegistry::ParameterPtr AutomationRegistry::parameter(const QString &key) const
 {
-    return m_parameters.value(key);
+    const auto it = m_parameters.constFind(key);
+    if (it != m_parameters.cend())
+        return it.value();
+    const auto named = m_keyByNameKey.constFind(key);
+    return named == m_keyByNameKey.cend() ? ParameterPtr() : m_parameters.value(named.value());
+}
+
+QString AutomationRegistry::currentKey(const QString &key) const
+{
+    if (m_parameters.contains(key))
+        return key;
+    return m_keyByNameKey.value(key, key);
+}
+
+bool AutomationRegistry::useCurrentKeys(AutomationClip &clip) const
+{
+    QMap<QString, AutomationCurve> curves;
+    bool changed = false;
+    for (auto it = clip.curvesByOscAddress.cbegin(); it != clip.curvesByOscAddress.cend(); ++it) {
+        const QString key = currentKey(it.key());
+        // Two curves for one parameter: the one already under its current
+        // key stays, the other keeps its old key.
+        if (key == it.key() || clip.curvesByOscAddress.contains(key) || curves.contains(key)) {
+            curves.insert(it.key(), it.value());
+            continue;
+        }
+        AutomationCurve curve = it.value();
+        curve.oscAddress = key;
+        curves.insert(key, curve);
+        changed = true;
+    }
+    const QString primary = currentKey(clip.parameterId);
+    if (primary != clip.parameterId && !clip.curvesByOscAddress.contains(primary)) {
+        clip.parameterId = primary;
+        changed = true;
+    }
+    if (changed)
+        clip.curvesByOscAddress = curves;
+    return changed;
+}
+
+void AutomationRegistry::addNameKey(const QString &key, const QString &idWord, const QString &nameWord)
+{
+    if (idWord == nameWord)
+        return;
+    QStringList parts = key.split(QLatin1Char('/'));
+    if (parts.size() < 3 || parts.at(2) != idWord)
+        return;
+    parts[2] = nameWord;
+    const QString nameKey = parts.join(QLatin1Char('/'));
+    // Two tracks of one name: the one registered later answers, as when
+    // keys held names.
+    m_keyByNameKey.insert(nameKey, key);
+    m_nameKeyByKey.insert(key, nameKey);
+}
+
+void AutomationRegistry::forgetKey(const QString &key)
+{
+    m_parameters.remove(key);
+    m_descriptors.remove(key);
+    m_sequence.remove(key);
+    const QString nameKey = m_nameKeyByKey.take(key);
+    if (!nameKey.isEmpty() && m_keyByNameKey.value(nameKey) == key)
+        m_keyByNameKey.remove(nameKey);
 }
 
 AutomationRegistry::ParameterPtr AutomationRegistry::parameterForTarget(QObject *target) const
@@ -82,7 +146,8 @@ QList<AutomationParameterDescriptor> AutomationRegistry::descriptors() const
 
 AutomationParameterDescriptor AutomationRegistry::descriptor(const QString &key) const
 {
-    return m_descriptors.value(key);
+    const auto it = m_descriptors.constFind(key);
+    return it != m_descriptors.cend() ? it.value() : m_descriptors.value(m_keyByNameKey.value(key));
 }
 
 namespace {
@@ -207,9 +272,7 @@ void AutomationRegistry::onTargetDestroyed(QObject *target, const QString &key)
 {
     m_keyByTarget.remove(target);
     m_manualSources.remove(target);
-    m_parameters.remove(key);
-    m_descriptors.remove(key);
-    m_sequence.remove(key);
+    forgetKey(key);
     qWarning() << "[Automation] skip" << key << "reason=target-destroyed";
 }
 
@@ -225,6 +288,8 @@ void AutomationRegistry::clear()
     m_descriptors.clear();
     m_keyByTarget.clear();
     m_sequence.clear();
+    m_keyByNameKey.clear();
+    m_nameKeyByKey.clear();
 }
 
 void AutomationRegistry::rebuildFromTracks(Mixer *mixer)
@@ -331,6 +396,15 @@ QString AutomationRegistry::targetLabelFor(const QWidget *track)
 }
 
 QString AutomationRegistry::targetKeyFor(const QWidget *track)
+{
+    if (const auto *strip = qobject_cast<const Track *>(track)) {
+        if (!strip->trackId().isNull())
+            return strip->trackId().toString(QUuid::Id128);
+    }
+    return targetNameKeyFor(track);
+}
+
+QString AutomationRegistry::targetNameKeyFor(const QWidget *track)
 {
     return sanitizeKeyPart(targetLabelFor(track));
 }

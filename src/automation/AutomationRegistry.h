@@ -15,6 +15,7 @@
 #include <functional>
 
 class AudioTrack;
+struct AutomationClip;
 class MasterTrack;
 class Mixer;
 class QWidget;
@@ -22,10 +23,13 @@ class Track;
 class VideoTrack;
 
 // The process-wide table of automatable parameters, filed by automation key
-// ("/Audio/Piano_1/Volume/Main"), each with its place in the domain / target
-// / parameter / sub-parameter hierarchy. Registering a parameter wires its
-// target control as a manual source (recorder first, engine second); a
-// destroyed target takes its entries with it. Keys are stored in show files.
+// ("/Audio/<track id>/Volume/Main"), each with its place in the domain /
+// target / parameter / sub-parameter hierarchy. A track's keys name it by its
+// stable id, so a renamed track keeps them; the key that names the track by
+// its name (as older show files hold it) still finds the parameter.
+// Registering a parameter wires its target control as a manual source
+// (recorder first, engine second); a destroyed target takes its entries with
+// it. Keys are stored in show files.
 class AutomationRegistry : public QObject, public AutomationParameterSource
 {
     Q_OBJECT
@@ -39,6 +43,7 @@ public:
     // replacing an entry of the same key. Nothing once shut down, for a null
     // parameter or an empty id.
     void registerParameter(const ParameterPtr &parameter, const AutomationParameterDescriptor &descriptor);
+    // A key that names a track by its name finds the parameter too.
     ParameterPtr parameter(const QString &key) const override;
     // The parameter registered last with that target.
     ParameterPtr parameterForTarget(QObject *target) const;
@@ -51,7 +56,14 @@ public:
     // master strip in the catalogue's order, then the transport buttons in
     // registration order, whatever the order in which they were registered.
     QList<ParameterPtr> orderedParameters() const override;
-    bool contains(const QString &key) const { return m_parameters.contains(key); }
+    bool contains(const QString &key) const { return m_parameters.contains(currentKey(key)); }
+    // The key the parameter is filed under: the key itself, or for a key
+    // that names a track by its name, the key that names it by its id.
+    QString currentKey(const QString &key) const override;
+    // Files every curve of the clip, and its primary address, under its
+    // current key; true when one changed. A curve whose current key the clip
+    // already holds keeps its own.
+    bool useCurrentKeys(AutomationClip &clip) const;
     // A registered parameter targets the object.
     bool knowsSource(QObject *object) const { return !parameterForTarget(object).isNull(); }
 
@@ -96,7 +108,11 @@ public:
     static QString domainLabelFor(const QObject *track);
     static QString domainKeyFor(const QObject *track);
     static QString targetLabelFor(const QWidget *track);
+    // The track's id; a strip without one, or no track, as targetNameKeyFor.
     static QString targetKeyFor(const QWidget *track);
+    // The sanitised target label: the target word of keys that named tracks
+    // by their names.
+    static QString targetNameKeyFor(const QWidget *track);
 
 private:
     explicit AutomationRegistry(QObject *parent = nullptr);
@@ -105,6 +121,9 @@ private:
     // Makes and registers one entry with the descriptor's key.
     void add(const AutomationParameterDescriptor &descriptor, int kind, double minimum, double maximum,
              QObject *target, AutomationParameter::Getter getter, AutomationParameter::Setter setter);
+    // Also files the key under the track's name word, when that differs.
+    void addNameKey(const QString &key, const QString &idWord, const QString &nameWord);
+    void forgetKey(const QString &key);
     // A track's entry with the track's owner words.
     void addTrackEntry(Track *track, const QString &parameterLabel, const QString &parameterKey,
                        const QString &subLabel, const QString &subKey, int kind, QObject *target,
@@ -113,6 +132,9 @@ private:
     QHash<QString, ParameterPtr> m_parameters;
     QHash<QString, AutomationParameterDescriptor> m_descriptors;
     QHash<QObject *, QString> m_keyByTarget;
+    // Key naming the track by its name -> current key, and back.
+    QHash<QString, QString> m_keyByNameKey;
+    QHash<QString, QString> m_nameKeyByKey;
     QSet<QObject *> m_manualSources;
     // One refresh connection per insert rack, dropped by clear.
     QHash<QObject *, QMetaObject::Connection> m_rackConnections;

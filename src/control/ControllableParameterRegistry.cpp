@@ -106,7 +106,7 @@ void ControllableParameterRegistry::registerFromAutomationRegistry()
         const bool invert = d.parameterKey == QLatin1String("On") && d.ownerType != QLatin1String("master");
 
         const auto add = [this, &p, &key](const QString &id, bool inverted) {
-            if (contains(id)) {
+            if (m_parameters.contains(id)) {
                 qWarning().noquote() << "[ControllableParameterRegistry] id already taken, kept by its first owner"
                                      << id << "refused for" << key;
                 return;
@@ -185,7 +185,15 @@ void ControllableParameterRegistry::clear()
 
 ControllableParameter ControllableParameterRegistry::parameter(const QString &id) const
 {
-    return m_parameters.value(id);
+    return m_parameters.value(currentId(id));
+}
+
+QString ControllableParameterRegistry::currentId(const QString &id) const
+{
+    if (m_parameters.contains(id) || !m_source)
+        return id;
+    const QString key = m_source->currentKey(id);
+    return m_parameters.contains(key) ? key : id;
 }
 
 QString ControllableParameterRegistry::boundId(const QObject *object) const
@@ -195,7 +203,7 @@ QString ControllableParameterRegistry::boundId(const QObject *object) const
 
 bool ControllableParameterRegistry::applyValue(const QString &id, double value)
 {
-    const auto it = m_parameters.constFind(id);
+    const auto it = m_parameters.constFind(currentId(id));
     if (it == m_parameters.cend() || it->id.isEmpty() || !it->setter) {
         qWarning().noquote() << "[ControllableParameterRegistry] cannot apply value, unknown parameter" << id;
         return false;

@@ -50,7 +50,11 @@ public:
     void registerParameter(const ControllableParameter &parameter);
     void clear();
 
-    bool contains(const QString &id) const { return m_parameters.contains(id); }
+    // Ids are looked up through currentId.
+    bool contains(const QString &id) const { return m_parameters.contains(currentId(id)); }
+    // The id itself when registered; else, for an automation key that names a
+    // track by its name, the key that names it by its id, when registered.
+    QString currentId(const QString &id) const;
     // A copy, or the default record.
     ControllableParameter parameter(const QString &id) const;
     QStringList parameterIds() const { return m_parameters.keys(); }

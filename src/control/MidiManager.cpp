@@ -608,6 +608,22 @@ QList<MidiMapping> MidiManager::onePerTarget(const QList<MidiMapping> &mappings,
     return kept;
 }
 
+void MidiManager::useCurrentTargets()
+{
+    const ControllableParameterRegistry *registry = ControllableParameterRegistry::instance();
+    QList<MidiMapping> mappings = m_mappings;
+    bool changed = false;
+    for (MidiMapping &mapping : mappings) {
+        const QString id = registry->currentId(mapping.targetParameterId);
+        if (id != mapping.targetParameterId) {
+            mapping.targetParameterId = id;
+            changed = true;
+        }
+    }
+    if (changed)
+        setMappings(mappings);
+}
+
 void MidiManager::setMappings(const QList<MidiMapping> &mappings)
 {
     QList<std::pair<qsizetype, qsizetype>> repeats;

@@ -64,6 +64,10 @@ public:
     // Keeps one mapping per target: a later one overwrites the earlier in
     // place, and the log names it. Always signals.
     void setMappings(const QList<MidiMapping> &mappings);
+    // Points every mapping whose target the controllable parameter registry
+    // knows under another id (an automation key that names a track by its
+    // name) at that id; then as setMappings, when one changed.
+    void useCurrentTargets();
     // The list setMappings keeps. Each mapping that overwrote an earlier
     // one on its target is reported in repeats as (its index, the earlier
     // one's index), indexes into the given list.

@@ -196,6 +196,23 @@ QPointer<Track> Mixer::trackByName(const QString &name)
     return {};
 }
 
+QString Mixer::giveRepeatedIdsFreshOnes()
+{
+    QString lines;
+    QSet<QUuid> seen;
+    for (const QPointer<Track> &track : std::as_const(s_tracks)) {
+        if (!track)
+            continue;
+        if (track->id().isNull() || seen.contains(track->id())) {
+            track->setID(QUuid::createUuid());
+            lines += tr("Track \"%1\" repeats the id of another track: it gets a new one").arg(track->name())
+                     + QLatin1Char('\n');
+        }
+        seen.insert(track->id());
+    }
+    return lines;
+}
+
 QList<QPointer<Track>> Mixer::sortedTracks()
 {
     QList<QPointer<Track>> sorted = s_tracks;

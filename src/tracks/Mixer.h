@@ -48,6 +48,9 @@ public:
     static QUuid trackIdByName(const QString &name);
     static QPointer<Track> trackByName(const QString &name);
     static int trackCount();
+    // Gives each track whose id an earlier track of the list holds a fresh
+    // id, so that ids name one track each; one line per track given one.
+    static QString giveRepeatedIdsFreshOnes();
     // The list in visual order.
     static QList<QPointer<Track>> sortedTracks();
 

@@ -399,6 +399,8 @@ QString MainWindow::restoreProject(const QJsonObject &root)
             }
         }
     }
+    // Automation keys and links name tracks by their ids: one track each.
+    result += Mixer::giveRepeatedIdsFreshOnes();
     refreshAutomationRegistry();
     rebuildOscRegistry();
     AutomationEngine::instance()->setProjectLoading(false);

@@ -10,9 +10,12 @@
 #include "control/ControllableParameterRegistry.h"
 #include "control/MidiLearnManager.h"
 #include "control/MidiLearnOverlay.h"
+#include "control/MidiManager.h"
 #include "core/TextKeyPolicy.h"
 #include "core/controls/MainBouton.h"
+#include "core/Utility.h"
 #include "core/controls/ScrollArea.h"
+#include "cues/ClipAutom.h"
 #include "cues/Masters.h"
 #include "cues/TableMaster.h"
 #include "cues/TableauCue.h"
@@ -31,6 +34,8 @@
 #include <QMenu>
 #include <QMetaEnum>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 // The application-wide transport keys (Space is GO) give way to a focused
@@ -299,6 +304,43 @@ void MainWindow::setMidiLearnOverlayVisible(bool visible)
                                                                                               : QStringLiteral("false"));
 }
 
+namespace {
+// An address of the cell's JSON form that the registry files under another
+// key.
+bool namesOldKey(const QJsonObject &cell, const AutomationRegistry *registry)
+{
+    const QJsonObject automation = cell.value(QStringLiteral("automation")).toObject();
+    const QString primary = automation.value(QStringLiteral("parameterId")).toString();
+    if (registry->currentKey(primary) != primary)
+        return true;
+    const QStringList keys = automation.value(QStringLiteral("curvesByOscAddress")).toObject().keys();
+    return std::any_of(keys.cbegin(), keys.cend(),
+                       [registry](const QString &key) { return registry->currentKey(key) != key; });
+}
+
+// The automation cells that name tracks by their names name them by their
+// ids from now on, and are saved so. A waiting cell is made only for that.
+void useCurrentAutomationKeys(TableauCue *table, const AutomationRegistry *registry)
+{
+    if (!table)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->clipTypeAt(row, column) != Utility::Autom)
+                continue;
+            if (!table->liveClipAt(row, column) && !namesOldKey(table->waitingClipAt(row, column), registry))
+                continue;
+            auto *cell = qobject_cast<ClipAutom *>(table->clipAt(row, column).data());
+            if (!cell)
+                continue;
+            AutomationClip clip = cell->automationClip();
+            if (registry->useCurrentKeys(clip))
+                cell->setAutomationClip(clip);
+        }
+    }
+}
+} // namespace
+
 void MainWindow::refreshAutomationRegistry()
 {
     if (!m_ui || !m_ui->mixer || !m_ui->mastersWidget)
@@ -347,10 +389,13 @@ void MainWindow::refreshAutomationRegistry()
     registry->registerGlobalButton(tr("Fade All"), QStringLiteral("FadeAll"), click(&MainKeyBoard::fadeAllButton),
                                    keys ? keys->fadeAllButton() : nullptr);
 
+    useCurrentAutomationKeys(tableauCue(), registry);
+
     if (ClipInspector *inspector = findChild<ClipInspector *>()) {
         if (auto *editor = inspector->findChild<AutomationEditorWidget *>())
             editor->reloadParameters();
     }
     ControllableParameterRegistry::instance()->registerFromAutomationRegistry();
+    MidiManager::instance()->useCurrentTargets();
     qDebug() << "[MainWindow] automation registry refreshed" << registry->keys().size() << "parameters";
 }

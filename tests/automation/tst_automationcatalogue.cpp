@@ -14,6 +14,7 @@
 #include "core/Utility.h"
 #include "core/controls/Potentiometer.h"
 #include "core/controls/Slider.h"
+#include "cues/AutomationClip.h"
 #include "lightwindows/strips/LightFxTrack.h"
 #include "lightwindows/strips/LightTrack.h"
 #include "tracks/AudioTrack.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 // What the registry holds for real strips, the master strip and their inserts.
 class TestAutomationCatalogue : public QObject
@@ -44,6 +46,8 @@ class TestAutomationCatalogue : public QObject
 
     static AutomationRegistry *registry() { return AutomationRegistry::instance(); }
 
+    // The track's word in its keys.
+    static QString keyWord(const QWidget *track) { return AutomationRegistry::targetKeyFor(track); }
     static QStringList sortedKeys()
     {
         QStringList keys = registry()->keys();
@@ -114,7 +118,7 @@ private slots:
 
         registry()->registerTrack(&strip);
         QCOMPARE(sortedKeys(),
-                 prefixed(QStringLiteral("/Audio/Piano_1/"),
+                 prefixed(QStringLiteral("/Audio/%1/").arg(keyWord(&strip)),
                           {"Volume/Main", "Pan/Left", "Pan/Right", "Send/Send1", "Send/Send2", "HpOut/Hp1",
                            "HpOut/Hp2", "On/Main", "Solo/Main", "Rec/Main", "Surround/Input1_X", "Surround/Input1_Y",
                            "Surround/Input2_X", "Surround/Input2_Y"}));
@@ -148,7 +152,7 @@ private slots:
         strip.setName(QStringLiteral("Piano 1"));
         registry()->registerTrack(&strip);
         QCOMPARE(registry()->keys().size(), 10);
-        QVERIFY(keysUnder(QStringLiteral("/Audio/Piano_1/Surround/")).isEmpty());
+        QVERIFY(keysUnder(QStringLiteral("/Audio/%1/Surround/").arg(keyWord(&strip))).isEmpty());
         QVERIFY(!strip.existingSurroundPanner());
         QVERIFY(!strip.findChild<SurroundPanWindows *>());
 
@@ -157,8 +161,8 @@ private slots:
         silent.setName(QStringLiteral("Silent"));
         silent.panModeCombo()->setCurrentIndex(2);
         registry()->registerTrack(&silent);
-        QCOMPARE(keysUnder(QStringLiteral("/Audio/Silent/")),
-                 prefixed(QStringLiteral("/Audio/Silent/"),
+        QCOMPARE(keysUnder(QStringLiteral("/Audio/%1/").arg(keyWord(&silent))),
+                 prefixed(QStringLiteral("/Audio/%1/").arg(keyWord(&silent)),
                           {"Volume/Main", "Pan/Left", "Pan/Right", "On/Main", "Solo/Main", "Rec/Main"}));
     }
 
@@ -171,8 +175,8 @@ private slots:
         AudioInsertRack *rack = strip.audioPlayer()->insertRack();
         AudioInsert *eq = rack->addInsert(AudioInsert::EQ8);
         QCOMPARE(registry()->keys().size(), base + 42);
-        QCOMPARE(keysUnder(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band1/")),
-                 prefixed(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band1/"), {"Active", "Frequency", "Gain", "Q", "Type"}));
+        QCOMPARE(keysUnder(QStringLiteral("/Audio/%1/Insert/EQ8/Band1/").arg(keyWord(&strip))),
+                 prefixed(QStringLiteral("/Audio/%1/Insert/EQ8/Band1/").arg(keyWord(&strip)), {"Active", "Frequency", "Gain", "Q", "Type"}));
         const AutomationParameterDescriptor gain =
             registry()->descriptor(QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band3/Gain"));
         QCOMPARE(gain.subParameterKey, QStringLiteral("Insert_EQ8_Band3_Gain"));
@@ -232,7 +236,7 @@ private slots:
         LightTrack face;
         face.setName(QStringLiteral("Face"));
         registry()->registerTrack(&face);
-        QCOMPARE(registry()->keys(), QStringList(QStringLiteral("/Lumiere/Face/Intensity/Main")));
+        QCOMPARE(registry()->keys(), QStringList(QStringLiteral("/Lumiere/%1/Intensity/Main").arg(keyWord(&face))));
         QCOMPARE(registry()->descriptor(QStringLiteral("/Lumiere/Face/Intensity/Main")).displayPath,
                  QStringLiteral("Lumière / Face / Intensity / Main"));
 
@@ -240,7 +244,7 @@ private slots:
         LightFxTrack effect;
         effect.setName(QStringLiteral("Face"));
         registry()->registerTrack(&effect);
-        QCOMPARE(registry()->keys(), QStringList(QStringLiteral("/LumiereFX/Face/Intensity/Main")));
+        QCOMPARE(registry()->keys(), QStringList(QStringLiteral("/LumiereFX/%1/Intensity/Main").arg(keyWord(&effect))));
         QCOMPARE(registry()->descriptor(QStringLiteral("/LumiereFX/Face/Intensity/Main")).ownerType,
                  QStringLiteral("lightfx"));
     }
@@ -263,9 +267,9 @@ private slots:
         clip.setName(QStringLiteral("Clip"));
         registry()->registerTrack(&clip);
         const QStringList keys = sortedKeys();
-        QVERIFY(keys.contains(QStringLiteral("/Video/Clip/Volume/Main")));
-        QVERIFY(keys.contains(QStringLiteral("/Video/Clip/On/Main")));
-        QVERIFY(keys.contains(QStringLiteral("/Video/Clip/Alpha/Main")));
+        QVERIFY(keys.contains(QStringLiteral("/Video/%1/Volume/Main").arg(keyWord(&clip))));
+        QVERIFY(keys.contains(QStringLiteral("/Video/%1/On/Main").arg(keyWord(&clip))));
+        QVERIFY(keys.contains(QStringLiteral("/Video/%1/Alpha/Main").arg(keyWord(&clip))));
         QCOMPARE(keysUnder(QStringLiteral("/Video/")), keys);
         QCOMPARE(registry()->descriptor(QStringLiteral("/Video/Clip/Alpha/Main")).ownerType, QStringLiteral("video"));
         const auto alpha = registry()->parameter(QStringLiteral("/Video/Clip/Alpha/Main"));
@@ -412,9 +416,9 @@ private slots:
         QStringList walk;
         for (const auto &parameter : registry()->orderedParameters())
             walk << parameter->id();
-        QVERIFY(walk.first().startsWith(QStringLiteral("/Audio/First/")));
+        QVERIFY(walk.first().startsWith(QStringLiteral("/Audio/%1/").arg(keyWord(&first))));
         const int masterAt = int(walk.indexOf(QStringLiteral("/Global/Master/Volume/Audio")));
-        QVERIFY(masterAt > walk.lastIndexOf(QRegularExpression(QStringLiteral("^/Audio/Second/"))));
+        QVERIFY(masterAt > walk.lastIndexOf(QRegularExpression(QStringLiteral("^/Audio/%1/").arg(keyWord(&second)))));
         QCOMPARE(walk.mid(masterAt, 7), QStringList({"/Global/Master/Volume/Audio", "/Global/Master/Intensity/Light",
                                                    "/Global/Master/CrossFade/In", "/Global/Master/CrossFade/Out",
                                                    "/Global/Master/On/Audio", "/Global/Master/On/Light",
@@ -422,6 +426,144 @@ private slots:
         QCOMPARE(walk.last(), QStringLiteral("/Global/Transport/Button/Go"));
         registry()->clear();
         controllable->registerFromAutomationRegistry();
+    }
+
+    void keysNameTheTrackByItsId_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("audio") << "audio";
+        QTest::newRow("video") << "video";
+        QTest::newRow("light") << "light";
+        QTest::newRow("light effect") << "lightfx";
+    }
+    void keysNameTheTrackByItsId()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<Track> strip;
+        if (kind == QLatin1String("audio")) {
+            auto *audio = new AudioTrack;
+            audio->setAudioPatchWindows(&m_twoOutputs);
+            strip.reset(audio);
+        } else if (kind == QLatin1String("video")) {
+            strip = std::make_unique<VideoTrack>();
+        } else if (kind == QLatin1String("light")) {
+            strip = std::make_unique<LightTrack>();
+        } else {
+            strip = std::make_unique<LightFxTrack>();
+        }
+        strip->setName(QStringLiteral("Audio Track 1"));
+        registry()->registerTrack(strip.get());
+        const QStringList keys = sortedKeys();
+        QVERIFY(!keys.isEmpty());
+        const QString word = strip->id().toString(QUuid::Id128);
+        // The key with another target word.
+        const auto named = [](const QString &key, const QString &target) {
+            QStringList parts = key.split(QLatin1Char('/'));
+            parts[2] = target;
+            return parts.join(QLatin1Char('/'));
+        };
+        for (const QString &key : keys) {
+            QCOMPARE(key.section(QLatin1Char('/'), 2, 2), word);
+            // As an older show names it: the same parameter.
+            const QString old = named(key, QStringLiteral("Audio_Track_1"));
+            QCOMPARE(registry()->currentKey(old), key);
+            QCOMPARE(registry()->parameter(old), registry()->parameter(key));
+            QCOMPARE(registry()->descriptor(old).key, key);
+            QVERIFY(registry()->contains(old));
+        }
+        QCOMPARE(registry()->descriptor(keys.first()).targetLabel, QStringLiteral("Audio Track 1"));
+
+        strip->setName(QStringLiteral("Piano"));
+        registry()->clear();
+        registry()->registerTrack(strip.get());
+        QCOMPARE(sortedKeys(), keys);
+        QCOMPARE(registry()->descriptor(keys.first()).targetLabel, QStringLiteral("Piano"));
+        QCOMPARE(registry()->currentKey(named(keys.first(), QStringLiteral("Piano"))), keys.first());
+        const QString gone = named(keys.first(), QStringLiteral("Audio_Track_1"));
+        QCOMPARE(registry()->currentKey(gone), gone);
+        QVERIFY(!registry()->parameter(gone));
+    }
+
+    // An older show's insert keys name the track too; a rack change keeps
+    // them answering.
+    void insertKeysOfAnOlderShow()
+    {
+        AudioTrack strip;
+        strip.setAudioPatchWindows(&m_twoOutputs);
+        strip.setName(QStringLiteral("Piano 1"));
+        registry()->registerTrack(&strip);
+        AudioInsertRack *rack = strip.audioPlayer()->insertRack();
+        rack->addInsert(AudioInsert::EQ8);
+        const QString old = QStringLiteral("/Audio/Piano_1/Insert/EQ8/Band3/Gain");
+        const QString key =
+            QStringLiteral("/Audio/%1/Insert/EQ8/Band3/Gain").arg(strip.id().toString(QUuid::Id128));
+        QCOMPARE(registry()->currentKey(old), key);
+        rack->addInsert(AudioInsert::Compressor);
+        QCOMPARE(registry()->currentKey(old), key);
+        QVERIFY(registry()->parameter(QStringLiteral("/Audio/Piano_1/Insert/Compressor/Ratio")));
+    }
+
+    void clipsOfAnOlderShowTakeTheCurrentKeys_data()
+    {
+        QTest::addColumn<QStringList>("curves");   // curve keys, "%1" for the track's word
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QStringList>("expected"); // after
+        QTest::addColumn<QString>("expectedPrimary");
+        QTest::addColumn<bool>("changed");
+
+        QTest::newRow("named by name") << QStringList{"/Audio/Piano/Volume/Main", "/Audio/Piano/Pan/Left"}
+                                       << "/Audio/Piano/Volume/Main"
+                                       << QStringList{"/Audio/%1/Pan/Left", "/Audio/%1/Volume/Main"}
+                                       << "/Audio/%1/Volume/Main" << true;
+        QTest::newRow("already by id") << QStringList{"/Audio/%1/Volume/Main"} << "/Audio/%1/Volume/Main"
+                                       << QStringList{"/Audio/%1/Volume/Main"} << "/Audio/%1/Volume/Main" << false;
+        QTest::newRow("unknown keys stay") << QStringList{"/Audio/Gone/Volume/Main", "/Global/Master/Volume/Audio"}
+                                           << "/Audio/Gone/Volume/Main"
+                                           << QStringList{"/Audio/Gone/Volume/Main", "/Global/Master/Volume/Audio"}
+                                           << "/Audio/Gone/Volume/Main" << false;
+        QTest::newRow("both forms: each curve stays")
+            << QStringList{"/Audio/Piano/Volume/Main", "/Audio/%1/Volume/Main"} << "/Audio/Piano/Volume/Main"
+            << QStringList{"/Audio/%1/Volume/Main", "/Audio/Piano/Volume/Main"} << "/Audio/Piano/Volume/Main"
+            << false;
+    }
+    void clipsOfAnOlderShowTakeTheCurrentKeys()
+    {
+        QFETCH(QStringList, curves);
+        QFETCH(QString, primary);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, expectedPrimary);
+        QFETCH(bool, changed);
+        AudioTrack strip;
+        strip.setAudioPatchWindows(&m_twoOutputs);
+        strip.setName(QStringLiteral("Piano"));
+        registry()->registerTrack(&strip);
+        const QString word = strip.id().toString(QUuid::Id128);
+
+        AutomationClip clip;
+        double value = 0.0;
+        for (const QString &curve : std::as_const(curves)) {
+            AutomationPoint point;
+            point.value = value += 0.25;
+            clip.setCurvePoints(curve.arg(word), {point});
+        }
+        clip.parameterId = primary.arg(word);
+        const QMap<QString, AutomationCurve> before = clip.curvesByOscAddress;
+
+        QCOMPARE(registry()->useCurrentKeys(clip), changed);
+        QStringList keys = clip.curvesByOscAddress.keys();
+        for (QString &key : expected)
+            key = key.arg(word);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(keys, expected);
+        QCOMPARE(clip.parameterId, expectedPrimary.arg(word));
+        // Every curve keeps its points, and its address is its key.
+        QCOMPARE(clip.curvesByOscAddress.size(), before.size());
+        for (auto it = clip.curvesByOscAddress.cbegin(); it != clip.curvesByOscAddress.cend(); ++it) {
+            QCOMPARE(it.value().oscAddress, it.key());
+            const QString old = before.contains(it.key()) ? it.key() : QString();
+            if (!old.isEmpty())
+                QCOMPARE(it.value().points.first().value, before.value(old).points.first().value);
+        }
     }
 };
 

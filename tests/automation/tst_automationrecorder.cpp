@@ -36,6 +36,11 @@ class TestAutomationRecorder : public QObject
         return parameter ? qobject_cast<Slider *>(parameter->target()) : nullptr;
     }
     void step(qint64 ms) { m_clock.advance(ms, 1000000); }
+    // The key of the strip's parameter: it names the strip by its id.
+    static QString currentKey(const QString &word)
+    {
+        return registry()->currentKey(QStringLiteral("/Audio/Piano_1/%1").arg(word));
+    }
 
 private slots:
     void initTestCase()
@@ -71,6 +76,33 @@ private slots:
         QVERIFY(recorder()->currentClip().curvesByOscAddress.isEmpty());
     }
 
+    // A cell that names the strip by its name: the recorded point joins its
+    // curve, which takes the strip's current key.
+    void recordingOntoAnOlderCellKeepsOneCurve()
+    {
+        const QString old = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString key = currentKey(QStringLiteral("Volume/Main"));
+        QVERIFY(key != old);
+        AutomationClip start;
+        start.duration = start.outPoint = start.loopEnd = 5.0;
+        AutomationPoint first;
+        first.timeSec = 1.0;
+        first.value = 0.1;
+        start.setCurvePoints(old, {first});
+        ClipAutom cell;
+        cell.setAutomationClip(start);
+
+        recorder()->startRecording(&cell, QString());
+        step(2000);
+        fader(QStringLiteral("Volume/Main"))->setValue(0.5);
+        recorder()->stopRecording();
+        const AutomationClip done = cell.automationClip();
+        QCOMPARE(done.curvesByOscAddress.keys(), QStringList{key});
+        QCOMPARE(done.parameterId, key);
+        QCOMPARE(done.curve(key).points.size(), 2);
+        QCOMPARE(done.curve(key).points.first().value, 0.1);
+    }
+
     // A point after the clip's end lengthens it; stopping fixes the range.
     void pointsLengthenTheCellsClip()
     {
@@ -87,7 +119,7 @@ private slots:
         handMove(fader(QStringLiteral("Volume/Main")), 0.4);
         QCOMPARE(cell.automationClip().duration, 7.0);
         QCOMPARE(cellChanged.size(), 1);
-        const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString key = currentKey(QStringLiteral("Volume/Main"));
         const AutomationClip during = cell.automationClip();
         QCOMPARE(during.parameterId, key);
         QCOMPARE(during.curve(key).points.size(), 1);
@@ -128,7 +160,7 @@ private slots:
         QFETCH(QList<double>, times);
         QFETCH(qint64, atMs);
         QFETCH(QList<double>, values);
-        const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString key = currentKey(QStringLiteral("Volume/Main"));
         AutomationClip start;
         start.parameterId = key;
         start.duration = start.outPoint = start.loopEnd = 5.0;
@@ -295,8 +327,8 @@ private slots:
         recorder()->stopRecording();
 
         const AutomationClip clip = cell.automationClip();
-        const QString pan = QStringLiteral("/Audio/Piano_1/Pan/Left");
-        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString pan = currentKey(QStringLiteral("Pan/Left"));
+        const QString volume = currentKey(QStringLiteral("Volume/Main"));
         QCOMPARE(clip.curvesByOscAddress.keys(), (QStringList{pan, volume}));
         QCOMPARE(clip.parameterId, pan);
         QCOMPARE(clip.curve(pan).points.size(), 2);
@@ -334,7 +366,7 @@ private slots:
     // recorded.
     void engineWritesAreNotRecorded()
     {
-        const QString key = QStringLiteral("/Audio/Piano_1/Volume/Main");
+        const QString key = currentKey(QStringLiteral("Volume/Main"));
         AutomationClip clip;
         AutomationPoint a;
         AutomationPoint b;

@@ -3,6 +3,7 @@
 #include "audio/Player.h"
 #include "audio/PlayerAudio.h"
 #include "core/Factory.h"
+#include "core/Utility.h"
 #include "core/controls/Potentiometer.h"
 #include "core/controls/Slider.h"
 #include "tracks/AudioTrack.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace {
@@ -282,6 +284,45 @@ private slots:
         QCOMPARE(mixer.load(QJsonObject{{"pistes", 3}}), QStringLiteral("mixer is not defined\n"));
         QCOMPARE(mixer.load(QJsonObject()), QStringLiteral("mixer is not defined\n"));
         QCOMPARE(b->name(), QStringLiteral("Lights"));
+        clearAll(mixer);
+    }
+
+    void repeatedIdsGetFreshOnes_data()
+    {
+        QTest::addColumn<QList<int>>("sameAs"); // per track: the earlier track whose id it takes, -1 own
+        QTest::addColumn<QStringList>("renamed");
+        QTest::newRow("all distinct") << QList<int>{-1, -1, -1} << QStringList();
+        QTest::newRow("third repeats the first") << QList<int>{-1, -1, 0} << QStringList{"C"};
+        QTest::newRow("three of one id") << QList<int>{-1, 0, 0} << QStringList{"B", "C"};
+    }
+    void repeatedIdsGetFreshOnes()
+    {
+        QFETCH(QList<int>, sameAs);
+        QFETCH(QStringList, renamed);
+        Mixer mixer;
+        QList<QUuid> before;
+        for (int i = 0; i < sameAs.size(); ++i) {
+            const QPointer<Track> track = mixer.addTrack(Utility::Audio);
+            track->setName(QString(QChar('A' + i)));
+            if (sameAs.at(i) >= 0)
+                track->setID(before.at(sameAs.at(i)));
+            before << track->id();
+        }
+        QString expected;
+        for (const QString &name : std::as_const(renamed))
+            expected += QStringLiteral("Track \"%1\" repeats the id of another track: it gets a new one\n").arg(name);
+        QCOMPARE(Mixer::giveRepeatedIdsFreshOnes(), expected);
+        QSet<QUuid> ids;
+        for (int i = 0; i < sameAs.size(); ++i) {
+            const QUuid id = Mixer::trackAt(i)->id();
+            QVERIFY(!id.isNull());
+            ids.insert(id);
+            // The first holder of an id keeps it.
+            if (!renamed.contains(Mixer::trackAt(i)->name()))
+                QCOMPARE(id, before.at(i));
+        }
+        QCOMPARE(ids.size(), sameAs.size());
+        QCOMPARE(Mixer::giveRepeatedIdsFreshOnes(), QString());
         clearAll(mixer);
     }
 
