@@ -2678,46 +2678,46 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="345"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="387"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="323"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="365"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="327"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="369"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="343"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="385"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="347"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="389"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="331"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="373"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="335"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="377"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="339"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="381"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -2762,8 +2762,8 @@ Available version: %2</translation>
         <translation>Ctrl+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="961"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="967"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="963"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="969"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="393"/>
         <source>Import ASCII</source>
         <translation>Import ASCII</translation>
@@ -2774,8 +2774,8 @@ Available version: %2</translation>
         <translation>Ctrl+Alt+Shift+O</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="936"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="952"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="938"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="954"/>
         <location filename="../../src/windows/Ui_MainWindow.cpp" line="395"/>
         <source>Export ASCII</source>
         <translation>Export ASCII</translation>
@@ -3347,24 +3347,24 @@ Available version: %2</translation>
         <translation>Unable to restore multi-window state</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="442"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="446"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="444"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="448"/>
         <source>Save File</source>
         <translation>Save File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="559"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="832"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="561"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="834"/>
         <source>The show could not be saved to %1:
 %2</source>
         <translation>The show could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="445"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="566"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="576"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="580"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="447"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="568"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="578"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="582"/>
         <source>Save File As</source>
         <translation>Save File As</translation>
     </message>
@@ -3374,124 +3374,124 @@ Available version: %2</translation>
         <translation>%1 workspaces were not opened: a show opens at most %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="456"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="458"/>
         <source>%1 opened with errors: saving now replaces it with the show as it was loaded.</source>
         <translation>%1 opened with errors: saving now replaces it with the show as it was loaded.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="458"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="460"/>
         <source>Replace the file?</source>
         <translation>Replace the file?</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="461"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="463"/>
         <source>Save As…</source>
         <translation>Save As…</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="475"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="477"/>
         <source>Untitled</source>
         <translation>Untitled</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="507"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="509"/>
         <source>… and %1 more</source>
         <translation>… and %1 more</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="581"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="583"/>
         <source>The template could not be saved to %1:
 %2</source>
         <translation>The template could not be saved to %1:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="583"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="585"/>
         <source>Template saved to %1</source>
         <translation>Template saved to %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="592"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="700"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="712"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="722"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="727"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="744"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="594"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="702"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="714"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="724"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="729"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="746"/>
         <source>Open File</source>
         <translation>Open File</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="720"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="728"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="722"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="730"/>
         <source>%1 is not a show file that can be opened:
 %2</source>
         <translation>%1 is not a show file that can be opened:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="729"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="731"/>
         <source>It holds no section of a show.</source>
         <translation>It holds no section of a show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="745"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="747"/>
         <source>%1 opened with errors; what could not be read is missing from the show.</source>
         <translation>%1 opened with errors; what could not be read is missing from the show.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="759"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="761"/>
         <source>Unable to open %1
 %2</source>
         <translation>Unable to open %1
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="767"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="769"/>
         <source>JSON error in %1: %2</source>
         <translation>JSON error in %1: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="772"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="774"/>
         <source>The file %1 does not contain a valid project.</source>
         <translation>The file %1 does not contain a valid project.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="808"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="810"/>
         <source>Save File and Build</source>
         <translation>Save File and Build</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="821"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="823"/>
         <source>%1 is a symbolic link: Save and Build writes nothing through it.</source>
         <translation>%1 is a symbolic link: Save and Build writes nothing through it.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="852"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="854"/>
         <source>The show was saved to %1 but could not be moved to %2.</source>
         <translation>The show was saved to %1 but could not be moved to %2.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="937"/>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="962"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="939"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="964"/>
         <source>ASCII/Text Files (*.asc *.txt *.json)</source>
         <translation>ASCII/Text Files (*.asc *.txt *.json)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="953"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="955"/>
         <source>%1 could not be exported:
 %2</source>
         <translation>%1 could not be exported:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="968"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="970"/>
         <source>%1 could not be imported:
 %2</source>
         <translation>%1 could not be imported:
 %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowShowFile.cpp" line="980"/>
+        <location filename="../../src/windows/MainWindowShowFile.cpp" line="982"/>
         <source>It holds no JSON object.</source>
         <translation>It holds no JSON object.</translation>
     </message>
@@ -4296,39 +4296,44 @@ Continue?</translation>
 <context>
     <name>Mixer</name>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="114"/>
         <location filename="../../src/tracks/Mixer.cpp" line="115"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="116"/>
         <source>Mixer</source>
         <translation>Mixer</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="221"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="208"/>
+        <source>Track &quot;%1&quot; repeats the id of another track: it gets a new one</source>
+        <translation>Track &quot;%1&quot; repeats the id of another track: it gets a new one</translation>
+    </message>
+    <message>
+        <location filename="../../src/tracks/Mixer.cpp" line="239"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="222"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="240"/>
         <source>You have reached the maximum number of tracks. You cannot create a new track.</source>
         <translation>You have reached the maximum number of tracks. You cannot create a new track.</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="602"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="620"/>
         <source>mixer is not defined</source>
         <translation>mixer is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="619"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="637"/>
         <source>track %1 is not an object</source>
         <translation>track %1 is not an object</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="641"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="659"/>
         <source>track %1 does not exist</source>
         <translation>track %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../../src/tracks/Mixer.cpp" line="633"/>
-        <location filename="../../src/tracks/Mixer.cpp" line="646"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="651"/>
+        <location filename="../../src/tracks/Mixer.cpp" line="664"/>
         <source>track %1 repeats the id of an earlier track</source>
         <translation>track %1 repeats the id of an earlier track</translation>
     </message>
@@ -6742,152 +6747,152 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="87"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="337"/>
         <source>Intensity</source>
         <translation>Intensity</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="87"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="332"/>
         <location filename="../../src/automation/AutomationEditorWidget.cpp" line="54"/>
         <source>Volume</source>
         <translation>Volume</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="86"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="302"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="87"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="161"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="164"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="167"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="305"/>
         <source>Main</source>
         <translation>Main</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="124"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="127"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="125"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="128"/>
         <source>Pan</source>
         <translation>Pan</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="124"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="125"/>
         <source>Left</source>
         <translation>Left</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="127"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="128"/>
         <source>Right</source>
         <translation>Right</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="137"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="138"/>
         <source>Send</source>
         <translation>Send</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="150"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="151"/>
         <source>HpOut</source>
         <translation>HpOut</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="160"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="161"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="366"/>
         <source>On</source>
         <translation>On</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="163"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="164"/>
         <source>Solo</source>
         <translation>Solo</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="166"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="167"/>
         <source>Rec</source>
         <translation>Rec</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="182"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="189"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="183"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="190"/>
         <source>Surround</source>
         <translation>Surround</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="238"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="240"/>
         <source>Insert</source>
         <translation>Insert</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="247"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="250"/>
         <source>Bypass</source>
         <translation>Bypass</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="254"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="257"/>
         <source>Active</source>
         <translation>Active</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="302"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="305"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="314"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="377"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="281"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="317"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="380"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="368"/>
         <source>Global</source>
         <translation>Global</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="329"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="359"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="280"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="332"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="362"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="367"/>
         <location filename="../../src/core/Utility.cpp" line="121"/>
         <location filename="../../src/core/Utility.cpp" line="161"/>
         <source>Audio</source>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="334"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="363"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="337"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="366"/>
         <location filename="../../src/core/Utility.cpp" line="122"/>
         <source>Light</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="339"/>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="347"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="342"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="350"/>
         <source>CrossFade</source>
         <translation>CrossFade</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="339"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="342"/>
         <source>In</source>
         <translation>In</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="347"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="350"/>
         <source>Out</source>
         <translation>Out</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="367"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="370"/>
         <source>Routing</source>
         <translation>Routing</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="367"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="370"/>
         <source>CrossLink</source>
         <translation>CrossLink</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="378"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="381"/>
         <source>Transport</source>
         <translation>Transport</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="380"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="383"/>
         <source>Button</source>
         <translation>Button</translation>
     </message>
@@ -6898,8 +6903,8 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>Midi</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationCatalogue.cpp" line="315"/>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="300"/>
+        <location filename="../../src/automation/AutomationCatalogue.cpp" line="318"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="387"/>
         <location filename="../../src/core/Utility.cpp" line="124"/>
         <source>Master</source>
         <translation>Master</translation>
@@ -7041,22 +7046,22 @@ Lists, tables and navigation areas still scroll.</translation>
         <translation>routing / matrices</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="274"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="361"/>
         <source>Vidéo</source>
         <translation>Video</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="276"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="363"/>
         <source>Lumière FX</source>
         <translation>Light FX</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="278"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="365"/>
         <source>Lumière</source>
         <translation>Light</translation>
     </message>
     <message>
-        <location filename="../../src/automation/AutomationRegistry.cpp" line="308"/>
+        <location filename="../../src/automation/AutomationRegistry.cpp" line="395"/>
         <source>Piste</source>
         <translation>Track</translation>
     </message>

@@ -94,7 +94,7 @@ private slots:
 
         recorder()->startRecording(&cell, QString());
         step(2000);
-        fader(QStringLiteral("Volume/Main"))->setValue(0.5);
+        handMove(fader(QStringLiteral("Volume/Main")), 0.5);
         recorder()->stopRecording();
         const AutomationClip done = cell.automationClip();
         QCOMPARE(done.curvesByOscAddress.keys(), QStringList{key});
@@ -219,8 +219,8 @@ private slots:
         QFETCH(QList<qint64>, movesMs);
         QFETCH(QList<double>, times);
         QFETCH(QList<double>, values);
-        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
-        const QString pan = QStringLiteral("/Audio/Piano_1/Pan/Left");
+        const QString volume = currentKey(QStringLiteral("Volume/Main"));
+        const QString pan = currentKey(QStringLiteral("Pan/Left"));
         const auto at = [](double t, double v) {
             AutomationPoint p;
             p.timeSec = t;
@@ -282,8 +282,8 @@ private slots:
         QFETCH(QList<double>, before);
         QFETCH(qint64, passMs);
         QFETCH(QList<double>, after);
-        const QString volume = QStringLiteral("/Audio/Piano_1/Volume/Main");
-        const QString pan = QStringLiteral("/Audio/Piano_1/Pan/Left");
+        const QString volume = currentKey(QStringLiteral("Volume/Main"));
+        const QString pan = currentKey(QStringLiteral("Pan/Left"));
         AutomationClip start;
         start.duration = before[0];
         start.outPoint = before[1];
