@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QUuid>
 #include <QWidget>
 
@@ -26,16 +27,47 @@ QString payloadParameterId(const QVariantHash &clip)
     return clip.value(QStringLiteral("parameterId")).toString();
 }
 
-void setParameterId(AutomationPlayerClip &clip, const QString &id)
+// Payload values are read as their JSON form would read them.
+QString textOf(const QVariant &value)
 {
-    clip.parameterId = id;
-    clip.json.insert(QStringLiteral("parameterId"), id);
+    return QJsonValue::fromVariant(value).toString();
 }
 
-void setParameterName(AutomationPlayerClip &clip, const QString &name)
+// The members of a payload object, a clip among them kept as it is; false
+// when the value is no object.
+bool readObject(const QVariant &value, QVariantHash &members)
 {
-    clip.parameterName = name;
-    clip.json.insert(QStringLiteral("parameterName"), name);
+    if (value.typeId() == QMetaType::QVariantHash) {
+        members = value.toHash();
+        return true;
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        members = QVariantHash();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            members.insert(it.key(), it.value());
+        return true;
+    }
+    const QJsonValue json = QJsonValue::fromVariant(value);
+    if (!json.isObject())
+        return false;
+    members = json.toObject().toVariantHash();
+    return true;
+}
+
+// An "automation" value: the clip a cell handed over, taken as it is, or a
+// JSON object through the record's reader; false when it is neither.
+bool readAutomation(const QVariant &value, AutomationPlayerClip &clip)
+{
+    if (value.metaType() == QMetaType::fromType<AutomationPlayerClip>()) {
+        clip = value.value<AutomationPlayerClip>();
+        return true;
+    }
+    const QJsonValue json = QJsonValue::fromVariant(value);
+    if (!json.isObject())
+        return false;
+    clip = AutomationPlayerServices::instance()->clipFromJson(json.toObject());
+    return true;
 }
 
 bool isChannel(int channel)
@@ -116,29 +148,28 @@ QString AutomPlayer::primaryParameterId(const AutomationPlayerClip &clip)
 
 AutomationPlayerClip AutomPlayer::clipFromHash(const QVariantHash &hash)
 {
-    const AutomationPlayerServices *s = AutomationPlayerServices::instance();
-    const QJsonObject top = QJsonObject::fromVariantHash(hash);
-    const QLatin1String automationKey("automation");
-    const QLatin1String idKey("parameterId");
-    const QLatin1String nameKey("parameterName");
+    const QString automationKey = QStringLiteral("automation");
+    const QString idKey = QStringLiteral("parameterId");
+    const QString nameKey = QStringLiteral("parameterName");
 
     AutomationPlayerClip clip;
-    const QJsonValue cell = top.value(QLatin1String("clip"));
-    if (cell.isObject()) {
-        const QJsonObject c = cell.toObject();
-        if (c.value(automationKey).isObject())
-            clip = s->clipFromJson(c.value(automationKey).toObject());
+    QVariantHash cell;
+    if (readObject(hash.value(QStringLiteral("clip")), cell)) {
+        readAutomation(cell.value(automationKey), clip);
         if (clip.parameterId.isEmpty())
-            setParameterId(clip, c.value(idKey).toString());
+            clip.parameterId = textOf(cell.value(idKey));
         if (clip.parameterName.isEmpty())
-            setParameterName(clip, c.value(nameKey).toString());
+            clip.parameterName = textOf(cell.value(nameKey));
     }
-    if (clip.parameterId.isEmpty() && top.value(automationKey).isObject())
-        clip = s->clipFromJson(top.value(automationKey).toObject());
+    if (clip.parameterId.isEmpty()) {
+        AutomationPlayerClip top;
+        if (readAutomation(hash.value(automationKey), top))
+            clip = top;
+    }
     if (clip.parameterId.isEmpty())
-        setParameterId(clip, top.value(idKey).toString());
+        clip.parameterId = textOf(hash.value(idKey));
     if (clip.parameterName.isEmpty())
-        setParameterName(clip, top.value(nameKey).toString());
+        clip.parameterName = textOf(hash.value(nameKey));
     return clip;
 }
 

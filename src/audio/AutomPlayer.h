@@ -43,7 +43,8 @@ public:
     // with points, else parameterId.
     static QString primaryParameterId(const AutomationPlayerClip &clip);
     // The clip of a play payload ("clip"/"automation", then the top-level
-    // "automation", "parameterId" and "parameterName").
+    // "automation", "parameterId" and "parameterName"). An "automation"
+    // value is a clip a cell handed over, taken as it is, or a JSON object.
     static AutomationPlayerClip clipFromHash(const QVariantHash &clip);
 
 signals:

@@ -33,6 +33,8 @@ bool hasPoints(const QJsonValue &points)
 
 } // namespace
 
+AutomationPlayerClip::Record::~Record() = default;
+
 AutomationPlayerServices::AutomationPlayerServices(QObject *parent)
     : QObject(parent)
 {
@@ -56,7 +58,6 @@ void AutomationPlayerServices::install(AutomationPlayerServices *services)
 AutomationPlayerClip AutomationPlayerServices::clipFromJson(const QJsonObject &automation) const
 {
     AutomationPlayerClip clip;
-    clip.json = automation;
     clip.parameterId = automation.value(QLatin1String("parameterId")).toString();
     clip.parameterName = automation.value(QLatin1String("parameterName")).toString();
     const QJsonObject curves = automation.value(QLatin1String("curvesByOscAddress")).toObject();
@@ -87,7 +88,5 @@ AutomationPlayerClip AutomationPlayerServices::clipFromJson(const QJsonObject &a
         clip.parameterId = QStringLiteral("/Automation/Default");
         clip.curves.insert(clip.parameterId, true);
     }
-    clip.json.insert(QStringLiteral("parameterId"), clip.parameterId);
-    clip.json.insert(QStringLiteral("parameterName"), clip.parameterName);
     return clip;
 }

@@ -1,27 +1,13 @@
 #pragma once
 
+#include "audio/AutomationPlayerClip.h"
+
 #include <QJsonObject>
-#include <QMap>
 #include <QObject>
 #include <QString>
 
 class QUuid;
 class QWidget;
-
-// An automation clip as the automation player holds it: the clip record's
-// JSON form (what the engine reads back when the clip starts) and what the
-// record's reader found in it. `json` carries the same "parameterId" and
-// "parameterName" as the fields.
-struct AutomationPlayerClip
-{
-    QJsonObject json;
-    QString parameterId;
-    QString parameterName;
-    // The clip's own point list is not empty.
-    bool hasOwnPoints = false;
-    // Every curve by key, in key order: true when it has points.
-    QMap<QString, bool> curves;
-};
 
 // What the automation player uses of the automation engine, the automation
 // recorder, the clip record and the cue table's automation cells. The
@@ -42,8 +28,9 @@ public:
     // Null puts the inert set back. Not owned; a destroyed set is dropped.
     static void install(AutomationPlayerServices *services);
 
-    // Clip record: AutomationClip::fromJson of an "automation" object. The
-    // default reads the JSON keys plainly (no point validation).
+    // Clip record: AutomationClip::fromJson of an "automation" object that
+    // came as JSON. The default reads the JSON keys plainly (no point
+    // validation) and holds no record.
     virtual AutomationPlayerClip clipFromJson(const QJsonObject &automation) const;
 
     // Engine: AutomationEngine::isProjectLoading, start (fade-in in

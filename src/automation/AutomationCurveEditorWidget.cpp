@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
@@ -72,11 +73,11 @@ QImage pointSprite(bool selected, qreal ratio)
 // The drawn curve. A straight run of points sharing one pixel column is
 // drawn through its first, lowest, highest and last points only: the same
 // pixels, without stroking thousands of sub-pixel segments.
-QPainterPath curvePath(const CurveView &view, const QList<AutomationPoint> &points)
+QPainterPath curvePath(const CurveView &view, const QList<AutomationPoint> &points, PointSpan span)
 {
-    QPainterPath path(toPixel(view, points[0].timeSec, points[0].value));
+    QPainterPath path(toPixel(view, points[span.first].timeSec, points[span.first].value));
     QPointF first, low, high, last; // the pending column's points
-    int lowIndex = 0, highIndex = 0;
+    qsizetype lowIndex = 0, highIndex = 0;
     bool pending = false;
     const auto lineTo = [&path](const QPointF &to) {
         if (to != path.currentPosition())
@@ -93,7 +94,7 @@ QPainterPath curvePath(const CurveView &view, const QList<AutomationPoint> &poin
     };
     int column = int(std::floor(path.currentPosition().x()));
     first = path.currentPosition();
-    for (int i = 1; i < points.size(); ++i) {
+    for (qsizetype i = span.first + 1; i <= span.last; ++i) {
         const AutomationPoint &previous = points[i - 1];
         const AutomationPoint &p = points[i];
         const QPointF to = toPixel(view, p.timeSec, p.value);
@@ -165,7 +166,10 @@ void AutomationCurveEditorWidget::setClip(ClipAutom *cell)
         disconnect(m_clipCell, nullptr, this, nullptr);
     m_clipCell = cell;
     if (cell) {
-        connect(cell, &ClipAutom::automationClipChanged, this, &AutomationCurveEditorWidget::reloadIfIdle);
+        connect(cell, &ClipAutom::automationClipChanged, this, [this]() {
+            if (!m_reloading)
+                reload(true);
+        });
         m_editedClip = cell->automationClip();
         if (m_currentAddress.isEmpty()) {
             if (!m_editedClip.parameterId.isEmpty())
@@ -206,7 +210,14 @@ void AutomationCurveEditorWidget::reloadIfIdle()
 
 void AutomationCurveEditorWidget::reloadFromClip()
 {
+    reload(false);
+}
+
+void AutomationCurveEditorWidget::reload(bool onlyChanges)
+{
     m_reloading = true;
+    const AutomationClip before = m_editedClip;
+    const QString beforeAddress = m_currentAddress;
     if (m_clipCell)
         m_editedClip = m_clipCell->automationClip();
     if (m_currentAddress.isEmpty()) {
@@ -217,7 +228,16 @@ void AutomationCurveEditorWidget::reloadFromClip()
     }
     normaliseClip();
     m_reloading = false;
-    m_canvas->update();
+    if (!onlyChanges || m_currentAddress != beforeAddress) {
+        m_canvas->update();
+        return;
+    }
+    // A point recorded into a long curve repaints its strip only.
+    const CurveView previous = makeCurveView(QRectF(m_canvas->rect()), before, beforeAddress, valueLimits(),
+                                             m_selection, m_playbackPosition, !m_clipCell.isNull());
+    const QRectF area = changedArea(previous, curveView());
+    if (!area.isEmpty())
+        m_canvas->update(area.toAlignedRect());
 }
 
 void AutomationCurveEditorWidget::normaliseClip()
@@ -247,8 +267,22 @@ int AutomationCurveEditorWidget::currentPointIndex() const
 
 void AutomationCurveEditorWidget::setPlaybackPosition(double seconds)
 {
-    m_playbackPosition = seconds > 0.0 ? seconds : 0.0;
-    m_canvas->update();
+    const double position = seconds > 0.0 ? seconds : 0.0;
+    if (position == m_playbackPosition)
+        return;
+    // The playhead's old and new places only.
+    m_canvas->update(playheadArea().toAlignedRect());
+    m_playbackPosition = position;
+    m_canvas->update(playheadArea().toAlignedRect());
+}
+
+QRectF AutomationCurveEditorWidget::playheadArea() const
+{
+    const CurveView view = curveView();
+    const double x = ::toPixel(view, markerTime(view, HitMarkerPlay), 0.0).x();
+    // The line (3 px at most), its 8 px square and its label at x + 5.
+    const double label = QFontMetricsF(m_canvas->font()).horizontalAdvance(text("Play"));
+    return QRectF(x - 6.0, view.canvas.top(), label + 17.0, view.canvas.height());
 }
 
 double AutomationCurveEditorWidget::playbackPosition() const
@@ -517,6 +551,8 @@ void AutomationCurveEditorWidget::commitClip(const QString &reason)
     }
     normaliseClip();
     m_clipCell->setAutomationClip(m_editedClip);
+    // The edit is already in the shown clip: the cell's echo finds no change.
+    m_canvas->update();
     if (lcPerf().isDebugEnabled())
         qCDebug(lcPerf) << "[AutomationCurveEditor] commit" << reason << m_editedClip.parameterId << "points="
                         << m_editedClip.effectivePoints().size() << "markers" << m_editedClip.inPoint
@@ -611,7 +647,7 @@ bool AutomationCurveEditorWidget::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Paint:
-        paintCanvas();
+        paintCanvas(static_cast<QPaintEvent *>(event)->rect());
         return true;
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -942,7 +978,7 @@ void AutomationCurveEditorWidget::showDisplayModeMenu(const QPoint &globalPos)
 
 // ---- painting ------------------------------------------------------------
 
-void AutomationCurveEditorWidget::paintCanvas()
+void AutomationCurveEditorWidget::paintCanvas(const QRect &area)
 {
     QPainter painter(m_canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -978,10 +1014,13 @@ void AutomationCurveEditorWidget::paintCanvas()
             painter.drawText(QPointF(x + 5.0, plot.top() + 12.0), text(marker.label));
         }
 
-        if (points.size() >= 2) {
+        // Only the points that reach into the repainted area: a recorded
+        // point or the playhead repaints a strip, not the whole curve.
+        const PointSpan span = pointsReaching(view, points, QRectF(area));
+        if (span.last > span.first) {
             painter.setPen(QPen(QColor(130, 180, 255), 2.0));
             painter.setBrush(Qt::NoBrush);
-            painter.drawPath(curvePath(view, points));
+            painter.drawPath(curvePath(view, points, span));
         }
 
         std::vector<char> selected(size_t(points.size()), 0);
@@ -998,7 +1037,7 @@ void AutomationCurveEditorWidget::paintCanvas()
         const QPointF spriteOffset(kSpriteHalf, kSpriteHalf);
         QPoint lastStamp(INT_MIN, INT_MIN);
         bool lastSelected = false;
-        for (int i = 0; i < points.size(); ++i) {
+        for (qsizetype i = span.first; i <= span.last; ++i) {
             const AutomationPoint &p = points[i];
             const bool isSelected = selected[size_t(i)];
             const QPointF centre = ::toPixel(view, p.timeSec, p.value);

@@ -88,9 +88,13 @@ protected:
 
 private:
     void normaliseClip();
+    // Takes the cell's clip; onlyChanges repaints only what it changed.
+    void reload(bool onlyChanges);
+    // Where the playhead and its label are drawn now.
+    QRectF playheadArea() const;
     void beginPointsDrag(QPointF position);
     void showDisplayModeMenu(const QPoint &globalPos);
-    void paintCanvas();
+    void paintCanvas(const QRect &area);
 
     // The current curve's points (empty when there is none) and, for
     // edits, the curve itself, created under the current address.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -300,6 +301,112 @@ QPointF handlePixel(const CurveView &view, const AutomationPoint &point, bool ou
     }
     const double limit = view.clip ? view.clip->effectiveDuration() : 0.0;
     return toPixel(view, limited(point.timeSec + x, 0.0, limit), clampValue(view.value, point.value + y));
+}
+
+namespace {
+
+bool sameLimits(const CurveValueLimits &a, const CurveValueLimits &b)
+{
+    return a.hasParameter == b.hasParameter && a.kind == b.kind && a.minimum == b.minimum && a.maximum == b.maximum;
+}
+
+bool hasSelection(const CurveView &view)
+{
+    return view.selection && !view.selection->isEmpty();
+}
+
+// Everything but the current curve's points draws the same.
+bool sameFrame(const CurveView &a, const CurveView &b)
+{
+    if (a.canvas != b.canvas || a.bound != b.bound || a.mode != b.mode || !sameLimits(a.value, b.value))
+        return false;
+    if (!a.clip || !b.clip)
+        return a.clip == b.clip;
+    if (visibleDuration(*a.clip) != visibleDuration(*b.clip))
+        return false;
+    for (CurveHitKind marker : {HitMarkerIn, HitMarkerOut, HitMarkerLoopStart, HitMarkerLoopEnd, HitMarkerPlay}) {
+        if (markerTime(a, marker) != markerTime(b, marker))
+            return false;
+    }
+    return true;
+}
+
+// Widens [left, right] to the drawing of the points from..to (inclusive,
+// limited to the list).
+void reachOf(const CurveView &view, const QList<AutomationPoint> &points, qsizetype from, qsizetype to, double &left,
+             double &right)
+{
+    for (qsizetype i = std::max<qsizetype>(from, 0); i <= to && i < points.size(); ++i) {
+        const AutomationPoint &p = points[i];
+        const double x = toPixel(view, p.timeSec, p.value).x();
+        left = std::min(left, x);
+        right = std::max(right, x);
+        for (bool outgoing : {false, true}) {
+            if (outgoing ? p.handleOutEnabled : p.handleInEnabled) {
+                const double h = handlePixel(view, p, outgoing).x();
+                left = std::min(left, h);
+                right = std::max(right, h);
+            }
+        }
+    }
+}
+
+} // namespace
+
+QRectF changedArea(const CurveView &before, const CurveView &after)
+{
+    static const QList<AutomationPoint> none;
+    const QList<AutomationPoint> &a = before.points ? *before.points : none;
+    const QList<AutomationPoint> &b = after.points ? *after.points : none;
+    const bool pointsShared = a.isSharedWith(b) || (a.isEmpty() && b.isEmpty());
+    if (!sameFrame(before, after))
+        return after.canvas;
+    if (pointsShared || !after.bound)
+        return {};
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype head = 0;
+    while (head < common && a[head] == b[head])
+        ++head;
+    if (head == a.size() && head == b.size())
+        return {};
+    if (hasSelection(before) || hasSelection(after))
+        return after.canvas;
+    qsizetype tail = 0;
+    while (tail < common - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    // The changed points with the neighbour on each side, whose segments
+    // to them change too.
+    double left = std::numeric_limits<double>::infinity();
+    double right = -left;
+    reachOf(before, a, head - 1, a.size() - tail, left, right);
+    reachOf(after, b, head - 1, b.size() - tail, left, right);
+    if (left > right)
+        return {};
+    const QRectF canvas = after.canvas;
+    return QRectF(QPointF(left - kPointReach, canvas.top()), QPointF(right + kPointReach, canvas.bottom()))
+        .intersected(canvas);
+}
+
+PointSpan pointsReaching(const CurveView &view, const QList<AutomationPoint> &points, const QRectF &area)
+{
+    PointSpan all{0, points.size() - 1};
+    if (points.isEmpty() || hasSelection(view) || area.contains(view.canvas))
+        return all;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const AutomationPoint &p = points[i];
+        if (p.handleInEnabled || p.handleOutEnabled || (i > 0 && p.timeSec < points[i - 1].timeSec))
+            return all;
+    }
+    // A circle further than its reach from the area cannot touch it, and
+    // one more point on each side carries the segment into the area.
+    const double margin = kPointReach;
+    const double from = fromPixel(view, QPointF(area.left() - margin, 0.0)).time;
+    const double to = fromPixel(view, QPointF(area.right() + margin, 0.0)).time;
+    const auto timeBefore = [](const AutomationPoint &p, double t) { return p.timeSec < t; };
+    const auto timeAfter = [](double t, const AutomationPoint &p) { return t < p.timeSec; };
+    const qsizetype first = std::lower_bound(points.cbegin(), points.cend(), from, timeBefore) - points.cbegin();
+    const qsizetype last = std::upper_bound(points.cbegin(), points.cend(), to, timeAfter) - points.cbegin();
+    return {std::max<qsizetype>(first - 1, 0), std::min(last, points.size() - 1)};
 }
 
 double markerTime(const CurveView &view, CurveHitKind marker)

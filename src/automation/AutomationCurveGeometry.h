@@ -117,6 +117,28 @@ CurvePosition fromPixel(const CurveView &view, const QPointF &position);
 QPointF handlePixel(const CurveView &view, const AutomationPoint &point, bool outgoing);
 double markerTime(const CurveView &view, CurveHitKind marker);
 
+// How far a point's drawing reaches around its centre: its circle, a
+// handle's square and the pens, in pixels.
+constexpr double kPointReach = 10.0;
+
+// The canvas area drawn differently after than before, for two views of the
+// same canvas and address: empty when nothing drawn changed; the whole
+// canvas when the time or value axis, a marker, the display or a selection
+// is involved; else the strip over the current curve's changed points and
+// their neighbours (what a recorded point changes), handles included.
+QRectF changedArea(const CurveView &before, const CurveView &after);
+
+// Indices of the first and last point, inclusive.
+struct PointSpan
+{
+    qsizetype first = 0;
+    qsizetype last = -1;
+};
+// The points whose drawing (circle, handles, segments to their neighbours)
+// can reach into the area: all of them when the curve has an enabled handle,
+// is out of time order or the view has a selection.
+PointSpan pointsReaching(const CurveView &view, const QList<AutomationPoint> &points, const QRectF &area);
+
 int pointAt(const CurveView &view, const QPointF &position);
 HandleHit handleAt(const CurveView &view, const QPointF &position);
 CurveHitKind markerAt(const CurveView &view, const QPointF &position);

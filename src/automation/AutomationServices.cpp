@@ -4,6 +4,7 @@
 #include "automation/AutomationRecorder.h"
 #include "core/Utility.h"
 #include "cues/AutomationClip.h"
+#include "cues/AutomationClipRecord.h"
 #include "cues/ClipAutom.h"
 #include "cues/TableauCue.h"
 
@@ -32,15 +33,7 @@ void AutomationServices::setCueTable(TableauCue *table)
 
 AutomationPlayerClip AutomationServices::clipFromJson(const QJsonObject &automation) const
 {
-    const AutomationClip record = AutomationClip::fromJson(automation);
-    AutomationPlayerClip clip;
-    clip.json = record.toJson();
-    clip.parameterId = record.parameterId;
-    clip.parameterName = record.parameterName;
-    clip.hasOwnPoints = !record.points.isEmpty();
-    for (auto it = record.curvesByOscAddress.cbegin(); it != record.curvesByOscAddress.cend(); ++it)
-        clip.curves.insert(it.key(), !it.value().points.isEmpty());
-    return clip;
+    return AutomationClipRecord::playerClip(AutomationClip::fromJson(automation));
 }
 
 bool AutomationServices::isProjectLoading() const
@@ -50,7 +43,9 @@ bool AutomationServices::isProjectLoading() const
 
 void AutomationServices::start(const AutomationPlayerClip &clip, double fadeInSec, const QString &clipKey)
 {
-    AutomationClip record = AutomationClip::fromJson(clip.json);
+    // Without a record: the default clip under the ids.
+    const AutomationClip *held = AutomationClipRecord::clipOf(clip);
+    AutomationClip record = held ? *held : AutomationClip();
     // The player may have taken the ids from the payload around the record.
     if (!clip.parameterId.isEmpty())
         record.parameterId = clip.parameterId;

@@ -658,6 +658,11 @@ QVariantHash Clip::playPayload()
 {
     QJsonObject object;
     save(object);
+    return payloadOf(object);
+}
+
+QVariantHash Clip::payloadOf(const QJsonObject &object) const
+{
     QVariantHash payload = object.toVariantHash();
     // Players open the media directly: the show folder goes back in front
     // of a marked path here, the stored form keeps the marker.

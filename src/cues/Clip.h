@@ -72,8 +72,9 @@ public:
     int effectiveFadeCurve() const;
     int effectiveFadeOutCurve() const;
     bool islooped() const { return m_islooped; }
-    // The clip's JSON save as a payload, its media path made absolute.
-    QVariantHash playPayload();
+    // The clip's JSON save as a payload, its media path made absolute; a
+    // kind may hand a value over as it is instead of its JSON form.
+    virtual QVariantHash playPayload();
     bool isplaying() const { return m_isplaying; }
     int numberOfLoop() const { return m_numberOfLoop; }
     QUuid savedTrackId() const { return m_savedTrackId; }
@@ -178,6 +179,8 @@ protected:
     }
     // Runs once the child controls are made, for a kind's own wiring.
     virtual void controlsMade() {}
+    // A saved form as a payload, its media path made absolute.
+    QVariantHash payloadOf(const QJsonObject &object) const;
 
 protected slots:
     void onPlayButtonClicked();

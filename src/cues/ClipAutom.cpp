@@ -2,6 +2,7 @@
 
 #include "base/Logging.h"
 #include "core/Utility.h"
+#include "cues/AutomationClipRecord.h"
 
 ClipAutom::ClipAutom(QWidget *parent)
     : Clip(parent)
@@ -42,4 +43,15 @@ QString ClipAutom::save(QJsonObject &object)
     if (isReadable())
         object.insert(QStringLiteral("automation"), m_automationClip.toJson());
     return errors;
+}
+
+QVariantHash ClipAutom::playPayload()
+{
+    QJsonObject object;
+    Clip::save(object);
+    QVariantHash payload = payloadOf(object);
+    if (isReadable())
+        payload.insert(QStringLiteral("automation"),
+                       QVariant::fromValue(AutomationClipRecord::playerClip(m_automationClip)));
+    return payload;
 }

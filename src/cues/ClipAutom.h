@@ -4,7 +4,8 @@
 #include "cues/Clip.h"
 
 // Cell of an automation column: holds the automation record that the
-// automation player receives in the payload under "automation".
+// automation player receives in the payload under "automation", as it is
+// (an AutomationPlayerClip sharing the record's points), never as JSON.
 class ClipAutom : public Clip
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     void setAutomationParameterId(const QString &parameterId);
     // Replaces the whole record and emits automationClipChanged.
     void setAutomationClip(const AutomationClip &clip);
+    QVariantHash playPayload() override;
 
 signals:
     void automationClipChanged();

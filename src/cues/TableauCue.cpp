@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -295,6 +296,7 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
         return;
 
     QJsonArray played;
+    const bool rowListened = isSignalConnected(QMetaMethod::fromSignal(&TableauCue::needPlayrow));
     bool lightPlayed = false;
     const int columns = columnCount();
     for (int c = 0; c < columns; ++c) {
@@ -331,9 +333,13 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
             continue;
         lightPlayed = lightPlayed || (clip->type() & (Utility::Light | Utility::LightFx | Utility::Stop));
         if (clip->type() != Utility::Master && clip->type() != Utility::Stop) {
-            QJsonObject object;
-            clip->save(object);
-            played.append(object);
+            // A clip's whole saved form (an automation cell's thousands of
+            // points) only when someone listens.
+            if (rowListened) {
+                QJsonObject object;
+                clip->save(object);
+                played.append(object);
+            }
             m_lastClipLunch.insert(c, clip);
         }
     }
@@ -426,32 +432,32 @@ bool TableauCue::rowHasClip(int row) const
 
 void TableauCue::play(QVariantHash map, int row, int column, bool)
 {
-    QJsonObject object = QJsonObject::fromVariantHash(map);
-    if (object.isEmpty())
+    if (map.isEmpty())
         return;
     const QPointer<Clip> clip = clipAt(row, column);
     if (!clip) {
         qWarning() << "[TableauCue::play] null clip at" << row << column;
-        emit needPlay(object.toVariantHash(), row, column, false);
+        emit needPlay(map, row, column, false);
         return;
     }
     if (!clip->hasLivePlayer()) {
         qWarning() << "[TableauCue::play] skipped clip linked to deleted/invalid track" << row << column;
-        emit needPlay(object.toVariantHash(), row, column, false);
+        emit needPlay(map, row, column, false);
         return;
     }
     if (!clip->isReadable()) {
         qWarning() << "[TableauCue::play] skipped clip not playable" << row << column;
-        emit needPlay(object.toVariantHash(), row, column, false);
+        emit needPlay(map, row, column, false);
         return;
     }
     m_lastClipLunch.insert(column, clip);
-    clip->save(object);
-    // As in the clip's own payload, the player gets the media path it opens.
-    if (object.contains(QStringLiteral("filepath")))
-        object.insert(QStringLiteral("filepath"), clip->absoluteFilepath());
+    // The clip's own payload over what came in, its values handed on as
+    // they are: a large record is never turned into JSON and back here.
+    const QVariantHash own = clip->playPayload();
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+        map.insert(it.key(), it.value());
     setIsPlayed(row, column, true);
-    emit needPlay(object.toVariantHash(), row, column, false);
+    emit needPlay(map, row, column, false);
 }
 
 void TableauCue::stop(int row, int column, qreal timeOut, qreal delayOut)

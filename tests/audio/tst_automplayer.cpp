@@ -94,6 +94,22 @@ struct Rig
     }
 };
 
+// A record as the area above hands it over; the player never reads it.
+struct HandedRecord : AutomationPlayerClip::Record
+{
+};
+
+AutomationPlayerClip handedClip(const QString &parameterId, const QString &parameterName)
+{
+    AutomationPlayerClip clip;
+    clip.record = std::make_shared<const HandedRecord>();
+    clip.parameterId = parameterId;
+    clip.parameterName = parameterName;
+    if (!parameterId.isEmpty())
+        clip.curves.insert(parameterId, true);
+    return clip;
+}
+
 QJsonArray twoPoints()
 {
     return {QJsonObject{{"timeSec", 0.0}, {"value", 0.0}}, QJsonObject{{"timeSec", 1.0}, {"value", 1.0}}};
@@ -167,25 +183,43 @@ private slots:
         QTest::addColumn<QVariantHash>("hash");
         QTest::addColumn<QString>("parameterId");
         QTest::addColumn<QString>("parameterName");
+        QTest::addColumn<AutomationPlayerClip>("handed"); // its record is the one kept
 
         const QJsonObject cellClip{{"parameterId", "/cell"}, {"points", twoPoints()}};
         const QJsonObject topClip{{"parameterId", "/top"}, {"parameterName", "Top"}, {"points", twoPoints()}};
         QTest::newRow("cell's automation over the top-level one")
             << QVariantHash{{"clip", QJsonObject{{"automation", cellClip}}.toVariantHash()},
                             {"automation", topClip.toVariantHash()}, {"parameterName", "Payload"}}
-            << "/cell" << "Payload";
+            << "/cell" << "Payload" << AutomationPlayerClip();
         QTest::newRow("cell's ids fill an empty record")
             << QVariantHash{{"clip", QJsonObject{{"automation", QJsonObject{}}, {"parameterId", "/c"}, {"parameterName", "C"}}
                                          .toVariantHash()},
                             {"automation", topClip.toVariantHash()}, {"parameterName", "ignored"}}
-            << "/c" << "C";
+            << "/c" << "C" << AutomationPlayerClip();
         QTest::newRow("top-level automation when the cell has none")
             << QVariantHash{{"clip", QJsonObject{{"parameterName", "Cell"}}.toVariantHash()},
                             {"automation", topClip.toVariantHash()}}
-            << "/top" << "Top";
-        QTest::newRow("only a parameterId") << QVariantHash{{"parameterId", "/x"}} << "/x" << "";
+            << "/top" << "Top" << AutomationPlayerClip();
+        QTest::newRow("only a parameterId") << QVariantHash{{"parameterId", "/x"}} << "/x" << ""
+                                            << AutomationPlayerClip();
         QTest::newRow("automation of the wrong type")
-            << QVariantHash{{"automation", QStringLiteral("text")}, {"clip", 7}} << "" << "";
+            << QVariantHash{{"automation", QStringLiteral("text")}, {"clip", 7}} << "" << ""
+            << AutomationPlayerClip();
+
+        // A cell hands its clip over as it is.
+        const AutomationPlayerClip top = handedClip("/h", "Handed");
+        QTest::newRow("handed clip at the top level")
+            << QVariantHash{{"automation", QVariant::fromValue(top)}, {"parameterId", "/ignored"}} << "/h" << "Handed"
+            << top;
+        const AutomationPlayerClip bare = handedClip("", "");
+        QTest::newRow("handed clip in the cell object, the cell's ids fill it")
+            << QVariantHash{{"clip", QVariantMap{{"automation", QVariant::fromValue(bare)}, {"parameterId", "/c"},
+                                                 {"parameterName", "C"}}}}
+            << "/c" << "C" << bare;
+        QTest::newRow("handed clip over the top-level JSON one")
+            << QVariantHash{{"clip", QVariantHash{{"automation", QVariant::fromValue(top)}}},
+                            {"automation", topClip.toVariantHash()}}
+            << "/h" << "Handed" << top;
     }
     void clipFromPayload()
     {
@@ -195,9 +229,9 @@ private slots:
         const AutomationPlayerClip clip = AutomPlayer::clipFromHash(hash);
         QCOMPARE(clip.parameterId, parameterId);
         QCOMPARE(clip.parameterName, parameterName);
-        // The engine reads the same ids back from the JSON form.
-        QCOMPARE(clip.json.value("parameterId").toString(), parameterId);
-        QCOMPARE(clip.json.value("parameterName").toString(), parameterName);
+        // A handed clip's record is kept, not copied; JSON gives none here.
+        QFETCH(AutomationPlayerClip, handed);
+        QVERIFY(clip.record == handed.record);
     }
 
     // Channel alternation, fades and the replacement of the other channel.

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -103,6 +105,21 @@ struct Fixture
     QList<AutomationPoint> cellPoints(const QString &key = kVolume) const
     {
         return cell.automationClip().curve(key).points;
+    }
+};
+
+// The region of the paints a widget receives.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
     }
 };
 
@@ -740,6 +757,77 @@ private slots:
         QVERIFY(unbound.pixelColor(markerX, 150) != QColor(70, 150, 255));
         QVERIFY(unbound.pixelColor(int(segment.x()), int(segment.y())) != QColor(130, 180, 255));
         QVERIFY(unbound.pixelColor(int(pointCentre.x()), int(pointCentre.y())) != QColor(255, 220, 80));
+    }
+
+    // A change of the cell (a recorded point) or of the playhead repaints
+    // only the strip it changes, and the canvas then shows what a full paint
+    // of the new state shows; a change of the axes or with a selection
+    // repaints it all.
+    void repaintsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("painted"); // 0 nothing, 1 a strip, 2 the whole canvas
+
+        QTest::newRow("point recorded after the others") << "append" << 1;
+        QTest::newRow("point recorded between two others") << "insert" << 1;
+        QTest::newRow("point changed in the middle") << "middle" << 1;
+        QTest::newRow("playhead moved") << "playhead" << 1;
+        QTest::newRow("the same clip again") << "same" << 0;
+        QTest::newRow("clip made longer") << "longer" << 2;
+        QTest::newRow("marker moved") << "marker" << 2;
+        QTest::newRow("point changed while one is selected") << "selected" << 2;
+    }
+    void repaintsWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, painted);
+        // 2,000 points over 4 s of the 5 s clip.
+        QList<AutomationPoint> curve;
+        for (int i = 0; i < 2000; ++i)
+            curve << point(i * 0.002, 0.5 + 0.4 * std::sin(i * 0.01));
+        Fixture f(curve);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
+        if (change == QLatin1String("selected"))
+            f.editor.setSelectedPoint(10);
+        f.editor.setPlaybackPosition(1.0);
+        QCoreApplication::processEvents();
+        QImage shown = f.canvas()->grab().toImage();
+        PaintedRegion probe;
+        f.canvas()->installEventFilter(&probe);
+
+        AutomationClip clip = f.cell.automationClip();
+        QList<AutomationPoint> &points = clip.curveRef(kVolume).points;
+        if (change == QLatin1String("append"))
+            points.append(point(4.5, 0.9));
+        else if (change == QLatin1String("insert"))
+            points.insert(1500, point(2.9991, 0.05));
+        else if (change == QLatin1String("middle") || change == QLatin1String("selected"))
+            points[1000].value = 0.95;
+        else if (change == QLatin1String("longer"))
+            clip.duration = clip.outPoint = clip.loopEnd = 8.0;
+        else if (change == QLatin1String("marker"))
+            clip.inPoint = 0.5;
+        clip.points = points;
+        if (change == QLatin1String("playhead"))
+            f.editor.setPlaybackPosition(1.02);
+        else if (change == QLatin1String("same"))
+            f.cell.setAutomationClip(f.cell.automationClip());
+        else
+            f.cell.setAutomationClip(clip);
+        QCoreApplication::processEvents();
+        f.canvas()->removeEventFilter(&probe);
+
+        const QRect bounds = probe.region.boundingRect();
+        if (painted == 0)
+            QVERIFY2(probe.region.isEmpty(), qPrintable(QStringLiteral("%1 px wide").arg(bounds.width())));
+        else if (painted == 1)
+            QVERIFY2(!probe.region.isEmpty() && bounds.width() < f.canvas()->width() / 4,
+                     qPrintable(QStringLiteral("%1 px wide").arg(bounds.width())));
+        else
+            QCOMPARE(bounds, f.canvas()->rect());
+        // What the repaints leave equals a full paint of the new state.
+        f.canvas()->render(&shown, bounds.topLeft(), probe.region);
+        QVERIFY(shown == f.canvas()->grab().toImage());
     }
 
     // A point moved while the clip plays is what the next tick writes.

@@ -39,6 +39,7 @@ const QRectF kCanvas(0, 0, 400, 300);
 
 } // namespace
 
+Q_DECLARE_METATYPE(AutomationPoint)
 Q_DECLARE_METATYPE(CurveValueLimits)
 
 // The curve editor's arithmetic: units, limits, pixels, hits and pasting.
@@ -413,6 +414,99 @@ private slots:
         p.handleOutX = 5.0;
         p.handleOutY = 3.0;
         QCOMPARE(handlePixel(view, p, true), toPixel(view, 4.0, 1.0)); // inside the clip and the range
+    }
+
+    // The strip a change of the current curve repaints: the changed points,
+    // their neighbours and handles, on the canvas's whole height.
+    void changedArea_data()
+    {
+        QTest::addColumn<QList<AutomationPoint>>("after");
+        QTest::addColumn<double>("from"); // times of the strip; equal: nothing repainted
+        QTest::addColumn<double>("to");
+
+        const QList<AutomationPoint> before{point(0.0, 0.2), point(1.0, 0.4), point(2.0, 0.6), point(3.0, 0.8)};
+        QList<AutomationPoint> appended = before;
+        appended << point(3.5, 0.1);
+        QList<AutomationPoint> moved = before;
+        moved[1].value = 0.9;
+        QList<AutomationPoint> removed = before;
+        removed.removeAt(2);
+        QList<AutomationPoint> handled = before;
+        handled[2].handleInEnabled = true;
+        handled[2].handleInX = -1.5;
+
+        QTest::newRow("equal points") << QList<AutomationPoint>(before) << 0.0 << 0.0;
+        QTest::newRow("appended: from the last one") << appended << 3.0 << 3.5;
+        QTest::newRow("moved: between its neighbours") << moved << 0.0 << 2.0;
+        QTest::newRow("removed: between its neighbours") << removed << 1.0 << 3.0;
+        QTest::newRow("a handle reaching left") << handled << 0.5 << 3.0;
+        QTest::newRow("no points left") << QList<AutomationPoint>() << 0.0 << 3.0;
+    }
+    void changedArea()
+    {
+        QFETCH(QList<AutomationPoint>, after);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const QString key = QStringLiteral("/A/B/C/D");
+        AutomationClip a;
+        a.duration = a.outPoint = a.loopEnd = 4.0;
+        a.setCurvePoints(key, {point(0.0, 0.2), point(1.0, 0.4), point(2.0, 0.6), point(3.0, 0.8)});
+        AutomationClip b = a;
+        b.curveRef(key).points = after;
+        const QList<int> none;
+        const CurveView before = makeCurveView(kCanvas, a, key, CurveValueLimits(), none, 0.0, true);
+        const CurveView view = makeCurveView(kCanvas, b, key, CurveValueLimits(), none, 0.0, true);
+        const QRectF area = ::changedArea(before, view);
+        if (from == to) {
+            QVERIFY(area.isEmpty());
+            return;
+        }
+        const QRectF expected = QRectF(QPointF(toPixel(view, from, 0).x() - kPointReach, kCanvas.top()),
+                                       QPointF(toPixel(view, to, 0).x() + kPointReach, kCanvas.bottom()))
+                                    .intersected(kCanvas);
+        QCOMPARE(area, expected);
+
+        // The axes, a marker or a selection involved: the whole canvas.
+        AutomationClip longer = b;
+        longer.duration = 6.0;
+        QCOMPARE(::changedArea(before, makeCurveView(kCanvas, longer, key, CurveValueLimits(), none, 0.0, true)),
+                 kCanvas);
+        AutomationClip marked = b;
+        marked.loopStart = 1.0;
+        QCOMPARE(::changedArea(before, makeCurveView(kCanvas, marked, key, CurveValueLimits(), none, 0.0, true)),
+                 kCanvas);
+        const QList<int> selection{0};
+        QCOMPARE(::changedArea(before, makeCurveView(kCanvas, b, key, CurveValueLimits(), selection, 0.0, true)),
+                 kCanvas);
+    }
+
+    // The points a partial repaint draws: those within reach of the area and
+    // one more on each side; all of them with a handle or a selection.
+    void pointsReaching()
+    {
+        AutomationClip clip;
+        clip.duration = clip.outPoint = clip.loopEnd = 10.0;
+        const QString key = QStringLiteral("/A/B/C/D");
+        QList<AutomationPoint> points;
+        for (int i = 0; i <= 100; ++i)
+            points << point(i * 0.1, 0.5);
+        clip.setCurvePoints(key, points);
+        const QList<int> none;
+        const CurveView view = makeCurveView(kCanvas, clip, key, CurveValueLimits(), none, 0.0, true);
+        const double x = toPixel(view, 5.0, 0.5).x();
+        const PointSpan span = ::pointsReaching(view, points, QRectF(x - 1, 0, 2, 300));
+        const double reach = kPointReach + 1;
+        QVERIFY(span.first > 0 && span.last < 100);
+        QVERIFY(toPixel(view, points[span.first].timeSec, 0.5).x() < x - reach);
+        QVERIFY(toPixel(view, points[span.first + 1].timeSec, 0.5).x() >= x - reach);
+        QVERIFY(toPixel(view, points[span.last].timeSec, 0.5).x() > x + reach);
+        QVERIFY(toPixel(view, points[span.last - 1].timeSec, 0.5).x() <= x + reach);
+
+        const PointSpan whole = ::pointsReaching(view, points, kCanvas);
+        QVERIFY(whole.first == 0 && whole.last == 100);
+        points[70].handleOutEnabled = true;
+        const PointSpan handled = ::pointsReaching(view, points, QRectF(x - 1, 0, 2, 300));
+        QVERIFY(handled.first == 0 && handled.last == 100);
     }
 
     void times_data()

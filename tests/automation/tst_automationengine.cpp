@@ -5,12 +5,15 @@
 
 #include "app/WidgetCreators.h"
 #include "audio/AutomPlayer.h"
+#include "automation/AutomationCurveEditorWidget.h"
 #include "automation/AutomationEngine.h"
 #include "automation/AutomationRecorder.h"
 #include "automation/AutomationRegistry.h"
 #include "automation/AutomationServices.h"
 #include "core/controls/MainBouton.h"
 #include "core/controls/Slider.h"
+#include "cues/AutomationClipRecord.h"
+#include "cues/ClipAutom.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/ManualTrackClock.h"
 
@@ -460,6 +463,63 @@ private slots:
         QVERIFY(engine()->runningClipKeys().isEmpty());
         QVERIFY(!player.isChannelPlaying(0));
         QCOMPARE(played.last().at(2).toBool(), false);
+        AutomationPlayerServices::install(nullptr);
+    }
+
+    // GO on a cell hands the player the cell's clip itself: the engine plays
+    // its curves; an edit of the cell leaves the running clip as it was, the
+    // curve editor's edit reaches it at once, and a replay plays the edit.
+    void playerPlaysTheClipItWasHanded()
+    {
+        AutomationServices::install();
+        Target a;
+        Target b;
+        addTarget(QStringLiteral("/T/A"), &a);
+        addTarget(QStringLiteral("/T/B"), &b);
+        AutomationClip clip = clipOf(QStringLiteral("/T/B"), {point(0, 1.0), point(2, 0.0)}, 2.0);
+        clip.setCurvePoints(QStringLiteral("/T/A"), {point(0, 0.0), point(2, 1.0)});
+        ClipAutom cell;
+        cell.setAutomationClip(clip);
+        AutomationCurveEditorWidget editor;
+        editor.setClip(&cell);
+        editor.setCurrentAddress(QStringLiteral("/T/A"));
+
+        AutomPlayer player;
+        QVERIFY(player.play(cell.playPayload(), false));
+        const AutomationPlayerClip handed = player.channelClip(0);
+        const AutomationClip *held = AutomationClipRecord::clipOf(handed);
+        QVERIFY(held);
+        QVERIFY(held->curvesByOscAddress.value(QStringLiteral("/T/A"))
+                    .points.isSharedWith(cell.automationClip().curvesByOscAddress.value(QStringLiteral("/T/A")).points));
+        QCOMPARE(engine()->runningClipKeys(), QStringList{QStringLiteral("/T/A__CHA")});
+        tickAt(500);
+        QCOMPARE(a.value, 0.25);
+        QCOMPARE(b.value, 0.75);
+
+        // Written to the cell alone (as the recorder's end writes it): the
+        // running clip and the player's own stay as they were.
+        AutomationClip flat = clip;
+        flat.setCurvePoints(QStringLiteral("/T/A"), {point(0, 0.1)});
+        cell.setAutomationClip(flat);
+        tickAt(1000);
+        QCOMPARE(a.value, 0.5);
+        QCOMPARE(held->curve(QStringLiteral("/T/A")).points, clip.curve(QStringLiteral("/T/A")).points);
+
+        // The curve editor's edit goes to the running clip.
+        QCOMPARE(editor.addOrReplacePoint(1.5, 0.9, true), 0);
+        tickAt(1500);
+        QCOMPARE(a.value, 0.9);
+        QCOMPARE(b.value, 0.25);
+
+        player.stop();
+        QVERIFY(engine()->runningClipKeys().isEmpty());
+        QVERIFY(!player.isChannelPlaying(0));
+        // The replay plays what the cell holds now, on B.
+        QVERIFY(player.play(cell.playPayload(), false));
+        QCOMPARE(engine()->runningClipKeys(), QStringList{QStringLiteral("/T/A__CHB")});
+        tickAt(2250);
+        QCOMPARE(a.value, 0.5);
+        QCOMPARE(b.value, 0.625);
         AutomationPlayerServices::install(nullptr);
     }
 

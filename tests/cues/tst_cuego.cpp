@@ -1,7 +1,10 @@
 #include "OrvTest.h"
 
 #include "CueTableRig.h"
+#include "audio/AutomationPlayerClip.h"
 #include "core/Utility.h"
+#include "cues/AutomationClipRecord.h"
+#include "cues/ClipAutom.h"
 #include "cues/ClipStop.h"
 #include "cues/CueGoSequencer.h"
 #include "cues/CueRowOrder.h"
@@ -238,6 +241,50 @@ private slots:
         QCOMPARE(CueGridState::activeRow(), activeAfter);
         QCOMPARE(rig.table->presetRow(), presetAfter);
         QCOMPARE(rig.playerOf(0)->played.size(), 0); // the table only asks; the mixer plays
+    }
+
+    // GO hands an automation cell's clip to the player as it is, through the
+    // table and the mixer: the record shares the cell's points (no JSON form
+    // on the way); the row's saved forms still go to a listener.
+    void goHandsAnAutomationCellsClipOver()
+    {
+        CueTableRig rig;
+        rig.build({Utility::Autom}, 1);
+        rig.table->createClip(0, 0, Utility::Autom);
+        auto *cell = qobject_cast<ClipAutom *>(rig.clip(0, 0));
+        QVERIFY(cell);
+        AutomationPoint end;
+        end.timeSec = 2.0;
+        end.value = 1.0;
+        AutomationClip clip;
+        clip.setCurvePoints(QStringLiteral("/b"), {AutomationPoint(), end});
+        clip.setCurvePoints(QStringLiteral("/a"), {end});
+        cell->setAutomationClip(clip);
+        connect(rig.table.get(), &TableauCue::needPlay, rig.mixer.get(), &Mixer::play);
+        QList<QJsonArray> rows;
+        connect(rig.table.get(), &TableauCue::needPlayrow, this, [&rows](const QJsonArray &row) { rows << row; });
+
+        rig.table->goRow(0, -1, false);
+        ProbePlayer *player = rig.playerOf(0);
+        QVERIFY(player);
+        QCOMPARE(player->played.size(), 1);
+        const QVariant automation = player->played.first().value(QStringLiteral("automation"));
+        QCOMPARE(automation.metaType(), QMetaType::fromType<AutomationPlayerClip>());
+        const AutomationPlayerClip handed = automation.value<AutomationPlayerClip>();
+        const AutomationClip *record = AutomationClipRecord::clipOf(handed);
+        QVERIFY(record);
+        QCOMPARE(*record, clip);
+        for (const QString &key : {QStringLiteral("/a"), QStringLiteral("/b")})
+            QVERIFY(record->curvesByOscAddress.value(key).points.isSharedWith(
+                cell->automationClip().curvesByOscAddress.value(key).points));
+        QCOMPARE(handed.parameterId, QStringLiteral("/a"));
+        QCOMPARE(handed.curves, (QMap<QString, bool>{{"/a", true}, {"/b", true}}));
+        QCOMPARE(QUuid::fromString(player->played.first().value(QStringLiteral("ID")).toString()), cell->id());
+
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().size(), 1);
+        QCOMPARE(AutomationClip::fromJson(rows.first().first().toObject().value(QStringLiteral("automation")).toObject()),
+                 clip);
     }
 
     void goFollowsRowsMovedOnScreen()
