@@ -217,6 +217,8 @@ private slots:
         QCOMPARE(recorder->boundCell(), cell);
         auto *fader = qobject_cast<Slider *>(volume->target());
         QVERIFY(fader);
+        // A move at 0 ms would replace the curve's first point.
+        QTest::qWait(5);
         handMove(fader, 0.7);
         QVERIFY(volume->isManualOverride());
         const QList<AutomationPoint> recorded = cell->automationClip().curve(key).points;
