@@ -9,6 +9,7 @@
 #include "control/midiin/MidiPortWatch.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -83,11 +84,23 @@ void MidiManager::startPortWatch(int intervalMs)
     MidiInputLayer *layer = m_layer.get();
     m_watch = std::make_unique<MidiPortWatch>([layer] { return layer->watchPorts(); }, intervalMs, m_listed);
     connect(m_watch.get(), &MidiPortWatch::portsChanged, this, &MidiManager::refreshInputDevices);
+    // An input server that went away is looked for again at the same pace;
+    // when it is back, its ports are listed.
+    if (!m_reconnectTimer) {
+        m_reconnectTimer = new QTimer(this);
+        connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+            if (m_layer->reconnectWatch())
+                refreshInputDevices();
+        });
+    }
+    m_reconnectTimer->start(intervalMs);
 }
 
 void MidiManager::stopPortWatch()
 {
     m_watch.reset();
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
 }
 
 void MidiManager::refreshInputDevices()

@@ -157,6 +157,7 @@ private:
     std::unique_ptr<MidiFilterClock> m_clock;
     MidiInputQueue *m_queue = nullptr;
     std::unique_ptr<MidiPortWatch> m_watch;
+    QTimer *m_reconnectTimer = nullptr;
 
     QList<MidiInputLayer::Port> m_listed; // by device index
     QList<GonePort> m_gone;

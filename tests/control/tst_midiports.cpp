@@ -284,6 +284,42 @@ private slots:
         std::vector<unsigned char> message{0xB0, 7, 100};
         QTRY_VERIFY_WITH_TIMEOUT((out->sendMessage(&message), got > 0), 10000);
     }
+
+    // The JACK server itself stops and starts again: the program lives on,
+    // says the port went and came back, and listens to it again.
+    void jackServerBackListensAgain()
+    {
+        JackTestServer server;
+        ORV_START_JACK(server, "orvmidiserver");
+
+        auto out = jackOutput("pads");
+        MidiManager manager(makeSystemMidiInputLayer());
+        manager.startPortWatch();
+        const QString pads = idOf(manager, QStringLiteral("pads:out"));
+        QVERIFY(!pads.isEmpty());
+        manager.setInterfaceActive(pads, true);
+        QSignalSpy said(&manager, &MidiManager::interfaceAvailabilityChanged);
+
+        // A client of a server that went away cannot be closed safely.
+        static auto *gone = new std::vector<std::unique_ptr<RtMidiOut>>;
+        gone->push_back(std::move(out));
+        server.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(said.count(), 1, 5000);
+        QCOMPARE(said.at(0).at(2).toBool(), false);
+        // Refresh while the server is away, as the operator may.
+        manager.refreshInputDevices();
+
+        ORV_START_JACK(server, "orvmidiserver");
+        out = jackOutput("pads");
+        QTRY_COMPARE_WITH_TIMEOUT(said.count(), 2, 10000);
+        QCOMPARE(said.at(1), (QList<QVariant>{pads, QStringLiteral("pads:out"), true}));
+        int got = 0;
+        connect(&manager, &MidiManager::midiMessageReceived, this,
+                [&](const QString &id, MidiMapping::MessageType, int, int number, int) { got += id == pads && number == 7; });
+        std::vector<unsigned char> message{0xB0, 7, 100};
+        QTRY_VERIFY_WITH_TIMEOUT((out->sendMessage(&message), got > 0), 10000);
+        manager.refreshInputDevices();
+    }
 };
 
 ORV_TEST_MAIN(TestMidiPorts)

@@ -38,6 +38,9 @@ public:
     // connections to the input systems from one call to the next. Called
     // from one thread at a time; cheap enough for every second.
     virtual QList<Port> watchPorts() = 0;
+    // GUI thread, beside ports(): when the watch lost an input system (its
+    // server went away), tries to reach it again; true when it is back.
+    virtual bool reconnectWatch() { return false; }
     // Opens port index, sending its messages into queue under that index.
     virtual bool init(int index, MidiInputQueue *queue) = 0;
     virtual bool start(int index) = 0;

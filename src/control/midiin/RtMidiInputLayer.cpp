@@ -83,7 +83,17 @@ struct OpenPort
     int index = -1;
     unsigned int apiPort = 0;
     std::string error;
+    bool jack = false;
+    unsigned jackEpoch = 0; // of the JACK server it was opened on
 };
+
+// A JACK port whose server went away is never closed nor destroyed: libjack
+// crashes on it. It is kept here, reachable, until the process ends.
+void abandon(std::shared_ptr<OpenPort> port)
+{
+    static auto *abandoned = new std::vector<std::shared_ptr<OpenPort>>;
+    abandoned->push_back(std::move(port));
+}
 
 // The input callback: RtMidi's thread (JACK's real-time cycle on JACK).
 void received(double, std::vector<unsigned char> *message, void *user)
@@ -154,16 +164,28 @@ private:
         jack_free(ports);
     }
 
-    static void jackShutdown(void *gone) { static_cast<std::atomic<bool> *>(gone)->store(true); }
+    static void jackShutdown(void *probes)
+    {
+        auto *self = static_cast<PortWatchProbes *>(probes);
+        self->m_jackGone.store(true, std::memory_order_release);
+        self->m_jackEpoch.fetch_add(1, std::memory_order_acq_rel);
+    }
 
     void closeJack()
     {
-        if (m_jack)
+        // A client whose server went away is dropped, not closed: closing
+        // it crashes inside libjack.
+        if (m_jack && !m_jackGone.load(std::memory_order_acquire))
             jack_client_close(m_jack);
+        else if (m_jack)
+            m_jackLost = true;
         m_jack = nullptr;
     }
 
 public:
+    // Changes each time the JACK server this watch is connected to goes away.
+    unsigned jackEpoch() const { return m_jackEpoch.load(std::memory_order_acquire); }
+
     // GUI thread, beside the other JACK clients of the program: libjack's
     // clients are opened and closed from one thread only. The watch lists
     // through this client while it lasts; a server that appears later is
@@ -178,8 +200,23 @@ public:
         prepareJack();
         m_jackGone.store(false, std::memory_order_release);
         m_jack = jack_client_open(kClientName, JackNoStartServer, nullptr);
-        if (m_jack)
-            jack_on_shutdown(m_jack, jackShutdown, &m_jackGone);
+        if (m_jack) {
+            jack_on_shutdown(m_jack, jackShutdown, this);
+            m_jackLost = false;
+        }
+    }
+
+    // GUI thread: after the server went away, a new client once it is back.
+    bool reconnectJack()
+    {
+        {
+            const std::lock_guard lock(m_jackMutex);
+            if (!m_jackLost && !(m_jack && m_jackGone.load(std::memory_order_acquire)))
+                return false;
+        }
+        connectJack();
+        const std::lock_guard lock(m_jackMutex);
+        return m_jack != nullptr;
     }
 
 private:
@@ -188,6 +225,8 @@ private:
     std::mutex m_jackMutex;
     jack_client_t *m_jack = nullptr;
     std::atomic<bool> m_jackGone{false};
+    std::atomic<unsigned> m_jackEpoch{0};
+    bool m_jackLost = false; // its server went away; guarded by m_jackMutex
 };
 
 class RtMidiInputLayer : public MidiInputLayer
@@ -196,12 +235,15 @@ public:
     ~RtMidiInputLayer() override
     {
         for (auto &port : m_open) {
-            if (port)
+            if (port && onDeadServer(*port))
+                abandon(std::move(port));
+            else if (port)
                 port->input->closePort();
         }
     }
 
     QList<Port> watchPorts() override { return m_probes.list(); }
+    bool reconnectWatch() override { return m_probes.reconnectJack(); }
 
     QList<Port> ports(QString *problem) override
     {
@@ -237,6 +279,8 @@ public:
             return false;
         }
         port->input->setErrorCallback(keepError, &port->error);
+        port->jack = listed.api == RtMidi::UNIX_JACK;
+        port->jackEpoch = m_probes.jackEpoch();
         // The ports may have moved since they were listed: find this one again.
         const unsigned int count = port->input->getPortCount();
         bool found = false;
@@ -275,15 +319,22 @@ public:
 
     void stop(int index) override
     {
-        if (const auto port = m_open.value(index))
+        if (const auto port = m_open.value(index); port && !onDeadServer(*port))
             port->input->closePort();
     }
 
-    void free(int index) override { m_open.remove(index); }
+    void free(int index) override
+    {
+        std::shared_ptr<OpenPort> port = m_open.take(index);
+        if (port && onDeadServer(*port))
+            abandon(std::move(port));
+    }
 
     QString errorString() const override { return m_error; }
 
 private:
+    bool onDeadServer(const OpenPort &port) const { return port.jack && port.jackEpoch != m_probes.jackEpoch(); }
+
     struct Listed
     {
         RtMidi::Api api;
