@@ -595,6 +595,23 @@ private slots:
             QVERIFY2(onCurve(volume, 0.4, "at 1 s", &message), message.constData());
 
     }
+    // A show opened while the inspector edits a cell: the inspector lets the
+    // old cell go, so no "Durée" typed afterwards goes nowhere.
+    void openingAShowLetsTheEditedCellGo()
+    {
+        stop();
+        QVERIFY(qobject_cast<ClipAutom *>(table()->clipAt(0, AutomColumn).data()));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table()->visualRect(table()->model()->index(0, AutomColumn)).center());
+        ClipInspector *inspector = m_window->clipInspector();
+        QVERIFY(inspector);
+        QCOMPARE(inspector->currentPage(), int(ClipInspector::AutomationPage));
+        m_window->saveAs(m_showFile);
+        m_window->load();
+        QTRY_COMPARE(inspector->currentPage(), int(ClipInspector::PlaceholderPage));
+        QVERIFY(!inspector->findChild<AutomationEditorWidget *>()->clip());
+    }
+
 };
 
 ORV_TEST_MAIN(TestAutomationEndToEnd)

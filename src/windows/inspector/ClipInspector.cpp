@@ -477,6 +477,8 @@ void ClipInspector::setClip(Clip *clip)
 {
     if (m_clipGainConnection)
         disconnect(m_clipGainConnection);
+    if (m_clipGoneConnection)
+        disconnect(m_clipGoneConnection);
     if (!clip) {
         m_clip = nullptr;
         clearInspector();
@@ -484,6 +486,9 @@ void ClipInspector::setClip(Clip *clip)
     }
     m_clip = clip;
     m_clipGainConnection = connect(clip, &Clip::gainChanged, this, &ClipInspector::followClipGain);
+    // A clip that goes (a show opened, its scene deleted) leaves no page
+    // whose edits would go nowhere.
+    m_clipGoneConnection = connect(clip, &QObject::destroyed, this, [this] { setClip(nullptr); });
     switch (clip->type()) {
     case Utility::Audio: showAudioClip(clip); break;
     case Utility::Video: showVideoClip(clip); break;

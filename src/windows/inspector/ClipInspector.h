@@ -224,6 +224,7 @@ private:
     QPointer<Mixer> m_mixer;
     QPointer<Clip> m_clip;
     QMetaObject::Connection m_clipGainConnection;
+    QMetaObject::Connection m_clipGoneConnection;
     bool m_applying = false;
     qint64 m_mediaLengthMs = -1;
     qint64 m_videoDurationMs = -1;
