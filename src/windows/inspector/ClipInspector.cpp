@@ -488,7 +488,17 @@ void ClipInspector::setClip(Clip *clip)
     m_clipGainConnection = connect(clip, &Clip::gainChanged, this, &ClipInspector::followClipGain);
     // A clip that goes (a show opened, its scene deleted) leaves no page
     // whose edits would go nowhere.
-    m_clipGoneConnection = connect(clip, &QObject::destroyed, this, [this] { setClip(nullptr); });
+    // A widget says so from inside its destructor: the page lets it go once
+    // it is gone.
+    m_clipGoneConnection = connect(clip, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_clip)
+                    setClip(nullptr);
+            },
+            Qt::QueuedConnection);
+    });
     switch (clip->type()) {
     case Utility::Audio: showAudioClip(clip); break;
     case Utility::Video: showVideoClip(clip); break;
