@@ -19,6 +19,7 @@
 // Usage: bench_automationgo [runs] [--busy N]
 
 #include "BenchRuns.h"
+#include "Spinners.h"
 
 #include "app/ProgramServices.h"
 #include "automation/AutomationCurveEditorWidget.h"
@@ -46,10 +47,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -290,14 +290,7 @@ int main(int argc, char *argv[])
         else
             runs = std::max(1, arguments[i].toInt());
     }
-    std::atomic<bool> spinning{busy > 0};
-    std::vector<std::thread> spinners;
-    for (int i = 0; i < busy; ++i)
-        spinners.emplace_back([&spinning]() {
-            volatile unsigned long n = 0;
-            while (spinning.load(std::memory_order_relaxed))
-                n = n + 1;
-        });
+    std::optional<Spinners> spinners(std::in_place, busy);
 
     std::printf("Automation cell of %d curves x %d points on the main window: GO (first, then %d more), the "
                 "former JSON road, %d recorded moves with the editor shown; %d runs (fresh process each), "
@@ -316,9 +309,7 @@ int main(int argc, char *argv[])
                     fields[8].constData());
         results << fields;
     }
-    spinning = false;
-    for (std::thread &spinner : spinners)
-        spinner.join();
+    spinners.reset();
     std::printf("load after: %s\n", BenchRuns::machineLoad().constData());
     if (results.isEmpty())
         return 1;
