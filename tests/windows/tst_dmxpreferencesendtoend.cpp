@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSpinBox>
@@ -62,6 +63,22 @@ bool isArtDmx(const QByteArray &packet, quint8 subUni)
 {
     return packet.size() == 530 && packet.startsWith(QByteArray("Art-Net\0", 8)) && quint8(packet.at(8)) == 0x00
            && quint8(packet.at(9)) == 0x50 && quint8(packet.at(14)) == subUni && quint8(packet.at(15)) == 0;
+}
+
+// Pixels of the image within a few steps of the colour.
+int pixelsNear(const QImage &image, const QColor &colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= 40 && std::abs(c.green() - colour.green()) <= 40
+                && std::abs(c.blue() - colour.blue()) <= 40)
+                ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -175,6 +192,64 @@ private slots:
         QVERIFY(!seen(m_sacn, [](const QByteArray &) { return true; }, e131));
     }
 
+    // Opening and testing an sACN output say on screen that it sends
+    // nothing; an Art-Net one says nothing.
+    void openAndTestSayWhenNothingIsSent()
+    {
+        const QString artNet = addInterface(QStringLiteral("Front"), 3, 21);
+        const QString sacn = addInterface(QStringLiteral("Back"), 4, 21);
+        QVERIFY(!artNet.isEmpty() && !sacn.isEmpty());
+        m_dialogs.asked.clear();
+        openAndTest(artNet);
+        QCOMPARE(m_dialogs.asked.size(), 0);
+        openAndTest(sacn);
+        QCOMPARE(m_dialogs.asked.size(), 2);
+        for (const WindowDialog &box : std::as_const(m_dialogs.asked)) {
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.title, QStringLiteral("No DMX output"));
+            QVERIFY2(box.text.startsWith(QStringLiteral("sACN sends nothing")), qPrintable(box.text));
+        }
+        m_dialogs.asked.clear();
+    }
+
+    // Choosing sACN in the add dialog takes its port and shows that it sends
+    // nothing; Art-Net again takes its own port back and hides the notice.
+    void sacnChoiceSaysItSendsNothing()
+    {
+        QStringList seen;
+        WindowDialogs::setExecHook([&seen](QDialog *dialog) {
+            dialog->show();
+            if (!QTest::qWaitForWindowExposed(dialog))
+                return int(QDialog::Rejected);
+            auto *protocols = dialog->findChild<QComboBox *>(QStringLiteral("protocolCombo"));
+            auto *port = dialog->findChild<QSpinBox *>(QStringLiteral("targetPortSpin"));
+            auto *notice = dialog->findChild<QLabel *>(QStringLiteral("protocolNotice"));
+            if (!protocols || !port || !notice)
+                return int(QDialog::Rejected);
+            const auto state = [&] {
+                return QStringLiteral("%1 %2 %3")
+                    .arg(protocols->currentText())
+                    .arg(port->value())
+                    .arg(notice->isVisible() ? notice->text() : QStringLiteral("-"));
+            };
+            seen << state();
+            protocols->setFocus();
+            QTest::keyClick(protocols, Qt::Key_Down); // ArtNet
+            seen << state();
+            QTest::keyClick(protocols, Qt::Key_Down); // sACN
+            seen << state();
+            QTest::keyClick(protocols, Qt::Key_Up); // ArtNet
+            seen << state();
+            return int(QDialog::Rejected);
+        });
+        button(page(), QStringLiteral("Ajouter interface"))->click();
+        WindowDialogs::setExecHook(nullptr);
+        const QString notice = LightPreferencesWindow::protocolSendsNothingMessage(4);
+        QVERIFY(notice.startsWith(QStringLiteral("sACN sends nothing")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Virtual 6454 -"), QStringLiteral("ArtNet 6454 -"),
+                                    QStringLiteral("sACN 5568 ") + notice, QStringLiteral("ArtNet 6454 -")}));
+    }
+
     void routedUniverseCarriesACueToTheReceiverAndTheDock()
     {
         // Universe 5 routed to the Art-Net output in the routing tab.
@@ -235,6 +310,14 @@ private slots:
         QVERIFY(dock);
         dock->form()->spinBoxuniverse->setValue(5);
         QTRY_COMPARE(dock->cells().first()->form()->LightValueLabel->text(), QStringLiteral("255"));
+
+        // Under the window's style sheet the values are painted red.
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        for (LightChanel *cell : {dock->cells().at(0), dock->cells().at(1)}) {
+            const QImage painted = cell->grab().toImage();
+            QVERIFY2(pixelsNear(painted, QColor(255, 0, 0)) >= 3,
+                     qPrintable(cell->form()->LightValueLabel->text()));
+        }
     }
 };
 

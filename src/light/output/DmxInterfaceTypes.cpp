@@ -70,6 +70,11 @@ int dmxProtocolFromString(const QString &text, int fallback)
     return fallback;
 }
 
+bool dmxProtocolSends(int protocol)
+{
+    return protocol != int(DmxProtocol::sACN) && protocol != int(DmxProtocol::OpenDmxCandidate);
+}
+
 QString dmxInterfaceOriginToString(int origin)
 {
     switch (origin) {

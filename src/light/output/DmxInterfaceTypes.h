@@ -39,5 +39,10 @@ QString dmxProtocolToString(int protocol);
 // Case-insensitive; "Unknown" gives 5.
 int dmxProtocolFromString(const QString &text, int fallback);
 
+// Whether the protocol's back end puts frames on the wire. sACN does not
+// (its sends are refused), nor does an unconfirmed candidate, which has no
+// back end.
+bool dmxProtocolSends(int protocol);
+
 // Unknown values read as "Detected".
 QString dmxInterfaceOriginToString(int origin);

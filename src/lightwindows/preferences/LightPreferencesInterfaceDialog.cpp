@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -70,7 +71,13 @@ public:
         , m_address(address)
         , m_port(port)
         , m_serialPort(serialPort)
+        , m_shownProtocol(protocol->currentData().toInt())
     {
+        // A port the operator types is kept when the protocol changes.
+        QObject::connect(port, &QSpinBox::valueChanged, this, [this] {
+            if (!m_settingPort)
+                m_portTyped = true;
+        });
     }
 
     void updateFields()
@@ -88,6 +95,7 @@ public:
         m_port->setEnabled(addressed);
 
         if (!addressed) {
+            m_shownProtocol = p;
             const bool serial = p == int(DmxProtocol::OpenDmxUsb) || p == int(DmxProtocol::EnttecPro);
             m_serialPort->setEnabled(serial);
             if (!serial)
@@ -101,12 +109,20 @@ public:
         m_serialPort->setEnabled(false);
         m_serialPort->clear();
         m_direction->setEnabled(true);
-        if (m_port->value() == 0) {
-            if (p == int(DmxProtocol::ArtNet))
-                m_port->setValue(6454);
-            else if (p == int(DmxProtocol::sACN))
-                m_port->setValue(5568);
+        // A port of 0, or one of the protocols' own ports that the operator
+        // did not type, becomes the chosen protocol's own port.
+        const int own = defaultTargetPort(p);
+        const int port = m_port->value();
+        const bool chosenNow = p != m_shownProtocol;
+        const bool ownPortOfAProtocol =
+            port == defaultTargetPort(int(DmxProtocol::ArtNet)) || port == defaultTargetPort(int(DmxProtocol::sACN));
+        if (own != 0 && (port == 0 || (chosenNow && !m_portTyped && ownPortOfAProtocol))) {
+            m_settingPort = true;
+            m_port->setValue(own);
+            m_settingPort = false;
+            m_portTyped = false;
         }
+        m_shownProtocol = p;
     }
 
 private:
@@ -116,7 +132,18 @@ private:
     QPointer<QLineEdit> m_address;
     QPointer<QSpinBox> m_port;
     QPointer<QLineEdit> m_serialPort;
+    int m_shownProtocol = 0;
+    bool m_portTyped = false;
+    bool m_settingPort = false;
 };
+
+// Under the form: why the chosen protocol sends nothing, shown only then.
+void showSendingNotice(QLabel *notice, int protocol)
+{
+    const QString text = LightPreferencesWindow::protocolSendsNothingMessage(protocol);
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
+}
 
 QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum, int value)
 {
@@ -201,16 +228,23 @@ bool runInterfaceDialog(QWidget *parent, const QString &title, InterfaceDialogVa
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *notice = new QLabel(&dialog);
+    notice->setObjectName(QStringLiteral("protocolNotice"));
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
     layout->addWidget(buttons);
 
     auto *controller = new ProtocolDialogController(protocolCombo, directionCombo, outputIndexSpin, addressEdit,
                                                     portSpin, serialPortEdit, &dialog);
     bool protocolPicked = false;
-    QObject::connect(protocolCombo, &QComboBox::currentIndexChanged, controller, [controller, &protocolPicked] {
-        protocolPicked = true;
-        controller->updateFields();
-    });
+    QObject::connect(protocolCombo, &QComboBox::currentIndexChanged, controller,
+                     [controller, &protocolPicked, protocolCombo, notice] {
+                         protocolPicked = true;
+                         controller->updateFields();
+                         showSendingNotice(notice, protocolCombo->currentData().toInt());
+                     });
     controller->updateFields();
+    showSendingNotice(notice, protocolCombo->currentData().toInt());
 
     if (WindowDialogs::exec(&dialog) != QDialog::Accepted)
         return false;

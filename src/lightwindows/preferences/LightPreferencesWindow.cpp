@@ -478,6 +478,27 @@ QString LightPreferencesWindow::interfaceUnavailableMessage(const DmxInterfaceDe
                        "detectee.\n\nReconnectez-la puis cliquez sur Rescan.");
 }
 
+QString LightPreferencesWindow::protocolSendsNothingMessage(int protocol)
+{
+    if (dmxProtocolSends(protocol))
+        return QString();
+    const QString name = protocol == int(DmxProtocol::OpenDmxCandidate) ? QStringLiteral("OpenDmxCandidate")
+                                                                         : dmxProtocolToString(protocol);
+    return tr("%1 sends nothing: this version cannot send DMX with this protocol. Choose ArtNet to send DMX "
+              "over the network.")
+        .arg(name);
+}
+
+void LightPreferencesWindow::warnIfSendsNothing(const QString &interfaceId)
+{
+    const std::optional<DmxInterfaceDescriptor> descriptor = descriptorWithId(m_interfaceManager, interfaceId);
+    if (!descriptor)
+        return;
+    const QString message = protocolSendsNothingMessage(descriptor->protocolType);
+    if (!message.isEmpty())
+        warn(this, tr("No DMX output"), message);
+}
+
 void LightPreferencesWindow::onInterfaceTableCurrentCellChanged(int currentRow, int, int, int)
 {
     if (!m_interfacesTable)
@@ -585,6 +606,7 @@ void LightPreferencesWindow::openSelectedInterface()
     if (DmxInterface *runtime = m_interfaceManager->interfaceForId(id)) {
         runtime->open();
         refreshInterfacesTable();
+        warnIfSendsNothing(id);
     }
 }
 
@@ -606,8 +628,10 @@ void LightPreferencesWindow::testSelectedInterface()
     if (!m_interfaceManager || !m_interfacesTable)
         return;
     const QString id = selectedInterfaceId(m_interfacesTable->currentRow());
-    if (!id.isEmpty())
-        m_interfaceManager->testInterface(id);
+    if (id.isEmpty())
+        return;
+    m_interfaceManager->testInterface(id);
+    warnIfSendsNothing(id);
 }
 
 void LightPreferencesWindow::removeSelectedInterface()

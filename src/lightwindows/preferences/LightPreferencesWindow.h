@@ -63,6 +63,9 @@ public:
     static void fillDirectionCombo(QComboBox *combo);
     static void fillProtocolCombo(QComboBox *combo);
     static QString interfaceUnavailableMessage(const DmxInterfaceDescriptor &descriptor);
+    // Why an interface of this protocol puts nothing on the wire; empty for
+    // a protocol that sends.
+    static QString protocolSendsNothingMessage(int protocol);
 
     // The page's actions, as its buttons run them.
     void addNewInterface();
@@ -102,6 +105,9 @@ private:
     void applyRoutingRow(int row);
     void applyRouteInterfaceChange(const QString &routeId, const QString &interfaceId);
     void refreshRoutingTableLater();
+    // Tells the operator, in a warning box, when the interface's protocol
+    // sends nothing.
+    void warnIfSendsNothing(const QString &interfaceId);
 
     DmxInterfaceManager *m_interfaceManager = nullptr;
     QTabWidget *m_tabs = nullptr;

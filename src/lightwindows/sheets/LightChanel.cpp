@@ -1,6 +1,7 @@
 #include "lightwindows/sheets/LightChanel.h"
 
 #include "core/Factory.h"
+#include "core/WidgetColours.h"
 #include "core/controls/Label.h"
 #include "lightwindows/sheets/Ui_LightChanel.h"
 
@@ -78,9 +79,7 @@ void LightChanel::setValue(double value, int colourKind)
     }
     if (kind != m_colourKind) {
         m_colourKind = kind;
-        QPalette palette = m_ui->LightValueLabel->palette();
-        palette.setColor(QPalette::WindowText, textColour(kind));
-        m_ui->LightValueLabel->setPalette(palette);
+        WidgetColours::set(m_ui->LightValueLabel, textColour(kind));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QSettings>
@@ -687,11 +688,93 @@ private slots:
                                     "index 7 address 10.0.0.2 port 5568 serial '' off",
                                     "index 0 off address 10.0.0.2 port 5568 serial '' off",
                                     "index 0 off address  off port 5568 off serial 'ttyUSB0'",
-                                    "index 0 address 127.0.0.1 port 5568 serial '' off"}));
+                                    "index 0 address 127.0.0.1 port 6454 serial '' off"}));
         // Cancelled: the record is untouched.
         QCOMPARE(values.targetAddress, QStringLiteral("10.0.0.2"));
         QCOMPARE(values.outputIndex, 5);
         QCOMPARE(values.targetSerialPort, QStringLiteral("ttyS1"));
+    }
+
+    // Choosing a network protocol takes its own port unless the operator
+    // typed one; steps "pN" choose protocol N, "tN" type port N.
+    void dialogPortFollowsTheChosenProtocol_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("ports");
+        QTest::newRow("sacn, then art-net again") << QStringList{"p4", "p3"} << QList<int>{5568, 6454};
+        QTest::newRow("art-net, sacn, art-net") << QStringList{"p3", "p4", "p3"} << QList<int>{6454, 5568, 6454};
+        QTest::newRow("through virtual") << QStringList{"p4", "p0", "p3"} << QList<int>{5568, 5568, 6454};
+        QTest::newRow("through a serial protocol") << QStringList{"p4", "p1", "p3"} << QList<int>{5568, 5568, 6454};
+        QTest::newRow("typed port kept") << QStringList{"p4", "t7000", "p3", "p4"} << QList<int>{5568, 7000, 7000, 7000};
+        QTest::newRow("typed art-net port kept on sacn") << QStringList{"t6454", "p4"} << QList<int>{6454, 6454};
+        QTest::newRow("typed 0 takes the protocol's port") << QStringList{"p4", "t0", "p3"} << QList<int>{5568, 0, 6454};
+    }
+    void dialogPortFollowsTheChosenProtocol()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, ports);
+        Dialogs dialogs;
+        QList<int> seen;
+        dialogs.onExec = [&](QDialog *dialog) {
+            auto *protocol = editor<QComboBox>(dialog, "protocolCombo");
+            auto *port = editor<QSpinBox>(dialog, "targetPortSpin");
+            for (const QString &step : std::as_const(steps)) {
+                const int n = step.mid(1).toInt();
+                if (step.startsWith('p')) {
+                    choose(protocol, n);
+                } else {
+                    port->selectAll();
+                    QTest::keyClicks(port, QString::number(n));
+                }
+                seen << port->value();
+            }
+            return int(QDialog::Accepted);
+        };
+        // As "Ajouter interface" opens it.
+        InterfaceDialogValues values;
+        values.targetAddress = QStringLiteral("127.0.0.1");
+        values.targetPort = 6454;
+        QVERIFY(runInterfaceDialog(nullptr, QStringLiteral("t"), values, true, {0, 3, 4, 1}));
+        QCOMPARE(seen, ports);
+        QCOMPARE(values.targetPort, ports.last());
+    }
+
+    // A notice under the form says when the chosen protocol sends nothing.
+    void dialogSaysWhenTheProtocolSendsNothing_data()
+    {
+        QTest::addColumn<int>("opensOn");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("sendsNothing");
+        for (const int protocol : {0, 1, 2, 3, 4}) {
+            QTest::addRow("%s chosen", qPrintable(dmxProtocolToString(protocol)))
+                << 0 << protocol << (protocol == int(DmxProtocol::sACN));
+        }
+        QTest::newRow("opens on sacn") << 4 << -1 << true;
+        QTest::newRow("sacn, then art-net") << 4 << 3 << false;
+    }
+    void dialogSaysWhenTheProtocolSendsNothing()
+    {
+        QFETCH(int, opensOn);
+        QFETCH(int, chosen);
+        QFETCH(bool, sendsNothing);
+        Dialogs dialogs;
+        bool shown = false;
+        QString text;
+        dialogs.onExec = [&](QDialog *dialog) {
+            if (chosen >= 0)
+                choose(editor<QComboBox>(dialog, "protocolCombo"), chosen);
+            auto *notice = editor<QLabel>(dialog, "protocolNotice");
+            shown = notice->isVisibleTo(dialog);
+            text = notice->text();
+            return int(QDialog::Rejected);
+        };
+        InterfaceDialogValues values;
+        values.protocol = opensOn;
+        runInterfaceDialog(nullptr, QStringLiteral("t"), values, true, {});
+        QCOMPARE(shown, sendsNothing);
+        QCOMPARE(text, sendsNothing ? QStringLiteral("sACN sends nothing: this version cannot send DMX with this "
+                                                     "protocol. Choose ArtNet to send DMX over the network.")
+                                    : QString());
     }
 
     void dialogReturnsTheEditedRecord()
@@ -1036,6 +1119,45 @@ private slots:
         page.button("testButton")->click();
         QVERIFY(!fake->sends.isEmpty());
         QCOMPARE(uchar(fake->sends.last().data.at(0)), uchar(255));
+    }
+
+    // "Open selected" and "Test output" say in a warning box when the
+    // interface's protocol sends nothing.
+    void openAndTestSayWhenNothingIsSent_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<bool>("sendsNothing");
+        QTest::newRow("virtual") << 0 << false;
+        QTest::newRow("art-net") << 3 << false;
+        QTest::newRow("sacn") << 4 << true;
+    }
+    void openAndTestSayWhenNothingIsSent()
+    {
+        QFETCH(int, protocol);
+        QFETCH(bool, sendsNothing);
+        Page page;
+        Dialogs dialogs;
+        dialogs.onExec = [&](QDialog *dialog) {
+            choose(editor<QComboBox>(dialog, "protocolCombo"), protocol);
+            return int(QDialog::Accepted);
+        };
+        page.window->addNewInterface();
+        page.stopReconnection();
+        QCOMPARE(page.table()->rowCount(), 1);
+        page.table()->setCurrentCell(0, 0);
+        QVERIFY(page.button("openButton")->isEnabled());
+        page.button("openButton")->click();
+        page.button("testButton")->click();
+        if (!sendsNothing) {
+            QCOMPARE(dialogs.boxes.size(), 0);
+            return;
+        }
+        QCOMPARE(dialogs.boxes.size(), 2);
+        for (const WindowDialog &box : std::as_const(dialogs.boxes)) {
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.title, QStringLiteral("No DMX output"));
+            QCOMPARE(box.text, LightPreferencesWindow::protocolSendsNothingMessage(protocol));
+        }
     }
 
     void openRefusedForAnAbsentInterface()
