@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -12,6 +13,8 @@ QString sheetColour(const QColor &colour)
     const QColor rgb = colour.toRgb();
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(rgb.red()).arg(rgb.green()).arg(rgb.blue()).arg(rgb.alpha());
 }
+
+const char *const OwnColoursProperty = "orvOwnColours";
 
 } // namespace
 
@@ -37,11 +40,22 @@ void set(QWidget *widget, const QColor &text, const QColor &background)
         rules << QStringLiteral("color: %1;").arg(sheetColour(text));
     if (background.isValid())
         rules << QStringLiteral("background-color: %1;").arg(sheetColour(background));
-    const QString sheet = rules.join(QLatin1Char(' '));
+    // Matches the widget itself, not its children (a combo box's list).
+    widget->setProperty(OwnColoursProperty, true);
+    const QString sheet = QStringLiteral("*[%1=\"true\"] { %2 }")
+                              .arg(QLatin1String(OwnColoursProperty), rules.join(QLatin1Char(' ')));
     // Setting a sheet re-polishes the widget: only when it changes.
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
     widget->setPalette(palette);
+}
+
+void clear(QWidget *widget)
+{
+    if (!widget || !widget->property(OwnColoursProperty).toBool())
+        return;
+    widget->setProperty(OwnColoursProperty, QVariant());
+    widget->setStyleSheet(QString());
 }
 
 } // namespace WidgetColours

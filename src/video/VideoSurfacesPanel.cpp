@@ -1,6 +1,7 @@
 #include "video/VideoSurfaces.h"
 
 #include "core/OrvDockWidget.h"
+#include "core/WidgetColours.h"
 #include "video/Ui_VideoSurfaces.h"
 #include "video/VideoSurface.h"
 #include "video/VideoSurfaceWindow.h"
@@ -618,12 +619,7 @@ void VideoSurfaces::showColorSwatch(QLabel *label, const QColor &color)
     label->setFrameShape(QFrame::StyledPanel);
     label->setAutoFillBackground(true);
     const bool dark = 11 * shown.red() + 16 * shown.green() + 5 * shown.blue() <= 4095;
-    QPalette palette = label->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, shown);
-        palette.setColor(group, QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-    }
-    label->setPalette(palette);
+    WidgetColours::set(label, dark ? QColor(Qt::white) : QColor(Qt::black), shown);
 }
 
 void VideoSurfaces::retranslateUi()

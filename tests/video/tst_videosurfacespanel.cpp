@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "PaintedColours.h"
 #include "video/VideoSurface.h"
 #include "video/VideoSurfaceRenderer.h"
 #include "video/VideoSurfaceWindow.h"
@@ -531,6 +532,25 @@ private slots:
             QCOMPARE(label.palette().color(group, QPalette::Window), shown);
             QCOMPARE(label.palette().color(group, QPalette::WindowText), textColor);
         }
+    }
+
+    // Under the application's style sheet the swatch still paints its colour
+    // behind its text.
+    void swatchIsPaintedUnderTheStyleSheet_data() { swatch_data(); }
+    void swatchIsPaintedUnderTheStyleSheet()
+    {
+        QFETCH(QColor, color);
+        QFETCH(QColor, textColor);
+        PaintedColours::AppStyleSheet styleSheet;
+        QVERIFY(styleSheet.ok());
+        VideoSurfaces panel;
+        QLabel label;
+        label.resize(96, 24);
+        panel.showColorSwatch(&label, color);
+        const QColor shown = color.isValid() ? color : QColor(Qt::black);
+        const int area = label.width() * label.height();
+        QVERIFY2(PaintedColours::pixelsNear(&label, shown) > area / 2, qPrintable(label.text()));
+        QVERIFY2(PaintedColours::pixelsNear(&label, textColor) >= 3, qPrintable(label.text()));
     }
 
     void layerMoves_data()

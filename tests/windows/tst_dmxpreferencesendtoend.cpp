@@ -4,6 +4,7 @@
 
 #include "LightWindowRig.h"
 #include "MainWindowRig.h"
+#include "PaintedColours.h"
 
 #include "core/WindowDialogs.h"
 #include "core/controls/Label.h"
@@ -34,6 +35,7 @@
 #include <QUdpSocket>
 
 using namespace Orvalis::Light;
+using PaintedColours::pixelsNear;
 
 namespace {
 
@@ -63,22 +65,6 @@ bool isArtDmx(const QByteArray &packet, quint8 subUni)
 {
     return packet.size() == 530 && packet.startsWith(QByteArray("Art-Net\0", 8)) && quint8(packet.at(8)) == 0x00
            && quint8(packet.at(9)) == 0x50 && quint8(packet.at(14)) == subUni && quint8(packet.at(15)) == 0;
-}
-
-// Pixels of the image within a few steps of the colour.
-int pixelsNear(const QImage &image, const QColor &colour)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QColor c = rgb.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= 40 && std::abs(c.green() - colour.green()) <= 40
-                && std::abs(c.blue() - colour.blue()) <= 40)
-                ++count;
-        }
-    }
-    return count;
 }
 
 } // namespace
@@ -314,8 +300,7 @@ private slots:
         // Under the window's style sheet the values are painted red.
         QVERIFY(!qApp->styleSheet().isEmpty());
         for (LightChanel *cell : {dock->cells().at(0), dock->cells().at(1)}) {
-            const QImage painted = cell->grab().toImage();
-            QVERIFY2(pixelsNear(painted, QColor(255, 0, 0)) >= 3,
+            QVERIFY2(pixelsNear(cell, QColor(255, 0, 0)) >= 3,
                      qPrintable(cell->form()->LightValueLabel->text()));
         }
     }

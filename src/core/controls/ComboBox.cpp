@@ -1,5 +1,6 @@
 #include "core/controls/ComboBox.h"
 
+#include "core/WidgetColours.h"
 #include "core/controls/WrappedControlRules.h"
 
 ComboBox::ComboBox(QWidget *parent)
@@ -74,9 +75,11 @@ void ComboBox::update()
             marked.setBrush(QPalette::ColorGroup(group), QPalette::ButtonText, brush);
         }
         setPalette(marked);
+        WidgetColours::set(this, m_markColour);
         m_disable = true;
     } else {
         if (m_marked) {
+            WidgetColours::clear(this);
             setPalette(m_unmarkedPalette);
             m_marked = false;
         }

@@ -1,5 +1,6 @@
 #include "OrvTest.h"
 
+#include "PaintedColours.h"
 #include "core/Factory.h"
 #include "core/controls/CheckBox.h"
 #include "core/controls/ComboBox.h"
@@ -366,6 +367,23 @@ private slots:
         QCOMPARE(combo.previousText(), current);
         QCOMPARE(combo.count(), after.size());
         QCOMPARE(combo.currentIndex(), expectedIndex);
+    }
+
+    // The mark colour is painted under the application's style sheet too, and
+    // goes with the mark.
+    void comboMarkIsPaintedUnderTheStyleSheet()
+    {
+        PaintedColours::AppStyleSheet styleSheet;
+        QVERIFY(styleSheet.ok());
+        ComboBox combo;
+        combo.resize(160, 26);
+        combo.addItems({QStringLiteral("out 1"), QStringLiteral("out 2"), QStringLiteral("out 3")});
+        combo.disableItem(1, true);
+        QCOMPARE(PaintedColours::pixelsNear(&combo, QColor(Qt::red)), 0);
+        combo.setCurrentIndex(1);
+        QVERIFY(PaintedColours::pixelsNear(&combo, QColor(Qt::red)) >= 3);
+        combo.setCurrentIndex(2);
+        QCOMPARE(PaintedColours::pixelsNear(&combo, QColor(Qt::red)), 0);
     }
 
     // A marked current item shows the mark colour and sets "disable"; the mark

@@ -2,6 +2,7 @@
 
 #include "FakeTranslator.h"
 #include "LogCapture.h"
+#include "PaintedColours.h"
 #include "core/controls/Label.h"
 #include "light/model/DmxFrame.h"
 #include "light/output/DmxInterfaceManager.h"
@@ -13,17 +14,15 @@
 #include "lightwindows/sheets/Ui_DmxSheet.h"
 #include "lightwindows/sheets/Ui_LightChanel.h"
 
-#include <QFile>
 #include <QGridLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
 using namespace Orvalis::Light;
+using PaintedColours::pixelsNear;
 
 namespace {
 
@@ -40,22 +39,6 @@ QString numberText(const DmxSheetWidget &sheet, int channel)
 QColor valueColour(const LightChanel &cell)
 {
     return cell.form()->LightValueLabel->palette().color(QPalette::WindowText);
-}
-
-// Pixels of the image within a few steps of the colour.
-int pixelsNear(const QImage &image, const QColor &colour)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    int count = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QColor c = rgb.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= 40 && std::abs(c.green() - colour.green()) <= 40
-                && std::abs(c.blue() - colour.blue()) <= 40)
-                ++count;
-        }
-    }
-    return count;
 }
 
 // Counts the events of one type that reach the watched objects.
@@ -374,21 +357,16 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QColor, colour);
-        // The sheet the program applies at start-up.
-        QFile file(QStringLiteral(":/styles/orvalis_dark.qss"));
-        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QString before = qApp->styleSheet();
-        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
-        const auto restore = qScopeGuard([&before] { qApp->setStyleSheet(before); });
+        PaintedColours::AppStyleSheet styleSheet;
+        QVERIFY(styleSheet.ok());
         DmxSheetWidget sheet;
         LightChanel *cell = sheet.cells().at(0);
         cell->setValue(88, kind == 1 ? 2 : 1);
         cell->setValue(88, kind);
         QLabel *label = cell->form()->LightValueLabel;
-        const QImage painted = label->grab().toImage();
-        QVERIFY2(pixelsNear(painted, colour) >= 3, qPrintable(label->text()));
+        QVERIFY2(pixelsNear(label, colour) >= 3, qPrintable(label->text()));
         // The number above keeps the sheet's text colour.
-        QCOMPARE(pixelsNear(cell->form()->LightChanelLabel->grab().toImage(), colour), 0);
+        QCOMPARE(pixelsNear(cell->form()->LightChanelLabel, colour), 0);
     }
 
     void cellFormHasItsNamesAndFlags()
