@@ -480,13 +480,12 @@ QString LightPreferencesWindow::interfaceUnavailableMessage(const DmxInterfaceDe
 
 QString LightPreferencesWindow::protocolSendsNothingMessage(int protocol)
 {
-    if (dmxProtocolSends(protocol))
+    // A candidate's row asks for its confirmation instead.
+    if (dmxProtocolSends(protocol) || protocol == int(DmxProtocol::OpenDmxCandidate))
         return QString();
-    const QString name = protocol == int(DmxProtocol::OpenDmxCandidate) ? QStringLiteral("OpenDmxCandidate")
-                                                                         : dmxProtocolToString(protocol);
     return tr("%1 sends nothing: this version cannot send DMX with this protocol. Choose ArtNet to send DMX "
               "over the network.")
-        .arg(name);
+        .arg(dmxProtocolToString(protocol));
 }
 
 void LightPreferencesWindow::warnIfSendsNothing(const QString &interfaceId)
