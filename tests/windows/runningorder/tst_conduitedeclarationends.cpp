@@ -264,6 +264,33 @@ private slots:
         QCOMPARE(model()->entryAt(row).usedDurationMs, entry.usedDurationMs);
     }
 
+    // The same clip fired again while it plays: the first run fades out on
+    // the other channel, which ends neither the clip nor its new entry.
+    void clipFiredAgainKeepsItsNewEntryOpen()
+    {
+        emptyTable();
+        QJsonObject object;
+        object.insert(QStringLiteral("filepath"), wav(QStringLiteral("long.wav"), 8));
+        object.insert(QStringLiteral("timeout"), 500.0);
+        table()->createClipAction(0, m_audioColumn, Utility::Audio, object);
+        const QPointer<Clip> clip = table()->clipAt(0, m_audioColumn);
+        QVERIFY(clip);
+        const int first = model()->rowCount();
+        press(QStringLiteral("Démarrer enregistrement conduite"));
+        goOn(0);
+        QTRY_COMPARE(model()->rowCount(), first + 1);
+        QTest::qWait(1000);
+        goOn(0);
+        QTRY_COMPARE(model()->rowCount(), first + 2);
+        QTest::qWait(2000);
+        QVERIFY(clip->isplaying());
+        QVERIFY(model()->entryAt(first + 1).timecodeEnd.isEmpty());
+        press(QStringLiteral("Arrêter enregistrement conduite"));
+        QVERIFY(!model()->entryAt(first + 1).timecodeEnd.isEmpty());
+        clip->clickStop();
+        QTRY_VERIFY(!clip->isplaying());
+    }
+
     // A 1 s clip fired among longer ones, the recording stopped 4 s later:
     // the exported file gives its true end, and the replay stops it there.
     void exportAndReplayCarryTheTrueEnd()
