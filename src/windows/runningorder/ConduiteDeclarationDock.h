@@ -53,8 +53,8 @@ public:
 
 // The running-order dock: while recording, one entry per started clip,
 // closed by its stop, by its end, by the next clip started in its column or
-// by the end of recording; manual entries, removal, CSV and JSON export, and the list
-// kept in the show file.
+// by the end of recording; manual entries, removal, CSV and JSON export,
+// and the list kept in the show file.
 class ConduiteDeclarationDock : public OrvDockWidget
 {
     Q_OBJECT
