@@ -147,6 +147,13 @@ public slots:
     void onOutputsReopened();
 
 protected:
+    // The end of channel c's run says nothing of its row while the other
+    // channel plays that row again (the same cue fired twice).
+    bool rowStillPlaysOnOtherChannel(int c) const
+    {
+        const int other = 1 - c;
+        return (c == 0 || c == 1) && isplaying[other].load() && clipRows[other] == clipRows[c];
+    }
     // Sync callbacks (mixing thread); user data is the channel's FileInfo.
     static void CALLBACK slideSync(HSYNC handle, DWORD channel, DWORD data, void *user);
     static void CALLBACK endSync(HSYNC handle, DWORD channel, DWORD data, void *user);

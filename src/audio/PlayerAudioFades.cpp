@@ -139,7 +139,8 @@ void PlayerAudio::applyFadeOut(double value)
     if (done) {
         isplaying[f].store(false);
         silenceAndPause(f);
-        emit isPlayed(clipRows[f], trackColumn, false);
+        if (!rowStillPlaysOnOtherChannel(f))
+            emit isPlayed(clipRows[f], trackColumn, false);
         emit fadeOutCompleted();
         fadeChannel = -2;
         return;

@@ -727,6 +727,24 @@ void Clip::setName(const QString &name)
         update();
 }
 
+bool Clip::isDefaultName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    // The source text, the running language's and the English catalogue's.
+    return trimmed.isEmpty() || trimmed == QLatin1String("Evenement") || trimmed == tr("Evenement")
+           || trimmed == QLatin1String("Event");
+}
+
+bool Clip::relinkMedia(const QString &path)
+{
+    setFilepath(path);
+    const QString baseName = QFileInfo(path).completeBaseName();
+    if (baseName.isEmpty() || !isDefaultName(name()))
+        return false;
+    setName(baseName);
+    return true;
+}
+
 void Clip::editNameFinished()
 {
     if (m_nameEdit)
@@ -765,18 +783,21 @@ void Clip::setLegendeTime()
 
 void Clip::setIsplaying(bool playing)
 {
+    const bool ended = m_isplaying && !playing;
     m_isplaying = playing;
     if (ClipHost *host = clipHost())
         host->clipPlayingChanged(this, playing);
     if (!m_playButton) {
         update();
-        return;
+    } else {
+        m_playButton->setIcon(playing ? playGreenIcon() : playGreyIcon());
+        m_playButton->setProperty("isplaying", playing);
+        m_playButton->style()->unpolish(m_playButton);
+        m_playButton->style()->polish(m_playButton);
+        m_playButton->update();
     }
-    m_playButton->setIcon(playing ? playGreenIcon() : playGreyIcon());
-    m_playButton->setProperty("isplaying", playing);
-    m_playButton->style()->unpolish(m_playButton);
-    m_playButton->style()->polish(m_playButton);
-    m_playButton->update();
+    if (ended)
+        emit playingEnded(m_row, column());
 }
 
 // ---- setters ---------------------------------------------------------------

@@ -104,6 +104,13 @@ public:
     QColor cellColour() const { return m_cellColour; }
     bool isTimeVisible() const { return m_timeVisible; }
 
+    // The name every clip is made with, as each catalogue gives it, or no
+    // name at all.
+    static bool isDefaultName(const QString &name);
+    // Points the clip at another media file; a clip without a name of its
+    // own takes the file's base name. True when it was renamed.
+    bool relinkMedia(const QString &path);
+
 signals:
     void needPlay(QVariantHash payload, int row, int column, bool withoutfade);
     void needStop(int row, int column, qreal timeOut, qreal delayOut);
@@ -111,6 +118,9 @@ signals:
     void timeDoubleClicked();
     void clipDoubleClicked(int row, int column);
     void gainChanged(double gain);
+    // The playing flag went off: the clip was stopped, replaced or ended by
+    // itself (end of media, end point, fade-out done, light released).
+    void playingEnded(int row, int column);
 
 public slots:
     virtual void play(bool withoutfade = false);

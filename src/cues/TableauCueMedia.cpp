@@ -108,6 +108,6 @@ QString TableauCue::relinkClipPath(int row, int column)
     const QString chosen = Utility::openFile(clip->type(), tr("Relink File"), QString());
     if (chosen.isEmpty() || !clip)
         return QString();
-    clip->setFilepath(chosen);
+    clip->relinkMedia(chosen);
     return chosen;
 }

@@ -710,7 +710,8 @@ void PlayerVideo::setChannelActive(int channel, bool active)
     if (!validChannel(channel))
         return;
     isplaying[channel] = active;
-    emit isPlayed(clipRows[channel], PlayerAudio::trackColumn, active);
+    if (active || !rowStillPlaysOnOtherChannel(channel))
+        emit isPlayed(clipRows[channel], PlayerAudio::trackColumn, active);
 }
 
 void PlayerVideo::freezeLastFrame(int channel)

@@ -241,4 +241,8 @@ void MainWindow::linkClipToRecorder(Clip *clip)
             dock->recordCueEvent(clip, row, column);
         dock->recordCueStop(clip, row, column);
     });
+    // Every kind ends here, whether asked to or by itself.
+    connect(clip, &Clip::playingEnded, dock, [dock, clip](int row, int column) {
+        dock->recordCueEnd(clip, row, column);
+    });
 }

@@ -409,6 +409,64 @@ private slots:
         if (asked)
             QCOMPARE(calls.first(), qMakePair(type, QStringLiteral("Relink File")));
     }
+
+    // A relink names a clip after its new file unless the operator named it:
+    // no name, or the name every clip is made with in either language.
+    void relinkNamesAClipWithoutItsOwnName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer"); // of the file dialog, relative
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("unnamed") << "" << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("blank") << "   " << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("default name, English") << "Event" << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("default name, French") << "Evenement" << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("default name with spaces") << " Event " << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("operator's name") << "Ouverture" << "new/Sweep.final.wav" << "Ouverture";
+        QTest::newRow("operator's name after the default") << "Event 2" << "new/Sweep.final.wav" << "Event 2";
+        QTest::newRow("cancelled") << "Event" << "" << "Event";
+    }
+
+    void relinkNamesAClipWithoutItsOwnName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+
+        ShowFolders folders;
+        const QString root = folders.show() + QLatin1Char('/');
+        if (!answer.isEmpty())
+            folders.write("show/" + answer, media('2'));
+        Utility::setFileDialogHook(
+            [&](bool, int, const QString &, const QString &) { return answer.isEmpty() ? QString() : root + answer; });
+        CueTableRig rig;
+        rig.build({int(Utility::Audio)}, 1);
+        place(rig, 0, 0, Utility::Audio, root + "gone.wav");
+        rig.clip(0, 0)->setName(name);
+
+        rig.table->relinkClipPath(0, 0);
+        Utility::setFileDialogHook({});
+
+        QCOMPARE(rig.clip(0, 0)->name(), expected);
+        QCOMPARE(rig.clip(0, 0)->absoluteFilepath(), root + (answer.isEmpty() ? QStringLiteral("gone.wav") : answer));
+    }
+
+    // A new clip bears the default name, which a relink replaces.
+    void newClipTakesItsFileNameOnRelink()
+    {
+        ShowFolders folders;
+        const QString root = folders.show() + QLatin1Char('/');
+        folders.write("show/Intro.wav", media('3'));
+        Utility::setFileDialogHook([&](bool, int, const QString &, const QString &) { return root + "Intro.wav"; });
+        CueTableRig rig;
+        rig.build({int(Utility::Audio)}, 1);
+        place(rig, 0, 0, Utility::Audio, root + "gone.wav");
+        QVERIFY(Clip::isDefaultName(rig.clip(0, 0)->name()));
+        rig.table->relinkClipPath(0, 0);
+        Utility::setFileDialogHook({});
+        QCOMPARE(rig.clip(0, 0)->name(), QStringLiteral("Intro"));
+    }
 };
 
 ORV_TEST_MAIN(TestCueMedia)

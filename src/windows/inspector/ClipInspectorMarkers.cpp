@@ -193,14 +193,11 @@ void ClipInspector::onRelinkMediaClicked()
         return;
     }
     Clip *clip = m_clip;
-    clip->setFilepath(path);
-    const QString baseName = QFileInfo(path).completeBaseName();
     const bool video = clip->type() == Utility::Video;
-    if (clip->name().trimmed().isEmpty() && !baseName.isEmpty()) {
-        clip->setName(baseName);
+    if (clip->relinkMedia(path)) {
         QLineEdit *edit = video ? m_video.name : m_audio.name;
         const bool applying = std::exchange(m_applying, true);
-        edit->setText(baseName);
+        edit->setText(clip->name());
         m_applying = applying;
     }
     if (video) {

@@ -139,9 +139,15 @@ ConduiteDeclarationEntry buildEntryFromPlayback(Clip *clip, const QVariantHash &
     entry.performer = trimmedText(payload, "performer");
     entry.publisher = trimmedText(payload, "publisher");
 
+    // Only the points of an audio or video clip measure its media, and only
+    // once they are known: the other kinds, and a media clip never measured,
+    // hold placeholder points (an end of 5000 s). A cue with no length takes
+    // its used duration when it ends.
+    const int kind = clip ? clip->type() : payload.value(QStringLiteral("type")).toInt();
+    const bool mediaKind = (!clip && kind == 0) || (kind & (Utility::Audio | Utility::Video));
     qint64 total = 0;
     if (clip) {
-        if (clip->end() - clip->start() > 0)
+        if (mediaKind && clip->endMs() >= 0 && clip->end() - clip->start() > 0)
             total = roundedMs(clip->end() - clip->start());
         else if (clip->lenght() > 0)
             total = roundedMs(clip->lenght());
@@ -149,12 +155,13 @@ ConduiteDeclarationEntry buildEntryFromPlayback(Clip *clip, const QVariantHash &
         const double start = payload.value(QStringLiteral("startpoint")).toDouble();
         const double end = payload.value(QStringLiteral("endpoint")).toDouble();
         const double length = payload.value(QStringLiteral("lenght")).toDouble();
-        if (start < end)
+        if (mediaKind && start < end)
             total = roundedMs(end - start);
         else if (length > 0)
             total = roundedMs(length);
     }
-    if (total < 1)
+    // Another column's media may play on the same row.
+    if (total < 1 && mediaKind)
         total = playingMediaLengthMs(row);
     entry.totalDurationMs = total;
     entry.usedDurationMs = 0;
@@ -548,6 +555,20 @@ void ConduiteDeclarationDock::recordCueStop(Clip *clip, int row, int column, dou
         return;
     }
     qCDebug(lcUi) << "[ConduiteDeclarationDock] stop ignored"
+                  << "recording=" << m_recording << "clip=" << static_cast<QObject *>(clip);
+}
+
+void ConduiteDeclarationDock::recordCueEnd(Clip *clip, int row, int column)
+{
+    if (m_recording && clip) {
+        const qint64 now = recordingTimeMs();
+        finalizeEntry(clip, now, QStringLiteral("ended"));
+        qCDebug(lcUi) << "[ConduiteDeclarationDock] playback end recorded"
+                      << "clip=" << static_cast<QObject *>(clip) << "row=" << row << "column=" << column
+                      << "elapsedMs=" << now;
+        return;
+    }
+    qCDebug(lcUi) << "[ConduiteDeclarationDock] end ignored"
                   << "recording=" << m_recording << "clip=" << static_cast<QObject *>(clip);
 }
 

@@ -52,9 +52,9 @@ public:
 };
 
 // The running-order dock: while recording, one entry per started clip,
-// closed by its stop, by the next clip started in its column or by the end
-// of recording; manual entries, removal, CSV and JSON export, and the list
-// kept in the show file.
+// closed by its stop, by its end, by the next clip started in its column or
+// by the end of recording; manual entries, removal, CSV and JSON export,
+// and the list kept in the show file.
 class ConduiteDeclarationDock : public OrvDockWidget
 {
     Q_OBJECT
@@ -81,6 +81,9 @@ public slots:
     // A clip asked to stop: closes its open entry while recording. The times
     // and the cell only go to the log; the entry is found by the clip.
     void recordCueStop(Clip *clip, int row, int column, double timeOut = -1, double delayOut = -1);
+    // A clip stopped playing (asked to, replaced, or by itself): closes its
+    // open entry at once while recording.
+    void recordCueEnd(Clip *clip, int row, int column);
 
 private slots:
     void startRecording();

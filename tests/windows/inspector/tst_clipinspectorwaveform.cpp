@@ -287,6 +287,38 @@ private slots:
         QCOMPARE(m_inspector->mediaLengthMs(), 1000);
     }
 
+    // The relink button names the clip after the file unless the operator
+    // named it; the inspector's name field shows what the clip holds.
+    void relinkButtonNamesADefaultClip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unnamed") << "" << "Mire.take";
+        QTest::newRow("default name, English") << "Event" << "Mire.take";
+        QTest::newRow("default name, French") << "Evenement" << "Mire.take";
+        QTest::newRow("operator's name") << "Ouverture" << "Ouverture";
+    }
+
+    void relinkButtonNamesADefaultClip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QWidget owner;
+        Clip *clip = makeAudioClip(showFile(QStringLiteral("lost.wav")), &owner);
+        clip->setName(name);
+        m_inspector->setClip(clip);
+        QVERIFY(!m_inspector->m_audio.relink->isHidden());
+        const QString found = showFile(QStringLiteral("Mire.take.wav"));
+        QVERIFY(writeTone(found, 44100, 1));
+        Utility::setFileDialogHook([found](bool, int, const QString &, const QString &) { return found; });
+        m_inspector->m_audio.relink->click();
+        Utility::setFileDialogHook({});
+        QCOMPARE(clip->absoluteFilepath(), found);
+        QCOMPARE(clip->name(), expected);
+        QCOMPARE(m_inspector->m_audio.name->text(), expected);
+        m_inspector->setClip(nullptr);
+    }
+
     void shortestMediaLastsOneMillisecond()
     {
         QWidget owner;

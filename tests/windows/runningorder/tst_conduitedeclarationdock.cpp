@@ -73,6 +73,7 @@ class TestConduiteDeclarationDock : public QObject
                 dock->recordCueEvent(clip, r, c);
             dock->recordCueStop(clip, r, c);
         });
+        connect(clip, &Clip::playingEnded, dock, [dock, clip](int r, int c) { dock->recordCueEnd(clip, r, c); });
         return clip;
     }
     void at(qint64 ms) { m_clock.ms = ms; }
@@ -271,6 +272,79 @@ private slots:
         table->selectAll();
         click(QStringLiteral("Supprimer entrée"));
         QCOMPARE(model()->rowCount(), 0);
+    }
+
+    // A clip that stops playing with no stop asked (end of media, end point,
+    // a fade done) closes its entry then; a later stop finds nothing open.
+    void clipEndingByItselfClosesItsEntry()
+    {
+        Clip *clip = clipAt(1, 0);
+        Clip *other = clipAt(1, 1);
+        QVERIFY(clip && other);
+        click(QStringLiteral("Démarrer enregistrement conduite"));
+        at(1000);
+        clip->play();
+        other->play();
+        clip->setIsplaying(true);
+        other->setIsplaying(true);
+        at(3500);
+        clip->setIsplaying(false);
+        ConduiteDeclarationEntry entry = model()->entryAt(0);
+        QCOMPARE(entry.timecodeEnd, QStringLiteral("00:00:03.500"));
+        QCOMPARE(entry.usedDurationMs, qint64(2500));
+        QVERIFY(model()->entryAt(1).timecodeEnd.isEmpty());
+        // Not playing already: no end again.
+        at(5000);
+        clip->setIsplaying(false);
+        clip->stop();
+        QCOMPARE(model()->entryAt(0), entry);
+        click(QStringLiteral("Arrêter enregistrement conduite"));
+        QCOMPARE(model()->entryAt(1).timecodeEnd, QStringLiteral("00:00:05.000"));
+        // Not recording: nothing changes.
+        other->setIsplaying(false);
+        QCOMPARE(model()->entryAt(1).timecodeEnd, QStringLiteral("00:00:05.000"));
+    }
+
+    // The length of a cue: the points of a measured media, else none until
+    // it ends, never the 5000 s end a clip is made with.
+    void lengthOfACue_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("endSeconds"); // -1: the clip's own, never measured
+        QTest::addColumn<qint64>("totalAtStart");
+        QTest::addColumn<qint64>("totalAtEnd");
+
+        QTest::newRow("audio, measured points") << 0 << int(Utility::Audio) << 12.25 << qint64(12250) << qint64(12250);
+        QTest::newRow("audio, never measured") << 0 << int(Utility::Audio) << -1.0 << qint64(0) << qint64(4000);
+        QTest::newRow("video, never measured") << 2 << int(Utility::Video) << -1.0 << qint64(0) << qint64(4000);
+        QTest::newRow("stop cell") << 1 << int(Utility::Stop) << -1.0 << qint64(0) << qint64(0);
+    }
+
+    void lengthOfACue()
+    {
+        QFETCH(int, column);
+        QFETCH(int, type);
+        QFETCH(double, endSeconds);
+        QFETCH(qint64, totalAtStart);
+        QFETCH(qint64, totalAtEnd);
+        Clip *clip = clipAt(0, column, type);
+        QVERIFY(clip);
+        QCOMPARE(clip->end(), 5000.0);
+        if (endSeconds >= 0)
+            clip->setEnd(endSeconds);
+        click(QStringLiteral("Démarrer enregistrement conduite"));
+        at(1000);
+        if (type == Utility::Stop) {
+            clip->stop();
+        } else {
+            clip->play();
+            QCOMPARE(model()->entryAt(0).totalDurationMs, totalAtStart);
+            at(5000);
+            clip->stop();
+        }
+        QCOMPARE(model()->rowCount(), 1);
+        QCOMPARE(model()->entryAt(0).totalDurationMs, totalAtEnd);
     }
 
     // Started again before its stop: a second entry; the first keeps no end.
