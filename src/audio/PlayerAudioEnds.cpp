@@ -296,9 +296,10 @@ void PlayerAudio::stopAll(qreal timeout)
             BASS_ChannelSlideAttribute(h, BASS_ATTRIB_VOL, 0.0f, fade);
         } else {
             // Stopped at once: no sync will end the channel, so it is free now
-            // (nothing is reported, as with a fade).
+            // and its clip is told stopped here (a fade's end reports it).
             BASS_ChannelStop(h);
-            isplaying[c].store(false);
+            if (isplaying[c].exchange(false))
+                emit isPlayed(clipRows[c], trackColumn, false);
         }
     }
     needStop = true;

@@ -9,6 +9,7 @@
 #include "audio/engine/AudioLibrary.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -626,6 +627,7 @@ private slots:
         QVERIFY(p.play(clip(m_dcAPath, 1)));
         QVERIFY(p.play(clip(m_dcBPath, 2)));
         render(*rig, 2000);
+        QSignalSpy played(&p, &Player::isPlayed);
         p.stopAll(timeoutMs);
         QVERIFY(!p.isPaused());
         const int fade = timeoutMs > 0 ? int(timeoutMs) * kRate / 1000 : 0;
@@ -639,6 +641,15 @@ private slots:
             QCOMPARE(out[size_t(2 * k + 1)], 0.0f);
         }
         QVERIFY(!p.isChannelPlaying(0) && !p.isChannelPlaying(1));
+        // The clips are told stopped once each: both at once; with a fade the
+        // current one when its slide ends (the track reports the other's fade).
+        QSet<int> stoppedRows;
+        for (const QVariantList &report : std::as_const(played)) {
+            QCOMPARE(report.at(2).toBool(), false);
+            QVERIFY2(!stoppedRows.contains(report.at(0).toInt()), "a clip was told stopped twice");
+            stoppedRows.insert(report.at(0).toInt());
+        }
+        QCOMPARE(stoppedRows, (fade > 0 ? QSet<int>{2} : QSet<int>{1, 2}));
     }
 
     void meterLevelOfAFullScaleTone()
