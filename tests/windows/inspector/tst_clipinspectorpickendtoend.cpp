@@ -59,8 +59,9 @@ class TestClipInspectorPickEndToEnd : public QObject
     // controls made as the pointer coming over it makes them.
     QWidget *widgetUnder(Clip *clip, const QPoint &at) const
     {
-        QTest::mouseMove(m_window->windowHandle(), clip->mapTo(m_window.get(), at));
-        return m_window->childAt(m_window->mapFromGlobal(clip->mapToGlobal(at)));
+        const QPoint inWindow = clip->mapTo(m_window.get(), at);
+        QTest::mouseMove(m_window->windowHandle(), inWindow);
+        return m_window->childAt(inWindow);
     }
 
     // A real click at a point of the clip, on the widget under it.
@@ -68,8 +69,7 @@ class TestClipInspectorPickEndToEnd : public QObject
     {
         QWidget *target = widgetUnder(clip, at);
         if (target)
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(m_window.get(),
-                                                                                      m_window->mapFromGlobal(clip->mapToGlobal(at))));
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(clip, at));
         return target;
     }
 
