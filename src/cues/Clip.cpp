@@ -30,6 +30,28 @@
 
 namespace {
 
+// The clip's name, edited in place. It uses a press and its release, then
+// passes them on to the cell as the captions do, so that a press on the
+// name selects the clip like a press anywhere else on it. The buttons are
+// the only parts of a clip that keep a press for themselves.
+class ClipNameEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        event->ignore();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        event->ignore();
+    }
+};
+
 const QString kLineEnd = QStringLiteral("\r\n");
 // The button icons, read once: every clip of a large show shares them.
 const QIcon &playGreyIcon()
@@ -163,7 +185,7 @@ void Clip::ensureControls()
     if (m_nameEdit)
         return;
     setMouseTracking(false);
-    m_nameEdit = new QLineEdit(this);
+    m_nameEdit = new ClipNameEdit(this);
     m_nameEdit->setAccessibleName(QStringLiteral("Name"));
     m_nameEdit->setFont(Utility::largeFont());
     m_nameEdit->setText(m_name);

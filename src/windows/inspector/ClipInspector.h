@@ -190,7 +190,7 @@ private:
     void fitWholeClipLater(WaveFormEditor *view);
     void pushMarkersToScene();
     void connectScene(WaveFormScene *scene, bool video);
-    void onMarkerChanged(int which, qint64 timeMs, bool video);
+    void onMarkerChanged(const WaveFormScene *scene, int which, qint64 timeMs, bool video);
     void onMarkerDragStarted();
     void onMarkerDragFinished(WaveFormScene *scene, bool video);
 

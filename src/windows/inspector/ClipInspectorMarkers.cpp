@@ -110,18 +110,26 @@ void ClipInspector::pushMarkersToScene()
 void ClipInspector::connectScene(WaveFormScene *scene, bool video)
 {
     connect(scene, &WaveFormScene::markerDragStarted, this, &ClipInspector::onMarkerDragStarted);
-    connect(scene, &WaveFormScene::changeStartPoint, this, [this, video](qlonglong t) { onMarkerChanged(0, t, video); });
-    connect(scene, &WaveFormScene::changeEndPoint, this, [this, video](qlonglong t) { onMarkerChanged(1, t, video); });
-    connect(scene, &WaveFormScene::changeStartLoop, this, [this, video](qlonglong t) { onMarkerChanged(2, t, video); });
-    connect(scene, &WaveFormScene::changeEndLoop, this, [this, video](qlonglong t) { onMarkerChanged(3, t, video); });
+    connect(scene, &WaveFormScene::changeStartPoint, this,
+            [this, scene, video](qlonglong t) { onMarkerChanged(scene, 0, t, video); });
+    connect(scene, &WaveFormScene::changeEndPoint, this,
+            [this, scene, video](qlonglong t) { onMarkerChanged(scene, 1, t, video); });
+    connect(scene, &WaveFormScene::changeStartLoop, this,
+            [this, scene, video](qlonglong t) { onMarkerChanged(scene, 2, t, video); });
+    connect(scene, &WaveFormScene::changeEndLoop, this,
+            [this, scene, video](qlonglong t) { onMarkerChanged(scene, 3, t, video); });
     connect(scene, &WaveFormScene::needRefrechClip, this, [this, scene, video] { onMarkerDragFinished(scene, video); });
 }
 
-void ClipInspector::onMarkerChanged(int which, qint64 timeMs, bool video)
+void ClipInspector::onMarkerChanged(const WaveFormScene *scene, int which, qint64 timeMs, bool video)
 {
     if (m_applying || !m_clip)
         return;
+    // The scene's points are the ones the operator sees: a marker that
+    // pushes another one says so before its own move reaches the clip.
     std::array<qint64, 4> points = clipPointsMs(m_clip);
+    if (scene && scene->durationMs() > 0)
+        points = {scene->startMs(), scene->endMs(), scene->loopStartMs(), scene->loopEndMs()};
     points[size_t(which)] = timeMs;
     if (!video) {
         if (m_mediaLengthMs > 0)

@@ -5,6 +5,7 @@
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -22,6 +23,24 @@ constexpr double kLaneHeight = 100.0;
 constexpr double kLaneGap = 20.0;
 constexpr double kTop = 12.0;
 constexpr double kMarkerStartHeight = 800.0;
+
+// Where markers are stacked, a press takes the start or the end first, then
+// a loop marker, then the playhead: the stacking order, so that the marker
+// drawn on top is the one a press takes.
+double markerZValue(MarkerKind kind)
+{
+    switch (kind) {
+    case StartPoint:
+    case EndPoint:
+        return 120;
+    case StartLoop:
+    case EndLoop:
+        return 110;
+    case Playhead:
+        break;
+    }
+    return 100;
+}
 
 } // namespace
 
@@ -152,7 +171,7 @@ WaveFormScene::WaveFormScene(QObject *parent)
     for (int kind = StartPoint; kind <= Playhead; ++kind) {
         auto *marker = new WaveFormMarker(MarkerKind(kind), kMarkerStartHeight);
         marker->setPos(-1000, 0);
-        marker->setZValue(kind == Playhead ? 120 : kind >= StartLoop ? 110 : 100);
+        marker->setZValue(markerZValue(MarkerKind(kind)));
         m_markers[size_t(kind)] = marker;
         addItem(marker);
     }
@@ -490,9 +509,21 @@ void WaveFormScene::markerPressed()
     emit markerDragStarted();
 }
 
+WaveFormMarker *WaveFormScene::markerAt(const QGraphicsSceneMouseEvent *event) const
+{
+    // Markers keep their size in pixels: they are found as the view shows
+    // them, as the press itself finds them.
+    QTransform device;
+    if (QWidget *viewport = event->widget()) {
+        if (const auto *view = qobject_cast<const QGraphicsView *>(viewport->parentWidget()))
+            device = view->viewportTransform();
+    }
+    return dynamic_cast<WaveFormMarker *>(itemAt(event->scenePos(), device));
+}
+
 void WaveFormScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !dynamic_cast<WaveFormMarker *>(itemAt(event->scenePos(), QTransform()))) {
+    if (event->button() == Qt::LeftButton && !markerAt(event)) {
         m_scrubbing = true;
         emit markerDragStarted();
     }

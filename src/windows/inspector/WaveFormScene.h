@@ -110,6 +110,8 @@ private:
     void showPeaks(const QList<WaveformChannelLevels> &levels, const QList<WaveformChannelLanes> *lanes,
                    double durationSeconds);
     void clearToEmpty();
+    // The marker a press takes: the topmost one under the pointer.
+    WaveFormMarker *markerAt(const QGraphicsSceneMouseEvent *event) const;
     double markerMargin() const;
     void layoutScene(int channels);
     void layoutMarkers();

@@ -19,6 +19,7 @@
 
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMutex>
 #include <QStackedWidget>
 
@@ -85,10 +86,23 @@ class TestClipInspectorEndToEnd : public QObject
         }
         return nullptr;
     }
+    // A real click on the clip's name in its cell, on the widget the window
+    // finds there once the pointer came over the clip.
     void clickCell(int column, int row = 0)
     {
-        const QModelIndex index = table()->model()->index(row, column);
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, table()->visualRect(index).center());
+        Clip *clip = table()->clipAt(row, column);
+        QVERIFY(clip);
+        // A clip put in the table shows once the table has laid it out.
+        QTRY_VERIFY(clip->isVisible());
+        const QPoint cellCentre = table()->visualRect(table()->model()->index(row, column)).center();
+        QTest::mouseMove(m_window->windowHandle(), table()->viewport()->mapTo(m_window.get(), cellCentre));
+        QVERIFY(clip->hasControls());
+        auto *name = clip->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(name && name->isVisible());
+        const QPoint at = name->mapTo(m_window.get(), name->rect().center());
+        QWidget *target = m_window->childAt(at);
+        QCOMPARE(target, name);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(m_window.get(), at));
     }
 
 private slots:
