@@ -499,6 +499,7 @@ void MainWindow::restoreDefaultDockLayout()
         restoreGeometry(m_defaultGeometry);
     if (!m_defaultState.isEmpty())
         restoreState(m_defaultState, 1);
+    fitKeypadDocks();
 }
 
 void MainWindow::createDockWorkspaceWindow()
@@ -522,6 +523,7 @@ void MainWindow::changeEvent(QEvent *event)
         if (m_ui->shortcuts)
             m_ui->shortcuts->retranslateUi();
         refreshAutomationRegistry();
+        scheduleKeypadFit();
     }
     QMainWindow::changeEvent(event);
 }
@@ -531,4 +533,5 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (m_midiLearnOverlay)
         m_midiLearnOverlay->setGeometry(0, 0, width(), height());
+    scheduleKeypadFit();
 }
