@@ -409,8 +409,7 @@ void MainWindow::scheduleKeypadFit()
 }
 
 // The keypads' and the Programmer's panels grow until every key is in view:
-// at the first show, when the window's size or the language changes, and on
-// the default layout.
+// at the first show, and when the window's size or the language changes.
 void MainWindow::fitKeypadDocks()
 {
     if (!m_ui)

@@ -499,7 +499,6 @@ void MainWindow::restoreDefaultDockLayout()
         restoreGeometry(m_defaultGeometry);
     if (!m_defaultState.isEmpty())
         restoreState(m_defaultState, 1);
-    fitKeypadDocks();
 }
 
 void MainWindow::createDockWorkspaceWindow()
