@@ -55,6 +55,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPalette>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QStyle>
 #include <QTimer>
@@ -386,11 +387,67 @@ void MainWindow::showEvent(QShowEvent *event)
                     Qt::Vertical);
         resizeDocks({ui.masterDockWidget, ui.lightkeyboardDockWidget}, {220, 260}, Qt::Horizontal);
         raiseDefaultTabs();
+        fitKeypadDocks();
         // The default layout is the one the operator first sees, with these
         // working sizes: the constructor's has panels of no size.
         m_defaultGeometry = saveGeometry();
         m_defaultState = saveState(1);
     });
+}
+
+// Once the window has its new size or every panel its new texts.
+void MainWindow::scheduleKeypadFit()
+{
+    if (m_keypadFitPending || m_shutdownDone)
+        return;
+    m_keypadFitPending = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_keypadFitPending = false;
+        if (!m_shutdownDone)
+            fitKeypadDocks();
+    });
+}
+
+// The keypads' and the Programmer's panels grow until every key is in view:
+// at the first show, and when the window's size or the language changes.
+void MainWindow::fitKeypadDocks()
+{
+    if (!m_ui)
+        return;
+    for (OrvDockWidget *dock : {m_ui->lightkeyboardDockWidget, m_ui->programmerDockWidget,
+                                m_ui->mainKeyboardDockWidget})
+        fitDockToContent(dock);
+}
+
+void MainWindow::fitDockToContent(OrvDockWidget *dock)
+{
+    QScrollArea *area = dock ? dock->scrollArea() : nullptr;
+    QWidget *content = dock ? dock->contentWidget() : nullptr;
+    if (!area || !content || !dock->isVisible() || dock->isFloating() || dockWidgetArea(dock) == Qt::NoDockWidgetArea)
+        return;
+    applyDockLayout();
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        // The size asked is the panel's tab group's, tab bar included, and
+        // the panels beside it give up only part of it: more passes make up
+        // for both.
+        int asked = orientation == Qt::Horizontal ? dock->width() : dock->height();
+        for (int pass = 0; pass < 6; ++pass) {
+            const QSize room = area->maximumViewportSize();
+            const QSize least = content->minimumSizeHint();
+            int missing = least.width() - room.width();
+            if (orientation == Qt::Vertical) {
+                const int height = content->hasHeightForWidth()
+                                       ? std::max(least.height(), content->heightForWidth(room.width()))
+                                       : least.height();
+                missing = height - room.height();
+            }
+            if (missing <= 0)
+                break;
+            asked += missing;
+            resizeDocks({dock}, {asked}, orientation);
+            applyDockLayout();
+        }
+    }
 }
 
 // The dock tab bars follow the layout only once it is applied.

@@ -319,6 +319,9 @@ private:
     void arrangeDocks();
     void applyDockLayout();
     void raiseDefaultTabs();
+    void scheduleKeypadFit();
+    void fitKeypadDocks();
+    void fitDockToContent(OrvDockWidget *dock);
     void showDockAsActiveTab(QDockWidget *dock);
     void storePaletteFromChannelWindow();
     void storePaletteFromProgrammer();
@@ -356,6 +359,7 @@ private:
     bool m_initDone = false;
     bool m_shutdownDone = false;
     bool m_defaultTabsRaised = false;
+    bool m_keypadFitPending = false;
     // The open show came from a file that loaded with errors: the first
     // save over that file asks first.
     bool m_loadedWithErrors = false;

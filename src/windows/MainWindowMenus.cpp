@@ -522,6 +522,7 @@ void MainWindow::changeEvent(QEvent *event)
         if (m_ui->shortcuts)
             m_ui->shortcuts->retranslateUi();
         refreshAutomationRegistry();
+        scheduleKeypadFit();
     }
     QMainWindow::changeEvent(event);
 }
@@ -531,4 +532,5 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (m_midiLearnOverlay)
         m_midiLearnOverlay->setGeometry(0, 0, width(), height());
+    scheduleKeypadFit();
 }

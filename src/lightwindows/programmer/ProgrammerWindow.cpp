@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
+#include <QLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -48,6 +49,84 @@ QString parameterIdentity(const QString &text)
 {
     return canonicalParameterName(text.trimmed()).toLower();
 }
+
+// The two button groups side by side, the second at the right, where the
+// width holds both; else one above the other. Narrow panels keep every
+// button whole.
+class ButtonGroupsLayout : public QLayout
+{
+public:
+    ButtonGroupsLayout(QLayout *first, QLayout *second)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        for (QLayout *group : {first, second}) {
+            addChildLayout(group);
+            m_items.append(group);
+        }
+    }
+    ~ButtonGroupsLayout() override
+    {
+        // Out of the list before it goes: a layout's removal looks it up.
+        while (!m_items.isEmpty())
+            delete m_items.takeLast();
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return size(sideBySide(width)).height(); }
+    QSize sizeHint() const override { return size(true); }
+    QSize minimumSize() const override { return size(false); }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const bool oneRow = sideBySide(rect.width());
+        int y = rect.top();
+        int rowHeight = 0;
+        for (int i = 0; i < m_items.size(); ++i) {
+            const QSize hint = m_items.at(i)->sizeHint();
+            const int width = std::min(hint.width(), rect.width());
+            if (oneRow) {
+                const int x = i == 0 ? rect.left() : rect.right() + 1 - width;
+                m_items.at(i)->setGeometry(QRect(x, y, width, hint.height()));
+                rowHeight = std::max(rowHeight, hint.height());
+            } else {
+                m_items.at(i)->setGeometry(QRect(rect.left(), y, width, hint.height()));
+                y += hint.height() + gap();
+            }
+        }
+    }
+
+private:
+    QList<QLayoutItem *> m_items;
+
+    int gap() const { return spacing() >= 0 ? spacing() : 6; }
+
+    bool sideBySide(int width) const { return size(true).width() <= width; }
+
+    QSize size(bool oneRow) const
+    {
+        QSize total;
+        for (int i = 0; i < m_items.size(); ++i) {
+            const QSize hint = m_items.at(i)->sizeHint();
+            if (oneRow) {
+                total.rwidth() += hint.width() + (i > 0 ? 2 * gap() : 0);
+                total.setHeight(std::max(total.height(), hint.height()));
+            } else {
+                total.setWidth(std::max(total.width(), hint.width()));
+                total.rheight() += hint.height() + (i > 0 ? gap() : 0);
+            }
+        }
+        return total;
+    }
+};
 
 } // namespace
 
@@ -130,17 +209,20 @@ void ProgrammerWindow::buildUi()
     });
     connect(m_copyJsonButton, &QPushButton::clicked, this, &ProgrammerWindow::onCopyJsonClicked);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addWidget(m_clearAllButton);
-    buttons->addWidget(m_clearSelectedButton);
-    buttons->addWidget(m_clearFixtureButton);
-    buttons->addWidget(m_clearParameterButton);
-    buttons->addStretch();
-    buttons->addWidget(m_recordCueButton);
-    buttons->addWidget(m_storePaletteButton);
-    buttons->addWidget(m_blindButton);
-    buttons->addWidget(m_refreshButton);
-    buttons->addWidget(m_copyJsonButton);
+    // The four clear buttons, then the five others.
+    auto *clearButtons = new QHBoxLayout();
+    clearButtons->addWidget(m_clearAllButton);
+    clearButtons->addWidget(m_clearSelectedButton);
+    clearButtons->addWidget(m_clearFixtureButton);
+    clearButtons->addWidget(m_clearParameterButton);
+    auto *otherButtons = new QHBoxLayout();
+    otherButtons->addWidget(m_recordCueButton);
+    otherButtons->addWidget(m_storePaletteButton);
+    otherButtons->addWidget(m_blindButton);
+    otherButtons->addWidget(m_refreshButton);
+    otherButtons->addWidget(m_copyJsonButton);
+    auto *buttons = new ButtonGroupsLayout(clearButtons, otherButtons);
+    buttons->setSpacing(layout->spacing());
     layout->addLayout(buttons);
 
     m_emptyLabel = new QLabel(this);

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -101,6 +103,30 @@ LightKeyBoard::~LightKeyBoard()
     delete m_ui;
 }
 
+// Every key 64 x 22, wider when a text needs more room; run again whenever
+// the texts change.
+void LightKeyBoard::fitKeys()
+{
+    const QList<QPushButton *> keys = findChildren<QPushButton *>();
+    int width = 64;
+    for (QPushButton *key : keys) {
+        key->ensurePolished();
+        QStyleOptionButton option;
+        option.initFrom(key);
+        option.rect = QRect(0, 0, 64, 22);
+        option.text = key->text();
+        const QRect room = key->style()->subElementRect(QStyle::SE_PushButtonContents, &option, key);
+        width = std::max(width, key->fontMetrics().horizontalAdvance(option.text) + option.rect.width() - room.width());
+    }
+    for (QPushButton *key : keys)
+        key->setFixedSize(width, 22);
+    // Keys not shown yet tell no layout of their new size.
+    m_ui->buttonGrid->invalidate();
+    if (QLayout *box = layout())
+        box->invalidate();
+    updateGeometry();
+}
+
 QString LightKeyBoard::highlightSource()
 {
     return QStringLiteral("Highlight");
@@ -111,12 +137,12 @@ void LightKeyBoard::setupKeypad()
     m_ui->buttonGrid->setSpacing(2);
     m_ui->buttonGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QPushButton *button : findChildren<QPushButton *>()) {
-        button->setFixedSize(64, 22);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QFont font = button->font();
         font.setPointSize(8);
         button->setFont(font);
     }
+    fitKeys();
 
     using Slot = void (LightKeyBoard::*)();
     struct Wiring
@@ -195,6 +221,8 @@ void LightKeyBoard::setupKeypad()
         m_selectionInfoLabel->setObjectName(QStringLiteral("lightSelectionInfoLabel"));
         m_selectionInfoLabel->setStyleSheet(QStringLiteral("font-size: 11px; color: #cfcfcf; padding: 2px 4px;"));
         m_selectionInfoLabel->setTextFormat(Qt::RichText);
+        // Wraps under the keys rather than widening the keypad.
+        m_selectionInfoLabel->setWordWrap(true);
         box->addWidget(m_selectionInfoLabel);
         refreshStatusLine();
     }
@@ -660,9 +688,22 @@ void LightKeyBoard::selectPreviousFixture()
 void LightKeyBoard::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // A style sheet sets the keys' fonts and minimum heights as it polishes
+    // them: fit the keys once it is done.
+    if ((event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) && !m_keyFitPending) {
+        m_keyFitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                m_keyFitPending = false;
+                fitKeys();
+            },
+            Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::LanguageChange) {
         invalidateSelectionSummary();
         m_ui->retranslateUi(this);
+        fitKeys();
         showRefusedCommand(m_refusedCommand);
         refreshCommandLine();
         refreshStatusLine();

@@ -129,6 +129,7 @@ protected:
 
 private:
     void setupKeypad();
+    void fitKeys();
     void onClearClicked();
     void resolveClearClicks();
     void refreshCommandLine();
@@ -162,6 +163,7 @@ private:
     QTimer *m_clearTimer = nullptr;
     void settlePendingClear();
     int m_clearClickCount = 0;
+    bool m_keyFitPending = false;
     bool m_highlightEnabled = false;
     bool m_highlightFallbackWarned = false;
     bool m_applyingHighlight = false;
