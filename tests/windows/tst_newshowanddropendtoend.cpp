@@ -138,17 +138,46 @@ private slots:
     }
 
     // Without a template file: the built-in new show, the table emptied of
-    // the open show's scenes.
+    // the open show's scenes, however the show was left.
+    void newWithoutTemplateIsTheBuiltInShow_data()
+    {
+        QTest::addColumn<QString>("show");
+        QTest::newRow("edited") << QStringLiteral("edited");
+        QTest::newRow("opened from its file") << QStringLiteral("opened");
+        QTest::newRow("in SHOW mode") << QStringLiteral("show mode");
+        QTest::newRow("playing") << QStringLiteral("playing");
+    }
+
     void newWithoutTemplateIsTheBuiltInShow()
     {
+        QFETCH(QString, show);
         QFile::remove(templateFile());
         openShowOfScenes(4);
+        if (show == QLatin1String("opened")) {
+            const QString file = m_dir.filePath(QStringLiteral("scenes.orv"));
+            m_window->saveAs(file);
+            Utility::setFileDialogHook([file](bool, int, const QString &, const QString &) { return file; });
+            m_window->form()->actionLoad->trigger();
+            Utility::setFileDialogHook(nullptr);
+            QCOMPARE(Utility::projectPath(), file);
+            QCOMPARE(table()->rowCount(), 4);
+        } else if (show == QLatin1String("show mode")) {
+            table()->setCueMode(1);
+            QVERIFY(!table()->isCueEditMode());
+        } else if (show == QLatin1String("playing")) {
+            table()->setPressetAt(0);
+            m_window->onTransportGo();
+        }
         fileNew();
+        QCOMPARE(m_window->windowTitle().left(8), QStringLiteral("Untitled"));
         QCOMPARE(table()->rowCount(), 0);
         QCOMPARE(int(table()->allClips().size()), 0);
         QCOMPARE(tableSection(), m_builtInTable);
         QVERIFY(!m_window->hasUnsavedChanges());
         QCOMPARE(sharedUndoStack()->count(), 0);
+        table()->setCueMode(0);
+        if (Mixer *mixer = m_window->mixer())
+            mixer->stopAll();
     }
 
     // With a template file written by Save template: its show, whatever the
