@@ -40,16 +40,20 @@
 #include <QShortcutEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // The application-wide transport keys (Space is GO) give way to a focused
 // field, check box, button, spin box or list of a dialog or of the
 // preferences: there a key the control uses is the control's.
+// Outside the show's windows a key of GO is no shortcut at all: it is the
+// window's own key.
 class TransportKeysGiveWay : public QObject
 {
 public:
-    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions)
-        : QObject(window), m_window(window)
+    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions, QAction *go,
+                         std::function<bool(const QWidget *)> showWindow)
+        : QObject(window), m_window(window), m_go(go), m_showWindow(std::move(showWindow))
     {
         for (QAction *action : actions)
             m_actions << action;
@@ -63,10 +67,14 @@ protected:
             return false;
         auto *focus = static_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (m_go && m_go->shortcuts().contains(pressed) && !m_showWindow(focus->window())) {
+            key->accept();
+            return true;
+        }
         // Keys no control uses (Shift+Space, Ctrl+Space) stay the transport's.
         if (!TextKeyPolicy::isTypingKey(key) || !takesKeys(focus) || !inDialogOrPreferences(focus))
             return false;
-        const QKeySequence pressed(key->keyCombination());
         for (const QAction *action : std::as_const(m_actions)) {
             if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
                 key->accept();
@@ -95,6 +103,8 @@ private:
     }
 
     QPointer<QMainWindow> m_window;
+    QPointer<QAction> m_go;
+    std::function<bool(const QWidget *)> m_showWindow;
     QList<QPointer<QAction>> m_actions;
 };
 } // namespace
@@ -209,7 +219,8 @@ void MainWindow::createTransportActions()
     QList<QAction *> transport;
     for (const char *name : {"actionStopAll", "actionGo", "actionGoBack", "actionPause", "actionFadeAll"})
         transport << findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-    qApp->installEventFilter(new TransportKeysGiveWay(this, transport));
+    qApp->installEventFilter(
+        new TransportKeysGiveWay(this, transport, go, [this](const QWidget *window) { return isShowWindow(window); }));
 }
 
 void MainWindow::onTransportGo()
@@ -275,7 +286,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Shortcut && watched->parent() == this && watched->objectName() == QLatin1String("actionGo")) {
         // A GO key fires only while a window of the show is active: in the
-        // preferences, the about box or any other window it is no GO.
+        // preferences, the about box or any other window it is no GO (the
+        // window's keys give way first, see TransportKeysGiveWay).
         const QKeySequence key = static_cast<QShortcutEvent *>(event)->key();
         const QWidget *active = QApplication::activeWindow();
         if (!isShowWindow(active)) {

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSignalSpy>
@@ -30,6 +31,27 @@
 #include <QTabWidget>
 
 using namespace Orvalis::Light;
+
+namespace {
+// Presses of one key that reach one widget.
+class KeyPresses : public QObject
+{
+public:
+    explicit KeyPresses(int key) : m_key(key) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++count;
+        return false;
+    }
+
+private:
+    int m_key;
+};
+} // namespace
 
 // The GO keys as the operator meets them in the window the program builds:
 // a GO key fires only where the show is (the main window, its floating
@@ -235,10 +257,16 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), top);
 
         QSignalSpy go(ui()->mainKeyboard, &MainKeyBoard::go);
+        // The key is the window's own: it reaches the widget with the focus.
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : top;
+        KeyPresses reached(QKeySequence(key)[0].key());
+        target->installEventFilter(&reached);
         LogCapture log;
         type(key);
+        target->removeEventFilter(&reached);
         QCOMPARE(go.size(), 0);
         QVERIFY(!log.debugLines().join(QLatin1Char('\n')).contains(QLatin1String("[GO TRACE]")));
+        QVERIFY2(reached.count > 0, target->metaObject()->className());
         top->hide();
     }
 
