@@ -45,9 +45,8 @@
 namespace {
 // The application-wide transport keys (Space is GO) give way to a focused
 // field, check box, button, spin box or list of a dialog or of the
-// preferences: there a key the control uses is the control's.
-// Outside the show's windows a key of GO is no shortcut at all: it is the
-// window's own key.
+// preferences: there a key the control uses is the control's. Outside the
+// show's windows a key of GO is no shortcut at all: it is the window's own.
 class TransportKeysGiveWay : public QObject
 {
 public:

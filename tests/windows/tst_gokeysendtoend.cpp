@@ -4,6 +4,7 @@
 #include "MainWindowRig.h"
 
 #include "core/OrvDockWidget.h"
+#include "core/WindowDialogs.h"
 #include "cues/TableauCue.h"
 #include "lightwindows/patch/FixtureEditorWindow.h"
 #include "lightwindows/patch/LightPatchWindow.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -268,6 +270,47 @@ private slots:
         QVERIFY(!log.debugLines().join(QLatin1Char('\n')).contains(QLatin1String("[GO TRACE]")));
         QVERIFY2(reached.count > 0, target->metaObject()->className());
         top->hide();
+    }
+
+    // The light preferences' interface dialog, opened from the preferences'
+    // Light page: just opened, then its background clicked.
+    void goKeysAreNoGoInTheInterfaceDialog_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Space") << QStringLiteral("Space");
+        QTest::newRow("F9") << QStringLiteral("F9");
+    }
+
+    void goKeysAreNoGoInTheInterfaceDialog()
+    {
+        QFETCH(QString, key);
+        setGoKey(key);
+        QWidget *preferences = open(QStringLiteral("preferences"));
+        QVERIFY(activate(preferences));
+        auto *tabs = preferences->findChild<QTabWidget *>();
+        tabs->setCurrentIndex(1);
+        auto *add = preferences->findChild<QAbstractButton *>(QStringLiteral("addInterfaceButton"));
+        QVERIFY(add);
+        QSignalSpy go(ui()->mainKeyboard, &MainKeyBoard::go);
+        int typed = 0;
+        WindowDialogs::setExecHook([&](QDialog *dialog) {
+            if (!activate(dialog))
+                return int(QDialog::Rejected);
+            type(key);
+            QWidget *host = nullptr;
+            const QPoint at = background(dialog, &host);
+            if (host)
+                QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, at);
+            type(key);
+            typed = 2;
+            dialog->hide();
+            return int(QDialog::Rejected);
+        });
+        add->click();
+        WindowDialogs::setExecHook(nullptr);
+        QCOMPARE(typed, 2);
+        QCOMPARE(go.size(), 0);
+        preferences->hide();
     }
 
     // Every window the program has opened so far, whatever its kind.
