@@ -131,7 +131,7 @@ class TestGoKeysEndToEnd : public QObject
         if (name == QLatin1String("track inserts")) {
             for (int i = 0; i < Mixer::trackCount(); ++i) {
                 if (auto *track = qobject_cast<AudioTrack *>(Mixer::trackAt(i).data())) {
-                    // The strip's insert button.
+                    // What the strip's insert button runs.
                     QMetaObject::invokeMethod(track, "showAudioInsertWindow");
                     for (QWidget *w : track->findChildren<QWidget *>()) {
                         if (w->isWindow() && w->isVisible())
