@@ -86,8 +86,8 @@ int logicalColumnAt(const TableauCue &table, int visual)
 }
 
 // One file per scene from the drop row on (its visual place; rowCount()
-// for a new scene at the end), adding scenes at the end as needed; answers
-// the number of files placed.
+// for a new scene at the end), adding scenes at the end as needed, each
+// through the undo stack; answers the number of files placed.
 int dropFiles(TableauCue &table, const QList<QUrl> &urls, int base, int column)
 {
     const int columnType = Mixer::getColumnType(column);
@@ -99,10 +99,10 @@ int dropFiles(TableauCue &table, const QList<QUrl> &urls, int base, int column)
             continue;
         const int visual = base + placed;
         if (visual >= table.rowCount()) {
-            // Scenes made for the files are not part of the undo step.
-            if (const QPointer<TableMaster> master = table.tableMaster())
-                master->addScene(-1, -1);
-            table.addScene(-1, -1);
+            // A scene made for a file is part of the drop's undo step.
+            table.addSceneCmd(table.rowCount(), -1, QJsonObject());
+            if (visual >= table.rowCount())
+                break;
         }
         const int target = logicalRowAt(table, visual);
         if (target < 0)

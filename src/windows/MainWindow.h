@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUuid>
@@ -30,7 +31,6 @@ class OscParameterRegistry;
 class PreferenceWindow;
 class QAction;
 class QActionGroup;
-class QKeySequence;
 class QDockWidget;
 class QMenu;
 class ShiftDigitShortcutFilter;
@@ -257,6 +257,7 @@ public slots:
     void addOSCTrack();
     void deleteTrack();
 
+    // GO from a key of the GO action (the key that fired it is logged).
     void onTransportGo();
     void onTransportStopAll();
     void onTransportFadeAll();
@@ -338,6 +339,11 @@ private:
     void addTrackOfType(int type);
     void createTransportActions();
     void wireTransportButtons();
+    // Logs the GO and its source, then fires the keypad's GO.
+    void transportGo(const QString &source);
+    // The main window, one of its dock windows or one of their floating
+    // panels: where a key may fire GO.
+    bool isShowWindow(const QWidget *window) const;
     // Texts of the actions made in code and of the OSC panel, in the
     // current language.
     void retranslateCodeActions();
@@ -373,6 +379,8 @@ private:
     QPointer<OscNetworkWindow> m_oscNetworkWindow;
     QPointer<ClipInspector> m_clipInspector;
     ShiftDigitShortcutFilter *m_digitFilter = nullptr;
+    // The key of the GO action's shortcut being delivered; empty otherwise.
+    QKeySequence m_goKey;
     int m_saveFormat = 0;
     QHash<QUuid, QPointer<QObject>> m_objectsById;
     inline static QStringList s_templateFolders;

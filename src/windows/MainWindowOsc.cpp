@@ -61,7 +61,7 @@ OscParameterDescriptor entry(const QString &relative, const QString &name, const
 
 bool MainWindow::oscTransportPlay(const QVariant &)
 {
-    onTransportGo();
+    transportGo(QStringLiteral("OSC(/Orvalis/transport/play)"));
     return true;
 }
 

@@ -21,6 +21,8 @@
 #include "cues/TableauCue.h"
 #include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
+#include "windows/DockWorkspaceManager.h"
+#include "windows/DockWorkspaceWindow.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/inspector/ClipInspector.h"
 #include "windows/keyboards/MainKeyBoard.h"
@@ -30,22 +32,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // The application-wide transport keys (Space is GO) give way to a focused
 // field, check box, button, spin box or list of a dialog or of the
-// preferences: there a key the control uses is the control's.
+// preferences: there a key the control uses is the control's. Outside the
+// show's windows a key of GO is no shortcut at all: it is the window's own.
 class TransportKeysGiveWay : public QObject
 {
 public:
-    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions)
-        : QObject(window), m_window(window)
+    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions, QAction *go,
+                         std::function<bool(const QWidget *)> showWindow)
+        : QObject(window), m_window(window), m_go(go), m_showWindow(std::move(showWindow))
     {
         for (QAction *action : actions)
             m_actions << action;
@@ -59,10 +66,14 @@ protected:
             return false;
         auto *focus = static_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (m_go && m_go->shortcuts().contains(pressed) && !m_showWindow(focus->window())) {
+            key->accept();
+            return true;
+        }
         // Keys no control uses (Shift+Space, Ctrl+Space) stay the transport's.
         if (!TextKeyPolicy::isTypingKey(key) || !takesKeys(focus) || !inDialogOrPreferences(focus))
             return false;
-        const QKeySequence pressed(key->keyCombination());
         for (const QAction *action : std::as_const(m_actions)) {
             if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
                 key->accept();
@@ -91,6 +102,8 @@ private:
     }
 
     QPointer<QMainWindow> m_window;
+    QPointer<QAction> m_go;
+    std::function<bool(const QWidget *)> m_showWindow;
     QList<QPointer<QAction>> m_actions;
 };
 } // namespace
@@ -185,8 +198,10 @@ void MainWindow::createTransportActions()
     };
     connect(make("actionStopAll", QKeySequence()), &QAction::triggered, this,
             &MainWindow::onTransportStopAll);
-    connect(make("actionGo", QKeySequence(Qt::Key_Space)), &QAction::triggered, this,
-            &MainWindow::onTransportGo);
+    QAction *go = make("actionGo", QKeySequence(Qt::Key_Space));
+    connect(go, &QAction::triggered, this, &MainWindow::onTransportGo);
+    // Its keys reach it through the window's filter (see eventFilter).
+    go->installEventFilter(this);
     connect(make("actionGoBack", QKeySequence(Qt::CTRL | Qt::Key_Space)), &QAction::triggered, this,
             [this]() {
                 if (m_ui && m_ui->mainKeyboard)
@@ -203,19 +218,45 @@ void MainWindow::createTransportActions()
     QList<QAction *> transport;
     for (const char *name : {"actionStopAll", "actionGo", "actionGoBack", "actionPause", "actionFadeAll"})
         transport << findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-    qApp->installEventFilter(new TransportKeysGiveWay(this, transport));
+    qApp->installEventFilter(
+        new TransportKeysGiveWay(this, transport, go, [this](const QWidget *window) { return isShowWindow(window); }));
 }
 
 void MainWindow::onTransportGo()
 {
+    // A key of the GO action names itself; a call of the slot is the slot.
+    transportGo(m_goKey.isEmpty()
+                    ? QStringLiteral("MainWindow::onTransportGo")
+                    : QStringLiteral("KeyboardShortcut(%1)").arg(m_goKey.toString(QKeySequence::PortableText)));
+}
+
+void MainWindow::transportGo(const QString &source)
+{
     qCDebug(lcUi) << "[TRANSPORT SHORTCUT] Go";
-    qCDebug(lcUi) << "[GO TRACE] requestId=?" << "source=KeyboardShortcut(Space)"
+    qCDebug(lcUi) << "[GO TRACE] requestId=?" << qUtf8Printable(QStringLiteral("source=") + source)
             << QStringLiteral("manualCrossfade=%1")
                    .arg(MasterTrack::isManualCrossfadeRunning() ? QStringLiteral("true") : QStringLiteral("false"))
                    .toUtf8()
                    .constData();
     if (m_ui && m_ui->mainKeyboard)
         emit m_ui->mainKeyboard->go();
+}
+
+bool MainWindow::isShowWindow(const QWidget *window) const
+{
+    while (window) {
+        if (window == this)
+            return true;
+        if (const auto *dock = qobject_cast<const QDockWidget *>(window)) {
+            // A floating panel belongs to the window it docks into.
+            window = dock->parentWidget() ? dock->parentWidget()->window() : nullptr;
+            continue;
+        }
+        const auto *workspace = qobject_cast<const DockWorkspaceWindow *>(window);
+        return workspace && m_dockWorkspaceManager
+               && m_dockWorkspaceManager->workspaceWindows().contains(const_cast<DockWorkspaceWindow *>(workspace));
+    }
+    return false;
 }
 
 void MainWindow::onTransportStopAll()
@@ -242,6 +283,23 @@ void MainWindow::onTransportPause(bool paused)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut && watched->parent() == this && watched->objectName() == QLatin1String("actionGo")) {
+        // A GO key fires only while a window of the show is active: in the
+        // preferences, the about box or any other window it is no GO (the
+        // window's keys give way first, see TransportKeysGiveWay).
+        const QKeySequence key = static_cast<QShortcutEvent *>(event)->key();
+        const QWidget *active = QApplication::activeWindow();
+        if (!isShowWindow(active)) {
+            qCDebug(lcUi) << "[TRANSPORT SHORTCUT] Go refused outside the main window, key"
+                          << qUtf8Printable(key.toString(QKeySequence::PortableText)) << "window"
+                          << (active ? active->metaObject()->className() : "none");
+            return true;
+        }
+        m_goKey = key;
+        watched->event(event);
+        m_goKey = QKeySequence();
+        return true;
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
         auto *button = qobject_cast<QAbstractButton *>(watched);
         qDebug().noquote() << "[TRANSPORT EVENTFILTER]" << watched->objectName() << "type:"

@@ -153,6 +153,19 @@ PreferenceWindow::PreferenceWindow(QWidget *parent)
     refreshAudioControls();
     loadFadeControls();
     loadInterfaceControls();
+    showFirstFilledPage();
+}
+
+void PreferenceWindow::showFirstFilledPage()
+{
+    QTabWidget *tabs = m_ui->tabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QWidget *page = tabs->widget(i);
+        if (page && !page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty()) {
+            tabs->setCurrentIndex(i);
+            return;
+        }
+    }
 }
 
 PreferenceWindow::~PreferenceWindow() = default;

@@ -66,6 +66,8 @@ private:
     void buildLightPage();
     void buildInterfacePage();
     void clearPages();
+    // The first page that holds something (the form's Video page is empty).
+    void showFirstFilledPage();
     // Gives the pages built in code their texts in the current language.
     void retranslatePages();
 

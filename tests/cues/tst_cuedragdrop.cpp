@@ -423,10 +423,21 @@ private slots:
         QCOMPARE(rig.stack()->count(), 0);
     }
 
-    // Three real audio files dropped on the last scene: the scenes they
-    // need are added to both tables, outside the undo step.
+    // Three real audio files dropped on the last scene, or on a table
+    // without scenes: the scenes they need are added to both tables, and
+    // scenes and clips are one undo step.
+    void filesFillScenesFromTheDropRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("dropRow");
+        QTest::newRow("on the last of 9 scenes") << 9 << 8;
+        QTest::newRow("on a table without scenes") << 0 << -1;
+    }
+
     void filesFillScenesFromTheDropRow()
     {
+        QFETCH(int, rows);
+        QFETCH(int, dropRow);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QStringList names{QStringLiteral("one.wav"), QStringLiteral("two.wav"), QStringLiteral("three.wav")};
@@ -436,18 +447,24 @@ private slots:
             QVERIFY(AudioTestFiles::writeShorts(dir.filePath(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
                                                 samples));
         }
-        DropRig rig(QStringLiteral("AV"), 9);
+        DropRig rig(QStringLiteral("AV"), rows);
         QMimeData mime;
         mime.setUrls(urlsOf(dir.path(), names.join(QLatin1Char(' '))));
 
-        Qt::DropAction action = Qt::IgnoreAction;
-        QVERIFY(rig.drop(mime, 8, 0, Qt::NoModifier, &action));
-        QCOMPARE(action, Qt::CopyAction);
-        QCOMPARE(rig.table->rowCount(), 11);
-        QCOMPARE(rig.master->rowCount(), 11);
+        QDropEvent event(dropRow >= 0 ? rig.at(dropRow, 0)
+                                      : QPointF(rig.table->columnViewportPosition(0) + 10,
+                                                rig.table->viewport()->height() - 5),
+                         Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        rig.probe().dropEvent(&event);
+        QVERIFY(event.isAccepted());
+        QCOMPARE(event.dropAction(), Qt::CopyAction);
+        const int first = dropRow >= 0 ? dropRow : rows;
+        const int after = first + int(names.size());
         auto check = [&] {
+            QCOMPARE(rig.table->rowCount(), after);
+            QCOMPARE(rig.master->rowCount(), after);
             for (int i = 0; i < names.size(); ++i) {
-                const int row = rig.table->verticalHeader()->logicalIndex(8 + i);
+                const int row = rig.table->verticalHeader()->logicalIndex(first + i);
                 const QPointer<Clip> clip = rig.table->clipAt(row, 0);
                 QVERIFY(clip);
                 QCOMPARE(clip->type(), int(Utility::Audio));
@@ -460,11 +477,13 @@ private slots:
         QCOMPARE(rig.stack()->count(), 1);
         rig.stack()->undo();
         QCOMPARE(rig.state(), QString());
-        QCOMPARE(rig.table->rowCount(), 11);
-        QCOMPARE(rig.master->rowCount(), 11);
-        // The redo gives the clips back with their files and names.
+        QCOMPARE(rig.table->rowCount(), rows);
+        QCOMPARE(rig.master->rowCount(), rows);
+        // The redo gives the scenes back, and the clips with their files and
+        // names.
         rig.stack()->redo();
         check();
+        QCOMPARE(rig.stack()->count(), 1);
     }
 
     // Files dropped below the last scene, or on a table with no scene at

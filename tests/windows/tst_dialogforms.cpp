@@ -72,13 +72,14 @@ private slots:
         QCOMPARE(window.exec(), 0);
     }
 
-    void preferencesOpenOnTheVideoTab()
+    // Not on the empty Video page: on the first that holds something.
+    void preferencesOpenOnTheFirstFilledTab()
     {
         PreferenceWindow window;
         Ui_PreferenceWindow *ui = window.form();
         QCOMPARE(ui->tabWidget->count(), 5); // the window adds Fade and Interface
-        QCOMPARE(ui->tabWidget->currentIndex(), 2);
-        QCOMPARE(ui->tabWidget->currentWidget(), ui->Video);
+        QCOMPARE(ui->tabWidget->currentIndex(), 0);
+        QCOMPARE(ui->tabWidget->currentWidget(), ui->Audio);
         const QList<QWidget *> pages{ui->Audio, ui->Light, ui->Video};
         const QStringList names{QStringLiteral("Audio"), QStringLiteral("Light"), QStringLiteral("Video")};
         for (int i = 0; i < pages.size(); ++i) {

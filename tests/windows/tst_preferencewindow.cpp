@@ -100,7 +100,9 @@ private slots:
         setEngineBaseline();
     }
 
-    void pagesInOrderOpeningOnVideo()
+    // The Video page stays empty: the window opens on the first page that
+    // holds something.
+    void pagesInOrderOpeningOnTheFirstFilled()
     {
         PreferenceWindow window;
         QTabWidget *tabs = window.form()->tabWidget;
@@ -108,8 +110,9 @@ private slots:
         const QStringList titles{"Audio", "Light", "Video", "Fade", "Interface"};
         for (int i = 0; i < titles.size(); ++i)
             QCOMPARE(tabs->tabText(i), titles.at(i));
-        QCOMPARE(tabs->currentWidget(), window.form()->Video);
         QVERIFY(window.form()->Video->children().isEmpty());
+        QCOMPARE(tabs->currentWidget(), window.form()->Audio);
+        QVERIFY(window.form()->Audio->findChild<QComboBox *>(QStringLiteral("driverCombo")));
         // Building the window writes nothing.
         QVERIFY(QSettings().allKeys().isEmpty());
     }
