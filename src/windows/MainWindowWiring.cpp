@@ -46,16 +46,27 @@ namespace {
 // The application-wide transport keys (Space is GO) give way to a focused
 // field, check box, button, spin box or list of a dialog or of the
 // preferences: there a key the control uses is the control's. Outside the
-// show's windows a key of GO is no shortcut at all: it is the window's own.
+// show's windows a key of the show (GO, Go Back, Pause, Stop All, the fades)
+// is no shortcut at all: it is the window's own.
 class TransportKeysGiveWay : public QObject
 {
 public:
-    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions, QAction *go,
+    TransportKeysGiveWay(QMainWindow *window, const QList<QAction *> &actions,
                          std::function<bool(const QWidget *)> showWindow)
-        : QObject(window), m_window(window), m_go(go), m_showWindow(std::move(showWindow))
+        : QObject(window), m_window(window), m_showWindow(std::move(showWindow))
     {
         for (QAction *action : actions)
             m_actions << action;
+    }
+
+    // The actions that drive the show, by name (some are made later).
+    static const QList<QLatin1String> &showActionNames()
+    {
+        static const QList<QLatin1String> names{
+            QLatin1String("actionGo"),        QLatin1String("actionGoBack"),    QLatin1String("actionPause"),
+            QLatin1String("actionStopAll"),   QLatin1String("actionFadeAll"),   QLatin1String("actionFadeAll3s"),
+            QLatin1String("actionFadeAll5s"), QLatin1String("actionFadeAll10s")};
+        return names;
     }
 
 protected:
@@ -67,7 +78,7 @@ protected:
         auto *focus = static_cast<QWidget *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
-        if (m_go && m_go->shortcuts().contains(pressed) && !m_showWindow(focus->window())) {
+        if (isShowKey(pressed) && !m_showWindow(focus->window())) {
             key->accept();
             return true;
         }
@@ -84,6 +95,18 @@ protected:
     }
 
 private:
+    bool isShowKey(const QKeySequence &pressed) const
+    {
+        if (!m_window)
+            return false;
+        for (const QLatin1String &name : showActionNames()) {
+            const auto *action = m_window->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+            if (action && action->shortcuts().contains(pressed))
+                return true;
+        }
+        return false;
+    }
+
     static bool takesKeys(QWidget *w)
     {
         return TextKeyPolicy::takesText(w) || qobject_cast<QAbstractButton *>(w)
@@ -102,7 +125,6 @@ private:
     }
 
     QPointer<QMainWindow> m_window;
-    QPointer<QAction> m_go;
     std::function<bool(const QWidget *)> m_showWindow;
     QList<QPointer<QAction>> m_actions;
 };
@@ -219,7 +241,7 @@ void MainWindow::createTransportActions()
     for (const char *name : {"actionStopAll", "actionGo", "actionGoBack", "actionPause", "actionFadeAll"})
         transport << findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     qApp->installEventFilter(
-        new TransportKeysGiveWay(this, transport, go, [this](const QWidget *window) { return isShowWindow(window); }));
+        new TransportKeysGiveWay(this, transport, [this](const QWidget *window) { return isShowWindow(window); }));
 }
 
 void MainWindow::onTransportGo()

@@ -229,6 +229,14 @@ private slots:
                 QTest::addRow("%s, background, %s", window, key) << window << "background" << -1 << k;
             }
         }
+        // The show's other keys (Go Back, Pause, the timed fades) are no
+        // shortcut there either.
+        for (const char *key : {"Ctrl+Space", "Shift+Space", "D", "F", "G"}) {
+            const QString k = QLatin1String(key);
+            QTest::addRow("preferences, tab 1 clicked, %s", key) << "preferences" << "tab" << 1 << k;
+            QTest::addRow("about, just opened, %s", key) << "about" << "opened" << -1 << k;
+            QTest::addRow("video output, background, %s", key) << "video output" << "background" << -1 << k;
+        }
     }
 
     void goKeysAreNoGoInOtherWindows()
@@ -237,7 +245,7 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(int, tab);
         QFETCH(QString, key);
-        setGoKey(key);
+        setGoKey(key == QLatin1String("F9") ? key : QStringLiteral("Space"));
         QWidget *top = open(window);
         QVERIFY(top);
         QVERIFY(top->isWindow());
@@ -259,6 +267,13 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), top);
 
         QSignalSpy go(ui()->mainKeyboard, &MainKeyBoard::go);
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> fired;
+        for (const char *name : {"actionGo", "actionGoBack", "actionPause", "actionStopAll", "actionFadeAll",
+                                 "actionFadeAll3s", "actionFadeAll5s", "actionFadeAll10s"}) {
+            auto *action = m_window->findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+            QVERIFY2(action, name);
+            fired.emplace_back(QLatin1String(name), std::make_unique<QSignalSpy>(action, &QAction::triggered));
+        }
         // The key is the window's own: it reaches the widget with the focus.
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : top;
         KeyPresses reached(QKeySequence(key)[0].key());
@@ -267,6 +282,8 @@ private slots:
         type(key);
         target->removeEventFilter(&reached);
         QCOMPARE(go.size(), 0);
+        for (const auto &[name, spy] : fired)
+            QVERIFY2(spy->isEmpty(), qPrintable(name));
         QVERIFY(!log.debugLines().join(QLatin1Char('\n')).contains(QLatin1String("[GO TRACE]")));
         QVERIFY2(reached.count > 0, target->metaObject()->className());
         top->hide();
