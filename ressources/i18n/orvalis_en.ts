@@ -455,156 +455,157 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>Clip</name>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="138"/>
+        <location filename="../../src/cues/Clip.cpp" line="160"/>
+        <location filename="../../src/cues/Clip.cpp" line="756"/>
         <source>Evenement</source>
         <translation>Event</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="191"/>
-        <location filename="../../src/cues/Clip.cpp" line="336"/>
-        <location filename="../../src/cues/Clip.cpp" line="364"/>
-        <location filename="../../src/cues/Clip.cpp" line="501"/>
+        <location filename="../../src/cues/Clip.cpp" line="213"/>
+        <location filename="../../src/cues/Clip.cpp" line="358"/>
+        <location filename="../../src/cues/Clip.cpp" line="386"/>
+        <location filename="../../src/cues/Clip.cpp" line="523"/>
         <source>Play</source>
         <translation>Play</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="193"/>
-        <location filename="../../src/cues/Clip.cpp" line="342"/>
-        <location filename="../../src/cues/Clip.cpp" line="365"/>
-        <location filename="../../src/cues/Clip.cpp" line="503"/>
+        <location filename="../../src/cues/Clip.cpp" line="215"/>
+        <location filename="../../src/cues/Clip.cpp" line="364"/>
+        <location filename="../../src/cues/Clip.cpp" line="387"/>
+        <location filename="../../src/cues/Clip.cpp" line="525"/>
         <source>Stop</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="942"/>
+        <location filename="../../src/cues/Clip.cpp" line="990"/>
         <source>Clip non lisible</source>
         <translation>Unreadable clip</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="944"/>
+        <location filename="../../src/cues/Clip.cpp" line="992"/>
         <source>Clip JSON is empty</source>
         <translation>Clip JSON is empty</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="949"/>
+        <location filename="../../src/cues/Clip.cpp" line="997"/>
         <source> (invalid conversion)</source>
         <translation> (invalid conversion)</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="984"/>
+        <location filename="../../src/cues/Clip.cpp" line="1032"/>
         <source>Unable to restore clip id</source>
         <translation>Unable to restore clip id</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="990"/>
-        <location filename="../../src/cues/Clip.cpp" line="996"/>
+        <location filename="../../src/cues/Clip.cpp" line="1038"/>
+        <location filename="../../src/cues/Clip.cpp" line="1044"/>
         <source>Unable to restore type</source>
         <translation>Unable to restore type</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="999"/>
+        <location filename="../../src/cues/Clip.cpp" line="1047"/>
         <source>Unable to restore row</source>
         <translation>Unable to restore row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1000"/>
+        <location filename="../../src/cues/Clip.cpp" line="1048"/>
         <source>Unable to restore column</source>
         <translation>Unable to restore column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1007"/>
+        <location filename="../../src/cues/Clip.cpp" line="1055"/>
         <source>Unable to restore gain</source>
         <translation>Unable to restore gain</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1010"/>
-        <location filename="../../src/cues/Clip.cpp" line="1012"/>
+        <location filename="../../src/cues/Clip.cpp" line="1058"/>
+        <location filename="../../src/cues/Clip.cpp" line="1060"/>
         <source>Unable to restore file path</source>
         <translation>Unable to restore file path</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1025"/>
+        <location filename="../../src/cues/Clip.cpp" line="1073"/>
         <source>Unable to restore start point</source>
         <translation>Unable to restore start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1026"/>
+        <location filename="../../src/cues/Clip.cpp" line="1074"/>
         <source>Unable to restore end point</source>
         <translation>Unable to restore end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1028"/>
+        <location filename="../../src/cues/Clip.cpp" line="1076"/>
         <source>Unable to restore loop start point</source>
         <translation>Unable to restore loop start point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1030"/>
+        <location filename="../../src/cues/Clip.cpp" line="1078"/>
         <source>Unable to restore loop end point</source>
         <translation>Unable to restore loop end point</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1046"/>
+        <location filename="../../src/cues/Clip.cpp" line="1094"/>
         <source>Unable to restore length</source>
         <translation>Unable to restore length</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1067"/>
-        <location filename="../../src/cues/Clip.cpp" line="1069"/>
+        <location filename="../../src/cues/Clip.cpp" line="1115"/>
+        <location filename="../../src/cues/Clip.cpp" line="1117"/>
         <source>Unable to restore loop</source>
         <translation>Unable to restore loop</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1073"/>
+        <location filename="../../src/cues/Clip.cpp" line="1121"/>
         <source>Unable to restore loop count</source>
         <translation>Unable to restore loop count</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1076"/>
-        <location filename="../../src/cues/Clip.cpp" line="1078"/>
+        <location filename="../../src/cues/Clip.cpp" line="1124"/>
+        <location filename="../../src/cues/Clip.cpp" line="1126"/>
         <source>Unable to restore name</source>
         <translation>Unable to restore name</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1092"/>
+        <location filename="../../src/cues/Clip.cpp" line="1140"/>
         <source>Unable to restore fade in time</source>
         <translation>Unable to restore fade in time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1093"/>
+        <location filename="../../src/cues/Clip.cpp" line="1141"/>
         <source>Unable to restore fade out time</source>
         <translation>Unable to restore fade out time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1096"/>
-        <location filename="../../src/cues/Clip.cpp" line="1098"/>
-        <location filename="../../src/cues/Clip.cpp" line="1100"/>
+        <location filename="../../src/cues/Clip.cpp" line="1144"/>
+        <location filename="../../src/cues/Clip.cpp" line="1146"/>
+        <location filename="../../src/cues/Clip.cpp" line="1148"/>
         <source>Unable to restore fade in delay</source>
         <translation>Unable to restore fade in delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1102"/>
-        <location filename="../../src/cues/Clip.cpp" line="1104"/>
-        <location filename="../../src/cues/Clip.cpp" line="1106"/>
+        <location filename="../../src/cues/Clip.cpp" line="1150"/>
+        <location filename="../../src/cues/Clip.cpp" line="1152"/>
+        <location filename="../../src/cues/Clip.cpp" line="1154"/>
         <source>Unable to restore fade out delay</source>
         <translation>Unable to restore fade out delay</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1108"/>
+        <location filename="../../src/cues/Clip.cpp" line="1156"/>
         <source>Unable to restore follow time</source>
         <translation>Unable to restore follow time</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1125"/>
+        <location filename="../../src/cues/Clip.cpp" line="1173"/>
         <source>Unable to restore fade in curve</source>
         <translation>Unable to restore fade in curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1127"/>
+        <location filename="../../src/cues/Clip.cpp" line="1175"/>
         <source>Unable to restore fade out curve</source>
         <translation>Unable to restore fade out curve</translation>
     </message>
     <message>
-        <location filename="../../src/cues/Clip.cpp" line="1132"/>
+        <location filename="../../src/cues/Clip.cpp" line="1180"/>
         <source>Unable to restore track id</source>
         <translation>Unable to restore track id</translation>
     </message>
@@ -795,17 +796,17 @@ Check your audio devices and the configuration.</translation>
     </message>
     <message>
         <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="54"/>
-        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="186"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="194"/>
         <source>Relier un fichier audio/vidéo</source>
         <translation>Relier un fichier audio/vidéo</translation>
     </message>
     <message>
-        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="177"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="185"/>
         <source>Move Markers</source>
         <translation>Move Markers</translation>
     </message>
     <message>
-        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="187"/>
+        <location filename="../../src/windows/inspector/ClipInspectorMarkers.cpp" line="195"/>
         <source>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</source>
         <translation>Audio/Video (*.wav *.mp3 *.flac *.ogg *.aiff *.aif *.mp4 *.mov *.mkv *.avi *.webm);;Audio (*.wav *.mp3 *.flac *.ogg *.aiff *.aif);;Video (*.mp4 *.mov *.mkv *.avi *.webm);;Tous les fichiers (*.*)</translation>
     </message>
@@ -864,7 +865,7 @@ Check your audio devices and the configuration.</translation>
 <context>
     <name>ConduiteDeclarationEntry</name>
     <message>
-        <location filename="../../src/windows/runningorder/ConduiteDeclarationDock.cpp" line="421"/>
+        <location filename="../../src/windows/runningorder/ConduiteDeclarationDock.cpp" line="428"/>
         <source>The running order is not a list: it is left empty</source>
         <translation>The running order is not a list: it is left empty</translation>
     </message>
@@ -1840,43 +1841,43 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
 <context>
     <name>LightKeyBoard</name>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="451"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="479"/>
         <source>Empty command</source>
         <translation>Empty command</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="592"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="620"/>
         <source>Refused: %1</source>
         <translation>Refused: %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="607"/>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="613"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="635"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="641"/>
         <source>Fixtures --</source>
         <translation>Fixtures --</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="613"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="641"/>
         <source>Fixtures %1</source>
         <translation>Fixtures %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="635"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="663"/>
         <source>ON</source>
         <translation>ON</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="636"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="664"/>
         <source>OFF</source>
         <translation>OFF</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="639"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="667"/>
         <source>no intensity channel in the selection</source>
         <translation>no intensity channel in the selection</translation>
     </message>
     <message>
-        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="640"/>
+        <location filename="../../src/windows/keyboards/LightKeyBoard.cpp" line="668"/>
         <source>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</source>
         <translation>Fixtures: %1 | Groups: %2 | Highlight: %3 | Programmer: %4 params</translation>
     </message>
@@ -2146,6 +2147,19 @@ Orvalis marked it as failed and will try to reconnect automatically.</translatio
     </message>
 </context>
 <context>
+    <name>LightPreferencesWindow</name>
+    <message>
+        <location filename="../../src/lightwindows/preferences/LightPreferencesWindow.cpp" line="486"/>
+        <source>%1 sends nothing: this version cannot send DMX with this protocol. Choose ArtNet to send DMX over the network.</source>
+        <translation>%1 sends nothing: this version cannot send DMX with this protocol. Choose ArtNet to send DMX over the network.</translation>
+    </message>
+    <message>
+        <location filename="../../src/lightwindows/preferences/LightPreferencesWindow.cpp" line="498"/>
+        <source>No DMX output</source>
+        <translation>No DMX output</translation>
+    </message>
+</context>
+<context>
     <name>LightTrack</name>
     <message>
         <location filename="../../src/lightwindows/strips/LightTrack.cpp" line="238"/>
@@ -2331,61 +2345,61 @@ This is not a direct macOS GPU percentage.</translation>
         <translation>OSC Cmd</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="841"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="898"/>
         <source>Light Cue</source>
         <translation>Light Cue</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="877"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="934"/>
         <source>Installed version: %1
 Available version: %2</source>
         <translation>Installed version: %1
 Available version: %2</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="883"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="940"/>
         <source>Update available</source>
         <translation>Update available</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="884"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="941"/>
         <source>A new version of Orvalis is available.</source>
         <translation>A new version of Orvalis is available.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="888"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="945"/>
         <source>Download</source>
         <translation>Download</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="889"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="946"/>
         <source>Later</source>
         <translation>Later</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="898"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="955"/>
         <source>Updates</source>
         <translation>Updates</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="899"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="956"/>
         <source>You already have the latest version (%1).</source>
         <translation>You already have the latest version (%1).</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="908"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="965"/>
         <source>Update check</source>
         <translation>Update check</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="909"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="966"/>
         <source>Unable to check for updates.
 %1</source>
         <translation>Unable to check for updates.
 %1</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindow.cpp" line="435"/>
+        <location filename="../../src/windows/MainWindow.cpp" line="492"/>
         <source>Palette</source>
         <translation>Palette</translation>
     </message>
@@ -2678,46 +2692,46 @@ Available version: %2</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="37"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="387"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="467"/>
         <source>Stop All</source>
         <translation>Stop All</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="38"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="365"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="445"/>
         <source>Go</source>
         <translation>Go</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="39"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="369"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="449"/>
         <source>Go Back</source>
         <translation>Go Back</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="40"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="385"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="465"/>
         <source>Pause</source>
         <translation>Pause</translation>
     </message>
     <message>
         <location filename="../../src/windows/MainWindowMenus.cpp" line="41"/>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="389"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="469"/>
         <source>Fade All</source>
         <translation>Fade All</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="373"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="453"/>
         <source>Replay</source>
         <translation>Replay</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="377"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="457"/>
         <source>Next</source>
         <translation>Next</translation>
     </message>
     <message>
-        <location filename="../../src/windows/MainWindowWiring.cpp" line="381"/>
+        <location filename="../../src/windows/MainWindowWiring.cpp" line="461"/>
         <source>Previous</source>
         <translation>Previous</translation>
     </message>
@@ -6004,190 +6018,190 @@ Parametres : %4</translation>
 <context>
     <name>Orvalis::Light::ProgrammerWindow</name>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="176"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="258"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="177"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="259"/>
         <source>Fade:</source>
         <translation>Fade:</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="178"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="260"/>
         <source>Mode:</source>
         <translation>Mode:</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="179"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="261"/>
         <source>Clear All</source>
         <translation>Clear All</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="180"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="262"/>
         <source>Clear Selected</source>
         <translation>Clear Selected</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="181"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="263"/>
         <source>Clear Fixture</source>
         <translation>Clear Fixture</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="182"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="264"/>
         <source>Clear Parameter</source>
         <translation>Clear Parameter</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="183"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="265"/>
         <source>Send To Cue</source>
         <translation>Send To Cue</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="184"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="266"/>
         <source>Store Palette</source>
         <translation>Store Palette</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="185"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="267"/>
         <source>Blind / Live</source>
         <translation>Blind / Live</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="186"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="268"/>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="187"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="269"/>
         <source>Copy Programmer JSON</source>
         <translation>Copy Programmer JSON</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="188"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="270"/>
         <source>Programmer vide</source>
         <translation>Programmer empty</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="271"/>
         <source>Fixture</source>
         <translation>Fixture</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="271"/>
         <source>Fixture ID</source>
         <translation>Fixture ID</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="271"/>
         <source>Group</source>
         <translation>Group</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="271"/>
         <source>Parameter</source>
         <translation>Parameter</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="189"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="271"/>
         <source>Type</source>
         <translation>Type</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="272"/>
         <source>Value %</source>
         <translation>Value %</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="272"/>
         <source>DMX 8</source>
         <translation>DMX 8</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="272"/>
         <source>DMX 16</source>
         <translation>DMX 16</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="272"/>
         <source>Universe</source>
         <translation>Universe</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="190"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="272"/>
         <source>Address</source>
         <translation>Address</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="273"/>
         <source>Coarse</source>
         <translation>Coarse</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="273"/>
         <source>Fine</source>
         <translation>Fine</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="273"/>
         <source>Source</source>
         <translation>Source</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="273"/>
         <source>Updated</source>
         <translation>Updated</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="191"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="273"/>
         <source>Active</source>
         <translation>Active</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="192"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="274"/>
         <source>Error</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="194"/>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="318"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="276"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="400"/>
         <source>Selection: 0</source>
         <translation>Selection: 0</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="196"/>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="474"/>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="482"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="278"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="556"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="564"/>
         <source>LIVE</source>
         <translation>LIVE</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="317"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="399"/>
         <source>Selection: %1</source>
         <translation>Selection: %1</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="349"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="431"/>
         <source>N/A</source>
         <translation>N/A</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="354"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="436"/>
         <source>-</source>
         <translation>-</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="478"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="560"/>
         <source>BLIND</source>
         <translation>BLIND</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="480"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="562"/>
         <source>Switch to Live</source>
         <translation>Switch to Live</translation>
     </message>
     <message>
-        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="484"/>
+        <location filename="../../src/lightwindows/programmer/ProgrammerWindow.cpp" line="566"/>
         <source>Switch to Blind</source>
         <translation>Switch to Blind</translation>
     </message>
@@ -6445,7 +6459,7 @@ Parametres : %4</translation>
 <context>
     <name>PreferenceWindow</name>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="583"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="596"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="38"/>
         <location filename="../../src/windows/Ui_PreferenceWindow.cpp" line="39"/>
         <source>Preferences</source>
@@ -6459,12 +6473,12 @@ Parametres : %4</translation>
         <translation>Audio</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="412"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="425"/>
         <source>Moteur audio</source>
         <translation>Audio engine</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="413"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="426"/>
         <source>Driver</source>
         <translation>Driver</translation>
     </message>
@@ -6489,17 +6503,17 @@ Parametres : %4</translation>
         <translation>192 kHz</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="416"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="429"/>
         <source>Frequence d&apos;echantillonnage</source>
         <translation>Sample rate</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="417"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="430"/>
         <source> ms</source>
         <translation> ms</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="418"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="431"/>
         <source>Taille buffer audio</source>
         <translation>Audio buffer size</translation>
     </message>
@@ -6514,17 +6528,17 @@ Parametres : %4</translation>
         <translation>Constant power (-3 dB)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="421"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="434"/>
         <source>Loi de pan</source>
         <translation>Pan law</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="425"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="438"/>
         <source>Les changements sont enregistres dans les preferences utilisateur et appliques au moteur audio.</source>
         <translation>Changes are saved in the user preferences and applied to the audio engine.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="428"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="441"/>
         <source>Courbes de fondu (Fade curves)</source>
         <translation>Fade curves</translation>
     </message>
@@ -6548,7 +6562,7 @@ Parametres : %4</translation>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="434"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="447"/>
         <source>Temps par defaut des clips</source>
         <translation>Default clip times</translation>
     </message>
@@ -6583,47 +6597,47 @@ Parametres : %4</translation>
         <translation>Delay out</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="422"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="435"/>
         <source> Mo</source>
         <translation> MB</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="423"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="436"/>
         <source>Cache du son des videos</source>
         <translation>Video sound cache</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="438"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="451"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="442"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="455"/>
         <source>Appliquer aux clips existants</source>
         <translation>Apply to existing clips</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="443"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="456"/>
         <source>Les temps sont affiches en secondes dans l&apos;interface, stockes en millisecondes dans les preferences, et utilises uniquement pour les nouveaux clips sauf action explicite.</source>
         <translation>Times are shown in seconds and stored in milliseconds in the preferences. They apply to new clips only, unless applied to existing clips on purpose.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="446"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="459"/>
         <source>Fade</source>
         <translation>Fade</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="449"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="462"/>
         <source>Molette de la souris</source>
         <translation>Mouse wheel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="450"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="463"/>
         <source>Protéger les réglages à la molette</source>
         <translation>Protect settings from the mouse wheel</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="451"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="464"/>
         <source>Molette seule : aucune modification
 Shift + molette : réglage lent et précis
 Ctrl + molette : réglage normal
@@ -6638,37 +6652,37 @@ Ctrl + Shift + wheel: fast adjustment
 Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="457"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="470"/>
         <source>Multiplicateur appliqué en mode lent (Shift)</source>
         <translation>Multiplier in slow mode (Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="458"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="471"/>
         <source>Multiplicateur lent</source>
         <translation>Slow multiplier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="459"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="472"/>
         <source>Multiplicateur appliqué en mode rapide (Ctrl+Shift)</source>
         <translation>Multiplier in fast mode (Ctrl+Shift)</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="460"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="473"/>
         <source>Multiplicateur rapide</source>
         <translation>Fast multiplier</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="461"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="474"/>
         <source>Interface</source>
         <translation>Interface</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="586"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="599"/>
         <source>Aucune grille de cues n&apos;est disponible pour appliquer les temps par defaut.</source>
         <translation>No cue grid is open to apply the default times to.</translation>
     </message>
     <message>
-        <location filename="../../src/windows/PreferenceWindow.cpp" line="605"/>
+        <location filename="../../src/windows/PreferenceWindow.cpp" line="618"/>
         <source>%1 clip(s) mis a jour avec les temps par defaut courants.</source>
         <translation>%1 clip(s) updated with the current default times.</translation>
     </message>
@@ -6962,7 +6976,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/light/output/usbdmx/ArduinoSerial.cpp" line="81"/>
         <location filename="../../src/light/output/usbdmx/EnttecDMXUSBProRX.cpp" line="68"/>
         <location filename="../../src/light/output/usbdmx/EnttecDMXUSBProRX.cpp" line="74"/>
-        <location filename="../../src/lightwindows/preferences/LightPreferencesInterfaceDialog.cpp" line="175"/>
+        <location filename="../../src/lightwindows/preferences/LightPreferencesInterfaceDialog.cpp" line="202"/>
         <source>Input</source>
         <translation>Input</translation>
     </message>
@@ -6970,7 +6984,7 @@ Lists, tables and navigation areas still scroll.</translation>
         <location filename="../../src/light/output/usbdmx/Dmx4All.cpp" line="62"/>
         <location filename="../../src/light/output/usbdmx/EnttecDMXUSBPro.cpp" line="74"/>
         <location filename="../../src/light/output/usbdmx/EnttecDMXUSBProSerial.cpp" line="101"/>
-        <location filename="../../src/lightwindows/preferences/LightPreferencesInterfaceDialog.cpp" line="174"/>
+        <location filename="../../src/lightwindows/preferences/LightPreferencesInterfaceDialog.cpp" line="201"/>
         <source>Output</source>
         <translation>Output</translation>
     </message>
@@ -7403,142 +7417,142 @@ Lists, tables and navigation areas still scroll.</translation>
 <context>
     <name>TableauCue</name>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1063"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1069"/>
         <source>Add Scene</source>
         <translation>Add Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1065"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1071"/>
         <source>Add a Scene </source>
         <translation>Add a Scene </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1075"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1081"/>
         <source>Delete Scene</source>
         <translation>Delete Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1093"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1099"/>
         <source>Move a Scene</source>
         <translation>Move a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1100"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1106"/>
         <source>Resize a Scene</source>
         <translation>Resize a Scene</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1111"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1117"/>
         <source>Add a Track </source>
         <translation>Add a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1186"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1192"/>
         <source>Delete a Track </source>
         <translation>Delete a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1254"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1260"/>
         <source>Move a Track </source>
         <translation>Move a Track </translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1261"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1267"/>
         <source>Resize a Track</source>
         <translation>Resize a Track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1350"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1356"/>
         <source>Track color</source>
         <translation>Track color</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1563"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1565"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1477"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1479"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1569"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1571"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1580"/>
         <source>Error to load</source>
         <translation>Error to load</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1477"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1479"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1580"/>
         <source>row</source>
         <translation>row</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1471"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1477"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
         <source>No infos.</source>
         <translation>No infos.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1479"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1548"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1580"/>
         <source>at</source>
         <translation>at</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1473"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1543"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1574"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1479"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1549"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1580"/>
         <source>is out of range</source>
         <translation>is out of range</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1504"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1510"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1548"/>
         <source>Error to move</source>
         <translation>Error to move</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1524"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1520"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1525"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1530"/>
         <source>Error to create track</source>
         <translation>Error to create track</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1514"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1520"/>
         <source>No type.</source>
         <translation>No type.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1519"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1525"/>
         <source>Invalid track.</source>
         <translation>Invalid track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1524"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1530"/>
         <source>No track.</source>
         <translation>No track.</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1536"/>
         <location filename="../../src/cues/TableauCue.cpp" line="1542"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1548"/>
         <source>column</source>
         <translation>column</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1563"/>
-        <location filename="../../src/cues/TableauCue.cpp" line="1565"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1569"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1571"/>
         <source>is not defined</source>
         <translation>is not defined</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1646"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1652"/>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../../src/cues/TableauCue.cpp" line="1647"/>
+        <location filename="../../src/cues/TableauCue.cpp" line="1653"/>
         <source>You have reached the maximum number of tracks. Columns not loaded (%1): %2</source>
         <translation>You have reached the maximum number of tracks. Columns not loaded (%1): %2</translation>
     </message>
@@ -8148,198 +8162,198 @@ Lists, tables and navigation areas still scroll.</translation>
     </message>
     <message>
         <location filename="../../src/video/VideoSurfacesEditing.cpp" line="318"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="210"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="634"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="211"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="630"/>
         <source>Background Color</source>
         <translation>Background Color</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="184"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="632"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="185"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="628"/>
         <source>+ Surface</source>
         <translation>+ Surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="213"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="635"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="631"/>
         <source>Reset</source>
         <translation>Reset</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="214"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="636"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="215"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="632"/>
         <source>Curve</source>
         <translation>Curve</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="216"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="637"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="217"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="633"/>
         <source>Reset transform</source>
         <translation>Reset transform</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="217"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="638"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="218"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="634"/>
         <source>Move up</source>
         <translation>Move up</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="218"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="639"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="219"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="635"/>
         <source>Move down</source>
         <translation>Move down</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="219"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="640"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="220"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="636"/>
         <source>Bring to front</source>
         <translation>Bring to front</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="220"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="641"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="221"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="637"/>
         <source>Send to back</source>
         <translation>Send to back</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="223"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="642"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="224"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="638"/>
         <source>+ Render Window</source>
         <translation>+ Render Window</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="228"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="643"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="229"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="639"/>
         <source>Show</source>
         <translation>Show</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="229"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="644"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="230"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="640"/>
         <source>Hide</source>
         <translation>Hide</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="230"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="645"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="231"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="641"/>
         <source>Fullscreen</source>
         <translation>Fullscreen</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="231"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="646"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="232"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="642"/>
         <source>Warp</source>
         <translation>Warp</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="232"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="647"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="233"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="643"/>
         <source>Dock</source>
         <translation>Dock</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="243"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="649"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="244"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="645"/>
         <source>Surface Name</source>
         <translation>Surface Name</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="244"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="650"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="245"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="646"/>
         <source>Render Targets</source>
         <translation>Render Targets</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="245"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="651"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="246"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="647"/>
         <source>Size X / Y / Z</source>
         <translation>Size X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="246"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="652"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="247"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="648"/>
         <source>Translation X / Y / Z</source>
         <translation>Translation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="248"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="653"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="249"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="649"/>
         <source>Rotation X / Y / Z</source>
         <translation>Rotation X / Y / Z</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="250"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="654"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="251"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="650"/>
         <source>Alpha</source>
         <translation>Alpha</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="251"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="655"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="252"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="651"/>
         <source>Order / Layer</source>
         <translation>Order / Layer</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="253"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="656"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="254"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="652"/>
         <source>Background</source>
         <translation>Background</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="260"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="657"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="261"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="653"/>
         <source>Render Name</source>
         <translation>Render Name</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="261"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="658"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="262"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="654"/>
         <source>Surfaces</source>
         <translation>Surfaces</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="262"/>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="659"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="263"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="655"/>
         <source>Screen</source>
         <translation>Screen</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="370"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="371"/>
         <source> [active]</source>
         <translation> [active]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="379"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="380"/>
         <source>Delete surface</source>
         <translation>Delete surface</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="413"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="414"/>
         <source> [visible]</source>
         <translation> [visible]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="415"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="416"/>
         <source> [fullscreen]</source>
         <translation> [fullscreen]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="417"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="418"/>
         <source> [dock]</source>
         <translation> [dock]</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="425"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="426"/>
         <source>Delete render window</source>
         <translation>Delete render window</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="584"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="585"/>
         <source>Primary screen</source>
         <translation>Primary screen</translation>
     </message>
     <message>
-        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="606"/>
+        <location filename="../../src/video/VideoSurfacesPanel.cpp" line="607"/>
         <source>%1. %2</source>
         <translation>%1. %2</translation>
     </message>
