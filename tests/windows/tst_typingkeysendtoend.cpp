@@ -441,11 +441,13 @@ private slots:
         };
         for (const QString &where : kFields) {
             for (const auto &k : keys) {
-                // F1 is the main window's own key, not its dialogs'.
-                if (where.startsWith(QLatin1String("fixture editor")) && k.key == QLatin1String("F1"))
+                // The fixture editor is a window of its own: F1 is the main
+                // window's key, and the show's keys are no shortcut there.
+                const bool ownWindow = where.startsWith(QLatin1String("fixture editor"));
+                if (ownWindow && k.key == QLatin1String("F1"))
                     continue;
                 QTest::addRow("%s %s", qPrintable(where), k.key)
-                    << where << QString::fromLatin1(k.key) << QString::fromLatin1(k.action);
+                    << where << QString::fromLatin1(k.key) << (ownWindow ? QString() : QString::fromLatin1(k.action));
             }
         }
         // Outside a field a plain letter is still its command.
@@ -454,7 +456,7 @@ private slots:
     }
 
     // Function keys and the transport's keys with a modifier are no field's:
-    // their command fires wherever the focus is.
+    // their command fires wherever the focus is in the show's windows.
     void otherKeysStillFire()
     {
         QFETCH(QString, where);
@@ -466,7 +468,7 @@ private slots:
         const Key pressed = keyNamed(key);
         QTest::sendKeyEvent(QTest::Click, field, pressed.key, pressed.text, pressed.modifiers);
         QCoreApplication::processEvents();
-        QCOMPARE(actions.fired(), QStringList{action});
+        QCOMPARE(actions.fired(), action.isEmpty() ? QStringList() : QStringList{action});
     }
 
     // FULL typed over three "Value %" cells: the batch entry takes every
