@@ -179,8 +179,9 @@ bool runFfmpeg(const QStringList &args, QString *error)
 // The first frame the media player decodes from the file.
 QVideoFrame firstFrame(const QString &file)
 {
-    QMediaPlayer player;
+    // The sink outlives the player that feeds it.
     QVideoSink sink;
+    QMediaPlayer player;
     player.setVideoSink(&sink);
     QVideoFrame first;
     QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &frame) {
@@ -193,7 +194,12 @@ QVideoFrame firstFrame(const QString &file)
     timer.start();
     while (!first.isValid() && timer.elapsed() < 10000 && player.error() == QMediaPlayer::NoError)
         QTest::qWait(10);
+    // The decoder's threads settle before the pipeline is torn down.
+    player.pause();
+    QTest::qWait(50);
     player.stop();
+    QTest::qWait(50);
+    player.setVideoSink(nullptr);
     return first;
 }
 
