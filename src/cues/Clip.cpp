@@ -759,9 +759,15 @@ bool Clip::isDefaultName(const QString &name)
 
 bool Clip::relinkMedia(const QString &path)
 {
+    // A name taken from the file the clip played before is no name of the
+    // operator's either.
+    const QFileInfo before(absoluteFilepath());
+    const QString current = name().trimmed();
+    const bool fromOldFile = !before.fileName().isEmpty()
+                             && (current == before.completeBaseName() || current == before.fileName());
     setFilepath(path);
     const QString baseName = QFileInfo(path).completeBaseName();
-    if (baseName.isEmpty() || !isDefaultName(name()))
+    if (baseName.isEmpty() || !(isDefaultName(current) || fromOldFile))
         return false;
     setName(baseName);
     return true;

@@ -108,7 +108,8 @@ public:
     // name at all.
     static bool isDefaultName(const QString &name);
     // Points the clip at another media file; a clip without a name of its
-    // own takes the file's base name. True when it was renamed.
+    // own (none, the default, or its old file's) takes the new file's base
+    // name. True when it was renamed.
     bool relinkMedia(const QString &path);
 
 signals:

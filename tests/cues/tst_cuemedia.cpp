@@ -411,7 +411,8 @@ private slots:
     }
 
     // A relink names a clip after its new file unless the operator named it:
-    // no name, or the name every clip is made with in either language.
+    // no name, the name every clip is made with in either language, or the
+    // name of the file it played before.
     void relinkNamesAClipWithoutItsOwnName_data()
     {
         QTest::addColumn<QString>("name");
@@ -426,6 +427,11 @@ private slots:
         QTest::newRow("operator's name") << "Ouverture" << "new/Sweep.final.wav" << "Ouverture";
         QTest::newRow("operator's name after the default") << "Event 2" << "new/Sweep.final.wav" << "Event 2";
         QTest::newRow("cancelled") << "Event" << "" << "Event";
+        // A name the clip took from its old file is no name of the operator's.
+        QTest::newRow("old file's name") << "gone" << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("old file's name with its suffix") << "gone.wav" << "new/Sweep.final.wav" << "Sweep.final";
+        QTest::newRow("old file's name, cancelled") << "gone" << "" << "gone";
+        QTest::newRow("operator's name near the old file's") << "gone 2" << "new/Sweep.final.wav" << "gone 2";
     }
 
     void relinkNamesAClipWithoutItsOwnName()
