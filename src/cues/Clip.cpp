@@ -305,11 +305,34 @@ void Clip::setCellStyle(const QString &sheet, const QColor &cellColour)
 
 QFont Clip::captionFont() const
 {
+    return captionFontFor(!m_cellSheet.isEmpty());
+}
+
+QFont Clip::captionFontFor(bool styled)
+{
     QFont font = Utility::smallFont();
     // The cell style sheet sets the captions at 10 px.
-    if (!m_cellSheet.isEmpty())
+    if (styled)
         font.setPixelSize(10);
     return font;
+}
+
+int Clip::nameBoxHeight()
+{
+    return std::max(20, QFontMetrics(Utility::largeFont()).height() + 6);
+}
+
+int Clip::buttonRowHeight()
+{
+    return std::clamp(QFontMetrics(Utility::largeFont()).height() + 2, 14, 16);
+}
+
+int Clip::minimumCellHeight()
+{
+    // The four time read-outs one font line each, or the name box over the
+    // buttons, and the table's grid line.
+    const int readOuts = 4 * QFontMetrics(captionFontFor(true)).height();
+    return std::max(readOuts, nameBoxHeight() + buttonRowHeight()) + 1;
 }
 
 Clip::ControlRects Clip::controlRects() const
@@ -333,8 +356,8 @@ Clip::ControlRects Clip::controlRects() const
     }
     const QRect column(QPoint(left, area.top()), area.bottomRight());
     const QFontMetrics large(Utility::largeFont());
-    const int nameHeight = m_showName ? std::max(20, large.height() + 6) : 0;
-    const int buttonHeight = std::clamp(large.height() + 2, 14, 16);
+    const int nameHeight = m_showName ? nameBoxHeight() : 0;
+    const int buttonHeight = buttonRowHeight();
     int stopSide = buttonHeight;
     if (m_stopMinSide > 0)
         stopSide = std::min(std::max(m_stopMinSide, buttonHeight), std::max(column.height(), buttonHeight));

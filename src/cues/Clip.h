@@ -107,6 +107,9 @@ public:
     // The name every clip is made with, as each catalogue gives it, or no
     // name at all.
     static bool isDefaultName(const QString &name);
+    // The least height a styled cell shows its read-outs, name and buttons
+    // whole in, from the fonts the cells use.
+    static int minimumCellHeight();
     // Points the clip at another media file; a clip without a name of its
     // own (none, the default, or its old file's) takes the new file's base
     // name. True when it was renamed.
@@ -241,6 +244,9 @@ private:
     // Forgets the places of the controls (texts or shown controls changed).
     void invalidateControlRects() { m_rectsFor = QSize(); }
     QFont captionFont() const;
+    static QFont captionFontFor(bool styled);
+    static int nameBoxHeight();
+    static int buttonRowHeight();
     void placeControls();
     void paintControls(QPainter &painter, const ControlRects &rects);
 

@@ -185,6 +185,13 @@ QSize DefaultTable::referenceScreenSize()
     return QSize(1280, 720);
 }
 
+int DefaultTable::sceneRowHeight()
+{
+    const int screenHeight = referenceScreenSize().height();
+    const int fromScreen = screenHeight < 408 ? 16 : screenHeight / 24;
+    return std::max(fromScreen, Clip::minimumCellHeight());
+}
+
 QString DefaultTable::clipClassName(int type)
 {
     switch (type) {

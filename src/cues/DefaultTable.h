@@ -52,6 +52,9 @@ public:
     // Screen size the tables size their rows and columns from: the one the
     // main window recorded, else the primary screen's.
     static QSize referenceScreenSize();
+    // Height of the scene rows of the cue table and the scene table: a
+    // 24th of the screen, never lower than a clip cell needs.
+    static int sceneRowHeight();
     // Class name of the clip kind of a type flag; empty for anything else.
     static QString clipClassName(int type);
 

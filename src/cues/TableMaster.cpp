@@ -16,8 +16,7 @@ TableMaster::TableMaster(QWidget *parent)
     setDropIndicatorShown(true);
     horizontalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(30);
-    const int screenHeight = referenceScreenSize().height();
-    const int rowHeight = screenHeight >= 408 ? screenHeight / 24 : 16;
+    const int rowHeight = sceneRowHeight();
     verticalHeader()->setMinimumSectionSize(rowHeight);
     verticalHeader()->setDefaultSectionSize(rowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -205,8 +205,7 @@ TableauCue::TableauCue(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
 
     verticalHeader()->hide();
-    const int screenHeight = referenceScreenSize().height();
-    verticalHeader()->setDefaultSectionSize(screenHeight < 408 ? 16 : screenHeight / 24);
+    verticalHeader()->setDefaultSectionSize(sceneRowHeight());
 
     connect(horizontalHeader(), SIGNAL(sectionResized(int,int,int)), this, SLOT(changeTrackWidth(int,int,int)));
     connect(horizontalHeader(), SIGNAL(sectionMoved(int,int,int)), this, SLOT(moveTrack(int,int,int)));
@@ -1011,8 +1010,7 @@ void TableauCue::setTableMaster(QPointer<TableMaster> master)
     m_tableMaster = master;
     if (!master)
         return;
-    const int screenHeight = referenceScreenSize().height();
-    const int rowHeight = screenHeight > 407 ? screenHeight / 24 : 16;
+    const int rowHeight = sceneRowHeight();
     verticalHeader()->setDefaultSectionSize(rowHeight);
     master->verticalHeader()->setDefaultSectionSize(rowHeight);
     const int rows = std::min(master->rowCount(), rowCount());

@@ -408,13 +408,14 @@ void MainWindow::scheduleKeypadFit()
     });
 }
 
-// The keypads' and the Programmer's panels grow until every key is in view:
-// at the first show, and when the window's size or the language changes.
+// The clock's, the keypads' and the Programmer's panels grow until their
+// contents are whole in view: at the first show, and when the window's size
+// or the language changes.
 void MainWindow::fitKeypadDocks()
 {
     if (!m_ui)
         return;
-    for (OrvDockWidget *dock : {m_ui->lightkeyboardDockWidget, m_ui->programmerDockWidget,
+    for (OrvDockWidget *dock : {m_ui->clockDockWidget, m_ui->lightkeyboardDockWidget, m_ui->programmerDockWidget,
                                 m_ui->mainKeyboardDockWidget})
         fitDockToContent(dock);
 }

@@ -1,0 +1,23 @@
+#include "OrvTest.h"
+
+#include "CellFit.h"
+
+// The main window on a 1920x1080 screen, in its default layout: a clip cell shows
+// its time read-outs, name and buttons whole, the scene table's rows match
+// the cue table's, and the Clock panel shows its digits whole.
+class TestCellsFit : public QObject
+{
+    Q_OBJECT
+
+    CellFit::Session m_session;
+
+private slots:
+    void initTestCase() { m_session.prepare(); }
+    void cleanupTestCase() { m_session.close(); }
+
+    void clipCellIsWhole() { m_session.checkClip(); }
+    void clockIsWhole() { m_session.checkClock(); }
+};
+
+ORV_TEST_MAIN_WITH(TestCellsFit, OrvTest::useOneScreen(1920, 1080);)
+#include "tst_cellsfit.moc"
