@@ -290,6 +290,13 @@ private slots:
             QTRY_VERIFY(view->selectionModel()->selectedIndexes().size() > view->model()->columnCount());
         }
         QTRY_COMPARE(light()->programmer()->entries().isEmpty(), false);
+        // The sheet shows the selection's values before the operator types:
+        // its pending refresh has run.
+        if (table == ChannelSheetTable) {
+            const auto *refresh = channelSheet()->findChild<QTimer *>(QStringLiteral("channelSheetRefreshTimer"));
+            QTRY_VERIFY(!refresh || !refresh->isActive());
+            QCoreApplication::processEvents();
+        }
         const QList<FixtureInstance> before = PatchWindowRig::patch()->fixtures();
         const QMap<QString, double> valuesBefore = programmed();
         const QString fixture = view->model()->index(cell.row(), 0).data(Qt::UserRole).toString();
