@@ -91,8 +91,10 @@ MainWindow::MainWindow(QWidget *parent)
     setOsVersion();
     setMyObjectSize();
 
+    // The colours before any widget; the style sheet once the window is
+    // built, so each widget made by then is restyled once.
+    applyDefaultPalette();
     m_ui->setupUi(this);
-    applyDefaultStyleSheet();
     setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
     setDockNestingEnabled(true);
 
@@ -133,7 +135,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_aboutWindow = std::shared_ptr<AboutWindow>(new AboutWindow(this), [](AboutWindow *w) { delete w; });
     m_preferenceWindow =
-        std::shared_ptr<PreferenceWindow>(new PreferenceWindow(this), [](PreferenceWindow *w) { delete w; });
+        std::shared_ptr<PreferenceWindow>(new PreferenceWindow(this, PreferenceWindow::Build::WhenShown),
+                                          [](PreferenceWindow *w) { delete w; });
     m_updateChecker = new UpdateChecker(this);
 
     m_preferenceWindow->setBassEngine(m_bassEngine);
@@ -224,6 +227,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_defaultGeometry = saveGeometry();
     m_defaultState = saveState(1);
 
+    applyDefaultStyleSheet();
     m_factory = new Factory(this);
     init();
     keepDefaultSections();
@@ -587,6 +591,9 @@ DockWorkspaceManager *MainWindow::dockWorkspaceManager() const
 
 ClipInspector *MainWindow::clipInspector() const
 {
+    // Whole for callers; the window itself makes its pages for the first clip.
+    if (m_clipInspector)
+        m_clipInspector->ensurePages();
     return m_clipInspector.data();
 }
 

@@ -298,6 +298,8 @@ protected:
 
 private:
     void buildLightWindows();
+    // The theme's colours; nothing when the application has them already.
+    void applyDefaultPalette();
     // What a new show holds of the sections a file may lack: the docks' own
     // sections, the audio patches, the keys and the actions' states. Taken
     // once, before the first show is loaded.

@@ -170,7 +170,7 @@ void MainWindow::setBundledStyleSheetPath(const QString &path)
     bundledStyleSheetPath() = path;
 }
 
-void MainWindow::applyDefaultStyleSheet()
+void MainWindow::applyDefaultPalette()
 {
     QPalette palette;
     auto set = [&palette](QPalette::ColorRole role, const QColor &colour) {
@@ -201,8 +201,14 @@ void MainWindow::applyDefaultStyleSheet()
     palette.setBrush(QPalette::Disabled, QPalette::Highlight, QBrush(QColor(0x24, 0x2a, 0x33), Qt::SolidPattern));
     palette.setBrush(QPalette::Disabled, QPalette::HighlightedText,
                      QBrush(QColor(0xc7, 0xcc, 0xd4), Qt::SolidPattern));
-    QApplication::setPalette(palette);
+    // The same palette again would still be sent to every widget.
+    if (QApplication::palette() != palette)
+        QApplication::setPalette(palette);
+}
 
+void MainWindow::applyDefaultStyleSheet()
+{
+    applyDefaultPalette();
     QString sheet;
     const QString bundled = bundledStyleSheetPath();
     if (readStyleSheet(bundled, &sheet)) {

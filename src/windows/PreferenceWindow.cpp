@@ -144,16 +144,40 @@ int fadeDomainOfClipType(int type)
 
 } // namespace
 
-PreferenceWindow::PreferenceWindow(QWidget *parent)
+PreferenceWindow::PreferenceWindow(QWidget *parent, Build build)
     : OrvWindow(parent)
     , m_ui(std::make_unique<Ui_PreferenceWindow>())
 {
     m_ui->setupUi(this);
+    if (build == Build::Now)
+        ensurePages();
+}
+
+void PreferenceWindow::ensurePages()
+{
+    if (m_pagesBuilt)
+        return;
+    m_pagesBuilt = true;
     buildPages();
     refreshAudioControls();
     loadFadeControls();
     loadInterfaceControls();
     showFirstFilledPage();
+}
+
+// Made before the window shows, so that they show with it.
+void PreferenceWindow::setVisible(bool visible)
+{
+    if (visible)
+        ensurePages();
+    OrvWindow::setVisible(visible);
+}
+
+// Shown with a parent that holds it.
+void PreferenceWindow::showEvent(QShowEvent *event)
+{
+    ensurePages();
+    OrvWindow::showEvent(event);
 }
 
 void PreferenceWindow::showFirstFilledPage()
@@ -479,6 +503,8 @@ void PreferenceWindow::retranslateUi()
 {
     const int current = m_ui->tabWidget->currentIndex();
     m_ui->retranslateUi(this);
+    if (!m_pagesBuilt)
+        return;
     clearPages();
     buildPages();
     refreshAudioControls();

@@ -33,8 +33,17 @@ public:
     // In, Out, Delay in, Delay out.
     static constexpr int FadeTimeCount = 4;
 
-    explicit PreferenceWindow(QWidget *parent = nullptr);
+    // When the pages are made: with the window, or when it is first shown
+    // (a window that may never open costs nothing until it does).
+    enum class Build { Now, WhenShown };
+
+    explicit PreferenceWindow(QWidget *parent = nullptr, Build build = Build::Now);
     ~PreferenceWindow() override;
+
+    // Makes the pages now if they wait for the first show.
+    void ensurePages();
+    bool pagesBuilt() const { return m_pagesBuilt; }
+    void setVisible(bool visible) override;
 
     // Stores the engine and shows its settings on the Audio page.
     void setBassEngine(BassEngine *engine);
@@ -58,6 +67,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildPages();
@@ -83,6 +93,7 @@ private:
     QPointer<TableauCue> m_cueTable;
     QPointer<UiPreferences> m_uiPreferences;
 
+    bool m_pagesBuilt = false;
     LightPreferencesWindow *m_lightPreferences = nullptr;
     QWidget *m_fadePage = nullptr;
     QWidget *m_interfacePage = nullptr;

@@ -155,16 +155,19 @@ Mixer *ClipInspector::mixer() const
 
 LightCueEditor *ClipInspector::lightCueEditor() const
 {
+    const_cast<ClipInspector *>(this)->ensurePages();
     return m_lightCueEditor.data();
 }
 
 AutomationEditorWidget *ClipInspector::automationEditor() const
 {
+    const_cast<ClipInspector *>(this)->ensurePages();
     return m_automationEditor.data();
 }
 
 QMediaPlayer *ClipInspector::previewPlayer() const
 {
+    const_cast<ClipInspector *>(this)->ensurePages();
     return m_previewPlayer.data();
 }
 
@@ -398,6 +401,32 @@ void ClipInspector::setupUi()
     placeholder->setAlignment(Qt::AlignCenter);
     placeholder->setStyleSheet(QStringLiteral("color: #888; font-size: 14px;"));
     m_pages->addWidget(placeholder);
+
+    m_positionTimer = new QTimer(this);
+    m_positionTimer->setInterval(50);
+    connect(m_positionTimer, &QTimer::timeout, this, &ClipInspector::updatePlayheadPosition);
+    m_livePushTimer = new QTimer(this);
+    m_livePushTimer->setSingleShot(true);
+    m_livePushTimer->setInterval(35);
+    connect(m_livePushTimer, &QTimer::timeout, this, &ClipInspector::pushEditsToPlayers);
+
+    showPage(PlaceholderPage);
+}
+
+// Shown as its own window, it shows its pages at once; in a panel, the
+// placeholder says what to do.
+void ClipInspector::setVisible(bool visible)
+{
+    if (visible && isWindow())
+        ensurePages();
+    OrvWidget::setVisible(visible);
+}
+
+void ClipInspector::ensurePages()
+{
+    if (m_pagesBuilt || !m_pages)
+        return;
+    m_pagesBuilt = true;
     m_pages->addWidget(buildMediaPage(m_audio, false));
     m_pages->addWidget(buildMediaPage(m_video, true));
     // The waiting picture is made now rather than at the first selection.
@@ -425,14 +454,6 @@ void ClipInspector::setupUi()
     lightLayout->addWidget(m_lightCueEditor);
     m_pages->addWidget(light);
 
-    m_positionTimer = new QTimer(this);
-    m_positionTimer->setInterval(50);
-    connect(m_positionTimer, &QTimer::timeout, this, &ClipInspector::updatePlayheadPosition);
-    m_livePushTimer = new QTimer(this);
-    m_livePushTimer->setSingleShot(true);
-    m_livePushTimer->setInterval(35);
-    connect(m_livePushTimer, &QTimer::timeout, this, &ClipInspector::pushEditsToPlayers);
-
     connectPage(m_audio, false);
     connectPage(m_video, true);
     connect(m_endMode, &QComboBox::currentIndexChanged, this, [this] { writeEndMode(); });
@@ -444,7 +465,9 @@ void ClipInspector::setupUi()
     for (QComboBox *combo : {m_automationFadeOut, m_lightFadeOut})
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { writeFade(combo, false); });
 
-    showPage(PlaceholderPage);
+    showPage(m_pages->currentIndex());
+    if (m_factory)
+        m_factory->connectChild();
 }
 
 void ClipInspector::connectPage(PageWidgets &page, bool video)
@@ -484,6 +507,7 @@ void ClipInspector::setClip(Clip *clip)
         clearInspector();
         return;
     }
+    ensurePages();
     m_clip = clip;
     m_clipGainConnection = connect(clip, &Clip::gainChanged, this, &ClipInspector::followClipGain);
     // A clip that goes (a show opened, its scene deleted) leaves no page
@@ -1025,6 +1049,7 @@ void ClipInspector::refreshDurations()
 void ClipInspector::resetMembers()
 {
     m_pages = nullptr;
+    m_pagesBuilt = false;
     m_audio = PageWidgets();
     m_video = PageWidgets();
     m_endMode = nullptr;

@@ -52,6 +52,12 @@ public:
     explicit ClipInspector(QWidget *parent = nullptr);
     ~ClipInspector() override;
 
+    // The editing pages wait for the first clip, the first caller that
+    // reaches their editors or the inspector's own window: this makes them.
+    void ensurePages();
+    bool pagesBuilt() const { return m_pagesBuilt; }
+    void setVisible(bool visible) override;
+
     void setMixer(Mixer *mixer);
     Mixer *mixer() const;
     QPointer<Clip> clip() const { return m_clip; }
@@ -204,6 +210,7 @@ private:
     qint64 nowMs() const;
 
     QStackedWidget *m_pages = nullptr;
+    bool m_pagesBuilt = false;
     PageWidgets m_audio;
     PageWidgets m_video;
     QComboBox *m_endMode = nullptr;
