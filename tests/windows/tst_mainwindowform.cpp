@@ -6,8 +6,11 @@
 #include "core/CentralWidget.h"
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
+#include "core/UndoStack.h"
+#include "core/Utility.h"
 #include "core/WindowDialogs.h"
 #include "core/controls/ScrollArea.h"
+#include "cues/Clip.h"
 #include "cues/TableauCue.h"
 #include "light/programmer/LightPaletteManager.h"
 #include "lightwindows/patch/LightPatchHost.h"
@@ -18,18 +21,23 @@
 #include "windows/DockWorkspaceWindow.h"
 #include "windows/PreferenceWindow.h"
 #include "windows/Ui_MainWindow.h"
+#include "windows/Ui_PreferenceWindow.h"
 #include "windows/UpdateChecker.h"
+#include "windows/inspector/ClipInspector.h"
 #include "windows/keyboards/LightKeyBoard.h"
 #include "windows/keyboards/ShiftDigitShortcutFilter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -90,6 +98,47 @@ private slots:
     {
         m_window.reset();
         QFile::remove(m_logFile);
+    }
+
+    // The window shows without making what it hides (the clip inspector's
+    // pages, the preferences window); each is whole once it is needed.
+    void hiddenPartsWaitUntilNeeded()
+    {
+        auto *inspector = m_window->findChild<ClipInspector *>();
+        PreferenceWindow *preferences = m_window->preferenceWindow();
+        QVERIFY(inspector && preferences);
+        QVERIFY(!inspector->pagesBuilt());
+        QCOMPARE(inspector->currentPage(), int(ClipInspector::PlaceholderPage));
+        QVERIFY(preferences->isHidden() && !preferences->pagesBuilt());
+        // The docked preferences are in sight at start: whole.
+        QVERIFY(m_window->form()->preferencesWidget->pagesBuilt());
+
+        // The operator's click on a clip shows it in the inspector.
+        TableauCue *table = m_window->tableauCue();
+        while (table->rowCount() < 1)
+            table->addSceneCmd(-1, -1, QJsonObject());
+        table->createClipAction(0, 0, Utility::Audio, QJsonObject{{QStringLiteral("name"), QStringLiteral("Intro")}});
+        Clip *clip = table->clipAt(0, 0);
+        QVERIFY(clip);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table->visualRect(table->model()->index(0, 0)).center());
+        QTRY_COMPARE(inspector->currentPage(), int(ClipInspector::AudioPage));
+        QVERIFY(inspector->pagesBuilt());
+        auto *pages = inspector->findChild<QStackedWidget *>();
+        QVERIFY(pages);
+        auto *name = pages->currentWidget()->findChild<QLineEdit *>();
+        QVERIFY(name);
+        QCOMPARE(name->text(), clip->name());
+        sharedUndoStack()->undo();
+        QTRY_COMPARE(inspector->currentPage(), int(ClipInspector::PlaceholderPage));
+
+        // The command opens the preferences whole, on their first filled page.
+        action("actionPreference")->trigger();
+        QVERIFY(preferences->isVisible() && preferences->pagesBuilt());
+        QCOMPARE(preferences->form()->tabWidget->currentWidget(), preferences->form()->Audio);
+        QVERIFY(preferences->form()->Audio->findChild<QComboBox *>(QStringLiteral("driverCombo")));
+        action("actionPreference")->trigger();
+        QVERIFY(preferences->isHidden());
     }
 
     void actions_data()

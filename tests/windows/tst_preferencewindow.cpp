@@ -434,6 +434,65 @@ private slots:
     // A language switch renews every text in place, the controls and their
     // values kept; the rebuild renews the texts with new controls and keeps
     // the page.
+    // A window made to wait builds nothing and writes nothing until it is
+    // first shown; it then shows what was stored and set meanwhile, in the
+    // language chosen meanwhile.
+    void pagesWaitForTheFirstShow_data()
+    {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("as made") << false << false;
+        QTest::newRow("language changed") << true << false;
+        QTest::newRow("language changed and rebuilt") << true << true;
+    }
+    void pagesWaitForTheFirstShow()
+    {
+        QFETCH(bool, french);
+        QFETCH(bool, rebuilt);
+        QSettings().setValue("fade/light/defaultFadeInMs", 1500);
+        BassEngine::bufferSizeMs = 340;
+        UiPreferences preferences;
+        preferences.setRequireCtrlForWheelEditing(false);
+        const QStringList stored = QSettings().allKeys();
+
+        PreferenceWindow window(nullptr, PreferenceWindow::Build::WhenShown);
+        window.setBassEngine(m_engine.get());
+        window.setUiPreferences(&preferences);
+        QVERIFY(!window.pagesBuilt());
+        QVERIFY(!window.findChild<QSpinBox *>(QStringLiteral("bufferSpin")));
+        QVERIFY(!window.findChild<LightPreferencesWindow *>());
+        FakeTranslator translator({{"Fade", "Fondu"}, {"Moteur audio", "Audio engine"}}, "PreferenceWindow");
+        if (french) {
+            QCoreApplication::installTranslator(&translator);
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(&window, &change);
+            if (rebuilt)
+                window.retranslateUi();
+            QVERIFY(!window.pagesBuilt());
+        }
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(window.pagesBuilt());
+        QTabWidget *tabs = window.form()->tabWidget;
+        QCOMPARE(tabs->count(), 5);
+        QCOMPARE(tabs->currentWidget(), window.form()->Audio);
+        QCOMPARE(tabs->tabText(3), french ? QStringLiteral("Fondu") : QStringLiteral("Fade"));
+        auto *engineBox = window.form()->Audio->findChild<QGroupBox *>();
+        QVERIFY(engineBox && engineBox->isVisible());
+        QCOMPARE(engineBox->title(), french ? QStringLiteral("Audio engine") : QStringLiteral("Moteur audio"));
+        QCOMPARE(child<QSpinBox>(window, "bufferSpin")->value(), 340);
+        QCOMPARE(timeSpin(window, "light", "defaultFadeInMs")->value(), 1.5);
+        QVERIFY(!child<QCheckBox>(window, "wheelProtectCheck")->isChecked());
+        QCOMPARE(window.form()->Light->findChildren<LightPreferencesWindow *>().size(), 1);
+        QCOMPARE(QSettings().allKeys(), stored);
+
+        // A change applies at once, as in a window made whole.
+        child<QSpinBox>(window, "bufferSpin")->setValue(360);
+        QCOMPARE(BassEngine::bufferSizeMs, 360);
+    }
+
     void languageSwitchAndRebuild_data()
     {
         QTest::addColumn<int>("page");

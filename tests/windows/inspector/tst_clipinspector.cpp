@@ -470,6 +470,73 @@ private slots:
 
     // A language change rebuilds every page in the new language and shows
     // the same clip again; what was typed reaches the clip first.
+    // In a panel the pages wait for the first clip, through a language
+    // change or a selection let go; they then show the clip in the
+    // language of the moment and edit it.
+    void pagesWaitForTheFirstClip_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("letGo");
+        QTest::addColumn<QString>("parameters");
+        QTest::newRow("nothing before") << QString() << false << QStringLiteral("Clip Parameters");
+        QTest::newRow("a selection let go") << QString() << true << QStringLiteral("Clip Parameters");
+        QTest::newRow("French chosen") << QStringLiteral("fr") << false << QStringLiteral("Paramètres du clip");
+        QTest::newRow("French, a selection let go") << QStringLiteral("fr") << true
+                                                    << QStringLiteral("Paramètres du clip");
+    }
+    void pagesWaitForTheFirstClip()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, letGo);
+        QFETCH(QString, parameters);
+        QScrollArea panel;
+        panel.setWidgetResizable(true);
+        panel.resize(700, 500);
+        panel.setWidget(m_inspector.get());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(!m_inspector->pagesBuilt());
+        QCOMPARE(m_inspector->findChild<QStackedWidget *>()->count(), 1);
+        if (!language.isEmpty()) {
+            QVERIFY(applyLanguage(qApp, language));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (letGo)
+            m_inspector->setClip(nullptr);
+        QVERIFY(!m_inspector->pagesBuilt());
+        QCOMPARE(m_inspector->currentPage(), int(ClipInspector::PlaceholderPage));
+
+        Clip *clip = make(AudioColumn, Utility::Audio);
+        QVERIFY(clip);
+        clip->setName(QStringLiteral("Intro"));
+        m_inspector->setClip(clip);
+        QVERIFY(m_inspector->pagesBuilt());
+        QCOMPARE(m_inspector->currentPage(), int(ClipInspector::AudioPage));
+        const Page audio = page(ClipInspector::AudioPage);
+        QTRY_VERIFY(audio.root->isVisible());
+        QCOMPARE(audio.name()->text(), QStringLiteral("Intro"));
+        bool titled = false;
+        for (QGroupBox *group : audio.root->findChildren<QGroupBox *>())
+            titled = titled || group->title() == parameters;
+        QVERIFY2(titled, "the pages are made in the language of the moment");
+        QSignalSpy palette(m_inspector.get(), &ClipInspector::openPaletteEditorRequested);
+        if (!language.isEmpty()) {
+            QVERIFY(applyLanguage(qApp, QStringLiteral("en")));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        // Edits reach the clip; the light cue editor reaches the listeners.
+        const Page again = page(ClipInspector::AudioPage);
+        again.name()->setText(QStringLiteral("Typed"));
+        emit again.name()->editingFinished();
+        QCOMPARE(clip->name(), QStringLiteral("Typed"));
+        emit m_inspector->lightCueEditor()->openPaletteEditorRequested(QStringLiteral("p1"));
+        QCOMPARE(palette.size(), 1);
+        panel.takeWidget();
+    }
+
     void languageChangeRebuilds()
     {
         Clip *clip = make(AudioColumn, Utility::Audio, tone(3));
