@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,10 +33,14 @@ DmxInterfaceManager::DmxInterfaceManager(QObject *parent)
     m_reconnectTimer->setInterval(2000);
     m_reconnectTimer->setSingleShot(false);
     connect(m_reconnectTimer, &QTimer::timeout, this, &DmxInterfaceManager::checkReconnectableInterfaces);
-    rescan();
+    // The serial ports are listed when the owner asks (requestRescan).
+    applySerialPorts({});
 }
 
-DmxInterfaceManager::~DmxInterfaceManager() = default;
+DmxInterfaceManager::~DmxInterfaceManager()
+{
+    stopDiscovery();
+}
 
 DmxInterface *DmxInterfaceManager::createInterface(const DmxInterfaceDescriptor &descriptor)
 {

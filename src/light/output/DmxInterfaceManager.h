@@ -20,9 +20,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DmxInterface;
+class QThread;
 class QTimer;
 namespace Orvalis::Light {
 class LightClock;
@@ -33,7 +35,8 @@ class LightClock;
 // pipeline with its caches of what was last sent, and the reconnection
 // timer. Every call comes from the GUI thread; the mutex guards the runtime
 // list, the settings and the route table while they are copied, searched or
-// changed, never across output, opening or signals.
+// changed, never across output, opening or signals. Only the listing of the
+// system's serial ports may run on a worker thread (requestRescan).
 class DmxInterfaceManager : public QObject
 {
     Q_OBJECT
@@ -111,8 +114,22 @@ public:
 
     // --- Discovery and reconnection ---------------------------------------
 
+    // Lists the system's serial ports now, on the calling thread, and
+    // rebuilds the interface list from them (the operator's Rescan).
     QList<DmxInterfaceDescriptor> rescan();
-    // The Enttec and candidate devices among the system's serial ports.
+    // Lists the serial ports on a worker thread; the list is applied on the
+    // manager's thread when it comes back. A request while a scan is pending
+    // joins it. With ports set for testing, rescans at once.
+    void requestRescan();
+    // True from a request until its result is applied or dropped.
+    bool isRescanPending() const;
+    // Waits for the running scan and refuses further ones; a pending result
+    // is dropped. For shut-down.
+    void stopDiscovery();
+    // Lists the system's serial ports in place of the system, on the scan's
+    // thread; null restores the system's list. For tests.
+    void setSerialPortScanner(std::function<QList<SerialPortFacts>()> scanner);
+    // The Enttec and candidate devices among the serial ports last listed.
     QList<DmxInterfaceDescriptor> discoverSerialInterfaces() const;
     // Lists the stored interfaces that discovery did not find, and builds
     // back ends for the network and virtual ones.
@@ -161,10 +178,10 @@ public:
     // The "dmx" object of the show: interfaces, routes and deleted ids.
     QJsonObject saveProjectSettings() const;
     // Replaces interfaces, routes and deleted ids by those of the object,
-    // then rescans. Rejected entries append a text to errors (may be null);
+    // rebuilds the list from the serial ports known and asks for a scan. Rejected entries append a text to errors (may be null);
     // true when this call appended none.
     bool loadProjectSettings(const QJsonObject &dmx, QStringList *errors);
-    // The state of a show without DMX settings.
+    // The state of a show without DMX settings; asks for a scan.
     void resetProjectSettings();
     // Closes and forgets every back end, record, route and deleted id.
     void clearInterfaceState();
@@ -212,6 +229,8 @@ public:
 
 signals:
     void interfacesChanged();
+    // A worker's scan was applied.
+    void rescanFinished();
     void interfaceStatusChanged(const QString &id);
     void universeSent(int universe);
     void interfaceUniverseSent(const QString &interfaceId, int universe);
@@ -233,6 +252,16 @@ private:
     DmxInterface *interfaceForIdLocked(const QString &id) const;
     int indexOfRouteLocked(int universe, const QString &trimmedId) const;
     bool throttleAllows(const QString &key, int intervalMs) const;
+    // Rebuilds the interface list from these serial ports.
+    QList<DmxInterfaceDescriptor> applySerialPorts(const QList<SerialPortFacts> &ports);
+    // The ports set for testing, else those of the last scan.
+    QList<SerialPortFacts> knownSerialPorts() const;
+    // The system's ports, or the test scanner's; any thread.
+    QList<SerialPortFacts> listSerialPorts() const;
+    void applyScanResult(const QList<SerialPortFacts> &ports, quint64 generation);
+    // Rebuilds the list from the ports known now and asks for a fresh scan;
+    // with ports set for testing, a plain rescan.
+    void refreshInterfaces();
     // Now on the clock of the refresh ages.
     qint64 outputClockMs() const;
     // Replaces the id's settings record under the mutex.
@@ -270,6 +299,14 @@ private:
     DmxRouteTable m_routes;
     QSet<QString> m_deletedInterfaceIds;
     std::optional<QList<SerialPortFacts>> m_testSerialPorts;
+    std::function<QList<SerialPortFacts>()> m_serialPortScanner;
+    // What the last scan found.
+    QList<SerialPortFacts> m_scannedSerialPorts;
+    std::unique_ptr<QThread> m_scanThread;
+    // Numbers the scans; a result is applied only if no later scan started.
+    quint64 m_scanGeneration = 0;
+    bool m_scanPending = false;
+    bool m_discoveryStopped = false;
     QTimer *m_reconnectTimer = nullptr;
     bool m_activationInProgress = false;
     std::function<qint64()> m_throttleClock;

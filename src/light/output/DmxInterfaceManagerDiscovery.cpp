@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -163,12 +164,103 @@ void DmxInterfaceManager::checkReconnectableInterfaces()
         return;
     }
     qCInfo(dmxDefaultCategory).noquote() << "[DMX Scan] periodic reconnect scan requested";
-    rescan();
+    requestRescan();
 }
 
 QList<DmxInterfaceDescriptor> DmxInterfaceManager::rescan()
 {
     qCInfo(dmxDefaultCategory).noquote() << "[DMX Rescan] requested";
+    // A scan still running on the worker is older than this one.
+    ++m_scanGeneration;
+    m_scanPending = false;
+    if (!m_testSerialPorts)
+        m_scannedSerialPorts = listSerialPorts();
+    return applySerialPorts(knownSerialPorts());
+}
+
+void DmxInterfaceManager::requestRescan()
+{
+    if (m_testSerialPorts) {
+        rescan();
+        return;
+    }
+    if (m_discoveryStopped || m_scanPending)
+        return;
+    qCInfo(dmxDefaultCategory).noquote() << "[DMX Rescan] requested";
+    if (m_scanThread)
+        m_scanThread->wait();
+    m_scanPending = true;
+    const quint64 generation = ++m_scanGeneration;
+    // The worker only lists ports; the manager's objects are touched back on
+    // its own thread. The destructor joins the worker before the manager dies.
+    m_scanThread.reset(QThread::create([this, generation] {
+        const QList<SerialPortFacts> ports = listSerialPorts();
+        QMetaObject::invokeMethod(
+            this, [this, ports, generation] { applyScanResult(ports, generation); }, Qt::QueuedConnection);
+    }));
+    m_scanThread->setObjectName(QStringLiteral("DmxRescan"));
+    m_scanThread->start();
+}
+
+bool DmxInterfaceManager::isRescanPending() const
+{
+    return m_scanPending;
+}
+
+void DmxInterfaceManager::stopDiscovery()
+{
+    m_discoveryStopped = true;
+    m_scanPending = false;
+    if (m_scanThread)
+        m_scanThread->wait();
+}
+
+void DmxInterfaceManager::setSerialPortScanner(std::function<QList<SerialPortFacts>()> scanner)
+{
+    m_serialPortScanner = std::move(scanner);
+}
+
+QList<SerialPortFacts> DmxInterfaceManager::listSerialPorts() const
+{
+    if (m_serialPortScanner)
+        return m_serialPortScanner();
+    QList<SerialPortFacts> ports;
+    const QList<QSerialPortInfo> available = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : available)
+        ports.append(serialPortFacts(port));
+    return ports;
+}
+
+QList<SerialPortFacts> DmxInterfaceManager::knownSerialPorts() const
+{
+    return m_testSerialPorts ? *m_testSerialPorts : m_scannedSerialPorts;
+}
+
+void DmxInterfaceManager::refreshInterfaces()
+{
+    if (m_testSerialPorts) {
+        rescan();
+        return;
+    }
+    applySerialPorts(m_scannedSerialPorts);
+    requestRescan();
+}
+
+void DmxInterfaceManager::applyScanResult(const QList<SerialPortFacts> &ports, quint64 generation)
+{
+    // A later scan or a shut-down makes this result stale.
+    if (m_discoveryStopped || generation != m_scanGeneration || m_testSerialPorts)
+        return;
+    m_scanPending = false;
+    // The worker has posted its last word; it ends at once.
+    m_scanThread->wait();
+    m_scannedSerialPorts = ports;
+    applySerialPorts(ports);
+    emit rescanFinished();
+}
+
+QList<DmxInterfaceDescriptor> DmxInterfaceManager::applySerialPorts(const QList<SerialPortFacts> &ports)
+{
     m_activationInProgress = true;
 
     // Back ends of discovered devices are built anew; configured ones stay.
@@ -195,7 +287,7 @@ QList<DmxInterfaceDescriptor> DmxInterfaceManager::rescan()
         registerRuntimeInterface(backEnd, false);
 
     int present = 0;
-    const QList<DmxInterfaceDescriptor> discovered = discoverSerialInterfaces();
+    const QList<DmxInterfaceDescriptor> discovered = discoverSerialDescriptors(ports);
     for (DmxInterfaceDescriptor d : discovered) {
         m_deletedInterfaceIds.remove(d.id);
         applyConfigToDescriptor(&d);
@@ -241,13 +333,7 @@ QList<DmxInterfaceDescriptor> DmxInterfaceManager::rescan()
 
 QList<DmxInterfaceDescriptor> DmxInterfaceManager::discoverSerialInterfaces() const
 {
-    if (m_testSerialPorts)
-        return discoverSerialDescriptors(*m_testSerialPorts);
-    QList<SerialPortFacts> ports;
-    const QList<QSerialPortInfo> available = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : available)
-        ports.append(serialPortFacts(port));
-    return discoverSerialDescriptors(ports);
+    return discoverSerialDescriptors(knownSerialPorts());
 }
 
 void DmxInterfaceManager::setSerialPortsForTesting(const QList<SerialPortFacts> &ports)

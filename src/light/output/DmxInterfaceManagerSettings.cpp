@@ -549,7 +549,7 @@ bool DmxInterfaceManager::loadProjectSettings(const QJsonObject &dmx, QStringLis
             reject(QStringLiteral("Invalid DMX route for interface %1").arg(route.interfaceId));
     }
 
-    rescan();
+    refreshInterfaces();
     emit routingChanged();
     return rejected == 0;
 }
@@ -557,7 +557,7 @@ bool DmxInterfaceManager::loadProjectSettings(const QJsonObject &dmx, QStringLis
 void DmxInterfaceManager::resetProjectSettings()
 {
     clearInterfaceState();
-    rescan();
+    refreshInterfaces();
     emit routingChanged();
 }
 

@@ -118,7 +118,9 @@ void LightController::connectRenderEngine()
     engine->setLightTracks(s_trackSources ? s_trackSources() : QList<LightTrackSource *>());
 
     if (m_dmxInterfaceManager) {
-        m_dmxInterfaceManager->rescan();
+        // The serial ports are listed off this thread; what is found is
+        // opened when the list comes back.
+        m_dmxInterfaceManager->requestRescan();
         m_dmxInterfaceManager->openEnabledInterfaces();
     }
 
@@ -234,8 +236,10 @@ void LightController::shutdown()
     m_forwardTimer->stop();
     m_refreshTimer->stop();
     m_programmerRenderTimer->stop();
-    if (m_dmxInterfaceManager)
+    if (m_dmxInterfaceManager) {
+        m_dmxInterfaceManager->stopDiscovery();
         m_dmxInterfaceManager->closeAll();
+    }
     if (LightRenderEngine *engine = m_connectedEngine.data()) {
         disconnect(engine, nullptr, this, nullptr);
         disconnect(this, nullptr, engine, nullptr);

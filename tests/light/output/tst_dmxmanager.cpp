@@ -285,10 +285,12 @@ private slots:
         QCOMPARE(list.at(1).lastError, QStringLiteral("write error"));
         QVERIFY(!list.at(1).connected);
 
-        // The next tick rescans, which reopens the interface; then nothing
-        // waits and monitoring stops.
+        // The next tick rescans off the GUI thread, which reopens the
+        // interface; then nothing waits and monitoring stops.
         LogCapture log;
+        QSignalSpy scanned(&manager, &DmxInterfaceManager::rescanFinished);
         QVERIFY(QMetaObject::invokeMethod(&manager, "checkReconnectableInterfaces"));
+        QVERIFY(scanned.wait(10000));
         QVERIFY(usb->isOpen());
         QVERIFY(!reconnectTimer(manager)->isActive());
         const QStringList info = log.lines(QtInfoMsg);
