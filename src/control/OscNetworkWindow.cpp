@@ -251,7 +251,7 @@ void OscNetworkWindow::refreshTable()
         return;
     // A large show's tree has tens of thousands of rows: a hidden window
     // refills when it is shown, not on every rebuild.
-    m_tableStale = !isVisible();
+    m_tableStale = !isVisible() || m_tableHeld > 0;
     if (m_tableStale)
         return;
     OscParameterRegistry *registry = m_server->registry();
@@ -279,7 +279,7 @@ void OscNetworkWindow::refreshTable()
         }
     }
 
-    m_table->setRowCount(0);
+    QList<QStringList> rows;
     for (const OscParameterDescriptor &p : parameters) {
         if (!filter.isEmpty() && p.category != filter)
             continue;
@@ -289,13 +289,74 @@ void OscNetworkWindow::refreshTable()
             if (!haystack.contains(search))
                 continue;
         }
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        const QString cells[ColumnCount] = {p.address, p.category, p.type, p.access,
-                                            registry->value(p.address).toString(), p.description};
-        for (int column = 0; column < ColumnCount; ++column)
-            m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+        rows.append({p.address, p.category, p.type, p.access, registry->value(p.address).toString(), p.description});
     }
+    showRows(rows);
+}
+
+void OscNetworkWindow::showRows(const QList<QStringList> &rows)
+{
+    // Rows that come or go, counted first: a few are inserted or removed
+    // in place, many (another show's tree) fill the table anew, since each
+    // insertion moves every row after it.
+    auto addressAt = [this](int row) {
+        const QTableWidgetItem *cell = m_table->item(row, AddressColumn);
+        return cell ? cell->text() : QString();
+    };
+    const int shown = m_table->rowCount();
+    qsizetype moves = 0;
+    for (qsizetype r = 0, w = 0; r < shown || w < rows.size();) {
+        if (r < shown && w < rows.size() && addressAt(int(r)) == rows.at(w).at(AddressColumn)) {
+            ++r;
+            ++w;
+        } else if (w >= rows.size() || (r < shown && addressAt(int(r)) < rows.at(w).at(AddressColumn))) {
+            ++r;
+            ++moves;
+        } else {
+            ++w;
+            ++moves;
+        }
+    }
+    auto fill = [this](int row, const QStringList &cells) {
+        for (int column = 0; column < ColumnCount; ++column)
+            m_table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    };
+    constexpr qsizetype kMovesInPlace = 64;
+    if (moves > kMovesInPlace) {
+        m_table->setRowCount(0);
+        m_table->setRowCount(int(rows.size()));
+        for (int row = 0; row < rows.size(); ++row)
+            fill(row, rows.at(row));
+        return;
+    }
+    int r = 0;
+    for (const QStringList &cells : rows) {
+        const QString &address = cells.at(AddressColumn);
+        while (r < m_table->rowCount() && addressAt(r) < address)
+            m_table->removeRow(r);
+        if (r < m_table->rowCount() && addressAt(r) == address) {
+            for (int column = 0; column < ColumnCount; ++column) {
+                QTableWidgetItem *cell = m_table->item(r, column);
+                if (!cell)
+                    m_table->setItem(r, column, new QTableWidgetItem(cells.at(column)));
+                else if (cell->text() != cells.at(column))
+                    cell->setText(cells.at(column));
+            }
+        } else {
+            m_table->insertRow(r);
+            fill(r, cells);
+        }
+        ++r;
+    }
+    while (m_table->rowCount() > r)
+        m_table->removeRow(m_table->rowCount() - 1);
+}
+
+void OscNetworkWindow::holdTable(bool held)
+{
+    m_tableHeld = std::max(0, m_tableHeld + (held ? 1 : -1));
+    if (m_tableHeld == 0 && m_tableStale && isVisible())
+        refreshTable();
 }
 
 void OscNetworkWindow::copySelectedAddress()

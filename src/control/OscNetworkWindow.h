@@ -28,6 +28,9 @@ public:
 
     // "a, b c" into ["a", "b", "c"].
     static QStringList parsePeerList(const QString &text);
+    // While held (a show being restored shows and hides panels on its way)
+    // the table waits; released, it is filled once if the window is shown.
+    void holdTable(bool held);
 
 public slots:
     void applySettingsFromUi();
@@ -44,9 +47,13 @@ protected:
 
 private:
     void setupUi();
+    // The rows shown brought to these (sorted by address): rows that
+    // stay keep their items, the others are removed or inserted.
+    void showRows(const QList<QStringList> &rows);
 
     QPointer<OscApiServer> m_server;
     bool m_tableStale = false;
+    int m_tableHeld = 0;
     const QStringList m_knownCategories;
 
     QCheckBox *m_enableCheck = nullptr;

@@ -1343,8 +1343,14 @@ QString DefaultTable::chargerJsonColumn(QJsonObject json, bool loadclip, int col
         header->setText(name.toString());
     }
 
-    if (!loadclip)
-        return errors;
+    if (loadclip)
+        errors += loadColumnCells(json, column);
+    return errors;
+}
+
+QString DefaultTable::loadColumnCells(const QJsonObject &json, int column)
+{
+    QString errors;
     const QJsonValue clips = json.value(QStringLiteral("clips"));
     if (!clips.isArray()) {
         errors += errorLine({tr("Error to load"), tr("column"), tr("clips"), tr("at"), QString::number(column),

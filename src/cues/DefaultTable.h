@@ -171,6 +171,8 @@ protected:
     void restoreRowOrder(const QJsonArray &rows);
     // The "clips" and "items" of a positioned row object into the row.
     QString loadRowCells(const QJsonObject &json, int row);
+    // The "clips" and "items" of a column object into the column.
+    QString loadColumnCells(const QJsonObject &json, int column);
     // Connects a clip's requests to this table's slots of the same names.
     void connectClip(Clip *clip);
     // True while a JSON load runs (the cue table styles once at the end).

@@ -1582,19 +1582,6 @@ QString TableauCue::load(const QJsonObject &object)
 
     const bool wasBlocked = blockSignals(true);
     beginLoading();
-    setRowCount(total);
-    if (m_tableMaster) {
-        m_tableMaster->setRowCount(total);
-        if (m_tableMaster->columnCount() == 0)
-            m_tableMaster->setColumnCount(1);
-        for (int r = 0; r < total; ++r)
-            if (!m_tableMaster->item(r, 0))
-                m_tableMaster->setItem(r, 0, centredItem());
-    }
-
-    for (int i = 0; i < rows.size() && i < total; ++i)
-        errors += chargerJsonRow(rows.at(i).toObject(), false, i);
-    restoreRowOrder(rows);
 
     // Columns in display order (then visual, logical, array order).
     QList<QPair<int, QJsonObject>> sorted;
@@ -1611,9 +1598,18 @@ QString TableauCue::load(const QJsonObject &object)
         sorted.append(qMakePair(key, entry));
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    // The columns are placed once all exist (restoreColumnOrder): moved one
-    // by one as they come, a column would meet visual indexes that do not
-    // exist yet, or that a skipped column has left empty.
+    // The columns are made before the rows: a column inserted into a grid of
+    // rows moves every cell after it, row by row. They are placed once all
+    // exist (restoreColumnOrder): moved one by one as they come, a column
+    // would meet visual indexes that do not exist yet, or that a skipped
+    // column has left empty.
+    struct MadeColumn
+    {
+        QJsonObject entry;
+        QPointer<Track> track;
+        QString errors;
+    };
+    QList<MadeColumn> made;
     m_placingColumnsLater = true;
     QList<QPair<int, QPointer<Track>>> placed; // (saved visual index, track made)
     QStringList beyondLimit; // columns refused because the mixer is full
@@ -1621,7 +1617,8 @@ QString TableauCue::load(const QJsonObject &object)
         const QJsonObject &entry = sorted.at(k).second;
         const bool full = m_mixer && Track::instanceCount() > Mixer::MaxTracks;
         m_lastLoadedTrack.clear();
-        errors += chargerJsonColumn(entry, true, k);
+        made.append({entry, QPointer<Track>(), chargerJsonColumn(entry, false, k)});
+        made.last().track = m_lastLoadedTrack;
         if (full && !m_lastLoadedTrack && entry.value(QStringLiteral("type")).isDouble()) {
             const QString name = entry.value(QStringLiteral("Name")).toString();
             beyondLimit << (name.isEmpty() ? QString::number(k + 1) : name);
@@ -1632,6 +1629,32 @@ QString TableauCue::load(const QJsonObject &object)
     }
     m_lastLoadedTrack.clear();
     m_placingColumnsLater = false;
+
+    setRowCount(total);
+    if (m_tableMaster) {
+        m_tableMaster->setRowCount(total);
+        if (m_tableMaster->columnCount() == 0)
+            m_tableMaster->setColumnCount(1);
+        for (int r = 0; r < total; ++r)
+            if (!m_tableMaster->item(r, 0))
+                m_tableMaster->setItem(r, 0, centredItem());
+    }
+
+    for (int i = 0; i < rows.size() && i < total; ++i)
+        errors += chargerJsonRow(rows.at(i).toObject(), false, i);
+    restoreRowOrder(rows);
+
+    // Every cell has its item before the clips come, as a column added to
+    // a table of rows has.
+    fillMissingItems();
+    for (const MadeColumn &column : std::as_const(made)) {
+        errors += column.errors;
+        const int index = column.track ? Mixer::indexOfTrack(column.track) : -1;
+        if (index < 0 || index >= columnCount())
+            continue;
+        errors += loadColumnCells(column.entry, index);
+        applyColumnStyle(index, column.track->trackColor());
+    }
     restoreColumnOrder(placed);
 
     fillMissingItems();

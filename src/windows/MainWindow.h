@@ -98,8 +98,11 @@ public:
     // The key of an action's state in the show file.
     static QString actionStateKey(const QAction *action);
     void restoreActionStates(const QJsonObject &states);
+    // The show as a save would write it.
     QJsonObject showState();
-    QJsonObject withoutWindowPlaces(QJsonObject root) const;
+    // Two show roots hold the same show: what only places windows is left
+    // out of the comparison, nothing is copied.
+    bool sameShow(const QJsonObject &a, const QJsonObject &b) const;
 
     // The open show as the show file's root object; the writers' warnings.
     QString buildProject(QJsonObject &root);
@@ -362,6 +365,7 @@ private:
     QPointer<DockWorkspaceManager> m_dockWorkspaceManager;
     QByteArray m_defaultGeometry;
     QByteArray m_defaultState;
+    // A show without a file as it started (its root as read or written).
     QJsonObject m_untitledState;
     QJsonObject m_defaultSections;
     bool m_initDone = false;

@@ -8,6 +8,7 @@
 #include "base/SafeWrite.h"
 #include "base/SectionKeys.h"
 #include "control/OscApiServer.h"
+#include "control/OscNetworkWindow.h"
 #include "core/Factory.h"
 #include "core/OrvDockWidget.h"
 #include "core/UndoStack.h"
@@ -293,6 +294,11 @@ void MainWindow::resetShowParts()
 QString MainWindow::restoreProject(const QJsonObject &root)
 {
     AutomationEngine::instance()->setProjectLoading(true);
+    // The OSC list is filled once, from the new show's tree, if its panel
+    // is shown at the end (the layout's restore shows every panel a while).
+    const QPointer<OscNetworkWindow> oscWindow = m_oscNetworkWindow;
+    if (oscWindow)
+        oscWindow->holdTable(true);
     QString result;
     if (root.isEmpty()) {
         result = tr("The file contains no information");
@@ -403,6 +409,8 @@ QString MainWindow::restoreProject(const QJsonObject &root)
     result += Mixer::giveRepeatedIdsFreshOnes();
     refreshAutomationRegistry();
     rebuildOscRegistry();
+    if (oscWindow)
+        oscWindow->holdTable(false);
     AutomationEngine::instance()->setProjectLoading(false);
     return result;
 }
@@ -606,16 +614,20 @@ void MainWindow::loadTemplate(const QString &templateName, bool emptyWithout)
     connectConduiteDeclarationRecorder();
     refreshAutomationRegistry();
     refreshLightUI();
-    // A show without a file is unchanged while it is as it started.
-    m_untitledState = showState();
+    // A show without a file is unchanged while it is as it started: a
+    // template read whole is that show, as a show file is (compared alike,
+    // and not written out a second time); else the show as it was made.
+    if (!project.isEmpty() && cappedLines(result).isEmpty())
+        m_untitledState = project;
+    else
+        m_untitledState = showState();
 }
 
-// The show as a save would write it, without what only places windows.
 QJsonObject MainWindow::showState()
 {
     QJsonObject root;
     buildProject(root);
-    return withoutWindowPlaces(root);
+    return root;
 }
 
 namespace {
@@ -659,32 +671,56 @@ bool isSecondsTwin(const QJsonObject &object, const QString &key)
     return twin != seconds.constEnd() && object.contains(*twin);
 }
 
-QJsonValue withoutPlaces(const QJsonValue &value)
+bool sameAsidePlaces(const QJsonValue &a, const QJsonValue &b);
+
+// The keys of a compared, places and twins aside (and the top level's
+// skipped ones), and as many kept in b: both keep the same keys.
+bool sameObjectAsidePlaces(const QJsonObject &a, const QJsonObject &b, const QStringList &skipped = {})
 {
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue &item : value.toArray())
-            out.append(withoutPlaces(item));
-        return out;
+    auto kept = [&skipped](const QJsonObject &object, const QString &key) {
+        return !isWindowPlace(key) && !isSecondsTwin(object, key) && !skipped.contains(key);
+    };
+    qsizetype count = 0;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        const QString key = it.key();
+        if (!kept(a, key))
+            continue;
+        ++count;
+        const auto other = b.constFind(key);
+        if (other == b.constEnd() || !kept(b, key) || !sameAsidePlaces(it.value(), other.value()))
+            return false;
     }
-    if (!value.isObject())
-        return value;
-    QJsonObject out;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!isWindowPlace(it.key()) && !isSecondsTwin(object, it.key()))
-            out.insert(it.key(), withoutPlaces(it.value()));
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        if (kept(b, it.key()))
+            --count;
     }
-    return out;
+    return count == 0;
+}
+
+bool sameAsidePlaces(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isObject() && b.isObject())
+        return sameObjectAsidePlaces(a.toObject(), b.toObject());
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray left = a.toArray();
+        const QJsonArray right = b.toArray();
+        if (left.size() != right.size())
+            return false;
+        for (qsizetype i = 0; i < left.size(); ++i) {
+            if (!sameAsidePlaces(left.at(i), right.at(i)))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
 }
 } // namespace
 
-QJsonObject MainWindow::withoutWindowPlaces(QJsonObject root) const
+bool MainWindow::sameShow(const QJsonObject &a, const QJsonObject &b) const
 {
-    for (const QString &key : {QStringLiteral("geo_data"), QStringLiteral("layout_data"),
-                               QStringLiteral("workspace_layout"), objectName()})
-        root.remove(key);
-    return withoutPlaces(root).toObject();
+    return sameObjectAsidePlaces(a, b,
+                                 {QStringLiteral("geo_data"), QStringLiteral("layout_data"),
+                                  QStringLiteral("workspace_layout"), objectName()});
 }
 
 // Compared with the show's file as it is on disk (or, without a file, with
@@ -694,7 +730,7 @@ bool MainWindow::hasUnsavedChanges()
 {
     const QString path = Utility::projectPath();
     if (path.isEmpty())
-        return showState() != m_untitledState;
+        return !sameShow(showState(), m_untitledState);
     if (m_loadedWithErrors)
         return true;
     QJsonObject onDisk;
@@ -704,7 +740,7 @@ bool MainWindow::hasUnsavedChanges()
             .isEmpty()
         || !error.isEmpty())
         return true;
-    return showState() != withoutWindowPlaces(onDisk);
+    return !sameShow(showState(), onDisk);
 }
 
 void MainWindow::load()

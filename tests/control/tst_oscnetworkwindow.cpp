@@ -236,6 +236,94 @@ private slots:
         QCOMPARE(table->item(1, 4)->text(), QStringLiteral("0.75"));
     }
 
+    // A rebuild brings the shown rows to the new tree in place: rows that
+    // stay keep their items, a changed value is rewritten, a new address is
+    // inserted at its place and a gone one removed. Many new rows (another
+    // show's tree) give the same table as a window filled afresh.
+    void rebuildUpdatesTheRowsInPlace_data()
+    {
+        QTest::addColumn<int>("added"); // entries "/Orvalis/extra/N" added
+        QTest::newRow("one added, one gone, one changed") << 1;
+        QTest::newRow("many added") << 200;
+    }
+    void rebuildUpdatesTheRowsInPlace()
+    {
+        QFETCH(int, added);
+        BoundWindow bound;
+        auto *table = child<QTableWidget>(&bound.window, "parameterTable");
+        QCOMPARE(table->rowCount(), 5);
+        // The items as they are now carry a mark.
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                table->item(row, column)->setData(Qt::UserRole, true);
+        }
+
+        bound.level = 0.5;
+        bound.server.setRegistryProvider([&bound, added](OscParameterRegistry *registry) {
+            fillTree(registry, &bound.level);
+            registry->unregisterParameter(QStringLiteral("/Orvalis/odd"));
+            for (int i = 0; i < added; ++i)
+                registry->registerParameter(
+                    parameter(QStringLiteral("/Orvalis/extra/%1").arg(i, 3, 10, QLatin1Char('0')), "Extra", "status"));
+        });
+        bound.server.rebuildRegistry();
+
+        // The same rows as a window that fills its table now.
+        OscNetworkWindow fresh;
+        fresh.show();
+        fresh.setServer(&bound.server);
+        auto *expected = child<QTableWidget>(&fresh, "parameterTable");
+        QCOMPARE(table->rowCount(), 4 + added);
+        QCOMPARE(expected->rowCount(), table->rowCount());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                QCOMPARE(table->item(row, column)->text(), expected->item(row, column)->text());
+        }
+        QVERIFY(!shownAddresses(table).contains(QStringLiteral("/Orvalis/odd")));
+        const int master = shownAddresses(table).indexOf(QStringLiteral("/Orvalis/light/master"));
+        QCOMPARE(table->item(master, 4)->text(), QStringLiteral("0.5"));
+        if (added == 1) {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const bool stays = !table->item(row, 0)->text().startsWith(QLatin1String("/Orvalis/extra/"));
+                for (int column = 0; column < table->columnCount(); ++column)
+                    QCOMPARE(table->item(row, column)->data(Qt::UserRole).toBool(), stays);
+            }
+        }
+    }
+
+    // While held (a show being restored), showing, hiding and rebuilding
+    // leave the table as it is; released, a shown window fills it once
+    // and a hidden one when it is shown.
+    void heldTableFillsOnceWhenReleased()
+    {
+        BoundWindow bound;
+        auto *table = child<QTableWidget>(&bound.window, "parameterTable");
+        QCOMPARE(table->rowCount(), 5);
+        bound.server.setRegistryProvider([](OscParameterRegistry *registry) {
+            registry->registerParameter(parameter("/Orvalis/only", "Only", "status"));
+        });
+        bound.window.holdTable(true);
+        bound.server.rebuildRegistry();
+        bound.window.hide();
+        bound.window.show();
+        QCOMPARE(table->rowCount(), 5);
+        bound.window.holdTable(false);
+        QCOMPARE(shownAddresses(table), QStringList{"/Orvalis/only"});
+
+        bound.window.hide();
+        bound.window.holdTable(true);
+        bound.window.show();
+        bound.window.hide();
+        bound.server.setRegistryProvider([](OscParameterRegistry *registry) {
+            registry->registerParameter(parameter("/Orvalis/other", "Other", "status"));
+        });
+        bound.server.rebuildRegistry();
+        bound.window.holdTable(false);
+        QCOMPARE(shownAddresses(table), QStringList{"/Orvalis/only"});
+        bound.window.show();
+        QCOMPARE(shownAddresses(table), QStringList{"/Orvalis/other"});
+    }
+
     void clipboardCopies()
     {
         BoundWindow bound;

@@ -20,6 +20,7 @@
 #include "tracks/Track.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
+#include "windows/Shortcuts.h"
 #include "windows/Ui_MainWindow.h"
 
 #include <QDir>
@@ -717,6 +718,95 @@ private slots:
         QCOMPARE(Utility::projectPath(), unwritable);
         QCOMPARE(m_dialogs.asked.size(), 1);
         QVERIFY(m_dialogs.asked.first().text.contains(QDir::toNativeSeparators(unwritable)));
+    }
+
+    // A new show made from a template is unchanged until the operator
+    // changes something of the show; what only places panels, or a change
+    // undone, is none.
+    void templateShowCountsItsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << false;
+        QTest::newRow("panel resized") << QStringLiteral("panel resized") << false;
+        QTest::newRow("scene added then undone") << QStringLiteral("scene undone") << false;
+        QTest::newRow("scene added") << QStringLiteral("scene added") << true;
+        QTest::newRow("clip added") << QStringLiteral("clip added") << true;
+        QTest::newRow("clip renamed") << QStringLiteral("clip renamed") << true;
+        QTest::newRow("clip gain") << QStringLiteral("clip gain") << true;
+        QTest::newRow("light cue level") << QStringLiteral("light cue level") << true;
+        QTest::newRow("track renamed") << QStringLiteral("track renamed") << true;
+        QTest::newRow("track volume") << QStringLiteral("track volume") << true;
+        QTest::newRow("fixture patched") << QStringLiteral("fixture patched") << true;
+        QTest::newRow("shortcut") << QStringLiteral("shortcut") << true;
+    }
+
+    void templateShowCountsItsChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, unsaved);
+        // The template holds clips on media beside the show it was saved
+        // from, a light cue, and a fixture.
+        buildShow();
+        Utility::setProjectPath(path(QStringLiteral("show.orv")));
+        auto *light = Orvalis::Light::LightController::instance();
+        QVERIFY(!light->patch()->addFixture(parDefinition(), 0, 1, 1, QStringLiteral("Par")).isEmpty());
+        m_window->saveTemplate(QString());
+        m_window->newProject();
+        QVERIFY(Utility::projectPath().isEmpty());
+        QCOMPARE(table()->columnCount(), 4);
+        QVERIFY(table()->clipAt(0, 0));
+        QCOMPARE(light->patch()->fixtures().size(), 1);
+        QVERIFY(!m_window->hasUnsavedChanges());
+
+        if (change == QLatin1String("panel resized")) {
+            m_window->resizeDocks({m_window->form()->masterDockWidget}, {300}, Qt::Horizontal);
+        } else if (change == QLatin1String("scene undone")) {
+            table()->addSceneCmd(-1, -1, QJsonObject());
+            sharedUndoStack()->undo();
+        } else if (change == QLatin1String("scene added")) {
+            table()->addSceneCmd(-1, -1, QJsonObject());
+        } else if (change == QLatin1String("clip added")) {
+            table()->createClipAction(1, 0, Utility::Audio, QJsonObject());
+        } else if (change == QLatin1String("clip renamed")) {
+            table()->clipAt(0, 0)->setName(QStringLiteral("Renamed"));
+        } else if (change == QLatin1String("clip gain")) {
+            table()->clipAt(0, 0)->setGain(0.5);
+        } else if (change == QLatin1String("light cue level")) {
+            auto *cue = qobject_cast<ClipLight *>(table()->clipAt(1, 1).data());
+            QVERIFY(cue);
+            cue->setCueEntryValue(QStringLiteral("dim::Dimmer"), 0.8);
+        } else if (change == QLatin1String("track renamed")) {
+            Mixer::trackAt(0)->setName(QStringLiteral("Renamed"));
+        } else if (change == QLatin1String("track volume")) {
+            Mixer::trackAt(0)->setVolume(0.3);
+        } else if (change == QLatin1String("fixture patched")) {
+            QVERIFY(!light->patch()->addFixture(parDefinition(), 0, 20, 1, QStringLiteral("Par 2")).isEmpty());
+        } else if (change == QLatin1String("shortcut")) {
+            m_window->form()->shortcuts->load(
+                {{QStringLiteral("shortcuts"), QJsonObject{{QStringLiteral("actionSave"), QStringLiteral("F9")}}}});
+        }
+        QCOMPARE(m_window->hasUnsavedChanges(), unsaved);
+
+        QFile::remove(path(QStringLiteral("templates/template.orv")));
+        m_window->newProject();
+        QVERIFY(light->patch()->fixtures().isEmpty());
+    }
+
+    // A template that does not restore whole (a member no show has) makes
+    // a new show that is unchanged as it was made, and changed after an edit.
+    void templateReadWithErrorsCountsItsChanges()
+    {
+        buildShow();
+        QJsonObject root = built();
+        root.insert(QStringLiteral("deep"), QJsonObject{{QStringLiteral("member"), 1}});
+        writeFile(path(QStringLiteral("templates/template.orv")), QJsonDocument(root).toJson());
+        m_window->newProject();
+        QCOMPARE(table()->columnCount(), 4);
+        QVERIFY(!m_window->hasUnsavedChanges());
+        table()->addSceneCmd(-1, -1, QJsonObject());
+        QVERIFY(m_window->hasUnsavedChanges());
+        QFile::remove(path(QStringLiteral("templates/template.orv")));
     }
 
     void templates()

@@ -7,6 +7,7 @@
 #include "cues/Clip.h"
 #include "control/OscApiServer.h"
 #include "control/OscNetworkWindow.h"
+#include "control/OscParameterRegistry.h"
 #include "core/OrvDockWidget.h"
 #include "core/Utility.h"
 #include "cues/TableauCue.h"
@@ -234,6 +235,41 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("enabled")).toBool(), false);
         QCOMPARE(settings.value(QStringLiteral("listenPort")).toUInt(), uint(listen));
         QCOMPARE(settings.value(QStringLiteral("responseAddress")).toString(), QStringLiteral("127.0.0.1"));
+    }
+
+    // Opening a show whose layout keeps the panel hidden leaves its list as
+    // it was (the layout's restore shows every panel a while); shown, the
+    // panel lists the new show's tree. A layout that shows it fills it.
+    void openingAShowFillsTheListOnlyWhereShown()
+    {
+        OrvDockWidget *dock = m_window->oscCmdDock();
+        auto *list = child<QTableWidget>("parameterTable");
+        OscParameterRegistry *registry = m_window->oscServer()->registry();
+        QVERIFY(dock->isVisible());
+        QCOMPARE(list->rowCount(), registry->parameters().size());
+        QJsonObject shownLayout;
+        m_window->buildProject(shownLayout);
+        dock->hide();
+        const int before = list->rowCount();
+        ui()->tableCue->createClipAction(0, 1, Utility::Audio, QJsonObject());
+        QVERIFY(ui()->tableCue->clipAt(0, 1));
+        m_window->oscServer()->rebuildRegistry();
+        QCOMPARE(list->rowCount(), before);
+        QJsonObject hiddenLayout;
+        m_window->buildProject(hiddenLayout);
+
+        QCOMPARE(m_window->restoreProject(hiddenLayout), QString());
+        QVERIFY(!dock->isVisible());
+        QVERIFY(registry->parameters().size() > before);
+        QCOMPARE(list->rowCount(), before);
+        ui()->actionOSCIn->trigger();
+        QTRY_VERIFY(dock->isVisible());
+        QCOMPARE(list->rowCount(), registry->parameters().size());
+
+        QCOMPARE(m_window->restoreProject(shownLayout), QString());
+        QVERIFY(dock->isVisible());
+        QCOMPARE(list->rowCount(), before);
+        QCOMPARE(list->rowCount(), registry->parameters().size());
     }
 };
 
