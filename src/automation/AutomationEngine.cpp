@@ -60,7 +60,6 @@ AutomationEngine::AutomationEngine(QObject *parent)
 {
     m_timer.setInterval(TickMs);
     connect(&m_timer, &QTimer::timeout, this, &AutomationEngine::tick);
-    m_timer.start();
 }
 
 void AutomationEngine::setClock(TrackClock *clock)
@@ -216,6 +215,8 @@ void AutomationEngine::start(const AutomationClip &source, double fadeInSec, con
     }
     const int curveCount = int(running.clip.curvesByOscAddress.size());
     m_running.insert(key, std::move(running));
+    if (!m_timer.isActive())
+        m_timer.start();
     if (lcPerf().isDebugEnabled())
         qCDebug(lcPerf) << "[AutomationEngine] start" << key << curveCount << "curves"
                         << "fadeInSec=" << fadeInSec;
@@ -277,7 +278,11 @@ void AutomationEngine::applyClipState(const QString &clipKey, double elapsed)
 
 void AutomationEngine::tick()
 {
-    if (m_shutDown || m_projectLoading || m_running.isEmpty())
+    if (m_running.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    if (m_shutDown || m_projectLoading)
         return;
     m_applying = true;
     AutomationRegistry *registry = AutomationRegistry::instance();

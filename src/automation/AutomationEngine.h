@@ -57,6 +57,9 @@ public:
     void updateClipForParameter(const QString &parameterKey, const AutomationClip &clip);
 
     QStringList runningClipKeys() const { return m_running.keys(); }
+    // The 20 ms timer runs while a clip runs, and stops at the first tick
+    // after the last one ended.
+    bool isTicking() const { return m_timer.isActive(); }
     bool isProjectLoading() const { return m_projectLoading; }
     // Raising the flag stops every clip.
     void setProjectLoading(bool loading);

@@ -348,13 +348,32 @@ void TableauCue::goRow(int row, int type, bool withoutfade)
 
     sequencer.rowPlayed(row);
     refreshPresetHighlight();
-    scrollToRow(CueGridState::activeRow(), QAbstractItemView::PositionAtCenter);
+    // The GO returns first: the scroll and the clips it brings into view
+    // come at the next event.
+    scrollToRowLater(CueGridState::activeRow(), QAbstractItemView::PositionAtCenter);
 }
 
 void TableauCue::scrollToRow(int row, QAbstractItemView::ScrollHint hint)
 {
+    m_scrollQueued = false;
     if (QTableWidgetItem *cell = item(row, 0))
         scrollToItem(cell, hint);
+}
+
+void TableauCue::scrollToRowLater(int row, QAbstractItemView::ScrollHint hint)
+{
+    m_scrollRow = row;
+    m_scrollHint = hint;
+    if (m_scrollQueued)
+        return;
+    m_scrollQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_scrollQueued)
+                scrollToRow(m_scrollRow, m_scrollHint);
+        },
+        Qt::QueuedConnection);
 }
 
 void TableauCue::goBack()

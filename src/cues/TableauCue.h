@@ -207,7 +207,11 @@ private:
 
     bool isManualCrossfadeRunning() const;
     void connectSelectionModel();
+    // Scrolls at once; a later scroll asked for at the next event is dropped.
     void scrollToRow(int row, QAbstractItemView::ScrollHint hint);
+    // Scrolls at the next event (what comes into view is made then); the
+    // last request before it wins.
+    void scrollToRowLater(int row, QAbstractItemView::ScrollHint hint);
     // Styles one cell in its row colour (the column colour unless the row
     // is active or preset).
     void styleCell(int row, int column, const QColor &columnColour);
@@ -235,4 +239,7 @@ private:
     // The playing clips of a column, by row.
     QList<QPointer<Clip>> playingClipsOfColumn(int column);
     quint64 m_styledCells = 0;
+    bool m_scrollQueued = false;
+    int m_scrollRow = -1;
+    QAbstractItemView::ScrollHint m_scrollHint = QAbstractItemView::EnsureVisible;
 };

@@ -6,9 +6,11 @@
 #include "audio/SurroundPanSource.h"
 #include "base/Logging.h"
 #include "core/controls/ComboBox.h"
+#include "core/controls/LevelMeter.h"
 #include "core/controls/LineEdit.h"
 #include "core/controls/Potentiometer.h"
 #include "core/controls/Slider.h"
+#include "tracks/MasterTrack.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,8 +109,9 @@ AudioTrack::AudioTrack(QWidget *parent) : Track(parent)
 
     connect(insertButton(), &QPushButton::clicked, this, &AudioTrack::showAudioInsertWindow);
     m_levelTimer = new QTimer(this);
+    m_levelTimer->setObjectName(QStringLiteral("levelTimer"));
+    m_levelTimer->setInterval(16);
     connect(m_levelTimer, &QTimer::timeout, this, &AudioTrack::updateLevel);
-    m_levelTimer->start(16);
 
     setPanMode(0);
     updateOutputVisibility(2);
@@ -621,10 +624,32 @@ void AudioTrack::updateLevel()
     }
     volumeSlider()->setVumeterLevel(levels[0], 0);
     volumeSlider()->setVumeterLevel(levels[1], 1);
+    const bool sounding = levels[0] != 0.0f || levels[1] != 0.0f
+                          || (audio && (audio->isChannelActive(0) || audio->isChannelActive(1)));
+    if (sounding) {
+        m_quietReadings = 0;
+        MasterTrack::wakeMeters();
+        return;
+    }
+    // Silent: the meters' held text falls back, then the readings stop.
+    if (++m_quietReadings < LevelMeter::SettleReadings)
+        return;
+    volumeSlider()->settleMeters();
+    m_levelTimer->stop();
+}
+
+void AudioTrack::wakeMeters()
+{
+    m_quietReadings = 0;
+    if (!m_levelTimer->isActive())
+        m_levelTimer->start();
+    MasterTrack::wakeMeters();
 }
 
 void AudioTrack::onPlayerIsPlayed(int row, int column, bool play)
 {
+    if (play)
+        wakeMeters();
     emit isPlayed(row, column, play);
 }
 

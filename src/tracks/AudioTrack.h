@@ -67,6 +67,10 @@ public:
     SurroundPanSource *existingSurroundPanner() const { return m_surroundPannerObject ? m_surroundPanner : nullptr; }
     void bindAudioPlayer(PlayerAudio *player);
     void bindAudioPlayerIfAny(PlayerAudio *player);
+    // Reads the player's levels while it sounds, and until its meters have
+    // fallen back to silence.
+    QTimer *levelTimer() const { return m_levelTimer; }
+    void wakeMeters();
 
     QList<OscParameterDescriptor> oscParameters() override;
 
@@ -142,6 +146,7 @@ private:
     int m_lastInputs = -1;
     int m_lastOutputs = -1;
     QTimer *m_levelTimer = nullptr;
+    int m_quietReadings = 0;
     QPointer<QWidget> m_insertWindow;
     QPointer<PlayerAudio> m_audioPlayer;
 };

@@ -1,6 +1,7 @@
 #include "tracks/MasterTrack.h"
 
 #include "audio/BassEngine.h"
+#include "core/controls/LevelMeter.h"
 #include "core/controls/Slider.h"
 #include "light/render/TrackLightEngine.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 int MasterTrack::s_crossFadeMask = MasterTrack::DefaultCrossFadeMask;
 double MasterTrack::s_audioVolumeMaster = 1.0;
@@ -101,8 +103,9 @@ MasterTrack::MasterTrack(QWidget *parent) : OrvContainer(parent)
     connect(m_blackoutButton, &QPushButton::toggled, this, &MasterTrack::setLightOn);
 
     m_meterTimer = new QTimer(this);
+    m_meterTimer->setObjectName(QStringLiteral("meterTimer"));
+    m_meterTimer->setInterval(16);
     connect(m_meterTimer, &QTimer::timeout, this, &MasterTrack::updateMasterLevel);
-    m_meterTimer->start(16);
 }
 
 MasterTrack::~MasterTrack() = default;
@@ -422,6 +425,25 @@ void MasterTrack::updateMasterLevel()
     }
     m_audioSlider->setVumeterLevel(left, 0);
     m_audioSlider->setVumeterLevel(right, 1);
+    if (std::exchange(m_meterWakeAsked, false) || left != 0.0f || right != 0.0f) {
+        m_quietReadings = 0;
+        return;
+    }
+    if (++m_quietReadings < LevelMeter::SettleReadings)
+        return;
+    m_audioSlider->settleMeters();
+    m_meterTimer->stop();
+}
+
+void MasterTrack::wakeMeters()
+{
+    MasterTrack *strip = s_instance.data();
+    if (!strip || !strip->m_meterTimer)
+        return;
+    strip->m_meterWakeAsked = true;
+    strip->m_quietReadings = 0;
+    if (!strip->m_meterTimer->isActive())
+        strip->m_meterTimer->start();
 }
 
 QString MasterTrack::save(QJsonObject &object)

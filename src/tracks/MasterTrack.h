@@ -53,6 +53,10 @@ public:
     static int minimumStripWidth() { return 180; }
     // The one strip; null once it is destroyed.
     static MasterTrack *instance();
+    // Starts the master meter's readings: something began to sound. It reads
+    // while asked again at each reading, or while the master is not silent.
+    static void wakeMeters();
+    QTimer *meterTimer() const { return m_meterTimer; }
     static QTableWidget *cueTable();
     static void setCueTable(QTableWidget *table);
 
@@ -146,6 +150,8 @@ private:
     double m_fadeOut = 0.0;
     QPointer<BassEngine> m_engine;
     QTimer *m_meterTimer = nullptr;
+    bool m_meterWakeAsked = false;
+    int m_quietReadings = 0;
 
     // The form.
     QHBoxLayout *m_horizontalLayout4 = nullptr;

@@ -5,6 +5,7 @@
 
 #include "audio/AudioPatch.h"
 #include "base/Logging.h"
+#include "tracks/MasterTrack.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -45,6 +46,9 @@ constexpr qint64 kSoundHoldLimitMs = 2000;
 
 void PlayerVideo::syncVideoToBass()
 {
+    // The clip's sound reaches the master: its meter reads while it plays.
+    if (m_usingBassAudio && !paused)
+        MasterTrack::wakeMeters();
     for (int c = 0; c < 2; ++c) {
         VideoChannel &ch = m_channels[c];
         if (!ch.player)

@@ -268,6 +268,31 @@ private slots:
         QCOMPARE(stopped.last().first().toString(), QStringLiteral("k2"));
     }
 
+    // Idle, the engine's timer is stopped; a clip starts it, the tick after
+    // the last clip ended stops it.
+    void ticksOnlyWhileAClipRuns()
+    {
+        Target target;
+        addTarget(QStringLiteral("/T/A"), &target);
+        tickAt(0);
+        QVERIFY(!engine()->isTicking());
+        engine()->start(clipOf(QStringLiteral("/T/A"), {point(0, 0.0), point(10, 1.0)}), 0.0, QStringLiteral("k"));
+        QVERIFY(engine()->isTicking());
+        tickAt(500);
+        QVERIFY(engine()->isTicking());
+        engine()->stop(QStringLiteral("k"), 0.0);
+        QVERIFY(engine()->runningClipKeys().isEmpty());
+        tickAt(520);
+        QVERIFY(!engine()->isTicking());
+        // The next clip starts it again, and it ends on its own.
+        engine()->start(clipOf(QStringLiteral("/T/A"), {point(0, 0.0), point(1, 1.0)}, 1.0), 0.0, QStringLiteral("k"));
+        QVERIFY(engine()->isTicking());
+        tickAt(1600);
+        QVERIFY(engine()->runningClipKeys().isEmpty());
+        tickAt(1620);
+        QVERIFY(!engine()->isTicking());
+    }
+
     void boolWrittenOnlyWhenItChanges()
     {
         Target target;

@@ -190,6 +190,8 @@ private slots:
         // viewport holds only a block of rows around the view.
         for (int i = 0; i < 15; ++i) {
             rig.table->go();
+            // The scroll to the row comes at the next event, after the GO.
+            QCoreApplication::processEvents();
             const int first = rig.table->rowAt(0);
             const int last = rig.table->rowAt(rig.table->viewport()->height() - 1);
             QVERIFY(first > 100 && last >= first);

@@ -9,14 +9,17 @@
 #include "audio/BassEngine.h"
 #include "audio/PlayerAudio.h"
 #include "core/Factory.h"
+#include "core/controls/LevelMeter.h"
 #include "core/controls/Slider.h"
 #include "cues/ClipAudio.h"
 #include "tracks/AudioTrack.h"
+#include "tracks/MasterTrack.h"
 #include "tracks/Mixer.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -117,6 +120,61 @@ private slots:
 
         mixer.audioMasterChanged(1.0);
         mixer.stopAll();
+        while (Mixer::trackCount() > 0)
+            mixer.deleteTrack(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // No reading while nothing sounds; each way a clip reaches the track
+    // starts the track's and the master's readings, which stop once it has
+    // ended and the meters are back at rest.
+    void metersReadOnlyWhileSomethingSounds_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the mixer (GO, a cell, OSC, MIDI)") << QStringLiteral("mixer");
+        QTest::newRow("the track") << QStringLiteral("track");
+        QTest::newRow("the player, directly") << QStringLiteral("player");
+    }
+    void metersReadOnlyWhileSomethingSounds()
+    {
+        QFETCH(QString, way);
+        MasterTrack master;
+        master.setBassEngine(m_engine.get());
+        Mixer mixer;
+        mixer.setAudioPatchWindows(&m_patches);
+        const QPointer<Track> a = mixer.addTrack(2);
+        auto *strip = qobject_cast<AudioTrack *>(a.data());
+        QVERIFY(strip);
+        QTimer *levels = strip->levelTimer();
+        QTimer *masterLevels = master.meterTimer();
+        QTest::qWait(50);
+        QVERIFY(!levels->isActive());
+        QVERIFY(!masterLevels->isActive());
+
+        if (way == QLatin1String("mixer"))
+            mixer.play(payloadFor(), 4, 0);
+        else if (way == QLatin1String("track"))
+            a->play(payloadFor(), 4);
+        else
+            a->player()->play(payloadFor(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(levels->isActive(), 3000);
+        QVERIFY(masterLevels->isActive());
+        // The meter shows what the track's mix carries.
+        QTRY_VERIFY_WITH_TIMEOUT((way == QLatin1String("player") || trackLevels(a).left > 0.01)
+                                     && near(strip->volumeSlider()->meters().value(0)->value(), trackLevels(a).left),
+                                 3000);
+        // Still reading while it plays, at whatever level.
+        strip->volumeSlider()->setValue(0.0);
+        QTest::qWait(100);
+        QVERIFY(levels->isActive());
+        QVERIFY(masterLevels->isActive());
+        strip->volumeSlider()->setValue(1.0);
+
+        mixer.stopAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!levels->isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!masterLevels->isActive(), 3000);
+        QCOMPARE(strip->volumeSlider()->meters().value(0)->value(), 0.0);
+        QVERIFY(strip->volumeSlider()->meters().value(0)->isSettled());
         while (Mixer::trackCount() > 0)
             mixer.deleteTrack(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,12 +14,15 @@ GainReductionMeter::GainReductionMeter(QWidget *parent)
 
 void GainReductionMeter::setGainReduction(float dB)
 {
+    float value = 0.0f;
     if (dB <= -kRange)
-        m_value = kRange;
+        value = kRange;
     else if (dB < 0.0f)
-        m_value = -dB;
-    else
-        m_value = 0.0f;
+        value = -dB;
+    // The same reduction draws the same bar and text.
+    if (value == m_value)
+        return;
+    m_value = value;
     update();
 }
 

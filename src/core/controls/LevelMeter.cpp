@@ -11,6 +11,7 @@
 namespace {
 // The text is formatted once every this many paints.
 constexpr int LabelPaintCycle = 11;
+static_assert(LevelMeter::SettleReadings >= 2 * LabelPaintCycle);
 } // namespace
 
 LevelMeter::LevelMeter(QWidget *parent)
@@ -32,10 +33,24 @@ QSize LevelMeter::minimumSizeHint() const
 void LevelMeter::setValue(double amplitude)
 {
     const LevelMeterScale::Reading reading = LevelMeterScale::readingFor(amplitude, m_dbOffset);
+    // The same reading repaints only while the held peak still has to fall
+    // back to it.
+    if (reading.level == m_level && reading.levelDb == m_levelDb && (m_clip || !reading.clip) && labelSettled())
+        return;
     m_level = reading.level;
     m_levelDb = reading.levelDb;
     if (reading.clip)
         m_clip = true;
+    update();
+}
+
+void LevelMeter::settle()
+{
+    m_peak = m_level;
+    if (m_labelPeak == m_level)
+        return;
+    m_labelPeak = m_level;
+    m_labelText = LevelMeterScale::labelText(m_level, m_dbOffset, m_horizontal, m_width, m_height);
     update();
 }
 
@@ -50,6 +65,9 @@ void LevelMeter::resizeEvent(QResizeEvent *event)
     m_height = height();
     m_width = width();
     m_bandSize = LevelMeterScale::bandSize(m_horizontal, m_width, m_height);
+    // The held text, laid out for the new size.
+    if (m_labelPeak >= 0.0)
+        m_labelText = LevelMeterScale::labelText(m_labelPeak, m_dbOffset, m_horizontal, m_width, m_height);
     update();
 }
 
@@ -121,6 +139,7 @@ void LevelMeter::paintLabel()
     m_peak = std::max(m_peak, m_level);
     if (m_paintCounter == 0) {
         m_labelText = LevelMeterScale::labelText(m_peak, m_dbOffset, m_horizontal, m_width, m_height);
+        m_labelPeak = m_peak;
         m_peak = m_level;
     }
 

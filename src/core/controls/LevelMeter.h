@@ -21,6 +21,15 @@ public:
     int bandSize() const { return m_bandSize; }
     QString labelText() const { return m_labelText; }
     QRectF barRect() const { return m_barRect; }
+    // The text shows the current level, no peak held: a steady reading then
+    // paints nothing more.
+    bool isSettled() const { return labelSettled(); }
+    // Readings of one level after which the text has surely caught up with
+    // it (two text cycles), when each reading is painted.
+    static constexpr int SettleReadings = 22;
+    // Drops the held peak: the text shows the current level now (what the
+    // readings' owner calls when it stops reading).
+    void settle();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,6 +52,7 @@ protected:
 private:
     void paintBar();
     void paintLabel();
+    bool labelSettled() const { return m_labelPeak == m_level && m_peak == m_level; }
 
     double m_level = 0.0;
     double m_peak = 0.0;
@@ -63,4 +73,6 @@ private:
     bool m_clip = false;
     bool m_horizontal = false;
     QString m_labelText;
+    // The peak the text was last formatted from; below 0 before the first.
+    double m_labelPeak = -1.0;
 };

@@ -230,6 +230,14 @@ QList<LevelMeter *> Slider::meters() const
     return list;
 }
 
+void Slider::settleMeters()
+{
+    for (const QPointer<LevelMeter> &meter : std::as_const(m_meters)) {
+        if (meter)
+            meter->settle();
+    }
+}
+
 void Slider::setInvertedControls(bool value)
 {
     m_invertedControls = value;

@@ -75,6 +75,8 @@ public:
 
     // The level meters, one per channel.
     QList<LevelMeter *> meters() const;
+    // Every meter's held peak dropped: see LevelMeter::settle.
+    void settleMeters();
     QAction *percentAction() const { return m_percentAction; }
 
     void setName(const QString &name) override;

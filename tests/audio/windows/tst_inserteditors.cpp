@@ -50,6 +50,24 @@ bool near(const QColor &c, const QColor &expected, int tolerance = 6)
            && std::abs(c.blue() - expected.blue()) <= tolerance;
 }
 
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count) : m_count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 } // namespace
 
 class TestInsertEditors : public QObject
@@ -363,6 +381,33 @@ private slots:
         QTest::newRow("0: empty") << 0.0f << 0.0f << QColor() << 0;
         QTest::newRow("positive: empty") << 3.0f << 0.0f << QColor() << 0;
     }
+    // The compressor's 50 ms readings repaint the meter only when the
+    // reduction changed.
+    void gainReductionMeterRepaintsOnChange()
+    {
+        GainReductionMeter meter;
+        meter.resize(40, 200);
+        meter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&meter));
+        int paints = 0;
+        PaintCounter counter(&paints);
+        meter.installEventFilter(&counter);
+        const auto readings = [&meter, &paints](float g, int times) {
+            const int before = paints;
+            for (int i = 0; i < times; ++i) {
+                meter.setGainReduction(g);
+                QCoreApplication::processEvents();
+            }
+            return paints - before;
+        };
+        QCOMPARE(readings(-6.0f, 5), 1);
+        QCOMPARE(readings(-6.0f, 5), 0);
+        QCOMPARE(readings(-12.0f, 5), 1);
+        // Below the range and above zero read as the same full and empty bars.
+        QCOMPARE(readings(-40.0f, 1) + readings(-50.0f, 5), 1);
+        QCOMPARE(readings(0.0f, 1) + readings(2.0f, 5), 1);
+    }
+
     void gainReductionMeter()
     {
         QFETCH(float, g);

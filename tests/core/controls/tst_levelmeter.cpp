@@ -32,6 +32,34 @@ void press(LevelMeter &meter, Qt::MouseButton button)
 
 const QString Infinity = QString(QChar(0x221E));
 
+// Paint events a widget received.
+class Paints : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Feeds the meter the same amplitude that many times, each reading shown
+// as the 16 ms readings would be; the paints that came of it.
+int feed(LevelMeter &meter, Paints &paints, double amplitude, int times)
+{
+    const int before = paints.count;
+    for (int i = 0; i < times; ++i) {
+        meter.setValue(amplitude);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    return paints.count - before;
+}
+
 } // namespace
 
 class TestLevelMeter : public QObject
@@ -228,6 +256,80 @@ private slots:
         QCOMPARE(meter.labelText(), QStringLiteral("-6.0 dB"));
         paintTimes(meter, 11);
         QCOMPARE(meter.labelText(), Infinity);
+    }
+
+    // A steady reading repaints only until the held text has caught up
+    // with it; a new level or a clip paints again, a silent settled meter
+    // is at rest.
+    void repaintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("silence to a level") << 0.0 << 0.25;
+        QTest::newRow("a level to silence") << 0.25 << 0.0;
+        QTest::newRow("a level to a lower one") << 0.5 << 0.25;
+        QTest::newRow("a level to a higher one") << 0.25 << 0.5;
+        QTest::newRow("a level to a clip") << 0.25 << 1.0;
+    }
+    void repaintsOnlyWhatChanged()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        LevelMeter meter;
+        meter.resize(70, 400);
+        Paints paints;
+        meter.installEventFilter(&paints);
+        meter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&meter));
+        // Settled on the first level: its text shows, no paint is left.
+        feed(meter, paints, from, 30);
+        QCOMPARE(feed(meter, paints, from, 20), 0);
+        const QString settledText = meter.labelText();
+        QVERIFY(meter.isSettled());
+
+        // The change paints at once; the held peak then falls back within
+        // two text cycles and the paints stop.
+        QCOMPARE(feed(meter, paints, to, 1), 1);
+        QVERIFY(feed(meter, paints, to, LevelMeter::SettleReadings + 8) <= LevelMeter::SettleReadings);
+        QCOMPARE(feed(meter, paints, to, 20), 0);
+        QCOMPARE(meter.value(), std::min(to, 1.0));
+        QCOMPARE(meter.isClipped(), to >= 1.0);
+        QVERIFY(meter.labelText() != settledText);
+        QVERIFY(meter.isSettled());
+
+        // Clearing the clip band paints it; nothing more then.
+        press(meter, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(feed(meter, paints, to < 1.0 ? to : 0.5, 1), to >= 1.0 ? 1 : 0);
+    }
+
+    // Settling drops the held peak at once, painted only when the text
+    // changes: a meter that was not painted (hidden, scrolled away) shows
+    // the current level when it is.
+    void settleShowsTheCurrentLevel()
+    {
+        LevelMeter meter;
+        meter.resize(70, 400);
+        meter.setValue(1.0);
+        meter.grab();
+        meter.setValue(0.25);
+        meter.grab();
+        QCOMPARE(meter.labelText(), QStringLiteral("6.0 dB"));
+        QVERIFY(!meter.isSettled());
+        meter.setValue(0.0);
+        meter.settle();
+        QCOMPARE(meter.labelText(), Infinity);
+        QVERIFY(meter.isSettled());
+        meter.grab();
+        QCOMPARE(meter.labelText(), Infinity);
+
+        Paints paints;
+        meter.installEventFilter(&paints);
+        meter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&meter));
+        QCOMPARE(feed(meter, paints, 0.0, 5), 0);
+        meter.settle();
+        QCOMPARE(feed(meter, paints, 0.0, 5), 0);
     }
 
     void valueChangedComesFromPaint()
