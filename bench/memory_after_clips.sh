@@ -5,8 +5,10 @@
 # XTest); VmRSS is read from /proc before the GO, at its peak while the clips
 # play and once they ended. Each run is a fresh process. Everything runs in a
 # private network namespace with a JACK dummy server of its own.
-# What it leaves out: memory given back later than the settle time, and the
-# shared pages of other processes (VmRSS counts the program's own mappings).
+# What it leaves out: memory given back later than the settle time. VmRSS
+# counts the files the program maps too (the video back end's libraries,
+# loaded at the first video clip): "stays" is split into anonymous memory
+# (heaps, stacks) and mapped files.
 #
 # Usage: bench/memory_after_clips.sh [build-dir [runs [busy-threads]]]
 #   build-dir     holds bin/orvalis and bench/bench_memoryshow (default: ./build)
@@ -25,7 +27,7 @@ program=$build_dir/bin/orvalis
 writer=$build_dir/bench/bench_memoryshow
 sounds=20
 clip_seconds=8      # the longest clip; the others are 4 to 8 s
-settle_seconds=4    # after the last clip's end, before the last reading
+settle_seconds=4    # VmRSS steady this long after the clips' end: the last reading
 goal_kb=$((20 * 1024))
 
 for binary in "$program" "$writer"; do
@@ -79,6 +81,8 @@ ffmpeg -loglevel error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$cl
   -c:v libx264 -preset veryfast -pix_fmt yuv420p "$video"
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+# RssAnon and RssFile, kB: the program's own memory and the files it maps.
+rss_parts() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { print a + 0, f + 0 }' "/proc/$1/status"; }
 
 busy_pids=()
 for _ in $(seq "$busy"); do
@@ -88,8 +92,8 @@ for _ in $(seq "$busy"); do
 done
 
 echo "$(nproc) cores, $busy busy threads; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "run  before MB  peak MB  after MB  added at GO  returned  stays"
-befores=() peaks=() afters=() status=0
+echo "run  before MB  peak MB  after MB  added at GO  returned  stays  (anon  files)"
+befores=() peaks=() afters=() anons=() files=() status=0
 for run in $(seq "$runs"); do
   export HOME=$work/home_$run XDG_CONFIG_HOME=$work/home_$run/config
   mkdir -p "$HOME" "$XDG_CONFIG_HOME"
@@ -118,15 +122,27 @@ for run in $(seq "$runs"); do
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   sleep 0.5
   before=$(rss_kb "$pid")
+  read -r anon_before file_before < <(rss_parts "$pid")
   xdotool key --clearmodifiers space
   peak=$before
-  end=$(( $(date +%s%N) + (clip_seconds + settle_seconds) * 1000000000 ))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
+  start=$(date +%s%N)
+  end=$((start + (clip_seconds + settle_seconds) * 1000000000))
+  give_up=$((start + 60 * 1000000000))
+  # Past the clips' length, until VmRSS held within 1 MB for settle_seconds
+  # (a machine under load may play the clips late), at most 60 s.
+  stable_since=$start stable_at=$before
+  while now_ns=$(date +%s%N) && [ "$now_ns" -lt "$give_up" ]; do
     now=$(rss_kb "$pid")
     [ "$now" -gt "$peak" ] && peak=$now
+    if [ $((now > stable_at ? now - stable_at : stable_at - now)) -ge 1024 ]; then
+      stable_since=$now_ns stable_at=$now
+    elif [ "$now_ns" -ge "$end" ] && [ $((now_ns - stable_since)) -ge $((settle_seconds * 1000000000)) ]; then
+      break
+    fi
     sleep 0.05
   done
   after=$(rss_kb "$pid")
+  read -r anon_after file_after < <(rss_parts "$pid")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   if [ $((peak - before)) -lt $((10 * 1024)) ]; then
@@ -135,9 +151,10 @@ for run in $(seq "$runs"); do
   fi
   [ $((after - before)) -le $goal_kb ] || status=1
   befores+=("$before") peaks+=("$peak") afters+=("$after")
-  awk -v r="$run" -v b="$before" -v p="$peak" -v a="$after" 'BEGIN {
-    printf "%3d  %9.1f  %7.1f  %8.1f  %11.1f  %8.1f  %5.1f\n", r, b / 1024, p / 1024, a / 1024,
-           (p - b) / 1024, (p - a) / 1024, (a - b) / 1024 }'
+  anons+=($((anon_after - anon_before))) files+=($((file_after - file_before)))
+  awk -v r="$run" -v b="$before" -v p="$peak" -v a="$after" -v an="${anons[-1]}" -v fi="${files[-1]}" 'BEGIN {
+    printf "%3d  %9.1f  %7.1f  %8.1f  %11.1f  %8.1f  %5.1f  (%4.1f  %5.1f)\n", r, b / 1024, p / 1024, a / 1024,
+           (p - b) / 1024, (p - a) / 1024, (a - b) / 1024, an / 1024, fi / 1024 }'
 done
 
 # median min max of the numbers on stdin, in MB
@@ -150,5 +167,7 @@ echo "after the clips:    $(printf '%s\n' "${afters[@]}" | summary)"
 echo "added at GO:        $(for i in "${!befores[@]}"; do echo $((peaks[i] - befores[i])); done | summary)"
 echo "returned:           $(for i in "${!befores[@]}"; do echo $((peaks[i] - afters[i])); done | summary)"
 echo "stays (goal <= 20): $(for i in "${!befores[@]}"; do echo $((afters[i] - befores[i])); done | summary)"
+echo "  of it anonymous:  $(printf '%s\n' "${anons[@]}" | summary)"
+echo "  of it files:      $(printf '%s\n' "${files[@]}" | summary)"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status
