@@ -2,6 +2,7 @@
 
 #include "audio/BassDeviceScope.h"
 #include "base/Logging.h"
+#include "core/IdleMemoryTrim.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -61,6 +62,8 @@ BassEngine::BassEngine(QObject *parent)
     const int loaded = driverType;
     driverType = -1;
     switchAudioDriver(loaded < 0 ? 0 : loaded);
+    // Streams freed at their clips' end go before the heap is trimmed.
+    connect(IdleMemoryTrim::instance(), &IdleMemoryTrim::aboutToTrim, this, [] { BASS_CollectFreed(); });
 }
 
 BassEngine::~BassEngine()

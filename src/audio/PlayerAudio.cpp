@@ -135,6 +135,8 @@ void PlayerAudio::Rec(QVariantHash clip)
 
 void PlayerAudio::sendIsPlaying(int chanelnum, bool on)
 {
+    if (!on)
+        releaseEndedStream(chanelnum);
     if (chanelnum != newchanel)
         return;
     // A report of a stream that has since been replaced on this channel
@@ -392,6 +394,17 @@ void PlayerAudio::releaseChannelStream(int c)
     }
     syncLoop[c].store(0);
     syncStop[c].store(0);
+}
+
+void PlayerAudio::releaseEndedStream(int c)
+{
+    if ((c != 0 && c != 1) || !freesEndedStreams() || isplaying[c].load() || !mychanel[c] || !m_currentPatch)
+        return;
+    // Only a stream that has stopped: a fade that still sounds keeps it.
+    if (BASS_ChannelIsActive(mychanel[c]) != BASS_ACTIVE_STOPPED
+        || !BASS_SetDevice(DWORD(std::max(0, m_currentPatch->deviceIndex))))
+        return;
+    releaseChannelStream(c);
 }
 
 void PlayerAudio::freePrimed()

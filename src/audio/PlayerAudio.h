@@ -169,6 +169,11 @@ protected:
     void silenceAndPause(int c);
     // Frees the stream of a channel (out of the channel mix first).
     void releaseChannelStream(int c);
+    // A channel whose clip ended lets its stream (the decoded audio) go; a
+    // replay opens the file again. The video player keeps its streams: the
+    // picture follows their clock.
+    virtual bool freesEndedStreams() const { return true; }
+    void releaseEndedStream(int c);
     // Puts the stream opened ahead for filepath on the new channel; false
     // when none fits.
     bool adoptPrimed(const QString &filepath);

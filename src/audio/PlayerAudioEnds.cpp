@@ -275,6 +275,7 @@ void PlayerAudio::stop(qreal timeout)
         }
         isplaying[c].store(false);
         emit isPlayed(clipRows[c], trackColumn, false);
+        releaseEndedStream(c);
     }
 }
 
@@ -300,6 +301,7 @@ void PlayerAudio::stopAll(qreal timeout)
             BASS_ChannelStop(h);
             if (isplaying[c].exchange(false))
                 emit isPlayed(clipRows[c], trackColumn, false);
+            releaseEndedStream(c);
         }
     }
     needStop = true;

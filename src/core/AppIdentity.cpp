@@ -24,9 +24,9 @@ void ignoreFileSizeLimitSignal()
 void keepFrameSizedMemory()
 {
 #ifdef __GLIBC__
-    // 32 MB, the library's upper bound, covers a 4K ARGB frame; freed memory
-    // is given back only beyond 256 MB at the top of the heap.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // 32 MB, the library's upper bound, covers a 4K ARGB frame. Nothing
+    // plays yet: IdleMemoryTrim raises the free memory kept at GO.
+    mallopt(M_MMAP_THRESHOLD, kFrameMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kFreeHeapKeptIdle);
 #endif
 }

@@ -11,5 +11,10 @@ void ignoreFileSizeLimitSignal();
 
 // Video frames are large blocks allocated and freed every frame: the C
 // library keeps them for reuse instead of handing each back to the system
-// and faulting fresh pages in for the next one.
+// and faulting fresh pages in for the next one. A heap keeps a couple of HD
+// frames free at its top while clips play, a little when idle (see
+// IdleMemoryTrim); below 64 MB, so that threads' heaps give memory back too.
+constexpr int kFrameMmapThreshold = 32 * 1024 * 1024;
+constexpr int kFreeHeapKeptWhilePlaying = 16 * 1024 * 1024;
+constexpr int kFreeHeapKeptIdle = 128 * 1024; // the library's own default
 void keepFrameSizedMemory();

@@ -1,6 +1,7 @@
 #include "cues/TableauCue.h"
 
 #include "base/Logging.h"
+#include "core/IdleMemoryTrim.h"
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipDelegate.h"
@@ -565,6 +566,9 @@ void TableauCue::clipPlayingChanged(Clip *clip, bool playing)
         m_playingClips.append(clip);
     else if (!playing && at >= 0)
         m_playingClips.removeAt(at);
+    // A clip deleted while it played counts no more.
+    m_playingClips.removeAll(QPointer<Clip>());
+    IdleMemoryTrim::instance()->setPlaying(!m_playingClips.isEmpty());
 }
 
 QList<QPointer<Clip>> TableauCue::playingClipsOfColumn(int column)

@@ -153,6 +153,9 @@ private slots:
     void onVideoInsertRackChanged();
     void onSoundReady(const QString &videoPath, const QString &wavPath);
 
+protected:
+    bool freesEndedStreams() const override { return false; }
+
 private:
     static bool validChannel(int channel) { return channel == 0 || channel == 1; }
     // The channel's sound plays through the audio side: its source stream

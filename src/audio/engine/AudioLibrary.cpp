@@ -704,6 +704,15 @@ int positionFrame(Channel *c, QWORD pos, DWORD mode, int64_t *frame)
 }
 } // namespace
 
+BOOL BASS_CollectFreed()
+{
+    // Taking the API collects what no mixing thread can see any more.
+    Exclusive ex;
+    if (!ex.ok())
+        return fail(BASS_ERROR_BUSY, FALSE);
+    return ok(TRUE);
+}
+
 BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode)
 {
     if (ThreadContext::isMixing())

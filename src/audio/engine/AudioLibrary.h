@@ -257,6 +257,9 @@ BOOL BASS_FXSetParameters(HFX handle, const void *params);
 // read ahead, so that a later jump there (a loop start) never waits for the
 // disk. Caller threads; nothing to do for files decoded whole.
 BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode);
+// Our own addition: deletes now what freed streams left for the mixing
+// threads to pass (their decoded audio); caller threads.
+BOOL BASS_CollectFreed();
 
 // Other driver families: listed for the preferences, none on this platform.
 BOOL BASS_ASIO_SetDevice(DWORD device);
