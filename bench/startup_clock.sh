@@ -79,27 +79,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first free one from a random start in 200-299.
+# A display of our own, free in 200-299 from a random start; Xvfb exits
+# when another server took it meanwhile.
 display=
 for i in $(seq 0 99); do
   n=$((200 + (RANDOM + i) % 100))
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  pids+=("$xvfb")
+  for _ in $(seq 100); do
+    [ -S "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb" 2>/dev/null && break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb" 2>/dev/null && [ -S "/tmp/.X11-unix/X$n" ]; then
     display=$n
     break
   fi
 done
 if [ -z "$display" ]; then
-  echo "$name: no free X display between :200 and :299" >&2
-  exit 2
-fi
-Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -S "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
-if [ ! -S "/tmp/.X11-unix/X$display" ]; then
-  echo "$name: Xvfb did not start on :$display" >&2
+  echo "$name: Xvfb did not start on a display between :200 and :299" >&2
   cat "$work/xvfb.log" >&2
   exit 2
 fi
@@ -170,6 +169,7 @@ figure() {
     printf "%.1f %.1f %.1f\n", m, v[1], v[NR] }'
 }
 median() { figure "$1" "$2" | cut -d' ' -f1; }
+megabytes() { wc -c <"$1" | awk '{ printf "%.1f", $1 / 1e6 }'; }
 # line TEXT LABEL KEY UNIT [GOAL]: a printed figure, with its goal met or not.
 line() {
   local text=$1 label=$2 key=$3 unit=$4 goal=${5:-} m lo hi verdict=""
@@ -218,13 +218,11 @@ if has_case template; then
   fi
 fi
 if has_case show || has_case idle; then
-  size=$(du -m "$show16" | cut -f1)
-  line "1,000 x 32 show ($size MB): map" show map_ms ms
+  line "1,000 x 32 show ($(megabytes "$show16") MB): map" show map_ms ms
   line "1,000 x 32 show: first paint" show paint_ms ms 1000
 fi
 if has_case clips; then
-  size=$(du -m "$show100" | cut -f1)
-  line "6,250 x 32 show ($size MB): map" clips map_ms ms
+  line "6,250 x 32 show ($(megabytes "$show100") MB): map" clips map_ms ms
   line "6,250 x 32 show: first paint" clips paint_ms ms
   awk -v e="$(median template paint_ms)" -v a="$(median show paint_ms)" -v b="$(median clips paint_ms)" 'BEGIN {
     pa = (a - e) * 1000 / 16000; pb = (b - e) * 1000 / 100000
@@ -236,3 +234,5 @@ if has_case idle; then
   line "idle: paints into the window" show idle_paints ""
   line "idle: resident memory" show rss_mb MB
 fi
+fills=$(cat "$work"/fig/*.fill_at_map | awk '$1 > 0 { n++ } END { print n + 0 }')
+echo "runs whose window the server filled at its map (a background, before any drawing): $fills"

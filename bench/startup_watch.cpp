@@ -1,28 +1,33 @@
-/* Times a program's start-up as the X server sees it: starts the program,
- * waits for its top-level window to be mapped and for the first drawing into
- * it (DAMAGE), optionally measures its CPU time and memory while it idles,
- * then ends it.
- *
- * Usage: startup_watch [--timeout S] [--idle S] [--settle S] [--class NAME] [--verbose 1] -- COMMAND [ARG...]
- *
- * Prints one line: "map_ms=M paint_ms=P fill_at_map=F pid=N" and, with
- * --idle, "cpu_pct=C idle_paints=D rss_mb=R". Times are from just before the
- * exec (CLOCK_MONOTONIC). The window is the first top-level window mapped,
- * neither override-redirect nor a dialog (WM_TRANSIENT_FOR), whose
- * _NET_WM_PID is the program or one of its descendants (and whose WM_CLASS
- * holds NAME, when given).
- *
- * A window with a background is filled by the server itself while the map
- * is processed, before the program has seen its Expose. On the map the
- * watcher sends a request and waits for its reply: damage generated before
- * the server processed that request (an older sequence number) is counted
- * as that fill (fill_at_map), and the first damage after it is the first
- * paint. Its time is the server's timestamp when the server's clock is this
- * one (Xvfb's is CLOCK_MONOTONIC in ms), else the time the event was read.
- *
- * Exit status: 0 measured, 1 the program failed (no window before the
- * timeout, or it ended), 2 usage, display or exec error, 3 the watcher was
- * too late to see the window's first drawing (a busy machine: run again). */
+// Times a program's start-up as the X server sees it: starts the program,
+// waits for its top-level window to be mapped and for the first drawing into
+// it (DAMAGE), optionally measures its CPU time and memory while it idles,
+// then ends it.
+//
+// Usage: startup_watch [--timeout S] [--idle S] [--settle S] [--class NAME]
+//                      [--verbose 1] -- COMMAND [ARG...]
+//
+// Prints one line: "map_ms=M paint_ms=P fill_at_map=F pid=N" and, with
+// --idle, "cpu_pct=C idle_paints=D rss_mb=R": the CPU time (utime + stime)
+// over S seconds that start --settle seconds after the paint, in percent of
+// a core, the paints into the window meanwhile (damage reports of distinct
+// server milliseconds) and VmRSS at the end. Times are from just before the
+// exec (CLOCK_MONOTONIC). The window is the first top-level window mapped,
+// neither override-redirect nor a dialog (WM_TRANSIENT_FOR), whose
+// _NET_WM_PID is the program or one of its descendants (and whose WM_CLASS
+// holds NAME, when given).
+//
+// A window with a background is filled by the server itself while its map
+// is processed, before the program has seen its Expose; a window without
+// one (Qt's xcb windows have none) is not. On the map the watcher sends a
+// request at once: damage generated before the server processed it (an
+// older sequence number) is counted as that fill (fill_at_map), and the
+// first damage after it is the first paint. Its time is the server's
+// timestamp when the server's clock is this one (Xvfb's is CLOCK_MONOTONIC
+// in ms), else the time the event was read.
+//
+// Exit status: 0 measured, 1 the program failed (no window before the
+// timeout, or it ended), 2 usage, display or exec error, 3 the watcher came
+// too late to see the window's first drawing (a busy machine: run again).
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -40,142 +45,140 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-static double now_ms(void)
+namespace {
+
+double nowMs()
 {
-    struct timespec ts;
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-static pid_t parent_of(pid_t pid)
+// The fields of /proc/PID/stat after the name (which may hold spaces and
+// parentheses), empty when the process is gone.
+bool statFields(pid_t pid, char *text, size_t size, const char **fields)
 {
     char path[64];
-    char text[512];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE *file = fopen(path, "r");
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE *file = std::fopen(path, "r");
     if (!file)
-        return 0;
-    const size_t n = fread(text, 1, sizeof text - 1, file);
-    fclose(file);
+        return false;
+    const size_t n = std::fread(text, 1, size - 1, file);
+    std::fclose(file);
     text[n] = '\0';
-    /* The name may hold spaces and parentheses: the fields follow the last ')'. */
-    const char *end = strrchr(text, ')');
-    int ppid = 0;
-    if (!end || sscanf(end + 1, " %*c %d", &ppid) != 1)
-        return 0;
-    return (pid_t)ppid;
+    *fields = std::strrchr(text, ')');
+    return *fields != nullptr;
 }
 
-static int descends_from(pid_t pid, pid_t ancestor)
+pid_t parentOf(pid_t pid)
+{
+    char text[1024];
+    const char *fields = nullptr;
+    int ppid = 0;
+    if (!statFields(pid, text, sizeof text, &fields) || std::sscanf(fields + 1, " %*c %d", &ppid) != 1)
+        return 0;
+    return pid_t(ppid);
+}
+
+bool descendsFrom(pid_t pid, pid_t ancestor)
 {
     for (int depth = 0; pid > 1 && depth < 64; ++depth) {
         if (pid == ancestor)
-            return 1;
-        pid = parent_of(pid);
+            return true;
+        pid = parentOf(pid);
     }
-    return 0;
+    return false;
 }
 
-/* utime + stime in clock ticks, -1 when the process is gone. */
-static long long cpu_ticks(pid_t pid)
+// utime + stime in clock ticks, -1 when the process is gone.
+long long cpuTicks(pid_t pid)
 {
-    char path[64];
     char text[1024];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE *file = fopen(path, "r");
-    if (!file)
-        return -1;
-    const size_t n = fread(text, 1, sizeof text - 1, file);
-    fclose(file);
-    text[n] = '\0';
-    const char *end = strrchr(text, ')');
+    const char *fields = nullptr;
     char state = 0;
     unsigned long long utime = 0;
     unsigned long long stime = 0;
-    if (!end
-        || sscanf(end + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &utime, &stime) != 3
+    if (!statFields(pid, text, sizeof text, &fields)
+        || std::sscanf(fields + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &utime, &stime)
+               != 3
         || state == 'Z')
         return -1;
-    return (long long)(utime + stime);
+    return static_cast<long long>(utime + stime);
 }
 
-static double rss_mb(pid_t pid)
+double rssMb(pid_t pid)
 {
     char path[64];
     char line[256];
-    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-    FILE *file = fopen(path, "r");
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE *file = std::fopen(path, "r");
     if (!file)
         return -1;
     double kb = -1;
-    while (fgets(line, sizeof line, file))
-        if (sscanf(line, "VmRSS: %lf", &kb) == 1)
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "VmRSS: %lf", &kb) == 1)
             break;
-    fclose(file);
+    std::fclose(file);
     return kb < 0 ? -1 : kb / 1024.0;
 }
 
-static int property_cardinal(xcb_connection_t *c, xcb_window_t window, xcb_atom_t atom, uint32_t *value)
+// The first 32-bit item of a property, when it has one.
+bool propertyWord(xcb_connection_t *c, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type, uint32_t *value)
 {
     xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1), NULL);
-    int found = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, type, 0, 1), nullptr);
+    const bool found = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
     if (found)
         *value = *static_cast<const uint32_t *>(xcb_get_property_value(reply));
-    free(reply);
+    std::free(reply);
     return found;
 }
 
-/* A dialog names the window it belongs to. */
-static int is_transient(xcb_connection_t *c, xcb_window_t window)
+// WM_CLASS is "instance\0class\0": true when either part is NAME.
+bool hasClass(xcb_connection_t *c, xcb_window_t window, const char *name)
 {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), NULL);
-    const int transient = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
-        && *static_cast<const uint32_t *>(xcb_get_property_value(reply)) != XCB_WINDOW_NONE;
-    free(reply);
-    return transient;
-}
-
-/* WM_CLASS is "instance\0class\0": true when either part is NAME. */
-static int has_class(xcb_connection_t *c, xcb_window_t window, const char *name)
-{
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), NULL);
-    int found = 0;
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+    bool found = false;
     if (reply && reply->format == 8) {
         const char *value = static_cast<const char *>(xcb_get_property_value(reply));
         const int length = xcb_get_property_value_length(reply);
         for (int at = 0; at < length && !found;) {
-            const int part = (int)strnlen(value + at, (size_t)(length - at));
-            found = part == (int)strlen(name) && memcmp(value + at, name, (size_t)part) == 0;
-            at += part + 1;
+            const size_t part = strnlen(value + at, size_t(length - at));
+            found = part == std::strlen(name) && std::memcmp(value + at, name, part) == 0;
+            at += int(part) + 1;
         }
     }
-    free(reply);
+    std::free(reply);
     return found;
 }
 
-static xcb_atom_t intern(xcb_connection_t *c, const char *name)
+xcb_atom_t intern(xcb_connection_t *c, const char *name)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
+    std::free(reply);
     return atom;
 }
 
-static int verbose = 0;
-static pid_t child = -1;
-static pid_t window_pid = -1;
-static int child_fd = -1;
+// Sequence numbers in events carry the low 16 bits of the requests'.
+int16_t sequenceAfter(uint16_t event, unsigned request)
+{
+    return int16_t(uint16_t(event - uint16_t(request)));
+}
 
-/* Ends a process started here: TERM, then KILL after five seconds. */
-static void end_process(pid_t pid, int fd)
+pid_t child = -1;
+int childFd = -1;
+pid_t windowPid = -1;
+
+// Ends a process started here: TERM, then KILL after five seconds.
+void endProcess(pid_t pid, int fd)
 {
     if (pid <= 0 || kill(pid, SIGTERM) != 0)
         return;
     if (fd >= 0) {
-        struct pollfd p = {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 5000) == 1)
             return;
     } else {
@@ -185,100 +188,102 @@ static void end_process(pid_t pid, int fd)
     kill(pid, SIGKILL);
 }
 
-static void end_program(void)
+void endProgram()
 {
-    if (window_pid > 0 && window_pid != child)
-        end_process(window_pid, -1);
-    end_process(child, child_fd);
+    if (windowPid > 0 && windowPid != child && descendsFrom(windowPid, getpid()))
+        endProcess(windowPid, -1);
+    endProcess(child, childFd);
     if (child > 0)
-        waitpid(child, NULL, 0);
+        waitpid(child, nullptr, 0);
     child = -1;
 }
 
-static int fail(int status, const char *message)
+int fail(int status, const char *message)
 {
-    fprintf(stderr, "startup_watch: %s\n", message);
-    end_program();
+    std::fprintf(stderr, "startup_watch: %s\n", message);
+    endProgram();
     return status;
 }
 
-static void usage(void)
+int usage()
 {
-    fprintf(stderr, "usage: startup_watch [--timeout S] [--idle S] [--settle S] [--class NAME] [--verbose 1] -- COMMAND [ARG...]\n");
+    std::fprintf(stderr, "usage: startup_watch [--timeout S] [--idle S] [--settle S] [--class NAME] [--verbose 1]"
+                         " -- COMMAND [ARG...]\n");
+    return 2;
 }
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    double timeout_s = 60;
-    double idle_s = 0;
-    double settle_s = 2;
-    const char *class_name = NULL;
+    double timeoutS = 60;
+    double idleS = 0;
+    double settleS = 2;
+    bool verbose = false;
+    const char *className = nullptr;
     int first = 1;
     for (; first < argc; ++first) {
         const char *arg = argv[first];
-        if (strcmp(arg, "--") == 0) {
+        if (std::strcmp(arg, "--") == 0) {
             ++first;
             break;
         }
-        if (first + 1 >= argc) {
-            usage();
-            return 2;
-        }
-        if (strcmp(arg, "--timeout") == 0)
-            timeout_s = atof(argv[++first]);
-        else if (strcmp(arg, "--idle") == 0)
-            idle_s = atof(argv[++first]);
-        else if (strcmp(arg, "--settle") == 0)
-            settle_s = atof(argv[++first]);
-        else if (strcmp(arg, "--verbose") == 0 && strcmp(argv[++first], "0") != 0)
-            verbose = 1;
-        else if (strcmp(arg, "--class") == 0)
-            class_name = argv[++first];
-        else {
-            usage();
-            return 2;
-        }
+        if (first + 1 >= argc)
+            return usage();
+        const char *value = argv[++first];
+        if (std::strcmp(arg, "--timeout") == 0)
+            timeoutS = std::atof(value);
+        else if (std::strcmp(arg, "--idle") == 0)
+            idleS = std::atof(value);
+        else if (std::strcmp(arg, "--settle") == 0)
+            settleS = std::atof(value);
+        else if (std::strcmp(arg, "--verbose") == 0)
+            verbose = std::strcmp(value, "0") != 0;
+        else if (std::strcmp(arg, "--class") == 0)
+            className = value;
+        else
+            return usage();
     }
-    if (first >= argc || timeout_s <= 0 || idle_s < 0 || settle_s < 0) {
-        usage();
-        return 2;
-    }
+    if (first >= argc || timeoutS <= 0 || idleS < 0 || settleS < 0)
+        return usage();
 
-    xcb_connection_t *c = xcb_connect(NULL, NULL);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
-        fprintf(stderr, "startup_watch: cannot open the display \"%s\"\n", getenv("DISPLAY") ? getenv("DISPLAY") : "");
+        const char *display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "startup_watch: cannot open the display \"%s\"\n", display ? display : "");
         return 2;
     }
-    const xcb_query_extension_reply_t *damage_ext = xcb_get_extension_data(c, &xcb_damage_id);
-    if (!damage_ext || !damage_ext->present) {
-        fprintf(stderr, "startup_watch: the X server has no DAMAGE extension\n");
+    const xcb_query_extension_reply_t *damageExtension = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!damageExtension || !damageExtension->present) {
+        std::fprintf(stderr, "startup_watch: the X server has no DAMAGE extension\n");
         return 2;
     }
-    free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), NULL));
-    const uint8_t damage_notify = damage_ext->first_event + XCB_DAMAGE_NOTIFY;
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const uint8_t damageNotify = damageExtension->first_event + XCB_DAMAGE_NOTIFY;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t net_wm_pid = intern(c, "_NET_WM_PID");
+    const xcb_atom_t netWmPid = intern(c, "_NET_WM_PID");
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    fcntl(xcb_get_file_descriptor(c), F_SETFD, FD_CLOEXEC);
+    const int xFd = xcb_get_file_descriptor(c);
+    fcntl(xFd, F_SETFD, FD_CLOEXEC);
 
-    /* t0 comes from the child, just before its exec; the pipe closes on the
-     * exec, or carries the exec's error. */
+    // t0 comes from the child, just before its exec; the pipe closes on the
+    // exec, or carries the exec's error.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
-        perror("startup_watch: pipe");
+        std::perror("startup_watch: pipe");
         return 2;
     }
     child = fork();
     if (child < 0) {
-        perror("startup_watch: fork");
+        std::perror("startup_watch: fork");
         return 2;
     }
     if (child == 0) {
         close(report[0]);
-        const double t0 = now_ms();
-        if (write(report[1], &t0, sizeof t0) != (ssize_t)sizeof t0)
+        const double start = nowMs();
+        if (write(report[1], &start, sizeof start) != ssize_t(sizeof start))
             _exit(127);
         execvp(argv[first], argv + first);
         const int error = errno;
@@ -288,154 +293,159 @@ int main(int argc, char *argv[])
     }
     close(report[1]);
     double t0 = 0;
-    int exec_error = 0;
-    if (read(report[0], &t0, sizeof t0) != (ssize_t)sizeof t0)
+    int execError = 0;
+    if (read(report[0], &t0, sizeof t0) != ssize_t(sizeof t0))
         return fail(2, "the program could not be started");
-    if (read(report[0], &exec_error, sizeof exec_error) == (ssize_t)sizeof exec_error) {
-        fprintf(stderr, "startup_watch: cannot run %s: %s\n", argv[first], strerror(exec_error));
-        waitpid(child, NULL, 0);
+    if (read(report[0], &execError, sizeof execError) == ssize_t(sizeof execError)) {
+        std::fprintf(stderr, "startup_watch: cannot run %s: %s\n", argv[first], std::strerror(execError));
+        waitpid(child, nullptr, 0);
         return 2;
     }
     close(report[0]);
-    child_fd = (int)syscall(SYS_pidfd_open, child, 0);
+    childFd = int(syscall(SYS_pidfd_open, child, 0));
 
-    /* Every top-level window gets its damage object when it is created, so
-     * that no drawing after its map is missed. */
-    enum { kMaxWindows = 256 };
+    // Every top-level window gets its damage object when it is created, so
+    // that no drawing after its map is missed.
+    constexpr int kMaxWindows = 256;
     xcb_window_t created[kMaxWindows];
-    unsigned watched_from[kMaxWindows]; /* the sequence of its damage object */
-    int created_count = 0;
+    unsigned watchedFrom[kMaxWindows]; // the request that made its damage object
+    int createdCount = 0;
     xcb_window_t window = XCB_WINDOW_NONE;
-    unsigned sync_sequence = 0; /* the request sent on the window's map */
-    int fill_at_map = 0;
-    double map_ms = -1;
-    double paint_ms = -1;
-    const double deadline = t0 + timeout_s * 1e3;
-    const int xfd = xcb_get_file_descriptor(c);
+    unsigned splitRequest = 0; // sent on the window's map
+    int fillAtMap = 0;
+    double mapMs = -1;
+    double paintMs = -1;
+    const double deadline = t0 + timeoutS * 1e3;
 
-    while (paint_ms < 0) {
-        xcb_generic_event_t *event;
-        while (paint_ms < 0 && (event = xcb_poll_for_event(c))) {
+    while (paintMs < 0) {
+        xcb_generic_event_t *event = nullptr;
+        while (paintMs < 0 && (event = xcb_poll_for_event(c))) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_CREATE_NOTIFY) {
-                const xcb_create_notify_event_t *create = (const xcb_create_notify_event_t *)event;
-                if (create->parent == root && !create->override_redirect && created_count < kMaxWindows) {
-                    created[created_count] = create->window;
-                    watched_from[created_count++] =
+                const auto *create = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+                if (create->parent == root && !create->override_redirect && createdCount < kMaxWindows) {
+                    created[createdCount] = create->window;
+                    watchedFrom[createdCount++] =
                         xcb_damage_create(c, xcb_generate_id(c), create->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES)
                             .sequence;
                     xcb_flush(c);
                 }
             } else if (type == XCB_MAP_NOTIFY && window == XCB_WINDOW_NONE) {
-                const xcb_map_notify_event_t *map = (const xcb_map_notify_event_t *)event;
-                const double seen = now_ms();
-                int known = 0;
-                int late = 0;
-                for (int i = 0; i < created_count && !known; ++i) {
+                const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+                const double seen = nowMs();
+                bool known = false;
+                bool late = false;
+                for (int i = 0; i < createdCount && !known; ++i) {
                     known = created[i] == map->window;
-                    /* Mapped before the server had our damage object. */
-                    late = known && (int16_t)(uint16_t)(map->sequence - (uint16_t)watched_from[i]) < 0;
+                    // Mapped before the server had its damage object.
+                    late = known && sequenceAfter(map->sequence, watchedFrom[i]) < 0;
                 }
-                /* First the request that splits the server's fill from the
-                 * program's drawing, then the window's owner. */
-                const unsigned sequence = known ? xcb_get_input_focus(c).sequence : 0;
-                uint32_t pid = 0;
-                if (known && !map->override_redirect && property_cardinal(c, map->window, net_wm_pid, &pid)
-                    && descends_from((pid_t)pid, child) && !is_transient(c, map->window)
-                    && (!class_name || has_class(c, map->window, class_name))) {
-                    if (late)
-                        return fail(3, "the window was mapped before the watcher saw it created: run again");
-                    map_ms = seen - t0;
-                    if (verbose)
-                        fprintf(stderr, "map of %#x read at %.0f\n", map->window, seen);
-                    window = map->window;
-                    window_pid = (pid_t)pid;
-                    sync_sequence = sequence;
+                if (known && !map->override_redirect) {
+                    // First the request that splits the server's fill from the
+                    // program's drawing, then the window's owner.
+                    const unsigned split = xcb_get_input_focus(c).sequence;
+                    xcb_flush(c);
+                    uint32_t pid = 0;
+                    uint32_t owner = 0;
+                    if (propertyWord(c, map->window, netWmPid, XCB_ATOM_CARDINAL, &pid) && descendsFrom(pid_t(pid), child)
+                        && !(propertyWord(c, map->window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, &owner) && owner)
+                        && (!className || hasClass(c, map->window, className))) {
+                        if (late)
+                            return fail(3, "the window was mapped before the watcher saw it created: run again");
+                        mapMs = seen - t0;
+                        window = map->window;
+                        windowPid = pid_t(pid);
+                        splitRequest = split;
+                        if (verbose)
+                            std::fprintf(stderr, "startup_watch: map of %#x read at %.0f\n", window, seen);
+                    }
                 }
-            } else if (type == damage_notify && window != XCB_WINDOW_NONE) {
-                const xcb_damage_notify_event_t *notify = (const xcb_damage_notify_event_t *)event;
-                /* Sequence numbers carry the low 16 bits of the requests'. */
-                const int16_t age = (int16_t)(uint16_t)(notify->sequence - (uint16_t)sync_sequence);
+            } else if (type == damageNotify && window != XCB_WINDOW_NONE) {
+                const auto *notify = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
+                const int after = sequenceAfter(notify->sequence, splitRequest);
                 if (verbose)
-                    fprintf(stderr, "damage %#x %dx%d+%d+%d at %u, sequence %d after the map's\n", notify->drawable,
-                            notify->area.width, notify->area.height, notify->area.x, notify->area.y, notify->timestamp,
-                            (int)age);
+                    std::fprintf(stderr, "startup_watch: damage of %#x, %dx%d+%d+%d at %u, sequence %+d\n",
+                                 notify->drawable, notify->area.width, notify->area.height, notify->area.x,
+                                 notify->area.y, notify->timestamp, after);
                 if (notify->drawable != window) {
-                } else if (age < 0) {
-                    ++fill_at_map;
+                } else if (after < 0) {
+                    ++fillAtMap;
                 } else {
-                    const double seen = now_ms();
-                    /* The server's time of the drawing, when its clock is ours. */
-                    const int32_t behind = (int32_t)((uint32_t)(uint64_t)seen - notify->timestamp);
-                    paint_ms = (behind >= 0 && behind < 1000 ? seen - behind : seen) - t0;
+                    const double seen = nowMs();
+                    // The server's time of the drawing, when its clock is ours.
+                    const int32_t behind = int32_t(uint32_t(uint64_t(seen)) - notify->timestamp);
+                    paintMs = (behind >= 0 && behind < 1000 ? seen - behind : seen) - t0;
                 }
             }
-            free(event);
+            std::free(event);
         }
         if (xcb_connection_has_error(c))
             return fail(2, "the connection to the X server broke");
-        if (paint_ms >= 0)
+        if (paintMs >= 0)
             break;
-        const double left = deadline - now_ms();
+        const double left = deadline - nowMs();
         if (left <= 0) {
             char message[160];
-            snprintf(message, sizeof message, "%s within %.0f s",
-                     map_ms < 0 ? "no window of the program was mapped" : "the program's window was not drawn",
-                     timeout_s);
+            std::snprintf(message, sizeof message, "%s within %.0f s",
+                          mapMs < 0 ? "no window of the program was mapped" : "the program's window was not drawn",
+                          timeoutS);
             return fail(1, message);
         }
-        struct pollfd fds[2] = {{xfd, POLLIN, 0}, {child_fd, POLLIN, 0}};
-        const int count = child_fd >= 0 ? 2 : 1;
-        if (poll(fds, (nfds_t)count, (int)(left < 100 ? left + 1 : 100)) < 0 && errno != EINTR)
+        pollfd fds[2] = {{xFd, POLLIN, 0}, {childFd, POLLIN, 0}};
+        const nfds_t count = childFd >= 0 ? 2 : 1;
+        if (poll(fds, count, int(left < 100 ? left + 1 : 100)) < 0 && errno != EINTR)
             return fail(2, "poll failed");
         int status = 0;
         if (count == 2 ? (fds[1].revents & POLLIN) && waitpid(child, &status, 0) == child
                        : waitpid(child, &status, WNOHANG) == child) {
             child = -1;
             char message[160];
-            snprintf(message, sizeof message, "the program ended (status %d) before its window was %s",
-                     WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                     map_ms < 0 ? "mapped" : "drawn");
+            std::snprintf(message, sizeof message, "the program ended (status %d) before its window was %s",
+                          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                          mapMs < 0 ? "mapped" : "drawn");
             return fail(1, message);
         }
     }
-    printf("map_ms=%.1f paint_ms=%.1f fill_at_map=%d pid=%d", map_ms, paint_ms, fill_at_map, (int)window_pid);
+    std::printf("map_ms=%.1f paint_ms=%.1f fill_at_map=%d pid=%d", mapMs, paintMs, fillAtMap, int(windowPid));
 
-    if (idle_s > 0) {
-        /* Draws into the window while it idles count as paints. */
-        int idle_paints = 0;
-        long long start_ticks = -1;
-        const double settle_end = now_ms() + settle_s * 1e3;
-        const double idle_end = settle_end + idle_s * 1e3;
+    if (idleS > 0) {
+        int idlePaints = 0;
+        uint32_t lastPaint = 0;
+        long long startTicks = -1;
+        const double settleEnd = nowMs() + settleS * 1e3;
+        const double idleEnd = settleEnd + idleS * 1e3;
         for (;;) {
-            const double at = now_ms();
-            if (start_ticks < 0 && at >= settle_end) {
-                start_ticks = cpu_ticks(window_pid);
-                if (start_ticks < 0)
+            const double at = nowMs();
+            if (startTicks < 0 && at >= settleEnd) {
+                startTicks = cpuTicks(windowPid);
+                if (startTicks < 0)
                     return fail(1, "the program ended while it idled");
             }
-            if (at >= idle_end)
+            if (at >= idleEnd)
                 break;
-            struct pollfd p = {xfd, POLLIN, 0};
-            poll(&p, 1, (int)((start_ticks < 0 ? settle_end : idle_end) - at) + 1);
-            xcb_generic_event_t *event;
+            pollfd p{xFd, POLLIN, 0};
+            poll(&p, 1, int((startTicks < 0 ? settleEnd : idleEnd) - at) + 1);
+            xcb_generic_event_t *event = nullptr;
             while ((event = xcb_poll_for_event(c))) {
-                if ((event->response_type & 0x7f) == damage_notify && start_ticks >= 0
-                    && ((const xcb_damage_notify_event_t *)event)->drawable == window)
-                    ++idle_paints;
-                free(event);
+                const auto *notify = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
+                if ((event->response_type & 0x7f) == damageNotify && startTicks >= 0 && notify->drawable == window
+                    && (idlePaints == 0 || notify->timestamp != lastPaint)) {
+                    ++idlePaints;
+                    lastPaint = notify->timestamp;
+                }
+                std::free(event);
             }
         }
-        const long long end_ticks = cpu_ticks(window_pid);
-        const double rss = rss_mb(window_pid);
-        if (end_ticks < 0)
+        const long long endTicks = cpuTicks(windowPid);
+        const double rss = rssMb(windowPid);
+        if (endTicks < 0)
             return fail(1, "the program ended while it idled");
-        const double cpu = (double)(end_ticks - start_ticks) / (double)sysconf(_SC_CLK_TCK) / idle_s * 100.0;
-        printf(" cpu_pct=%.2f idle_paints=%d rss_mb=%.1f", cpu, idle_paints, rss);
+        const double cpu = double(endTicks - startTicks) / double(sysconf(_SC_CLK_TCK)) / idleS * 100.0;
+        std::printf(" cpu_pct=%.2f idle_paints=%d rss_mb=%.1f", cpu, idlePaints, rss);
     }
-    printf("\n");
-    fflush(stdout);
+    std::printf("\n");
+    std::fflush(stdout);
     xcb_disconnect(c);
-    end_program();
+    endProgram();
     return 0;
 }
