@@ -143,6 +143,7 @@ measure() {
     status=0
     line=$(HOME=$home "$watch" --timeout "$timeout" "$@" 2>"$work/run.log") || status=$?
     [ "$status" = 3 ] || break
+    echo "$name: $label: the watcher came too late to see the first paint; running again" >&2
   done
   if [ "$status" != 0 ]; then
     echo "$name: $label: the run failed (status $status)" >&2
