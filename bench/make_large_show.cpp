@@ -1,8 +1,10 @@
 // Writes a whole show file as the main window saves it, around a large cue
 // table: SCENES scenes by TRACKS audio tracks, a clip in every second cell.
 // The clips of the first scenes play a tone written beside the show; the
-// others name files that do not exist. Used by startup_clock.sh.
-// Usage: make_large_show SCENES TRACKS SHOW.orv   (offscreen)
+// others name files that do not exist. The window is shown as the program
+// shows it at start, so the show keeps that place on this display.
+// Used by startup_clock.sh.
+// Usage: make_large_show SCENES TRACKS SHOW.orv   (offscreen without DISPLAY)
 
 #include "BenchTone.h"
 #include "LargeShow.h"
@@ -15,7 +17,6 @@
 #include "windows/MainWindow.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -38,7 +39,7 @@ int main(int argc, char *argv[])
     const int scenes = QByteArray(argv[1]).toInt();
     const int tracks = QByteArray(argv[2]).toInt();
     const QString showPath = QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     applyApplicationIdentity();
@@ -54,6 +55,9 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window;
+        window.showAtSavedGeometry();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
         TableauCue *table = window.tableauCue();
         table->deleteAllTrack();
         for (int c = 0; c < tracks; ++c)

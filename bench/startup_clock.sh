@@ -118,7 +118,7 @@ make_show() {
   if [ ! -f "$show" ]; then
     mkdir -p "$work/show-$1" "$work/make-home"
     echo "generating the $1-scene x 32-track show..." >&2
-    if ! HOME=$work/make-home QT_QPA_PLATFORM=offscreen "$make_show" "$1" 32 "$show" >"$work/make.log" 2>&1; then
+    if ! HOME=$work/make-home "$make_show" "$1" 32 "$show" >"$work/make.log" 2>&1; then
       echo "$name: the show was not generated" >&2
       tail -20 "$work/make.log" >&2
       exit 1
