@@ -17,6 +17,7 @@ PACKAGES=(
   tshark  # an independent Art-Net dissector for the DMX output tests
   liblo-tools  # oscsend and oscdump, an independent OSC peer for the OSC tests
   jq python3  # independent readers of the running-order JSON and CSV exports
+  libxcb-damage0-dev  # the outside clock of bench/startup_clock.sh
 )
 
 missing=()
