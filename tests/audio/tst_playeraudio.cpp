@@ -605,7 +605,9 @@ private slots:
             QCOMPARE(out[size_t(2 * k)], 0.0f);
         if (silentAfter > 0)
             QVERIFY(out[2 * 10] > 0.0f && out[2 * 10] < 0.125f);
-        QCOMPARE(BASS_ChannelIsActive(p.sourceHandle(c)), DWORD(BASS_ACTIVE_STOPPED));
+        // Stopped, or already let go with its clip's end.
+        const HSTREAM stream = p.sourceHandle(c);
+        QVERIFY(stream == 0 || BASS_ChannelIsActive(stream) == DWORD(BASS_ACTIVE_STOPPED));
         // Nothing left running on the stream: more rendering reports nothing.
         const int reports = played.count();
         render(*rig, 48000);
