@@ -492,6 +492,8 @@ private slots:
         QVERIFY(QCoreApplication::installTranslator(&french));
         QTRY_COMPARE(sheet.windowTitle(), sheetTitle);
         QTRY_COMPARE(sheet.form()->label->text(), universeLabel);
+        // The cells, made after the change, are made in the new language.
+        QVERIFY(!sheet.cellsBuilt());
         LightChanel *third = sheet.cells().at(2);
         QTRY_COMPARE(third->accessibleName(), cellName);
         if (context == QLatin1String("LightChanel")) {
