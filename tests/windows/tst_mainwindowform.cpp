@@ -16,6 +16,7 @@
 #include "lightwindows/patch/LightPatchHost.h"
 #include "lightwindows/programmer/ChanelWidget.h"
 #include "lightwindows/sheets/DmxSheetWidget.h"
+#include "lightwindows/sheets/LightChanel.h"
 #include "tracks/Mixer.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
@@ -139,6 +140,15 @@ private slots:
         QVERIFY(preferences->form()->Audio->findChild<QComboBox *>(QStringLiteral("driverCombo")));
         action("actionPreference")->trigger();
         QVERIFY(preferences->isHidden());
+
+        // The DMX sheet, tabbed behind, makes its cells when its tab is chosen.
+        Ui_MainWindow *ui = m_window->form();
+        QVERIFY(ui->dmxWidget->isVisible());
+        QVERIFY(!ui->dmxWidget->cellsBuilt());
+        m_window->setActiveDockTab(ui->dmxDockWidget);
+        QTRY_VERIFY(ui->dmxWidget->cellsBuilt());
+        QTRY_VERIFY(ui->dmxWidget->cells().at(511)->isVisible());
+        m_window->setActiveDockTab(ui->programmerDockWidget);
     }
 
     void actions_data()

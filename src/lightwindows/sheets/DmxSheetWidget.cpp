@@ -8,8 +8,10 @@
 #include "lightwindows/sheets/LightChanel.h"
 #include "lightwindows/sheets/Ui_DmxSheet.h"
 
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -25,14 +27,6 @@ DmxSheetWidget::DmxSheetWidget(QWidget *parent)
     m_shown = QByteArray(ChannelCount, '\0');
     m_grid = new QGridLayout();
     m_ui->spinBoxuniverse->setMaximum(16);
-
-    m_cells.reserve(ChannelCount);
-    for (int i = 0; i < ChannelCount; ++i) {
-        auto *cell = new LightChanel(this);
-        m_cells.append(cell);
-        cell->setNumber(i + 1);
-        m_grid->addWidget(cell, i / ColumnCount, i % ColumnCount);
-    }
     m_ui->mainWidget->setLayout(m_grid);
     // The universe chosen shows at once, not at the next frame sent.
     connect(m_ui->spinBoxuniverse, &QSpinBox::valueChanged, this, &DmxSheetWidget::refreshFromFrame);
@@ -56,6 +50,63 @@ DmxSheetWidget::DmxSheetWidget(QWidget *parent)
 }
 
 DmxSheetWidget::~DmxSheetWidget() = default;
+
+const QList<LightChanel *> &DmxSheetWidget::cells() const
+{
+    const_cast<DmxSheetWidget *>(this)->buildCells();
+    return m_cells;
+}
+
+void DmxSheetWidget::buildCells()
+{
+    if (!m_cells.isEmpty())
+        return;
+    m_cells.reserve(ChannelCount);
+    const auto *shown = reinterpret_cast<const uchar *>(m_shown.constData());
+    for (int i = 0; i < ChannelCount; ++i) {
+        auto *cell = new LightChanel(m_ui->mainWidget);
+        m_cells.append(cell);
+        cell->setNumber(i + 1);
+        if (m_shownValid)
+            cell->setValue(shown[i], 0);
+        m_grid->addWidget(cell, i / ColumnCount, i % ColumnCount);
+    }
+}
+
+// A dock tabbed behind another is shown off-screen, and each dock is made
+// the current tab for a moment while the window first shows: the cells are
+// made once the sheet is still in sight after the change, or when painted.
+void DmxSheetWidget::showEvent(QShowEvent *event)
+{
+    OrvWidget::showEvent(event);
+    if (!m_cells.isEmpty() || m_watchingDock)
+        return;
+    QDockWidget *dock = nullptr;
+    for (QWidget *up = parentWidget(); up && !dock; up = up->parentWidget())
+        dock = qobject_cast<QDockWidget *>(up);
+    if (!dock) {
+        buildCells();
+        return;
+    }
+    m_watchingDock = true;
+    connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && m_cells.isEmpty())
+            QTimer::singleShot(0, this, &DmxSheetWidget::buildCellsIfSeen);
+    });
+}
+
+void DmxSheetWidget::paintEvent(QPaintEvent *event)
+{
+    OrvWidget::paintEvent(event);
+    if (m_cells.isEmpty())
+        QTimer::singleShot(0, this, &DmxSheetWidget::buildCellsIfSeen);
+}
+
+void DmxSheetWidget::buildCellsIfSeen()
+{
+    if (m_cells.isEmpty() && isVisible() && !visibleRegion().isEmpty())
+        buildCells();
+}
 
 int DmxSheetWidget::shownUniverse() const
 {
@@ -88,7 +139,8 @@ void DmxSheetWidget::showFrame(const DmxFrame &frame)
         const uchar value = i < size ? bytes[i] : 0;
         if (m_shownValid && shown[i] == value)
             continue;
-        m_cells[i]->setValue(value, 0);
+        if (!m_cells.isEmpty())
+            m_cells[i]->setValue(value, 0);
         shown[i] = value;
     }
     m_shownValid = true;

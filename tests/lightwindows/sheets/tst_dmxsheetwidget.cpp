@@ -14,9 +14,11 @@
 #include "lightwindows/sheets/Ui_DmxSheet.h"
 #include "lightwindows/sheets/Ui_LightChanel.h"
 
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -126,6 +128,75 @@ private slots:
         QVERIFY(!grid->itemAtPosition(42, 8));
         QCOMPARE(sheet.form()->scrollArea->widget(), sheet.form()->mainWidget);
         QVERIFY(sheet.form()->scrollArea->widgetResizable());
+    }
+
+    // A dock tabbed behind another is shown off-screen: its cells wait until
+    // the dock is seen (raised, a saved layout restored, floated), then show
+    // the frame of the moment.
+    void cellsWaitUntilTheirDockIsSeen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("tab raised") << QStringLiteral("raise");
+        QTest::newRow("layout restored") << QStringLiteral("restore");
+        QTest::newRow("dock floated") << QStringLiteral("float");
+    }
+    void cellsWaitUntilTheirDockIsSeen()
+    {
+        QFETCH(QString, how);
+        QMainWindow window;
+        auto *back = new QDockWidget(QStringLiteral("DMX"), &window);
+        back->setObjectName(QStringLiteral("back"));
+        auto *sheet = new DmxSheetWidget;
+        back->setWidget(sheet);
+        auto *front = new QDockWidget(QStringLiteral("front"), &window);
+        front->setObjectName(QStringLiteral("front"));
+        front->setWidget(new QLabel(QStringLiteral("front")));
+        window.setCentralWidget(new QLabel(QStringLiteral("centre")));
+        window.addDockWidget(Qt::BottomDockWidgetArea, back);
+        window.tabifyDockWidget(back, front);
+        back->raise();
+        const QByteArray sheetOnTop = window.saveState();
+        front->raise();
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->cellsBuilt());
+        QVERIFY(sheet->findChildren<LightChanel *>().isEmpty());
+
+        overrides()->setChannel(1, 7, 77, QStringLiteral("test"));
+        engine()->renderNow();
+        QVERIFY(!sheet->cellsBuilt());
+
+        if (how == QLatin1String("raise"))
+            back->raise();
+        else if (how == QLatin1String("restore"))
+            QVERIFY(window.restoreState(sheetOnTop));
+        else {
+            back->setFloating(true);
+            back->setGeometry(100, 100, 700, 500);
+        }
+        QTRY_VERIFY(sheet->cellsBuilt());
+        QCOMPARE(sheet->findChildren<LightChanel *>().size(), 512);
+        QCOMPARE(valueText(*sheet, 7), QStringLiteral("77"));
+        QCOMPARE(numberText(*sheet, 512), QStringLiteral("512"));
+        QTRY_VERIFY(sheet->cells().at(6)->isVisible());
+        // Later frames reach the cells.
+        overrides()->setChannel(1, 7, 12, QStringLiteral("test"));
+        engine()->renderNow();
+        QCOMPARE(valueText(*sheet, 7), QStringLiteral("12"));
+    }
+
+    // Shown outside a dock, the sheet is whole at once.
+    void cellsAreMadeWhenShownOutsideADock()
+    {
+        DmxSheetWidget sheet;
+        QVERIFY(!sheet.cellsBuilt());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY(sheet.cellsBuilt());
+        QTRY_VERIFY(sheet.cells().at(0)->isVisible());
     }
 
     void spinBoxKeepsToUniversesOneToSixteen_data()
@@ -421,6 +492,8 @@ private slots:
         QVERIFY(QCoreApplication::installTranslator(&french));
         QTRY_COMPARE(sheet.windowTitle(), sheetTitle);
         QTRY_COMPARE(sheet.form()->label->text(), universeLabel);
+        // The cells, made after the change, are made in the new language.
+        QVERIFY(!sheet.cellsBuilt());
         LightChanel *third = sheet.cells().at(2);
         QTRY_COMPARE(third->accessibleName(), cellName);
         if (context == QLatin1String("LightChanel")) {
