@@ -658,7 +658,6 @@ int Channel::render(float *out, int frames)
         const int64_t hold = int64_t(m_rate) * kQuietHoldMs / 1000;
         if (m_chainCount > 0 && m_quietFrames < hold) {
             applyChain(out, frames);
-            m_chainRuns.fetch_add(1, std::memory_order_relaxed);
             const size_t samples = size_t(frames) * size_t(m_chans);
             const bool quiet = std::all_of(out, out + samples, [](float v) { return std::fabs(v) < kQuietLevel; });
             m_quietFrames = quiet ? m_quietFrames + frames : 0;
@@ -677,8 +676,6 @@ int Channel::render(float *out, int frames)
     } else if (produced > 0 || mixer) {
         m_quietFrames = 0;
         applyChain(out, frames);
-        if (mixer)
-            m_chainRuns.fetch_add(1, std::memory_order_relaxed);
         if (m_meterDeferred)
             m_meterPending = true;
         else

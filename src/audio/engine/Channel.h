@@ -121,8 +121,6 @@ public:
     // Whether the last render left exact silence with nothing done for it (a
     // mixer asleep): the caller may skip reading it.
     bool silentBlock() const { return m_silentBlock; }
-    // Blocks whose effect chain ran (mixers).
-    uint64_t chainRuns() const { return m_chainRuns.load(std::memory_order_relaxed); }
 
 protected:
     enum RunState { Running, Stopped, Ended };
@@ -246,7 +244,6 @@ private:
     bool m_silentBlock = false;
     // Frames a mixer's chain has stayed quiet with no source.
     int64_t m_quietFrames = 0;
-    std::atomic<uint64_t> m_chainRuns{0};
 };
 
 } // namespace AudioEngine

@@ -306,7 +306,7 @@ bool MixerLink::mix(float *out, int frames)
         if (got > 0 && !heard)
             m_ramp = std::min(kRampFrames, m_ramp + frames);
         if (heard)
-            m_accumulations.fetch_add(1, std::memory_order_relaxed);
+            m_accumulations.store(m_accumulations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         const bool measured = heard && accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
         if (!got && !c->running())
             m_active = false;
@@ -355,7 +355,7 @@ bool MixerLink::mix(float *out, int frames)
     c->release();
     if (done > 0) {
         float one = 1.0f, left, right;
-        m_accumulations.fetch_add(1, std::memory_order_relaxed);
+        m_accumulations.store(m_accumulations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         accumulate(out, m_resampled.get(), &one, true, done, &left, &right);
     }
     return done > 0;

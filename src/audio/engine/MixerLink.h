@@ -46,7 +46,7 @@ public:
     // Mixer's thread: adds frames of the source into out (mixer layout);
     // false when the source delivered nothing (out left as it was).
     bool mix(float *out, int frames);
-    // Blocks added into the mixer (mixer's thread; read when it is idle).
+    // Blocks added into the mixer (written by the mixer's thread only).
     uint64_t accumulations() const { return m_accumulations.load(std::memory_order_relaxed); }
     // The source is paused or absent: keep its queued changes flowing.
     void idle(int frames);
