@@ -18,9 +18,11 @@ namespace {
 std::atomic<uint32_t> g_subHandleCounter{1};
 
 // A mixer with no source sleeps once its chain's output stayed below a
-// 24-bit step for this long (tails with gaps, such as echoes, included).
+// 24-bit step for this long (tails with gaps, such as echoes, included):
+// seven time constants of the longest compressor release (5 s), so the
+// chain sleeps released and wakes as it would have after a long silence.
 constexpr float kQuietLevel = 1.0f / 16777216.0f;
-constexpr int64_t kQuietHoldMs = 2000;
+constexpr int64_t kQuietHoldMs = 40000;
 
 int64_t coarseMs()
 {

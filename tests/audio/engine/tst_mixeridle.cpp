@@ -183,8 +183,9 @@ private slots:
         const std::vector<float> echoed = pull(m_master, 4 * kBlock);
         QCOMPARE(echoed[0], 0.5f * valueAt(0));
         QCOMPARE(echoed[1], 0.5f * valueAt(0));
-        // The echo ends; the chain runs on while it stays quiet, then stops.
-        for (int b = 0; b < 4 * kRate / kBlock; ++b)
+        // The echo ends; the chain runs on while it stays quiet (a compressor
+        // releases meanwhile), then stops.
+        for (int b = 0; b < 41 * kRate / kBlock; ++b)
             QVERIFY(!pull(m_master, kBlock).empty());
         const int calls = echo.calls.load();
         QVERIFY(calls > 0);
