@@ -17,6 +17,13 @@ namespace AudioEngine {
 namespace {
 std::atomic<uint32_t> g_subHandleCounter{1};
 
+// A mixer with no source sleeps once its chain's output stayed below a
+// 24-bit step for this long (tails with gaps, such as echoes, included):
+// seven time constants of the longest compressor release (5 s), so the
+// chain sleeps released and wakes as it would have after a long silence.
+constexpr float kQuietLevel = 1.0f / 16777216.0f;
+constexpr int64_t kQuietHoldMs = 40000;
+
 int64_t coarseMs()
 {
     timespec ts;
@@ -556,6 +563,8 @@ int Channel::render(float *out, int frames)
     const RenderClock clock(ThreadContext::renderingChannel() == nullptr);
     const ThreadContext::RenderScope rendering(this);
     m_meterPending = false;
+    m_silentBlock = false;
+    m_inputSilent = m_kind == MixerKind || m_kind == OutputKind;
     drainCommands();
     refreshSyncs();
     refreshChain();
@@ -644,7 +653,30 @@ int Channel::render(float *out, int frames)
                 m_gains[i] = m_vol;
         }
     }
-    if (produced > 0 || m_kind == MixerKind || m_kind == OutputKind) {
+    const bool mixer = m_kind == MixerKind || m_kind == OutputKind;
+    if (mixer && m_inputSilent) {
+        // No source delivered sound: the chain plays its tail out until it
+        // stays quiet, then the mixer sleeps (exact zeros, no work).
+        const int64_t hold = int64_t(m_rate) * kQuietHoldMs / 1000;
+        if (m_chainCount > 0 && m_quietFrames < hold) {
+            applyChain(out, frames);
+            const size_t samples = size_t(frames) * size_t(m_chans);
+            const bool quiet = std::all_of(out, out + samples, [](float v) { return std::fabs(v) < kQuietLevel; });
+            m_quietFrames = quiet ? m_quietFrames + frames : 0;
+            if (m_quietFrames >= hold)
+                std::memset(out, 0, samples * sizeof(float));
+            else if (m_meterDeferred)
+                m_meterPending = true;
+            else
+                meter(out, frames);
+        }
+        if (m_chainCount == 0 || m_quietFrames >= hold) {
+            m_quietFrames = hold;
+            m_silentBlock = true;
+            meterSilence(frames);
+        }
+    } else if (produced > 0 || mixer) {
+        m_quietFrames = 0;
         applyChain(out, frames);
         if (m_meterDeferred)
             m_meterPending = true;

@@ -118,6 +118,9 @@ public:
     bool meterPending() const { return m_meterPending; }
     void storePeaks(float left, float right, int frames);
     void meter(const float *data, int frames);
+    // Whether the last render left exact silence with nothing done for it (a
+    // mixer asleep): the caller may skip reading it.
+    bool silentBlock() const { return m_silentBlock; }
 
 protected:
     enum RunState { Running, Stopped, Ended };
@@ -140,6 +143,8 @@ protected:
     bool m_peekSequential = true;
     RunState m_run = Running;
     bool m_stalled = false;
+    // A mixer's produce clears it when a source delivered sound this render.
+    bool m_inputSilent = false;
 
 private:
     uint32_t claimChainSlot(int priority, DSPPROC *proc, void *user, BiquadEffect *fx, uint32_t handle);
@@ -236,6 +241,9 @@ private:
     double m_cpuAvg = 0;
     bool m_meterDeferred = false;
     bool m_meterPending = false;
+    bool m_silentBlock = false;
+    // Frames a mixer's chain has stayed quiet with no source.
+    int64_t m_quietFrames = 0;
 };
 
 } // namespace AudioEngine

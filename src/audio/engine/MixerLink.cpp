@@ -267,21 +267,21 @@ void MixerLink::idle(int frames)
     m_child->release();
 }
 
-void MixerLink::mix(float *out, int frames)
+bool MixerLink::mix(float *out, int frames)
 {
     Channel *c = m_child;
     if (c->activeLink.load(std::memory_order_acquire) != this || c->freed.load(std::memory_order_acquire)) {
         if (!detached.exchange(true))
             ChannelTable::instance().pushGarbage(this);
-        return;
+        return false;
     }
     const DWORD f = flags.load(std::memory_order_acquire);
     if (f & BASS_MIXER_CHAN_PAUSE) {
         idle(frames);
-        return;
+        return false;
     }
     if (!c->tryAcquire())
-        return;
+        return false;
     if (!m_active) {
         m_active = true;
         m_ramp = (f & BASS_MIXER_CHAN_NORAMPIN) ? kRampFrames : 0;
@@ -300,7 +300,14 @@ void MixerLink::mix(float *out, int frames)
         c->setMeterDeferred(false);
         mixedPos.store(c->position(), std::memory_order_relaxed);
         float left = 0, right = 0;
-        const bool measured = got > 0 && accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
+        // A sleeping mixer's silence adds nothing; the ramp-in runs on as if
+        // it had been mixed.
+        const bool heard = got > 0 && !c->silentBlock();
+        if (got > 0 && !heard)
+            m_ramp = std::min(kRampFrames, m_ramp + frames);
+        if (heard)
+            m_accumulations.store(m_accumulations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        const bool measured = heard && accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
         if (!got && !c->running())
             m_active = false;
         if (c->meterPending()) {
@@ -310,7 +317,7 @@ void MixerLink::mix(float *out, int frames)
                 c->meter(c->data(), frames);
         }
         c->release();
-        return;
+        return heard;
     }
     int done = 0;
     int idleLoops = 0;
@@ -348,8 +355,10 @@ void MixerLink::mix(float *out, int frames)
     c->release();
     if (done > 0) {
         float one = 1.0f, left, right;
+        m_accumulations.store(m_accumulations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         accumulate(out, m_resampled.get(), &one, true, done, &left, &right);
     }
+    return done > 0;
 }
 
 } // namespace AudioEngine

@@ -43,8 +43,11 @@ public:
     // Position of the source in the mixer's output, in source frames.
     std::atomic<int64_t> mixedPos{0};
 
-    // Mixer's thread: adds frames of the source into out (mixer layout).
-    void mix(float *out, int frames);
+    // Mixer's thread: adds frames of the source into out (mixer layout);
+    // false when the source delivered nothing (out left as it was).
+    bool mix(float *out, int frames);
+    // Blocks added into the mixer (written by the mixer's thread only).
+    uint64_t accumulations() const { return m_accumulations.load(std::memory_order_relaxed); }
     // The source is paused or absent: keep its queued changes flowing.
     void idle(int frames);
 
@@ -78,6 +81,7 @@ private:
     int m_fifoStart = 0;
     int m_fifoCount = 0;
     std::unique_ptr<float[]> m_resampled;
+    std::atomic<uint64_t> m_accumulations{0};
 };
 
 } // namespace AudioEngine

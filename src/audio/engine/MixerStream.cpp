@@ -43,8 +43,8 @@ int MixerStream::produce(float *out, int frames)
     std::memset(out, 0, size_t(frames) * chans() * sizeof(float));
     for (int i = 0; i < m_count;) {
         MixerLink *l = m_links[i];
-        if (!l->detached.load(std::memory_order_acquire))
-            l->mix(out, frames);
+        if (!l->detached.load(std::memory_order_acquire) && l->mix(out, frames))
+            m_inputSilent = false;
         if (l->detached.load(std::memory_order_acquire)) {
             for (int k = i; k + 1 < m_count; ++k)
                 m_links[k] = m_links[k + 1];
