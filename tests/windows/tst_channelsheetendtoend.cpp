@@ -122,9 +122,10 @@ private slots:
         m_window->lightKeyBoard()->triggerClear();
         QTRY_VERIFY(programmer->isEmpty());
 
+        // The sheet takes the patch in at its next refresh.
         ChannelSheetModel *model = sheet()->model();
+        QTRY_VERIFY(model->columnForParameter(QStringLiteral("Dimmer")) >= 0);
         const int dimmer = model->columnForParameter(QStringLiteral("Dimmer"));
-        QVERIFY(dimmer >= 0);
         QTRY_COMPARE(model->index(0, dimmer).data().toString(), QStringLiteral("0%"));
 
         // Space on the cue table fires the cue.

@@ -498,6 +498,9 @@ void Channel::refreshChain()
     if (v == m_seenChainVersion)
         return;
     m_seenChainVersion = v;
+    // A changed chain runs on silence again until it stays quiet: an effect
+    // set on a sleeping mixer hears its blocks.
+    m_quietFrames = 0;
     m_chainCount = 0;
     for (int i = 0; i < kChain; ++i) {
         const uint32_t h = m_chain[i].handle.load(std::memory_order_acquire);

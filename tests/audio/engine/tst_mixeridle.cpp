@@ -166,6 +166,20 @@ private slots:
         QCOMPARE(link->accumulations(), added);
     }
 
+    // An effect set on a sleeping mixer runs on its silence (an effect that
+    // counts or watches blocks hears them), until it stays quiet.
+    void effectSetOnSleepingMixerHearsItsBlocks()
+    {
+        for (int b = 0; b < 10; ++b)
+            QVERIFY(allZero(pull(m_master, kBlock)));
+        Echo echo;
+        echo.line.assign(size_t(kBlock) * 2, 0.0f);
+        QVERIFY(BASS_ChannelSetDSP(m_track, &echoDsp, &echo, 0));
+        for (int b = 0; b < 4; ++b)
+            QVERIFY(allZero(pull(m_master, kBlock)));
+        QCOMPARE(echo.calls.load(), 4);
+    }
+
     // An effect with a tail after a gap (an echo 0.5 s later) still sounds
     // after its source ended; the chain stops only once the output stayed
     // quiet, and the mixer then delivers exact zeros.
