@@ -7,7 +7,8 @@
 #             16,000 clips) as the user's template.orv
 #   clips     the same with 6,250 scenes (100,000 clips): the cost per clip
 #             beside the 16,000-clip show's (both less the empty start-up)
-#   idle      the 1,000 x 32 show open: CPU time (utime+stime) over --idle
+#   idle      the 1,000 x 32 show open (and the shipped template's window,
+#             with the template case): CPU time (utime+stime) over --idle
 #             seconds after the paint, the paints into the window meanwhile,
 #             and the resident memory at the end
 # With --peer "COMMAND", a peer's start-up (map and first paint of the
@@ -195,7 +196,7 @@ has_case idle && idle_opts=(--idle "$idle")
 for run in $(seq "$runs"); do
   echo "run $run of $runs..." >&2
   if has_case template; then
-    measure template - 60 -- "$program"
+    measure template - 60 "${idle_opts[@]}" -- "$program"
     [ -z "$peer" ] || measure peer - 60 -- sh -c "exec $peer"
   fi
   if has_case show || has_case idle; then
@@ -231,6 +232,7 @@ if has_case clips; then
     printf "100,000 / 16,000 per clip: %.2f   goal <= 1: %s\n", (pa > 0 ? pb / pa : 0), (pb <= pa ? "met" : "MISSED") }'
 fi
 if has_case idle; then
+  has_case template && line "idle $idle s, shipped template: CPU" template cpu_pct "%" 1
   line "idle $idle s, 1,000 x 32 show open: CPU" show cpu_pct "%" 1
   line "idle: paints into the window" show idle_paints ""
   line "idle: resident memory" show rss_mb MB
