@@ -57,7 +57,10 @@ void DockWorkspaceManager::registerDock(QDockWidget *dock)
         m_dockNames.append(name);
     m_docks.insert(name, dock);
     attachDockMenu(dock);
-    rebuildDockMenus();
+    // A new panel changes no other panel's menu: its own is filled.
+    const DockMenuEntry entry = m_dockMenus.value(dock);
+    if (entry.dock && entry.createAction && entry.sendBackAction && entry.moveToMenu)
+        rebuildDockMenu(entry);
 }
 
 QList<DockWorkspaceWindow *> DockWorkspaceManager::workspaceWindows() const

@@ -133,7 +133,6 @@ MainWindow::MainWindow(QWidget *parent)
     MasterTrack::setCueTable(m_ui->tableCue);
     m_ui->preferencesWidget->setBassEngine(m_bassEngine);
 
-    m_aboutWindow = std::shared_ptr<AboutWindow>(new AboutWindow(this), [](AboutWindow *w) { delete w; });
     m_preferenceWindow =
         std::shared_ptr<PreferenceWindow>(new PreferenceWindow(this, PreferenceWindow::Build::WhenShown),
                                           [](PreferenceWindow *w) { delete w; });

@@ -126,6 +126,7 @@ public:
     DockWorkspaceManager *dockWorkspaceManager() const;
     ClipInspector *clipInspector() const;
     PreferenceWindow *preferenceWindow() const { return m_preferenceWindow.get(); }
+    // Made when the operator first opens it; null before.
     AboutWindow *aboutWindow() const { return m_aboutWindow.get(); }
     MidiLearnOverlay *midiLearnOverlay() const;
     Factory *factory() const;
@@ -300,6 +301,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // registerManagedDock without the panel menu's rebuild; false for no panel.
+    bool addManagedDock(OrvDockWidget *dock);
     void buildLightWindows();
     // The theme's colours; nothing when the application has them already.
     void applyDefaultPalette();

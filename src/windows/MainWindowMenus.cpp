@@ -214,8 +214,9 @@ void MainWindow::createConnectAction()
     ui.menuHelp->insertSeparator(ui.actionAboutOrvalis);
 
     connect(ui.actionAboutOrvalis, &QAction::triggered, this, [this]() {
-        if (m_aboutWindow)
-            m_aboutWindow->show();
+        if (!m_aboutWindow)
+            m_aboutWindow = std::shared_ptr<AboutWindow>(new AboutWindow(this), [](AboutWindow *w) { delete w; });
+        m_aboutWindow->show();
     });
 }
 
@@ -297,8 +298,14 @@ void MainWindow::registerShortcutActions()
 
 void MainWindow::registerManagedDock(OrvDockWidget *dock)
 {
+    if (addManagedDock(dock))
+        rebuildDockTransferMenu();
+}
+
+bool MainWindow::addManagedDock(OrvDockWidget *dock)
+{
     if (!dock || !m_ui || !m_ui->menuView)
-        return;
+        return false;
     if (m_dockWorkspaceManager)
         m_dockWorkspaceManager->registerDock(dock);
     const QString name = QStringLiteral("viewAction_%1").arg(dock->objectName());
@@ -315,15 +322,15 @@ void MainWindow::registerManagedDock(OrvDockWidget *dock)
         connect(dock, &QObject::destroyed, action, &QObject::deleteLater);
     }
     connect(dock, &QWidget::windowTitleChanged, action, &QAction::setText, Qt::UniqueConnection);
-    rebuildDockTransferMenu();
+    return true;
 }
 
 void MainWindow::createViewMenu()
 {
-    for (const QPointer<OrvDockWidget> &dock : managedDocks()) {
-        if (dock)
-            registerManagedDock(dock);
-    }
+    // The panel menu once, with every panel in it.
+    for (const QPointer<OrvDockWidget> &dock : managedDocks())
+        addManagedDock(dock);
+    rebuildDockTransferMenu();
 }
 
 void MainWindow::createWindowMenu()

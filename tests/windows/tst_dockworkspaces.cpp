@@ -381,6 +381,33 @@ private slots:
         QCOMPARE(rig.manager->workspaceOf(dock), nullptr);
     }
 
+    // A panel that comes after the windows lists them; the others' menus
+    // stay as they were.
+    void panelRegisteredLaterListsTheWindows()
+    {
+        Rig rig;
+        DockWorkspaceWindow *balcony = rig.manager->createWorkspace();
+        rig.manager->setWorkspaceTitle(balcony, QStringLiteral("Balcony"));
+        rig.manager->moveDockToWorkspace(rig.cue, balcony, Qt::LeftDockWidgetArea);
+        const QStringList mixerBefore = entryTexts(moveToMenu(rig.mixer));
+        const QStringList cueBefore = entryTexts(moveToMenu(rig.cue));
+        QCOMPARE(mixerBefore, (QStringList{"Main window", "Balcony", "|", "New dock window"}));
+        QCOMPARE(cueBefore, (QStringList{"Main window", "|", "New dock window"}));
+
+        OrvDockWidget *late = rig.addPanel(QStringLiteral("clockDockWidget"), Qt::RightDockWidgetArea);
+        QCOMPARE(late->actions().size(), 3);
+        QCOMPARE(entryTexts(moveToMenu(late)), (QStringList{"Main window", "Balcony", "|", "New dock window"}));
+        QVERIFY(!createAction(late)->isEnabled());
+        QVERIFY(!sendBackAction(late)->isEnabled());
+        QCOMPARE(entryTexts(moveToMenu(rig.mixer)), mixerBefore);
+        QCOMPARE(entryTexts(moveToMenu(rig.cue)), cueBefore);
+
+        entry(moveToMenu(late), QStringLiteral("Balcony"))->trigger();
+        QCOMPARE(rig.manager->workspaceOf(late), balcony);
+        QVERIFY(sendBackAction(late)->isEnabled());
+        QCOMPARE(entryTexts(moveToMenu(late)), (QStringList{"Main window", "|", "New dock window"}));
+    }
+
     void blankNamedPanelIsLeftAlone()
     {
         Rig rig;

@@ -18,9 +18,11 @@
 #include "lightwindows/sheets/DmxSheetWidget.h"
 #include "lightwindows/sheets/LightChanel.h"
 #include "tracks/Mixer.h"
+#include "windows/AboutWindow.h"
 #include "windows/DockWorkspaceManager.h"
 #include "windows/DockWorkspaceWindow.h"
 #include "windows/PreferenceWindow.h"
+#include "windows/Ui_AboutWindow.h"
 #include "windows/Ui_MainWindow.h"
 #include "windows/Ui_PreferenceWindow.h"
 #include "windows/UpdateChecker.h"
@@ -149,6 +151,56 @@ private slots:
         QTRY_VERIFY(ui->dmxWidget->cellsBuilt());
         QTRY_VERIFY(ui->dmxWidget->cells().at(511)->isVisible());
         m_window->setActiveDockTab(ui->programmerDockWidget);
+    }
+
+    // The about box is made when the operator first opens it, then reused.
+    void aboutWindowWaitsUntilOpened()
+    {
+        QCOMPARE(m_window->aboutWindow(), nullptr);
+        QCOMPARE(m_window->findChildren<AboutWindow *>().size(), 0);
+        action("actionAboutOrvalis")->trigger();
+        AboutWindow *about = m_window->aboutWindow();
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(about->form()->versionlabel->text(), QStringLiteral("1.3.8"));
+        about->hide();
+        action("actionAboutOrvalis")->trigger();
+        QCOMPARE(m_window->aboutWindow(), about);
+        QVERIFY(about->isVisible());
+        QCOMPARE(m_window->findChildren<AboutWindow *>().size(), 1);
+        about->hide();
+    }
+
+    // Every panel is in "Move panel" and has its own "Déplacer vers" menu,
+    // filled, from the start.
+    void panelMenusListEveryPanel()
+    {
+        QMenu *move = nullptr;
+        for (QAction *a : m_window->windowMenu()->actions()) {
+            if (a->menu() && a->text() == QStringLiteral("Move panel"))
+                move = a->menu();
+        }
+        QVERIFY(move);
+        QStringList listed;
+        for (QAction *a : move->actions()) {
+            QVERIFY(a->menu());
+            listed << a->text();
+        }
+        QStringList titles;
+        for (const QPointer<OrvDockWidget> &dock : m_window->managedDocks()) {
+            QVERIFY(dock);
+            titles << dock->windowTitle();
+            const QList<QAction *> own = dock->actions();
+            QCOMPARE(own.size(), 3);
+            QVERIFY(own.at(2)->menu());
+            QStringList texts;
+            for (QAction *a : own.at(2)->menu()->actions())
+                texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+            QCOMPARE(texts, (QStringList{"Main window", "|", "New dock window"}));
+        }
+        QCOMPARE(titles.size(), 21);
+        listed.sort();
+        titles.sort();
+        QCOMPARE(listed, titles);
     }
 
     void actions_data()
