@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,6 +70,9 @@ public:
     // False once the output stopped by itself (device or server gone).
     // Caller threads ask PortAudio; mixing threads see the last known state.
     bool alive(bool mayQuery) const;
+    // Blocks rendered through the mixing graph; blocks of a resting graph
+    // (nothing playing, nothing changed) are not.
+    uint64_t graphRenders() const { return m_graphRenders.load(std::memory_order_relaxed); }
 
 private:
     friend struct JackGlue;
@@ -79,6 +83,10 @@ private:
     bool openJack(int rate, bool exactRate, int *error);
     bool addJackPorts(int count);
     void nullLoop();
+    // Rendering thread: the graph rested through the last blocks and has not
+    // changed since (a block now renders silence without visiting it).
+    bool resting(uint64_t version) const;
+    bool resting() const;
 
     int m_number;
     Info m_info;
@@ -90,6 +98,13 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::atomic<bool> m_lost{false};
     std::atomic<uint64_t> m_callbacks{0};
+    std::atomic<uint64_t> m_graphRenders{0};
+    // Blocks rendered in a row with nothing in the graph doing anything, the
+    // graph unchanged since m_restingVersion (the rendering thread's own).
+    // Enough of them that every meter's window holds their silence.
+    static constexpr int kRestingBlocksBeforeSkip = 32;
+    int m_restingBlocks = 0;
+    uint64_t m_restingVersion = 0;
     std::atomic<int> m_openChans{0};
     std::unique_ptr<float[]> m_scratch;
     void *m_jackClient = nullptr;
