@@ -2,7 +2,8 @@
 
 // One open output: a PortAudio stream or a JACK client whose callback renders
 // the device's output stage, or the null output, a clock thread that consumes
-// the mix in 256-frame blocks at real-time pace without hardware.
+// the mix in 256-frame blocks at real-time pace without hardware (and sleeps
+// while the graph rests, until a caller changes it).
 
 #include <array>
 #include <atomic>
