@@ -86,6 +86,17 @@ private:
     std::unique_lock<std::mutex> m_lock;
 };
 
+// Calls that change what a mixing thread renders: counted once made, so an
+// output resting on an unchanged graph renders again.
+class GraphChange
+{
+public:
+    GraphChange() = default;
+    ~GraphChange() { ThreadContext::graphChanged(); }
+    GraphChange(const GraphChange &) = delete;
+    GraphChange &operator=(const GraphChange &) = delete;
+};
+
 std::string utf16ToUtf8(const char16_t *s)
 {
     std::string out;
@@ -228,6 +239,7 @@ void freeChannel(Channel *c)
 
 BOOL BASS_SetConfig(DWORD option, DWORD value)
 {
+    const GraphChange change;
     const int i = configIndex(option);
     if (i < 0)
         return fail(BASS_ERROR_ILLTYPE, FALSE);
@@ -327,6 +339,7 @@ DWORD BASS_GetDevice()
 
 BOOL BASS_Free()
 {
+    const GraphChange change;
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, FALSE);
@@ -418,6 +431,7 @@ HSTREAM BASS_StreamCreate(DWORD freq, DWORD chans, DWORD flags, STREAMPROC *proc
 
 BOOL BASS_StreamFree(HSTREAM handle)
 {
+    const GraphChange change;
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, FALSE);
@@ -445,6 +459,7 @@ HSTREAM BASS_Mixer_StreamCreate(DWORD freq, DWORD chans, DWORD flags)
 
 BOOL BASS_Mixer_StreamAddChannel(HSTREAM mixer, DWORD channel, DWORD flags)
 {
+    const GraphChange change;
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, FALSE);
@@ -483,6 +498,7 @@ BOOL BASS_Mixer_StreamAddChannel(HSTREAM mixer, DWORD channel, DWORD flags)
 
 BOOL BASS_Mixer_ChannelSetMatrix(DWORD handle, const void *matrix)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -513,6 +529,7 @@ BOOL BASS_Mixer_ChannelSetMatrix(DWORD handle, const void *matrix)
 
 DWORD BASS_Mixer_ChannelFlags(DWORD handle, DWORD flags, DWORD mask)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -544,6 +561,7 @@ HSTREAM BASS_Mixer_ChannelGetMixer(DWORD handle)
 
 BOOL BASS_Mixer_ChannelRemove(DWORD handle)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -617,6 +635,7 @@ DWORD BASS_ChannelIsActive(DWORD handle)
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart)
 {
+    const GraphChange change;
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, FALSE);
@@ -654,6 +673,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart)
 
 BOOL BASS_ChannelStop(DWORD handle)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -673,6 +693,7 @@ BOOL BASS_ChannelStop(DWORD handle)
 
 BOOL BASS_ChannelPause(DWORD handle)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -715,6 +736,7 @@ BOOL BASS_CollectFreed()
 
 BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode)
 {
+    const GraphChange change;
     if (ThreadContext::isMixing())
         return fail(BASS_ERROR_BUSY, FALSE);
     Reclaimer::Guard guard;
@@ -729,6 +751,7 @@ BOOL BASS_ChannelPreload(DWORD handle, QWORD pos, DWORD mode)
 
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     int64_t frame = 0;
@@ -796,6 +819,7 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos)
 
 BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -828,6 +852,7 @@ BOOL BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float *value)
 
 BOOL BASS_ChannelSlideAttribute(DWORD handle, DWORD attrib, float value, DWORD time)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -854,6 +879,7 @@ BOOL BASS_ChannelIsSliding(DWORD handle, DWORD attrib)
 
 BOOL BASS_ChannelUpdate(DWORD handle, DWORD length)
 {
+    const GraphChange change;
     (void)length;
     Reclaimer::Guard guard;
     if (!table().lookup(handle))
@@ -863,6 +889,7 @@ BOOL BASS_ChannelUpdate(DWORD handle, DWORD length)
 
 BOOL BASS_ChannelLock(DWORD handle, BOOL lock)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -948,6 +975,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length)
 
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC *proc, void *user)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -971,6 +999,7 @@ HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC *proc,
 
 BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c || !c->removeSync(sync))
@@ -980,6 +1009,7 @@ BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync)
 
 HDSP BASS_ChannelSetDSP(DWORD handle, DSPPROC *proc, void *user, int priority)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c)
@@ -994,6 +1024,7 @@ HDSP BASS_ChannelSetDSP(DWORD handle, DSPPROC *proc, void *user, int priority)
 
 BOOL BASS_ChannelRemoveDSP(DWORD handle, HDSP dsp)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     Channel *c = table().lookup(handle);
     if (!c || !(dsp & 0x80000000u) || !c->removeChainEntry(dsp, nullptr))
@@ -1003,6 +1034,7 @@ BOOL BASS_ChannelRemoveDSP(DWORD handle, HDSP dsp)
 
 HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority)
 {
+    const GraphChange change;
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, HFX(0));
@@ -1025,6 +1057,7 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority)
 
 BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx)
 {
+    const GraphChange change;
     Exclusive ex;
     if (!ex.ok())
         return fail(BASS_ERROR_BUSY, FALSE);
@@ -1040,6 +1073,7 @@ BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx)
 
 BOOL BASS_FXSetParameters(HFX handle, const void *params)
 {
+    const GraphChange change;
     Reclaimer::Guard guard;
     BiquadEffect *fx = table().fx(handle);
     if (!fx)

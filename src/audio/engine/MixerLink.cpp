@@ -4,6 +4,7 @@
 #include "audio/engine/ChannelTable.h"
 #include "audio/engine/MixerStream.h"
 #include "audio/engine/Resampler.h"
+#include "audio/engine/ThreadContext.h"
 
 #include <algorithm>
 #include <immintrin.h>
@@ -267,12 +268,24 @@ void MixerLink::idle(int frames)
     m_child->release();
 }
 
+// Whether the source, just rendered, will render the same nothing next
+// block: a mixer asleep, or a source that is neither running nor sliding.
+bool MixerLink::restsNextBlock(const Channel *c, bool heard)
+{
+    if (heard || c->sliding())
+        return false;
+    if (c->kind() == Channel::MixerKind || c->kind() == Channel::OutputKind)
+        return c->silentBlock();
+    return !c->running();
+}
+
 bool MixerLink::mix(float *out, int frames)
 {
     Channel *c = m_child;
     if (c->activeLink.load(std::memory_order_acquire) != this || c->freed.load(std::memory_order_acquire)) {
         if (!detached.exchange(true))
             ChannelTable::instance().pushGarbage(this);
+        ThreadContext::noteWork();
         return false;
     }
     const DWORD f = flags.load(std::memory_order_acquire);
@@ -280,8 +293,10 @@ bool MixerLink::mix(float *out, int frames)
         idle(frames);
         return false;
     }
-    if (!c->tryAcquire())
+    if (!c->tryAcquire()) {
+        ThreadContext::noteWork();
         return false;
+    }
     if (!m_active) {
         m_active = true;
         m_ramp = (f & BASS_MIXER_CHAN_NORAMPIN) ? kRampFrames : 0;
@@ -310,6 +325,8 @@ bool MixerLink::mix(float *out, int frames)
         const bool measured = heard && accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
         if (!got && !c->running())
             m_active = false;
+        if (!restsNextBlock(c, heard))
+            ThreadContext::noteWork();
         if (c->meterPending()) {
             if (measured)
                 c->storePeaks(left, right, frames);
@@ -352,6 +369,8 @@ bool MixerLink::mix(float *out, int frames)
             break;
     }
     mixedPos.store(c->position(), std::memory_order_relaxed);
+    if (done > 0 || m_fifoCount > 0 || !restsNextBlock(c, false))
+        ThreadContext::noteWork();
     c->release();
     if (done > 0) {
         float one = 1.0f, left, right;

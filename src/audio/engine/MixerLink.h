@@ -52,6 +52,7 @@ public:
     void idle(int frames);
 
 private:
+    static bool restsNextBlock(const Channel *c, bool heard);
     void pullMatrix();
     // Adds the source's frames through the matrix; true when it also measured
     // the source's left and right peaks on the way.

@@ -2,6 +2,7 @@
 
 #include "audio/engine/ChannelTable.h"
 #include "audio/engine/MixerLink.h"
+#include "audio/engine/ThreadContext.h"
 
 #include <cstring>
 
@@ -50,6 +51,7 @@ int MixerStream::produce(float *out, int frames)
                 m_links[k] = m_links[k + 1];
             --m_count;
             l->dropped.store(true, std::memory_order_release);
+            ThreadContext::noteWork();
             continue;
         }
         ++i;

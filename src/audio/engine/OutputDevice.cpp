@@ -300,6 +300,7 @@ void OutputDevice::close()
 {
     if (m_thread.joinable()) {
         m_stop.store(true);
+        ThreadContext::graphChanged();
         m_thread.join();
     }
     if (m_stream) {
@@ -350,11 +351,31 @@ int OutputDevice::paCallback(const void *, void *output, unsigned long frames, c
     return paContinue;
 }
 
+bool OutputDevice::resting(uint64_t version) const
+{
+    return m_restingBlocks >= kRestingBlocksBeforeSkip && version == m_restingVersion;
+}
+
+bool OutputDevice::resting() const
+{
+    return resting(ThreadContext::graphVersion());
+}
+
 void OutputDevice::renderInto(float *out, unsigned long frames, int outChans)
 {
+    m_callbacks.fetch_add(1, std::memory_order_relaxed);
+    // A graph that rested through the last blocks, unchanged since, renders
+    // the same silence again: skipped, one load per block.
+    const uint64_t version = ThreadContext::graphVersion();
+    if (resting(version)) {
+        std::memset(out, 0, size_t(frames) * size_t(outChans) * sizeof(float));
+        return;
+    }
     Reclaimer::Guard guard;
     ThreadContext::MixingScope scope;
-    m_callbacks.fetch_add(1, std::memory_order_relaxed);
+    m_graphRenders.fetch_add(1, std::memory_order_relaxed);
+    ThreadContext::takeWork();
+    bool work = false;
     const int ch = m_info.chans;
     unsigned long done = 0;
     while (done < frames) {
@@ -364,9 +385,11 @@ void OutputDevice::renderInto(float *out, unsigned long frames, int outChans)
         float *target = outChans == ch ? out + done * ch : m_scratch.get();
         if (m_output->tryAcquire()) {
             m_output->render(target, n);
+            work = work || !m_output->silentBlock() || m_output->sliding();
             m_output->release();
         } else {
             std::memset(target, 0, size_t(n) * ch * sizeof(float));
+            work = true;
         }
         if (target != out + done * ch) {
             for (int f = 0; f < n; ++f)
@@ -376,6 +399,14 @@ void OutputDevice::renderInto(float *out, unsigned long frames, int outChans)
         done += unsigned(n);
     }
     finishOutput(out, size_t(frames) * size_t(outChans), globalStreamVolume());
+    if (ThreadContext::takeWork() || work) {
+        m_restingBlocks = 0;
+    } else if (version != m_restingVersion || m_restingBlocks == 0) {
+        m_restingVersion = version;
+        m_restingBlocks = 1;
+    } else {
+        ++m_restingBlocks;
+    }
 }
 
 // The global stream volume, then every sample held within full scale: a
@@ -396,6 +427,13 @@ void OutputDevice::nullLoop()
     auto next = std::chrono::steady_clock::now();
     while (!m_stop.load(std::memory_order_acquire)) {
         renderInto(buf.data(), kNullBlock, m_info.chans);
+        if (resting()) {
+            // Nothing to consume until the graph changes: the clock starts
+            // again from the block that change is rendered in.
+            ThreadContext::waitGraphChange(m_restingVersion, 1000);
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
         next += period;
         const auto now = std::chrono::steady_clock::now();
         if (now - next > std::chrono::seconds(1))

@@ -2,11 +2,13 @@
 
 // One open output: a PortAudio stream or a JACK client whose callback renders
 // the device's output stage, or the null output, a clock thread that consumes
-// the mix in 256-frame blocks at real-time pace without hardware.
+// the mix in 256-frame blocks at real-time pace without hardware (and sleeps
+// while the graph rests, until a caller changes it).
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,6 +71,9 @@ public:
     // False once the output stopped by itself (device or server gone).
     // Caller threads ask PortAudio; mixing threads see the last known state.
     bool alive(bool mayQuery) const;
+    // Blocks rendered through the mixing graph; blocks of a resting graph
+    // (nothing playing, nothing changed) are not.
+    uint64_t graphRenders() const { return m_graphRenders.load(std::memory_order_relaxed); }
 
 private:
     friend struct JackGlue;
@@ -79,6 +84,10 @@ private:
     bool openJack(int rate, bool exactRate, int *error);
     bool addJackPorts(int count);
     void nullLoop();
+    // Rendering thread: the graph rested through the last blocks and has not
+    // changed since (a block now renders silence without visiting it).
+    bool resting(uint64_t version) const;
+    bool resting() const;
 
     int m_number;
     Info m_info;
@@ -90,6 +99,13 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::atomic<bool> m_lost{false};
     std::atomic<uint64_t> m_callbacks{0};
+    std::atomic<uint64_t> m_graphRenders{0};
+    // Blocks rendered in a row with nothing in the graph doing anything, the
+    // graph unchanged since m_restingVersion (the rendering thread's own).
+    // Enough of them that every meter's window holds their silence.
+    static constexpr int kRestingBlocksBeforeSkip = 32;
+    int m_restingBlocks = 0;
+    uint64_t m_restingVersion = 0;
     std::atomic<int> m_openChans{0};
     std::unique_ptr<float[]> m_scratch;
     void *m_jackClient = nullptr;

@@ -3,6 +3,8 @@
 // Per-thread state of the audio library: last error, current device and
 // whether the thread is mixing (inside a device callback or a get-data call).
 
+#include <cstdint>
+
 namespace AudioEngine {
 
 class ThreadContext
@@ -38,6 +40,19 @@ public:
     // Whether a starved file stream may wait for its decoder (get-data callers).
     static bool mayBlock();
     static void setMayBlock(bool on);
+
+    // Idle graph. Caller threads count every change they make to what a
+    // mixing thread renders (after making it); a mixing thread notes, during
+    // a render, whatever will not stay the same in the next block (sound,
+    // a running source, a slide, a chain playing its tail...).
+    static void graphChanged();
+    static uint64_t graphVersion();
+    // Blocks the calling thread until the graph changed from seen, at most
+    // timeoutMs (a thread with nothing to render until then).
+    static void waitGraphChange(uint64_t seen, int timeoutMs);
+    static void noteWork();
+    // Whether work was noted on this thread since the last call; clears it.
+    static bool takeWork();
 };
 
 } // namespace AudioEngine
