@@ -22,6 +22,12 @@ VideoStackWarmup::VideoStackWarmup(QObject *parent)
     m_giveUp.setSingleShot(true);
     m_giveUp.setInterval(kGiveUpMs);
     connect(&m_giveUp, &QTimer::timeout, this, [this] { finish(true); });
+    // A load still running at the end goes before the application does.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_giveUp.stop();
+            delete m_player.data();
+        });
 }
 
 VideoStackWarmup::~VideoStackWarmup()
