@@ -138,6 +138,9 @@ private slots:
     void threadsMemoryGoesBackAtIdle()
     {
         QVERIFY(s_memorySet);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's allocator is not the C library's: nothing to trim");
+#endif
         IdleMemoryTrim trim;
         trim.setDelayMs(0);
         const qint64 before = anonymousKb();
