@@ -51,7 +51,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export XDG_RUNTIME_DIR=$work/run JACK_DEFAULT_SERVER=orv-i89-e JACK_NO_START_SERVER=1
+export XDG_RUNTIME_DIR=$work/run JACK_DEFAULT_SERVER=orv-memory-$$ JACK_NO_START_SERVER=1
 mkdir -p "$XDG_RUNTIME_DIR" "$work/media"
 chmod 700 "$XDG_RUNTIME_DIR"
 for display in $(seq 200 299); do

@@ -8,6 +8,7 @@
 #include "tracks/MasterTrack.h"
 #include "video/PlayerVideo.h"
 #include "video/VideoAudioExtraction.h"
+#include "video/VideoStackWarmup.h"
 #include "windows/AudioStripServices.h"
 
 #include <QApplication>
@@ -27,8 +28,12 @@ void installProgramServices()
     // Light model objects and DMX output; rendered frames reach the
     // interfaces from here on.
     Orvalis::Light::LightController::instance()->connectRenderEngine();
-    // A video's sound is extracted as soon as its clip is placed or read.
-    ClipVideo::setMediaPlacedHook([](const QString &path) { VideoAudioExtraction::prefetch(path); });
+    // A video's sound is extracted as soon as its clip is placed or read,
+    // and the first video file loads the video back end.
+    ClipVideo::setMediaPlacedHook([](const QString &path) {
+        VideoAudioExtraction::prefetch(path);
+        VideoStackWarmup::instance()->request(path);
+    });
     // Why a video clip did not play, in the main window's status bar.
     PlayerVideo::setStatusMessageHandler([](const QString &text) {
         for (QWidget *widget : QApplication::topLevelWidgets())

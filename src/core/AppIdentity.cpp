@@ -28,5 +28,8 @@ void keepFrameSizedMemory()
     // plays yet: IdleMemoryTrim raises the free memory kept at GO.
     mallopt(M_MMAP_THRESHOLD, kFrameMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kFreeHeapKeptIdle);
+    // Before any thread: a heap per thread would keep what the decoders'
+    // threads freed while clips played, out of malloc_trim's reach.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }

@@ -40,6 +40,12 @@ void IdleMemoryTrim::setPlaying(bool playing)
         m_timer.start();
 }
 
+void IdleMemoryTrim::trimSoon()
+{
+    if (!m_playing)
+        m_timer.start();
+}
+
 void IdleMemoryTrim::setTrimFunction(std::function<void()> trim)
 {
     m_trim = std::move(trim);

@@ -31,6 +31,10 @@ public:
     bool isTrimPending() const { return m_timer.isActive(); }
     int trimCount() const { return m_trims; }
 
+    // One trim a moment from now, as after a move to idle; none while
+    // something plays (the move to idle trims then).
+    void trimSoon();
+
     void setDelayMs(int ms) { m_timer.setInterval(ms); }
     // What a trim does and what sets the free memory kept (tests count
     // them); by default trimHeap and keepFreeHeap.

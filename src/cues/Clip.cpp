@@ -563,13 +563,18 @@ QString Clip::showFolder()
 
 QString Clip::absoluteFilepath() const
 {
+    return absolutePathOf(m_filepath);
+}
+
+QString Clip::absolutePathOf(const QString &stored)
+{
     const QString marker = projectFolderMarker();
     const QString folder = showFolder();
     // Without a show path the marker cannot be resolved: the path is given
     // back as stored rather than against an unrelated folder.
-    if (folder.isEmpty() || folderPrefixLength(comparable(m_filepath), marker) < 0)
-        return m_filepath;
-    const QString rest = comparable(m_filepath).mid(marker.size());
+    if (folder.isEmpty() || folderPrefixLength(comparable(stored), marker) < 0)
+        return stored;
+    const QString rest = comparable(stored).mid(marker.size());
     if (rest.isEmpty())
         return folder;
     QString base = folder;

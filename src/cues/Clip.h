@@ -54,6 +54,8 @@ public:
     QString filepath() const { return m_filepath; }
     // The stored path with the marker replaced by the show folder.
     QString absoluteFilepath() const;
+    // A stored path so resolved.
+    static QString absolutePathOf(const QString &stored);
     double start() const { return m_start; }
     double end() const { return m_end; }
     double loopStart() const { return m_loopStart; }

@@ -36,6 +36,12 @@ void ClipVideo::setMediaPlacedHook(std::function<void(const QString &)> hook)
     mediaPlacedHook() = std::move(hook);
 }
 
+void ClipVideo::mediaPlaced(const QString &storedPath)
+{
+    if (const auto &hook = mediaPlacedHook(); hook && !storedPath.isEmpty())
+        hook(absolutePathOf(storedPath));
+}
+
 void ClipVideo::setMediaProblem(const QString &reason)
 {
     if (m_mediaProblem == reason)
@@ -162,8 +168,7 @@ QString ClipVideo::load(const QJsonObject &object)
 
     if (m_videoInMs >= 0 || m_videoOutMs >= 0 || m_loopInMs >= 0 || m_loopOutMs >= 0)
         applyVideoRange();
-    if (const auto &hook = mediaPlacedHook(); hook && !filepath().isEmpty())
-        hook(absoluteFilepath());
+    mediaPlaced(filepath());
     return errors;
 }
 

@@ -51,6 +51,9 @@ public:
     // in the table, or read with the show), so that the program can prepare
     // the media ahead of GO. The top of the program installs it.
     static void setMediaPlacedHook(std::function<void(const QString &)> hook);
+    // Hands a stored media path to the hook: a clip read with the show
+    // that waits to be made calls it before it is made.
+    static void mediaPlaced(const QString &storedPath);
 
 public slots:
     QString load(const QJsonObject &object) override;

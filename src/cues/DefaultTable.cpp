@@ -6,6 +6,7 @@
 #include "core/Utility.h"
 #include "cues/Clip.h"
 #include "cues/ClipTimeInput.h"
+#include "cues/ClipVideo.h"
 #include "cues/CueGridState.h"
 #include "cues/HeaderView.h"
 #include "cues/commands/ChangeTimeCommand.h"
@@ -593,6 +594,8 @@ QJsonObject DefaultTable::createClip(int row, int column, int type, QJsonObject 
     if (className.isEmpty() || !factory())
         return replaced;
     if (isLoading() && !m_materializing && !json.isEmpty()) {
+        if (type == Utility::Video)
+            ClipVideo::mediaPlaced(json.value(QStringLiteral("filepath")).toString());
         m_pending.insert(cellKey(row, column), PendingClip{type, json});
         m_placementValid = false;
         return replaced;

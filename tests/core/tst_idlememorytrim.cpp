@@ -1,7 +1,9 @@
 #include "OrvTest.h"
 
+#include "core/AppIdentity.h"
 #include "core/IdleMemoryTrim.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <thread>
@@ -9,6 +11,26 @@
 
 // The heap trim once nothing plays: one trim per move to idle, cancelled by
 // a start, run on the object's thread; the free memory kept follows.
+
+namespace {
+// As the program does first, before any thread.
+const bool s_memorySet = [] {
+    keepFrameSizedMemory();
+    return true;
+}();
+
+// The process's anonymous memory in kB (heaps, stacks), -1 when unknown.
+qint64 anonymousKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
 
 class TestIdleMemoryTrim : public QObject
 {
@@ -53,6 +75,11 @@ private slots:
         QTest::newRow("two shows of clips") << "+-|+-|" << 2 << QList<bool>{true, false, true, false};
         QTest::newRow("never played") << "-|" << 0 << QList<bool>{};
         QTest::newRow("still playing") << "+|" << 0 << QList<bool>{true};
+        // 's': a trim asked for (a video load that ended).
+        QTest::newRow("asked while idle") << "s|" << 1 << QList<bool>{};
+        QTest::newRow("asked twice") << "ss|" << 1 << QList<bool>{};
+        QTest::newRow("asked while playing") << "+s|" << 0 << QList<bool>{true};
+        QTest::newRow("asked, then a GO") << "s+|" << 0 << QList<bool>{true};
     }
 
     void oneTrimPerMoveToIdle()
@@ -66,6 +93,8 @@ private slots:
                 counted.trim.setPlaying(true);
             else if (step == QLatin1Char('-'))
                 counted.trim.setPlaying(false);
+            else if (step == QLatin1Char('s'))
+                counted.trim.trimSoon();
             else
                 settle();
         }
@@ -102,6 +131,34 @@ private slots:
         counted.trim.setPlaying(false);
         settle();
         QCOMPARE(order, (QStringList{QStringLiteral("told"), QStringLiteral("trimmed")}));
+    }
+
+    // What a decoding thread freed while clips played goes back to the
+    // system at the trim after the end, as the GUI thread's does.
+    void threadsMemoryGoesBackAtIdle()
+    {
+        QVERIFY(s_memorySet);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's allocator is not the C library's: nothing to trim");
+#endif
+        IdleMemoryTrim trim;
+        trim.setDelayMs(0);
+        const qint64 before = anonymousKb();
+        QVERIFY(before > 0);
+        trim.setPlaying(true);
+        constexpr int kBlocks = 12; // 1 MB each: less than kept free while playing
+        std::thread decoder([] {
+            std::vector<std::vector<char>> blocks;
+            for (int i = 0; i < kBlocks; ++i)
+                blocks.emplace_back(size_t(1) << 20, char('a' + i));
+        });
+        decoder.join();
+        QVERIFY2(anonymousKb() > before + 8 * 1024, "the freed blocks are kept while playing");
+        trim.setPlaying(false);
+        settle();
+        QCOMPARE(trim.trimCount(), 1);
+        const qint64 after = anonymousKb();
+        QVERIFY2(after < before + 4 * 1024, qPrintable(QStringLiteral("%1 kB stay").arg(after - before)));
     }
 
     // The real trim and the real setting run and leave the heap usable.
