@@ -1,10 +1,12 @@
 // Sound and light of one GO, end to end. The program's side is the real
 // main window under an X server: a show whose rows each hold a tone and a
-// light cue (one dimmer on universe 1, sent by Art-Net to 127.0.0.1:6454),
+// light cue (two dimmers on universe 1, sent by Art-Net to 127.0.0.1:6454),
 // sound through JACK. The measuring side presses Space through the X
 // server (xdotool) and records on one monotonic clock the first non-zero
 // block at the program's JACK output and the first Art-Net packet whose
-// dimmer differs from what it was before the GO.
+// first dimmer differs from what it was before the GO. Even rows bring that
+// dimmer up with their own cue; odd rows light the second dimmer, so the
+// first one goes down only as the previous cue fades out.
 //
 // Run it through bench/go_light_skew.sh, which starts the X server, a JACK
 // dummy server and both sides in a private network namespace:
@@ -92,11 +94,17 @@ int window(int argc, char *argv[], const QString &readyFile)
     }
     auto *controller = Orvalis::Light::LightController::instance();
     controller->patch()->insertFixture(benchDimmer());
+    Orvalis::Light::FixtureInstance second = benchDimmer();
+    second.uuid = QStringLiteral("dim2");
+    second.userNumber = 2;
+    second.dmxAddress = 2;
+    controller->patch()->insertFixture(second);
     DmxInterfaceManager *manager = controller->dmxInterfaceManager();
     addLoopbackArtNet(manager, kArtNetPort, QStringLiteral("artnet:skew"));
     manager->openEnabledInterfaces();
 
-    // Rows alternate: the dimmer to full, then back to zero, each with the tone.
+    // Rows alternate, each with the tone: the first dimmer to full, then the
+    // second one, which takes the first one's cue out.
     TableauCue *table = main->tableauCue();
     table->deleteAllTrack();
     table->deleteAllScene();
@@ -104,7 +112,8 @@ int window(int argc, char *argv[], const QString &readyFile)
     table->addTrack(Utility::Light, -1, -1, QJsonObject());
     while (table->rowCount() < kRows)
         table->addSceneCmd(-1, -1, QJsonObject());
-    int fadeMs = -1;
+    int fadeInMs = -1;
+    int fadeOutMs = -1;
     for (int row = 0; row < kRows; ++row) {
         table->createClipAction(row, 0, Utility::Audio, QJsonObject{{QStringLiteral("filepath"), tone}});
         table->createClipAction(row, 1, Utility::Light, QJsonObject());
@@ -113,15 +122,16 @@ int window(int argc, char *argv[], const QString &readyFile)
             std::fprintf(stderr, "no light cue in row %d\n", row);
             return 1;
         }
-        light->setCueEntryValue(QStringLiteral("dim::Dimmer"), row % 2 == 0 ? 1.0 : 0.0);
-        fadeMs = int(light->intime());
+        light->setCueEntryValue(row % 2 == 0 ? QStringLiteral("dim::Dimmer") : QStringLiteral("dim2::Dimmer"), 1.0);
+        fadeInMs = int(light->intime());
+        fadeOutMs = int(light->outtime());
     }
     table->setPressetAt(0);
 
-    QTimer::singleShot(500, main, [readyFile, fadeMs] {
+    QTimer::singleShot(500, main, [readyFile, fadeInMs, fadeOutMs] {
         QFile ready(readyFile);
         if (ready.open(QIODevice::WriteOnly))
-            ready.write(QByteArray::number(fadeMs));
+            ready.write(QByteArray::number(fadeInMs) + " ms in, " + QByteArray::number(fadeOutMs) + " ms out");
     });
     return QApplication::exec();
 }
@@ -256,8 +266,8 @@ int probe(int gos)
     };
 
     bool connected = false;
-    // Even rows bring the dimmer up (the new cue's fade-in), odd rows take
-    // it out (the previous cue's fade-out).
+    // Even rows bring the first dimmer up (the new cue's fade-in), odd rows
+    // take it out (the previous cue's fade-out).
     std::vector<double> skews, toSound, toLight, upSkews, downSkews;
     int missed = 0;
     for (int go = 0; go < gos + kWarmUpGos; ++go) {
@@ -326,9 +336,9 @@ int probe(int gos)
     summary("light - sound, all GOs", skews);
     summary("|light - sound|, all GOs", absolute(skews));
     if (!upSkews.empty())
-        summary("|light - sound|, light brought up", absolute(upSkews));
+        summary("|light - sound|, new cue fading up", absolute(upSkews));
     if (!downSkews.empty())
-        summary("|light - sound|, light taken out", absolute(downSkews));
+        summary("|light - sound|, previous cue fading out", absolute(downSkews));
     std::printf("goal (median under 5 ms, p90 under 10 ms): all GOs %s, up %s, out %s\n",
                 goal(absolute(skews)) ? "met" : "missed", goal(absolute(upSkews)) ? "met" : "missed",
                 goal(absolute(downSkews)) ? "met" : "missed");

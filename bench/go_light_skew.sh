@@ -2,7 +2,9 @@
 # Skew between the sound and the light of a GO, end to end: presses Space
 # in the real main window (Xvfb, xdotool) on rows that hold a tone and a
 # light cue, and compares the first sound at the program's JACK output with
-# the first Art-Net packet (UDP 6454 on loopback) whose dimmer changed.
+# the first Art-Net packet (UDP 6454 on loopback) whose dimmer changed,
+# apart for a new cue fading the dimmer up and for the previous cue fading
+# it out.
 # Everything runs in a private network namespace: nothing leaves loopback.
 #
 # Usage: bench/go_light_skew.sh [build-dir [gos]]
@@ -27,7 +29,7 @@ need_tools go_light_skew Xvfb xdotool jackd jack_wait ip unshare
 enter_private_network GO_LIGHT_SKEW_INSIDE "$0" "$build_dir" "$gos"
 start_window go_light_skew goskew 256 "$bench"
 
-echo "light cue fade time: $(cat "$work/ready") ms; load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
+echo "light cue fades: $(cat "$work/ready"); load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
 status=0
 "$bench" --probe "$gos" || status=$?
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

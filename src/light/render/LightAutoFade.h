@@ -49,8 +49,19 @@ struct LightAutoFade
     // progress from which a manual fade takes over an automatic one (-1: none).
     bool settled = false;
     double takeoverProgress = -1.0;
+    // Runs on the light clock: whoever renders takes its value at the
+    // render's instant from startedAtMs, delayMs and durationMs.
+    bool timed = false;
 
     bool operator==(const LightAutoFade &other) const = default;
 };
+
+// Sets value, progress and done of the fade t ms after its delay ran out,
+// over durationMs (below 1: ends at once). Of a fade that does not
+// interpolate the value holds the start and takes the target at the end.
+void stepAutoFade(LightAutoFade &fade, double t, double durationMs);
+// A timed fade that still runs, at the light-clock instant nowMs; true when
+// its value or progress moved.
+bool advanceTimedFade(LightAutoFade &fade, qint64 nowMs);
 
 } // namespace Orvalis::Light

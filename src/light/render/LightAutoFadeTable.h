@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -59,6 +60,28 @@ public:
             m_versions.insert(m_owners.take(it.key()), ++m_counter);
             return true;
         });
+    }
+    // Calls step on each fade, in place; every fade it reports moved counts
+    // as a change of its owning clip. The number moved.
+    template<typename Step>
+    qsizetype advance(Step step)
+    {
+        qsizetype moved = 0;
+        QVarLengthArray<QString, 8> owners; // counted already
+        for (auto it = m_fades.begin(); it != m_fades.end(); ++it) {
+            if (!step(it.value()))
+                continue;
+            ++moved;
+            const auto owner = m_owners.constFind(it.key());
+            if (owner == m_owners.cend() || std::find(owners.cbegin(), owners.cend(), *owner) != owners.cend())
+                continue;
+            owners.append(*owner);
+        }
+        if (!owners.isEmpty())
+            ++m_counter;
+        for (const QString &owner : owners)
+            m_versions.insert(owner, m_counter);
+        return moved;
     }
     // The fades of one clip: those whose key begins with its id and "/".
     qsizetype removeClip(const QString &clipId)

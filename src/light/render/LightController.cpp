@@ -218,14 +218,32 @@ void LightController::forwardToDmx(const QHash<int, DmxFrame> &frames)
     // A timer armed for the window that just closed would otherwise fire
     // into the new one with the next set.
     m_forwardTimer->stop();
+    const bool changed = changesWire(frames);
     // The argument may be the pending set itself: send before clearing it.
     const int sent = m_dmxInterfaceManager->sendAllFrames(frames);
+    if (sent > 0 && changed) {
+        // Only changed values that reached the wire open the window: a
+        // refresh or a render that moved nothing must not hold back the
+        // first step of a fade.
+        m_lastForwardUs = m_clock->nowUs();
+        m_wireData.clear();
+        for (auto it = frames.cbegin(); it != frames.cend(); ++it)
+            m_wireData.insert(it.key(), it->data);
+    }
     m_pendingFrames.clear();
     m_hasPendingFrames = false;
-    // Only what reached the wire opens the window: a GO's first render,
-    // whose fades have not moved yet, must not hold back their first step.
-    if (sent > 0)
-        m_lastForwardUs = m_clock->nowUs();
+}
+
+bool LightController::changesWire(const QHash<int, DmxFrame> &frames) const
+{
+    if (frames.size() != m_wireData.size())
+        return true;
+    for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
+        const auto sent = m_wireData.constFind(it.key());
+        if (sent == m_wireData.cend() || *sent != it->data)
+            return true;
+    }
+    return false;
 }
 
 void LightController::shutdown()

@@ -26,7 +26,7 @@ class LightTrackSource;
 // palettes, programmer, selection) and the bridge from the render engine to
 // DMX output: each newly rendered set of frames is forwarded to the
 // interface manager, at most once per 20 ms window and always the newest.
-// A forward that put nothing on the wire opens no window. Programmer changes
+// Only a forward that put changed values on the wire opens a window. Programmer changes
 // render at the next pass of the event loop, so the writes of one command,
 // one batch edit or one fixture replacement reach one render and one frame.
 // GUI thread only.
@@ -38,7 +38,7 @@ public:
     // How often held output is checked for a refresh or a failed send.
     static constexpr int RefreshCheckMs = 100;
     // How long after a GO the render engine renders without coalescing:
-    // past the first step of a fade-in (10 ms) and of a fade-out (30 ms).
+    // past the first steps of the GO's fades in and out.
     static constexpr int GoPromptMs = 50;
 
     explicit LightController(QObject *parent = nullptr);
@@ -103,6 +103,8 @@ private:
     // 20 ms window.
     void forwardWhenAllowed();
     void forwardToDmx(const QHash<int, DmxFrame> &frames);
+    // Whether the set differs from the last one that reached the wire.
+    bool changesWire(const QHash<int, DmxFrame> &frames) const;
 
     LightPatch *m_patch = nullptr;
     ::DmxInterfaceManager *m_dmxInterfaceManager = nullptr;
@@ -118,6 +120,8 @@ private:
     QTimer *m_programmerRenderTimer = nullptr;
     // Clock time of the last forward, in microseconds; -1 until the first.
     qint64 m_lastForwardUs = -1;
+    // Channels of each universe of the last set that reached the wire.
+    QHash<int, QByteArray> m_wireData;
     bool m_shutdown = false;
     LightClock *m_clock = nullptr;
     QPointer<LightRenderEngine> m_engineOverride;

@@ -471,6 +471,7 @@ void LightRenderEngine::render()
     emit renderStarted();
 
     purgeFinishedFades();
+    advanceTimedFades();
 
     if (isManualRunningUp() && m_manualFades.isEmpty() && m_strokeStarted) {
         const bool playing = std::any_of(m_clipStates.cbegin(), m_clipStates.cend(),

@@ -320,6 +320,11 @@ private:
 
     // Stages of the cycle.
     void purgeFinishedFades();
+    // Takes the timed fades of the clips whose fades run to the clock's now.
+    void advanceTimedFades();
+    bool timedFadesRun(const LightClipState &state) const;
+    // The fade's value now: a running timed fade at the clock's instant.
+    double fadeValueNow(const LightAutoFade &fade) const;
     void resolveClipValues(CycleMerge &merged);
     QHash<QString, double> clipValues(const LightClipState &state);
     void applyTrackLtpValues(CycleMerge &merged);

@@ -132,7 +132,7 @@ double LightRenderEngine::ltpStartValue(const QString &fixtureId, const QString 
         const auto state = m_clipStates.constFind(fade.clipId);
         if (state != m_clipStates.constEnd() && state->phase == LightClipState::Releasing)
             continue;
-        return answer(clampUnit(fade.currentValue), "activeFade", false);
+        return answer(clampUnit(fadeValueNow(fade)), "activeFade", false);
     }
     const double rendered = m_mergedState.value(fixture, canonical);
     if (rendered >= 0.0)
@@ -295,6 +295,47 @@ void LightRenderEngine::takeAutoFade(ClipKeyPlan &key, quint64 fadesVersion) con
     key.fadeTarget = key.hasAutoFade ? found->targetValue : 0.0;
     key.fadeProgress = key.hasAutoFade ? found->progress : 0.0;
     key.fadeEpoch = fadesVersion;
+}
+
+bool LightRenderEngine::timedFadesRun(const LightClipState &state) const
+{
+    return state.isPlaying && !state.paused && state.fading
+        && (state.phase == LightClipState::FadingIn || state.phase == LightClipState::Releasing)
+        && !waitsForStroke(state);
+}
+
+void LightRenderEngine::advanceTimedFades()
+{
+    const auto running = [](const LightAutoFade &fade) { return fade.timed && !fade.done; };
+    if (std::none_of(m_autoFades.cbegin(), m_autoFades.cend(), running))
+        return;
+    const qint64 now = m_clock->nowMs();
+    // The fades of one clip mostly come together: its state is looked up
+    // once for them.
+    QString clipId;
+    bool runs = false;
+    m_autoFades.advance([&](LightAutoFade &fade) {
+        if (!fade.timed || fade.done || fade.cancelled || fade.noChange)
+            return false;
+        if (clipId.isNull() || (!fade.clipId.isSharedWith(clipId) && fade.clipId != clipId)) {
+            clipId = fade.clipId;
+            const auto state = m_clipStates.constFind(clipId);
+            runs = state != m_clipStates.constEnd() && timedFadesRun(*state);
+        }
+        return runs && advanceTimedFade(fade, now);
+    });
+}
+
+double LightRenderEngine::fadeValueNow(const LightAutoFade &fade) const
+{
+    if (!fade.timed || fade.done || fade.cancelled || fade.noChange)
+        return fade.currentValue;
+    const auto state = m_clipStates.constFind(fade.clipId);
+    if (state == m_clipStates.constEnd() || !timedFadesRun(*state))
+        return fade.currentValue;
+    LightAutoFade now = fade;
+    advanceTimedFade(now, m_clock->nowMs());
+    return now.currentValue;
 }
 
 void LightRenderEngine::updateTrackLtpValue(const QString &clipId, int trackIndex, const QString &fixtureId,

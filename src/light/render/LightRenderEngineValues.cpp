@@ -557,7 +557,7 @@ double LightRenderEngine::underlyingValue(const QString &fixtureId, const QStrin
         if (fade) {
             if (fade->currentValue < 0.0)
                 continue;
-            u = fade->currentValue;
+            u = fadeValueNow(*fade);
         } else {
             const auto cue = state.cueValues.constFind(key);
             if (cue == state.cueValues.constEnd())
@@ -596,7 +596,7 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
         if (listed.contains(key))
             continue;
         listed.insert(key);
-        list.append({fade.fixtureId, fade.parameter, fade.currentValue, fade.clipId});
+        list.append({fade.fixtureId, fade.parameter, fadeValueNow(fade), fade.clipId});
     }
     // Newest clip first: of two clips holding one key, the later GO is listed.
     const QList<LightClipState> states = clipStates();
@@ -613,7 +613,7 @@ QList<LightTrackContribution> LightRenderEngine::trackValues(int trackIndex) con
                 continue;
             listed.insert(key);
             const auto fade = m_autoFades.constFind(fadeKey(state->clipId, it.key()));
-            const double value = fade != m_autoFades.constEnd() ? fade->currentValue : clampUnit(it.value());
+            const double value = fade != m_autoFades.constEnd() ? fadeValueNow(*fade) : clampUnit(it.value());
             list.append({fixture, parameter, value, state->clipId});
         }
     }

@@ -175,8 +175,12 @@ void LightPlayer::stopRow(int row, double timeout, double delayOut)
 
 void LightPlayer::pause(bool pause)
 {
-    for (const auto &rt : std::as_const(m_runtimes))
+    for (const auto &rt : std::as_const(m_runtimes)) {
+        // A pause holds the values of this instant.
+        if (pause)
+            catchUp(*rt);
         rt->state.paused = pause;
+    }
     const auto runtimes = m_runtimes;
     for (const auto &rt : runtimes) {
         rt->state.paused = pause;
@@ -214,6 +218,10 @@ void LightPlayer::freezeAutoFadesForManualCrossfade()
     for (const auto &rt : runtimes) {
         if (rt->fadeTimer)
             rt->fadeTimer->stop();
+        // The stroke takes the fades over from where they are now.
+        catchUp(*rt);
+        for (LightAutoFade &fade : rt->state.autoFades)
+            fade.timed = false;
         rt->state.fading = false;
         publishState(rt->state);
     }

@@ -18,9 +18,9 @@ namespace Orvalis::Light {
 
 class LightRenderEngine;
 
-// One clip the light player holds: the state it publishes, the timer of
-// its running fade (fade-in or fade-out) and the light-clock time at which
-// that fade started.
+// One clip the light player holds: the state it publishes, the step timer
+// of its running fade (fade-in or fade-out) and the light-clock time at
+// which that fade started.
 struct LightClipRuntime
 {
     LightClipState state;
@@ -37,6 +37,11 @@ class LightPlayer : public Player, public TrackLightPlayer
 public:
     explicit LightPlayer(QObject *parent = nullptr);
     ~LightPlayer() override;
+
+    // Pace of the step timers of fades in and out. A step only asks the
+    // engine for a render, which takes each fade at the render's instant;
+    // the clip is published again when its fade ends.
+    static constexpr int FadeStepMs = 4;
 
     QString typeKey() override;
 
@@ -94,6 +99,11 @@ private:
     void dropRuntime(const QString &clipId);
     void fadeInStep(const QString &clipId, qint64 totalMs);
     void fadeOutStep(const QString &clipId);
+    // A step timer of the runtime, not started yet.
+    QTimer *newStepTimer(LightClipRuntime &rt, std::function<void()> step);
+    // Brings the runtime's own copy of a running fade to now.
+    void catchUp(LightClipRuntime &rt);
+    void askRender();
     // Now on the engine's light clock.
     qint64 nowMs() const;
     std::shared_ptr<LightClipRuntime> runtimeOf(const QString &clipId) const { return m_runtimes.value(clipId); }

@@ -47,43 +47,29 @@ int curveOr(int curve, int fallback)
     return curve >= 0 && curve < FadeCurve::Count ? curve : fallback;
 }
 
-// One step of a fade: value and progress at t ms after its delay.
-void stepFade(LightAutoFade &fade, double t, double durationMs)
+// The clip's fades at the light-clock instant now (a running fade-in
+// also settles the values that do not change); true while one still runs.
+bool advanceClipFades(LightClipState &s, qint64 now)
 {
-    const double start = fade.startValue;
-    const double target = fade.targetValue;
-    auto along = [&](double p) {
-        // At the curve's end the target itself, not start + (target - start).
-        const double c = FadeCurve::apply(p, FadeCurve(fade.curve));
-        return c == 1.0 ? target : start + (target - start) * c;
-    };
-    double value;
-    if (t <= 0.0) {
-        fade.progress = 0.0;
-        fade.done = false;
-        value = fade.interpolate ? along(0.0) : start;
-    } else if (durationMs < 1.0 || t / durationMs > 1.0) {
-        fade.progress = 1.0;
-        fade.done = true;
-        value = fade.interpolate ? along(1.0) : target;
-    } else {
-        const double p = t / durationMs;
-        if (fade.interpolate) {
-            value = along(p);
-            fade.progress = p;
-            fade.done = p >= 1.0;
-        } else if (p >= 1.0) {
-            value = target;
-            fade.progress = 1.0;
-            fade.done = true;
-        } else {
-            value = start;
-            fade.progress = p;
-            fade.done = false;
+    const bool fadingIn = s.phase == LightClipState::FadingIn;
+    bool running = false;
+    for (LightAutoFade &fade : s.autoFades) {
+        if (fade.noChange || std::abs(fade.startValue - fade.targetValue) <= kSameValue) {
+            if (fadingIn) {
+                fade.done = true;
+                fade.progress = 1.0;
+                fade.currentValue = fade.targetValue;
+                fade.appliedProgress = fade.progress;
+            }
+            continue;
         }
+        if (!fadingIn && fade.done)
+            continue;
+        stepAutoFade(fade, double(now - fade.startedAtMs - std::max<qint64>(0, fade.delayMs)),
+                     double(fade.durationMs));
+        running = running || !fade.done;
     }
-    fade.currentValue = clampUnit(value);
-    fade.appliedProgress = fade.progress;
+    return running;
 }
 
 } // namespace
@@ -107,6 +93,7 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
 
     QHash<QString, double> previous;
     if (const auto old = runtimeOf(state.clipId)) {
+        catchUp(*old);
         for (auto it = old->state.autoFades.constBegin(); it != old->state.autoFades.constEnd(); ++it)
             previous.insert(normalizeCueKey(it.key()), clampUnit(it->currentValue));
     }
@@ -246,17 +233,15 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
 
     s.isPlaying = true;
     if (changing && withFade) {
+        for (LightAutoFade &fade : s.autoFades)
+            fade.timed = true;
         s.fading = true;
         s.phase = LightClipState::FadingIn;
         s.fadeValue = 0.0;
         rt->clockStartMs = now;
         const qint64 totalMs = std::max<qint64>(1, longestMs);
-        auto *timer = new QTimer(this);
-        timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(10);
         const QString clipId = s.clipId;
-        connect(timer, &QTimer::timeout, this, [this, clipId, totalMs] { fadeInStep(clipId, totalMs); });
-        rt->fadeTimer = timer;
+        QTimer *timer = newStepTimer(*rt, [this, clipId, totalMs] { fadeInStep(clipId, totalMs); });
         publishState(s);
         // A slot of fadeValueChanged may have replaced the runtime.
         if (runtimeOf(clipId) == rt && rt->fadeTimer == timer)
@@ -271,32 +256,49 @@ void LightPlayer::startClip(const LightClipState &state, bool withFade)
     publishState(s);
 }
 
+QTimer *LightPlayer::newStepTimer(LightClipRuntime &rt, std::function<void()> step)
+{
+    auto *timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(FadeStepMs);
+    connect(timer, &QTimer::timeout, this, std::move(step));
+    rt.fadeTimer = timer;
+    return timer;
+}
+
+void LightPlayer::catchUp(LightClipRuntime &rt)
+{
+    LightClipState &s = rt.state;
+    if (s.fading && !s.paused)
+        advanceClipFades(s, nowMs());
+}
+
+void LightPlayer::askRender()
+{
+    if (LightRenderEngine *engine = renderEngine())
+        engine->requestRender();
+}
+
 void LightPlayer::fadeInStep(const QString &clipId, qint64 totalMs)
 {
     const auto rt = runtimeOf(clipId);
     if (!rt)
         return;
     LightClipState &s = rt->state;
-    const double elapsed = double(nowMs() - rt->clockStartMs);
-    bool fading = false;
-    for (LightAutoFade &fade : s.autoFades) {
-        if (fade.noChange || std::abs(fade.startValue - fade.targetValue) <= kSameValue) {
-            fade.done = true;
-            fade.progress = 1.0;
-            fade.currentValue = fade.targetValue;
-            fade.appliedProgress = fade.progress;
-            continue;
-        }
-        stepFade(fade, elapsed - std::max(0, fade.delayInMs), double(fade.fadeInMs));
-        fading = fading || !fade.done;
+    const qint64 now = nowMs();
+    const bool fading = advanceClipFades(s, now);
+    s.fadeValue = clampUnit(double(now - rt->clockStartMs) / double(std::max<qint64>(1, totalMs)));
+    if (fading) {
+        // The engine takes the fades at its own instant.
+        askRender();
+        emit fadeValueChanged(s.fadeValue);
+        return;
     }
-    s.fadeValue = clampUnit(elapsed / double(std::max<qint64>(1, totalMs)));
-    s.fading = fading;
-    if (!fading)
-        s.phase = LightClipState::Holding;
-    publishState(s);
-    if (!s.fading && rt->fadeTimer)
+    s.fading = false;
+    s.phase = LightClipState::Holding;
+    if (rt->fadeTimer)
         rt->fadeTimer->stop();
+    publishState(s);
 }
 
 void LightPlayer::releaseClip(const QString &clipId, double timeout, double delayOut)
@@ -307,6 +309,8 @@ void LightPlayer::releaseClip(const QString &clipId, double timeout, double dela
     LightClipState &s = rt->state;
     LightRenderEngine *engine = renderEngine();
     const bool manual = isManualCrossfadeRunning();
+    // The release starts from where a running fade-in is now.
+    catchUp(*rt);
 
     double releaseMs = timeout >= 0.0 ? timeout : s.fadeOutMs;
     if (!std::isfinite(releaseMs) || releaseMs <= 0.0) {
@@ -350,6 +354,7 @@ void LightPlayer::releaseClip(const QString &clipId, double timeout, double dela
         fade.startedAtMs = now;
         fade.origin = origin;
         fade.curve = curve;
+        fade.timed = !manual;
     }
 
     if (engine) {
@@ -375,6 +380,7 @@ void LightPlayer::releaseClip(const QString &clipId, double timeout, double dela
             fade.startedAtMs = now;
             fade.origin = origin;
             fade.curve = curve;
+            fade.timed = !manual;
             fade.interpolate = isFadeableParameter(entry.parameter);
             fade.playOrder = s.playOrder;
             fade.clipId = clipId;
@@ -395,12 +401,13 @@ void LightPlayer::releaseClip(const QString &clipId, double timeout, double dela
         return;
     }
     s.fading = true;
+    s.fadeValue = 0.0;
     rt->clockStartMs = now;
-    auto *timer = new QTimer(this);
-    timer->setInterval(30);
-    connect(timer, &QTimer::timeout, this, [this, clipId] { fadeOutStep(clipId); });
-    rt->fadeTimer = timer;
-    timer->start();
+    QTimer *timer = newStepTimer(*rt, [this, clipId] { fadeOutStep(clipId); });
+    // Published at once: the engine fades it out from this instant.
+    publishState(s);
+    if (runtimeOf(clipId) == rt && rt->fadeTimer == timer)
+        timer->start();
 }
 
 void LightPlayer::fadeOutStep(const QString &clipId)
@@ -409,27 +416,19 @@ void LightPlayer::fadeOutStep(const QString &clipId)
     if (!rt)
         return;
     LightClipState &s = rt->state;
-    const double elapsed = double(nowMs() - rt->clockStartMs);
-    bool allArrived = true;
-    for (LightAutoFade &fade : s.autoFades) {
-        if (fade.noChange || fade.done)
-            continue;
-        stepFade(fade, elapsed - double(fade.delayMs), double(fade.durationMs));
-        if (fade.progress < 1.0)
-            allArrived = false;
-    }
     s.fadeValue = 0.0;
-    if (!allArrived) {
-        publishState(s);
+    if (advanceClipFades(s, nowMs())) {
+        askRender();
+        emit fadeValueChanged(s.fadeValue);
         return;
     }
     s.fading = false;
     s.phase = LightClipState::Releasing;
+    if (rt->fadeTimer)
+        rt->fadeTimer->stop();
     publishState(s);
     s.isPlaying = false;
     s.phase = LightClipState::Released;
-    if (rt->fadeTimer)
-        rt->fadeTimer->stop();
     emit isPlayed(s.row, s.column, false);
     // Unless a slot already replaced or removed it.
     if (runtimeOf(clipId) == rt)

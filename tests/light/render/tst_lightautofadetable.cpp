@@ -20,6 +20,35 @@ class TestLightAutoFadeTable : public QObject
 {
     Q_OBJECT
 private slots:
+    // Fades stepped in place move the version of the clips that moved only.
+    void advanceMovesTheVersionOfMovedClips()
+    {
+        AutoFadeTable table;
+        const QString a = QStringLiteral("a");
+        const QString b = QStringLiteral("b");
+        table.insert(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.1));
+        table.insert(a, QStringLiteral("a/w1::tilt"), fadeOf(a, 0.1));
+        table.insert(b, QStringLiteral("b/w1::pan"), fadeOf(b, 0.1));
+        const quint64 va = table.versionOf(a);
+        const quint64 vb = table.versionOf(b);
+        const auto stepA = [](LightAutoFade &fade) {
+            if (fade.clipId != QLatin1String("a"))
+                return false;
+            fade.currentValue = 0.4;
+            return true;
+        };
+        QCOMPARE(table.advance(stepA), 2);
+        QVERIFY(table.versionOf(a) != va);
+        QCOMPARE(table.versionOf(b), vb);
+        QCOMPARE(table.constFind(QStringLiteral("a/w1::tilt"))->currentValue, 0.4);
+        QCOMPARE(table.constFind(QStringLiteral("b/w1::pan"))->currentValue, 0.1);
+
+        const quint64 moved = table.versionOf(a);
+        QCOMPARE(table.advance([](LightAutoFade &) { return false; }), 0);
+        QCOMPARE(table.versionOf(a), moved);
+        QCOMPARE(table.versionOf(b), vb);
+    }
+
     void versionMovesWithEveryChangeOfTheClipOnly()
     {
         AutoFadeTable table;

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 
+#include <cmath>
 #include <functional>
 
 using namespace Orvalis::Light;
@@ -258,6 +259,38 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(rig.engine.isRenderPending());
         QCOMPARE(rig.lastSentDimmer(), 51);
+        QTRY_COMPARE(rig.lastSentDimmer(), 102);
+    }
+
+    // Only a forward that changed the wire opens the window: a frame sent
+    // again with the same values (a refresh, a render that moved nothing)
+    // does not hold back the next changed one.
+    void unchangedFrameOpensNoWindow_data()
+    {
+        QTest::addColumn<double>("between"); // level rendered between the two sets
+        QTest::addColumn<bool>("held");      // whether the last set waits for the window
+        QTest::newRow("same values sent again") << 0.2 << false;
+        QTest::newRow("changed values") << 0.6 << true;
+    }
+
+    void unchangedFrameOpensNoWindow()
+    {
+        QFETCH(double, between);
+        QFETCH(bool, held);
+        ControllerRig rig;
+        rig.setDimmer(0.2);
+        // Old enough to be sent again whatever changed.
+        rig.clock.advance(DmxInterfaceManager::RefreshAgeMs);
+        const qsizetype before = rig.output->sends.size();
+        if (between == 0.2)
+            rig.engine.renderNow();
+        else
+            rig.setDimmer(between);
+        QCOMPARE(rig.output->sends.size(), before + 1);
+        rig.clock.advance(2);
+        rig.setDimmer(0.4);
+        QCOMPARE(rig.controller.isForwardTimerActive(), held);
+        QCOMPARE(rig.lastSentDimmer(), held ? int(std::lround(between * 255)) : 102);
         QTRY_COMPARE(rig.lastSentDimmer(), 102);
     }
 

@@ -895,6 +895,127 @@ private slots:
         rig.player->destroyRuntime(QStringLiteral("ghost"));
         QVERIFY(!rig.enginePlays("ghost"));
     }
+    // A fade's value follows the light clock: any render takes it at the
+    // render's instant, the first one at the GO included, whatever the step
+    // timers did. Fading in and fading out keep the same pace.
+    void renderTakesTheFadeAtItsInstant_data()
+    {
+        QTest::addColumn<bool>("release");
+        QTest::addColumn<QVariantHash>("extra");
+        QTest::addColumn<Checkpoints>("checkpoints"); // ms since the GO -> rendered dimmer
+
+        QTest::newRow("fade in") << false << QVariantHash{{"lightFadeInMs", 1000}}
+                                 << Checkpoints{{0, 0.0}, {1, 0.001}, {4, 0.004}, {500, 0.5}, {1000, 1.0}, {1200, 1.0}};
+        QTest::newRow("fade in after its delay")
+            << false << QVariantHash{{"lightFadeInMs", 1000}, {"lightDelayMs", 100}}
+            << Checkpoints{{0, 0.0}, {50, 0.0}, {101, 0.001}, {600, 0.5}, {1100, 1.0}};
+        QTest::newRow("release") << true << QVariantHash{{"lightFadeOutMs", 1000}}
+                                 << Checkpoints{{0, 1.0}, {1, 0.999}, {4, 0.996}, {500, 0.5}, {1000, 0.0}, {1200, 0.0}};
+        QTest::newRow("release after its delay")
+            << true << QVariantHash{{"lightFadeOutMs", 1000}, {"lightDelayOutMs", 100}}
+            << Checkpoints{{0, 1.0}, {50, 1.0}, {101, 0.999}, {600, 0.5}, {1100, 0.0}};
+    }
+
+    void renderTakesTheFadeAtItsInstant()
+    {
+        QFETCH(bool, release);
+        QFETCH(QVariantHash, extra);
+        QFETCH(Checkpoints, checkpoints);
+        Rig rig;
+        const QVariantHash cue = payload("c", {{"w1::Dimmer", 1.0}}, extra);
+        if (release) {
+            rig.player->play(cue, false);
+            QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+            rig.player->releaseClip(QStringLiteral("c"), -1.0, -1.0);
+        } else {
+            rig.player->play(cue);
+        }
+        const LightClipRuntime *rt = rig.player->runtime("c");
+        QVERIFY(rt && rt->fadeTimer);
+        QCOMPARE(rt->fadeTimer->interval(), LightPlayer::FadeStepMs);
+        qint64 at = 0;
+        for (const auto &[ms, value] : checkpoints) {
+            rig.clock.advance(ms - at);
+            at = ms;
+            const double rendered = rig.rendered("w1", "Dimmer");
+            QVERIFY2(qAbs(rendered - value) < 1e-9, qPrintable(QStringLiteral("at %1 ms: %2").arg(ms).arg(rendered)));
+        }
+        // The player's own step ends the fade as before: exact end value,
+        // then the clip holds, or is released and says so.
+        if (release) {
+            QSignalSpy played(rig.player.get(), &LightPlayer::isPlayed);
+            QTRY_VERIFY(!rig.player->runtime("c"));
+            QCOMPARE(played.size(), 1);
+            QCOMPARE(played.first().at(2).toBool(), false);
+            QVERIFY(!rig.enginePlays("c"));
+        } else {
+            QTRY_COMPARE(rt->state.phase, int(LightClipState::Holding));
+            QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 1.0);
+            QVERIFY(rig.fade("c", "w1::dimmer").done);
+            QCOMPARE(rig.engine.autoFades().value("c/w1::dimmer").currentValue, 1.0);
+        }
+        if (release)
+            QVERIFY(!(rig.rendered("w1", "Dimmer") > 0.0));
+        else
+            QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+    }
+
+    // The cue a GO replaces on the track and the one it starts move in the
+    // same render: neither waits for the other's step.
+    void replacedCueFadesOutAsTheNewOneFadesIn()
+    {
+        Rig rig;
+        rig.player->play(payload("a", {{"w1::Dimmer", 1.0}}, {{"lightFadeOutMs", 1000}}), false);
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+        rig.player->releaseClip(QStringLiteral("a"), -1.0, -1.0);
+        rig.player->play(payload("b", {{"w2::Dimmer", 1.0}}, {{"lightFadeInMs", 1000}}));
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 1.0);
+        QCOMPARE(rig.rendered("w2", "Dimmer"), 0.0);
+        rig.clock.advance(250);
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 0.75);
+        QCOMPARE(rig.rendered("w2", "Dimmer"), 0.25);
+    }
+
+    // A step of a running fade asks for a render; it does not publish the
+    // clip again. The clip is published when the fade ends.
+    void fadeStepsOnlyAskForRenders()
+    {
+        Rig rig;
+        rig.player->play(payload("c", {{"w1::Dimmer", 1.0}}, {{"lightFadeInMs", 1000}}));
+        QSignalSpy published(&rig.engine, &LightRenderEngine::clipStateChanged);
+        QSignalSpy rendered(&rig.engine, &LightRenderEngine::rendered);
+        QVERIFY(rig.advance(300));
+        QCOMPARE(published.size(), 0);
+        QVERIFY(rendered.wait(1000));
+        QCOMPARE(rig.engine.renderedValues().value("w1", "Dimmer"), 0.3);
+        rig.clock.advance(700);
+        QTRY_COMPARE(published.size(), 1);
+        QCOMPARE(published.first().first().value<LightClipState>().phase, int(LightClipState::Holding));
+    }
+
+    // A pause, or a manual stroke taking the fades over, holds the values
+    // of its instant in the engine too.
+    void heldFadeKeepsTheRenderedValue_data()
+    {
+        QTest::addColumn<bool>("pause");
+        QTest::newRow("pause") << true;
+        QTest::newRow("manual crossfade takes over") << false;
+    }
+
+    void heldFadeKeepsTheRenderedValue()
+    {
+        QFETCH(bool, pause);
+        Rig rig;
+        rig.player->play(payload("c", {{"w1::Dimmer", 1.0}}, {{"lightFadeInMs", 1000}}));
+        rig.clock.advance(200);
+        if (pause)
+            rig.player->pause(true);
+        else
+            rig.player->freezeAutoFadesForManualCrossfade();
+        rig.clock.advance(500);
+        QCOMPARE(rig.rendered("w1", "Dimmer"), 0.2);
+        QCOMPARE(rig.fade("c", "w1::dimmer").currentValue, 0.2);
+    }
 };
 
 ORV_TEST_MAIN(TestLightPlayer)
