@@ -191,13 +191,17 @@ void bench(LightPatch &patch, int perClip, const char *what)
     engine.publishClipState(clips.first());
     engine.setPartialCyclesEnabled(true);
 
-    // One more cue of 700 keys fading over the first 100 fixtures.
+    // One more cue of 700 keys fading over the first 100 fixtures, on a
+    // fifth track.
     if (perClip * 7 >= 700)
         return;
     LightClipState big = makeClip(engine, 0, 0, 100);
     big.clipId = QStringLiteral("clip-big");
-    for (auto it = big.autoFades.begin(); it != big.autoFades.end(); ++it)
+    big.trackIndex = kTracks; // a track of its own
+    for (auto it = big.autoFades.begin(); it != big.autoFades.end(); ++it) {
         it->clipId = big.clipId;
+        it->trackText = QString::number(big.trackIndex);
+    }
     engine.publishClipState(big);
     engine.render();
     LightClipState bigSteps[2] = {big, big};
@@ -205,13 +209,16 @@ void bench(LightPatch &patch, int perClip, const char *what)
         it->progress = 0.6;
         it->currentValue = it->targetValue * 0.6;
     }
+    const quint64 bigPartialBefore = engine.partialCycleCount();
     const Figures bigStep = run([&engine, &bigSteps](int i) {
         engine.publishClipState(bigSteps[i % 2]);
         engine.render();
     });
-    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f   (goal: %s)\n",
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f  (%llu partial; goal: %s)\n",
                 "  a 700-key cue's fade step on this rig", qlonglong(bigSteps[0].autoFades.size()), bigStep.median,
-                bigStep.p99, bigStep.min, bigStep.max, bigStep.median < 0.5 ? "met" : "MISSED");
+                bigStep.p99, bigStep.min, bigStep.max,
+                (unsigned long long)(engine.partialCycleCount() - bigPartialBefore),
+                bigStep.median < 0.5 ? "met" : "MISSED");
     engine.removeClip(big.clipId);
 }
 
