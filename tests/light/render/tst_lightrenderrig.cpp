@@ -229,6 +229,58 @@ private slots:
         expected.remove({1, 15});
         QCOMPARE(describe(wireOf(rig.engine)), describe(expected));
     }
+
+    // What the cycle keeps from one cycle to the next (plans of the
+    // programmer's entries and of the clips' keys) follows every change.
+    void keptPlansFollowChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QList<int>>("channels"); // universe 1
+        QTest::addColumn<QList<int>>("values");
+        QTest::newRow("patch moves the second wash") << 0 << QList<int>{14, 24, 21, 27} << QList<int>{0, 64, 153, 77};
+        QTest::newRow("programmer value changes") << 1 << QList<int>{14} << QList<int>{128};
+        QTest::newRow("programmer entry goes") << 2 << QList<int>{14} << QList<int>{0};
+        QTest::newRow("clip again, equal values in a table of its own") << 3 << QList<int>{1, 2, 5} << QList<int>{153, 64, 153};
+        QTest::newRow("clip again, one value changed") << 4 << QList<int>{1, 2, 5} << QList<int>{153, 128, 153};
+    }
+    void keptPlansFollowChanges()
+    {
+        QFETCH(int, change);
+        QFETCH(QList<int>, channels);
+        QFETCH(QList<int>, values);
+        OverrideGuard guard;
+        Rig rig(true);
+        rig.engine.render();
+        rig.engine.render(); // the plans are kept from here
+        LightClipState first = rig.engine.clipStates().first();
+        QCOMPARE(first.clipId, s("a"));
+        QHash<QString, double> own;
+        for (auto it = first.cueValues.cbegin(); it != first.cueValues.cend(); ++it)
+            own.insert(it.key(), it.value());
+        switch (change) {
+        case 0:
+            QVERIFY(rig.patch.updateFixture(s("w2"), s("w2"), 0, 1, 21, true));
+            break;
+        case 1:
+            rig.programmer.setParameterImmediate(s("w2"), s("Tilt"), 0.5, s("test"));
+            break;
+        case 2:
+            rig.programmer.removeEntry(s("w2"), s("Tilt"));
+            break;
+        case 3:
+        case 4:
+            if (change == 4)
+                own.insert(s("w1::Pan"), 0.5);
+            first.cueValues = own;
+            rig.engine.publishClipState(first);
+            break;
+        }
+        rig.engine.render();
+        const DmxUniverse u1 = rig.engine.universe(1);
+        for (qsizetype i = 0; i < channels.size(); ++i)
+            QVERIFY2(int(u1.channel(channels.at(i))) == values.at(i),
+                     qPrintable(QStringLiteral("channel %1: %2").arg(channels.at(i)).arg(u1.channel(channels.at(i)))));
+    }
 };
 
 QTEST_MAIN(TestLightRenderRig)
