@@ -5,8 +5,11 @@
 // 100 every fixture of the rig is driven). Times render() and prints the median and the
 // 99th percentile of full cycles; then times one step of one clip's fade (the
 // clip published again with its fades moved on, and the render after it),
-// with a full cycle and with the cycle that merges only what moved. Goals: 14,000
-// values under 2 ms median and 4 ms 99th percentile, 2,960 under 0.5 ms.
+// with a full cycle and with the cycle that merges only what moved; the full
+// cycle right after a clip is published with new values; and, on the rigs
+// with smaller clips, the fade step of one more cue of 700 keys (100
+// fixtures). Goals: 14,000 values under 2 ms median and 4 ms 99th
+// percentile, 2,960 under 0.5 ms, a 700-key fade step under 0.5 ms.
 // Leaves out: the players' fade ticks and the DMX send. Run by hand.
 
 #include "BenchSpotRig.h"
@@ -14,6 +17,7 @@
 #include "light/model/FixtureInstance.h"
 #include "light/model/LightPatch.h"
 #include "light/programmer/LightProgrammer.h"
+#include "light/render/LightClock.h"
 #include "light/render/LightRenderEngine.h"
 
 #include <QCoreApplication>
@@ -54,6 +58,7 @@ LightClipState makeClip(LightRenderEngine &engine, int c, int stride, int perCli
 {
     LightClipState state;
     state.clipId = QStringLiteral("clip-%1").arg(c);
+    const qint64 startedAt = engine.clock()->nowMs() + 1; // stamped, as the players do
     state.trackIndex = c % kTracks;
     state.playOrder = engine.nextPlayOrder();
     state.isPlaying = true;
@@ -75,6 +80,7 @@ LightClipState makeClip(LightRenderEngine &engine, int c, int stride, int perCli
             fade.durationMs = 3000;
             fade.fadeInMs = 3000;
             fade.progress = 0.5;
+            fade.startedAtMs = startedAt;
             fade.playOrder = state.playOrder;
             fade.clipId = state.clipId;
             fade.trackText = QString::number(state.trackIndex);
@@ -164,6 +170,56 @@ void bench(LightPatch &patch, int perClip, const char *what)
     std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
                 "    of which the publication", qlonglong(steps[0].autoFades.size()), publishing.median,
                 publishing.p99, publishing.min, publishing.max);
+
+    // The clip published again with the same values in a table of their
+    // own (as a cue edit or a replay hands them), then a full cycle.
+    engine.setPartialCyclesEnabled(false);
+    LightClipState edits[2] = {clips.first(), clips.first()};
+    for (LightClipState &edit : edits) {
+        QHash<QString, double> own;
+        for (auto it = edit.cueValues.cbegin(); it != edit.cueValues.cend(); ++it)
+            own.insert(it.key(), it.value());
+        edit.cueValues = own;
+    }
+    const Figures republished = run([&engine, &edits](int i) {
+        engine.publishClipState(edits[i % 2]);
+        engine.render();
+    });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
+                "  clip published anew, full cycle", qlonglong(edits[0].cueValues.size()), republished.median,
+                republished.p99, republished.min, republished.max);
+    engine.publishClipState(clips.first());
+    engine.setPartialCyclesEnabled(true);
+
+    // One more cue of 700 keys fading over the first 100 fixtures, on a
+    // fifth track.
+    if (perClip * 7 >= 700)
+        return;
+    LightClipState big = makeClip(engine, 0, 0, 100);
+    big.clipId = QStringLiteral("clip-big");
+    big.trackIndex = kTracks; // a track of its own
+    for (auto it = big.autoFades.begin(); it != big.autoFades.end(); ++it) {
+        it->clipId = big.clipId;
+        it->trackText = QString::number(big.trackIndex);
+    }
+    engine.publishClipState(big);
+    engine.render();
+    LightClipState bigSteps[2] = {big, big};
+    for (auto it = bigSteps[1].autoFades.begin(); it != bigSteps[1].autoFades.end(); ++it) {
+        it->progress = 0.6;
+        it->currentValue = it->targetValue * 0.6;
+    }
+    const quint64 bigPartialBefore = engine.partialCycleCount();
+    const Figures bigStep = run([&engine, &bigSteps](int i) {
+        engine.publishClipState(bigSteps[i % 2]);
+        engine.render();
+    });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f  (%llu partial; goal: %s)\n",
+                "  a 700-key cue's fade step on this rig", qlonglong(bigSteps[0].autoFades.size()), bigStep.median,
+                bigStep.p99, bigStep.min, bigStep.max,
+                (unsigned long long)(engine.partialCycleCount() - bigPartialBefore),
+                bigStep.median < 0.5 ? "met" : "MISSED");
+    engine.removeClip(big.clipId);
 }
 
 } // namespace

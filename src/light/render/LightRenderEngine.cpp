@@ -297,7 +297,7 @@ void LightRenderEngine::setLastRenderForTesting(const QList<RenderedLightValue> 
 {
     m_playbackBase.values = playback;
     m_playbackCount = playback.size();
-    m_playbackReplaced.clear();
+    m_playbackReplacedValues.clear();
     m_finalState.values = final;
     forgetLastMerge();
 }
@@ -382,7 +382,7 @@ void LightRenderEngine::clearLightData()
     m_finalState.values.clear();
     m_playbackBase.values.clear();
     m_playbackCount = 0;
-    m_playbackReplaced.clear();
+    m_playbackReplacedValues.clear();
     m_universes.clear();
     m_frames.clear();
     forgetLastMerge();
@@ -533,9 +533,9 @@ void LightRenderEngine::render()
     m_mergedState.values = mergedRecords(merged, std::move(lastMerged), reused);
     m_playbackBase = m_mergedState;
     m_playbackCount = merged.playbackCount;
-    m_playbackReplaced.clear();
+    m_playbackReplacedValues.clear();
     for (auto it = merged.replacedByProgrammer.cbegin(); it != merged.replacedByProgrammer.cend(); ++it)
-        m_playbackReplaced.insert(it.key(), recordOf(it.value(), merged));
+        m_playbackReplacedValues.insert(it.key(), it.value().value);
     m_lastMergedCount = m_mergedState.values.size();
 
     const int changed = buildOutput(previous, merged, std::move(lastFinal), reused);

@@ -380,11 +380,11 @@ private:
     RenderedLightState m_mergedState;
     // Playback values of the last cycle (before the programmer): the first
     // m_playbackCount values of m_playbackBase, which shares the merged
-    // list, with the originals of those the programmer replaced. So the
+    // list, with the final values of those the programmer replaced. So the
     // cycle copies no list for them.
     RenderedLightState m_playbackBase;
     qsizetype m_playbackCount = 0;
-    QHash<qsizetype, RenderedLightValue> m_playbackReplaced;
+    QHash<qsizetype, double> m_playbackReplacedValues;
     bool m_blackout = false;
     bool m_shutdown = false;
     double m_grandMaster = 1.0;

@@ -356,7 +356,7 @@ bool LightRenderEngine::renderChangedSlots(qint64 cycleStart, qint64 cycleDelta)
         if (at < merge.playbackCount && !scratch.replacedByProgrammer.isEmpty()) {
             const MergedElement &original = scratch.replacedByProgrammer.cbegin().value();
             merge.replacedByProgrammer.insert(at, original);
-            m_playbackReplaced.insert(at, recordOf(original, merge));
+            m_playbackReplacedValues.insert(at, original.value);
         }
         finish.emplace_back(at, held);
     }

@@ -79,21 +79,28 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
     }
     LightClipState copy = state;
     bool rejected = false;
-    for (auto it = copy.autoFades.begin(); it != copy.autoFades.end();) {
-        const QString key = fadeKey(copy.clipId, it.key());
-        if (m_manualFades.contains(key)) {
+    // The copy's fade table is only written (so copied) for a fade to stamp
+    // or to drop; the fade keys are built in one reused buffer.
+    QString &key = m_plans->fadeKeyScratch;
+    for (auto it = state.autoFades.constBegin(); it != state.autoFades.constEnd(); ++it) {
+        key.resize(0);
+        key.append(copy.clipId).append(QLatin1Char('/')).append(it.key());
+        if (!m_manualFades.isEmpty() && m_manualFades.contains(key)) {
             rejected = true;
             if (fadeLogging())
                 qCDebug(lcLight) << "[AutoFadeBlocked] stale auto timer ignored, fade is in manual" << key;
-            it = copy.autoFades.erase(it);
+            copy.autoFades.remove(it.key());
             continue;
         }
-        if (it->startedAtMs < 1)
-            it->startedAtMs = m_clock->nowMs();
-        m_autoFades.insert(copy.clipId, key, *it);
+        const LightAutoFade *fade = &*it;
+        if (fade->startedAtMs < 1) {
+            LightAutoFade &stamped = copy.autoFades[it.key()];
+            stamped.startedAtMs = m_clock->nowMs();
+            fade = &stamped;
+        }
+        m_autoFades.insert(copy.clipId, key, *fade);
         if (copy.trackIndex >= 0)
-            registerAutoTransition(copy.trackIndex, *it);
-        ++it;
+            registerAutoTransition(copy.trackIndex, *fade);
     }
     const auto existing = m_clipStates.constFind(copy.clipId);
     if (existing != m_clipStates.constEnd() && existing->playOrder == copy.playOrder) {
@@ -202,7 +209,7 @@ void LightRenderEngine::releaseLightClipSourceCompletely(const QString &clipId)
     m_finalState.values.clear();
     m_playbackBase.values.clear();
     m_playbackCount = 0;
-    m_playbackReplaced.clear();
+    m_playbackReplacedValues.clear();
     emit clipReleased(clipId);
     qCDebug(lcCrossfadeManual) << "[ManualRelease] removed autoFades=" << autoRemoved
                                << "manualFades=" << manualRemoved << "clipFound=" << found

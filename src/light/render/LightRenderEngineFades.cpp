@@ -177,8 +177,8 @@ double LightRenderEngine::playbackValue(const QString &fixtureId, const QString 
         const RenderedLightValue &v = m_playbackBase.values.at(i);
         if (v.mergeKey() != key)
             continue;
-        const auto replaced = m_playbackReplaced.constFind(i);
-        return std::max(0.0, replaced != m_playbackReplaced.constEnd() ? replaced->finalValue : v.finalValue);
+        const auto replaced = m_playbackReplacedValues.constFind(i);
+        return std::max(0.0, replaced != m_playbackReplacedValues.constEnd() ? *replaced : v.finalValue);
     }
     return 0.0;
 }

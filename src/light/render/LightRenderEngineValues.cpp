@@ -175,9 +175,11 @@ QList<ClipKeyPlan> &LightRenderEngine::clipPlan(const LightClipState &state, con
         if (found != m_plans->clipPlans.end()) {
             if (!found->republished)
                 return found->keys;
-            // Published again with the same values (a fade step): the keys
-            // hold; their fades are taken again by their version.
-            if (found->values.isSharedWith(values)) {
+            // Published again with the same values (a fade step, or equal
+            // values in a table of their own): the keys hold; their fades are
+            // taken again by their version.
+            if (found->values.isSharedWith(values) || found->values == values) {
+                found->values = values;
                 found->republished = false;
                 return found->keys;
             }
@@ -492,32 +494,43 @@ void LightRenderEngine::applyTrackLtpValues(CycleMerge &merged)
 void LightRenderEngine::applyProgrammer(CycleMerge &merged)
 {
     merged.entries = m_programmer->entries();
+    // The same list as last time: its entries' plans hold, no key is built.
+    const bool planned = merged.entries.isSharedWith(m_plans->plannedEntries)
+        && m_plans->planOfEntry.size() == size_t(merged.entries.size());
+    if (!planned) {
+        m_plans->plannedEntries = merged.entries;
+        m_plans->planOfEntry.assign(size_t(merged.entries.size()), -1);
+    }
     for (qsizetype i = 0; i < merged.entries.size(); ++i) {
         const ProgrammerEntry &entry = merged.entries.at(i);
         if (!entry.active)
             continue;
-        const QString planKey = entry.fixtureUuid + QLatin1Char('\n') + entry.parameterName;
-        auto known = m_plans->programmerPlanOf.constFind(planKey);
-        if (known == m_plans->programmerPlanOf.constEnd()) {
-            ProgrammerKeyPlan made;
-            made.resolved = m_patch->resolveParameter(entry.fixtureUuid, entry.parameterName, &made.resolution);
-            made.mergeSlot = m_plans->slotOf(
-                made.resolved
-                    ? RenderedLightValue::mergeKeyOf(made.resolution.fixtureUuid, made.resolution.parameterName)
-                    : RenderedLightValue::mergeKeyOf(entry.fixtureUuid, entry.parameterName));
-            m_plans->programmerPlans.push_back(made);
-            known = m_plans->programmerPlanOf.insert(planKey, int(m_plans->programmerPlans.size()) - 1);
+        int &known = m_plans->planOfEntry[size_t(i)];
+        if (known < 0) {
+            const QString planKey = entry.fixtureUuid + QLatin1Char('\n') + entry.parameterName;
+            auto found = m_plans->programmerPlanOf.constFind(planKey);
+            if (found == m_plans->programmerPlanOf.constEnd()) {
+                ProgrammerKeyPlan made;
+                made.resolved = m_patch->resolveParameter(entry.fixtureUuid, entry.parameterName, &made.resolution);
+                made.mergeSlot = m_plans->slotOf(
+                    made.resolved
+                        ? RenderedLightValue::mergeKeyOf(made.resolution.fixtureUuid, made.resolution.parameterName)
+                        : RenderedLightValue::mergeKeyOf(entry.fixtureUuid, entry.parameterName));
+                m_plans->programmerPlans.push_back(made);
+                found = m_plans->programmerPlanOf.insert(planKey, int(m_plans->programmerPlans.size()) - 1);
+            }
+            known = *found;
         }
-        const ProgrammerKeyPlan &plan = m_plans->programmerPlans[size_t(*known)];
+        const ProgrammerKeyPlan &plan = m_plans->programmerPlans[size_t(known)];
         Contribution value;
         value.kind = Contribution::Programmer;
-        value.plan = *known;
+        value.plan = known;
         value.source = int(i);
         value.value = value.target = clampUnit(entry.normalizedValue);
         value.order = plan.resolved ? 0 : std::numeric_limits<qint64>::max();
         value.clipId = plan.resolved ? &merged.programmerId : nullptr;
         merged.applyProgrammer(value, plan.mergeSlot);
-        m_plans->log.add(plan.mergeSlot, Contribution::Programmer, int(i), *known, 1.0, false);
+        m_plans->log.add(plan.mergeSlot, Contribution::Programmer, int(i), known, 1.0, false);
     }
 }
 

@@ -174,6 +174,8 @@ void RenderPlans::forgetPatch()
     dimmerPlans.clear();
     programmerPlanOf.clear();
     programmerPlans.clear();
+    plannedEntries.clear();
+    planOfEntry.clear();
     patchUniverses.clear();
     ++generation;
     patchUniversesKnown = false;

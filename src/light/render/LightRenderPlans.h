@@ -367,6 +367,10 @@ struct RenderPlans
     QHash<QString, DimmerPlan> dimmerPlans;
     QHash<QString, int> programmerPlanOf; // by uuid "\n" parameter
     std::vector<ProgrammerKeyPlan> programmerPlans;
+    // The plan of each entry of the programmer's list they were taken for:
+    // they hold while the programmer hands out that same list.
+    QList<ProgrammerEntry> plannedEntries;
+    std::vector<int> planOfEntry;
     // Universes of the enabled patched fixtures; valid when known.
     QList<int> patchUniverses;
     bool patchUniversesKnown = false;
@@ -406,6 +410,8 @@ struct RenderPlans
     bool noFinishedFades = false;
     // The plan of a clip's palette values, made anew each time.
     QList<ClipKeyPlan> scratchPlan;
+    // A fade key being built: its buffer is kept between publications.
+    QString fadeKeyScratch;
     // Bumped when the plans are forgotten: the ids of the last cycle's
     // contributions mean nothing any more.
     quint64 generation = 1;
