@@ -135,8 +135,7 @@ inline double flushTiny(double v)
     return std::fabs(v) < 1e-30 ? 0.0 : v;
 }
 
-// Two lanes of doubles with plain operators, so that the compiler may fuse
-// multiply-adds where the target has them.
+// Two lanes of doubles.
 typedef double v2d __attribute__((vector_size(16)));
 
 struct Lanes
@@ -144,13 +143,58 @@ struct Lanes
     v2d b0, b1, b2, a1, a2;
 };
 
+// One output of the recursion, in the order every path of the cascade uses
+// (the wide one included), so that they give the same samples to the last
+// bit: b1 x1 + b2 x2 - a2 y2 + b0 x - a1 y1, each step fused with the one
+// before where the processor fuses (Fused), else rounded on its own. The
+// last term is the only one that waits for the previous output.
+template <bool Fused>
+__attribute__((always_inline)) inline double stepOne(const double *k, double x, double x1, double x2, double y1,
+                                                     double y2)
+{
+    if constexpr (Fused) {
+        double t = k[1] * x1;
+        t = __builtin_fma(k[2], x2, t);
+        t = __builtin_fma(-k[4], y2, t);
+        t = __builtin_fma(k[0], x, t);
+        return __builtin_fma(-k[3], y1, t);
+    } else {
+        double t = k[1] * x1;
+        t = t + k[2] * x2;
+        t = t - k[4] * y2;
+        t = t + k[0] * x;
+        return t - k[3] * y1;
+    }
+}
+
+template <bool Fused>
+__attribute__((always_inline)) inline v2d stepPair(const Lanes &k, v2d x, v2d x1, v2d x2, v2d y1, v2d y2)
+{
+    if constexpr (Fused) {
+        // Lane by lane: the compiler makes one packed fused multiply-add of
+        // each pair.
+        v2d y;
+        for (int i = 0; i < 2; ++i) {
+            const double c[5] = {k.b0[i], k.b1[i], k.b2[i], k.a1[i], k.a2[i]};
+            y[i] = stepOne<true>(c, x[i], x1[i], x2[i], y1[i], y2[i]);
+        }
+        return y;
+    } else {
+        v2d t = k.b1 * x1;
+        t = t + k.b2 * x2;
+        t = t - k.a2 * y2;
+        t = t + k.b0 * x;
+        return t - k.a1 * y1;
+    }
+}
+
 // Two channels of interleaved data at a time (channel c and c + 1), for a
 // group of N stages. In a cascade the input history of a stage is the output
 // history of the one before, so N stages need N + 1 histories (h[2i] the
 // last value of signal i, h[2i + 1] the one before), which stay in registers
 // for the whole block. Inlined into one wrapper per target, each compiled for
 // its own instruction set.
-template <int N>
+template <int N, bool Fused>
 __attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *hist, float *data, int frames, int stride)
 {
     v2d h[2 * (N + 1)];
@@ -162,8 +206,7 @@ __attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *his
         v2d x = {p[0], p[1]};
 #pragma GCC unroll 8
         for (int s = 0; s < N; ++s) {
-            const v2d y = k[s].b0 * x + k[s].b1 * h[2 * s] + k[s].b2 * h[2 * s + 1] - k[s].a2 * h[2 * s + 3]
-                          - k[s].a1 * h[2 * s + 2];
+            const v2d y = stepPair<Fused>(k[s], x, h[2 * s], h[2 * s + 1], h[2 * s + 2], h[2 * s + 3]);
             h[2 * s + 1] = h[2 * s];
             h[2 * s] = x;
             x = y;
@@ -178,6 +221,7 @@ __attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *his
         hist[i] = h[i];
 }
 
+template <bool Fused>
 __attribute__((always_inline)) inline void cascadePair(const Lanes *k, v2d *hist, int count, float *data, int frames,
                                                         int stride)
 {
@@ -185,12 +229,13 @@ __attribute__((always_inline)) inline void cascadePair(const Lanes *k, v2d *hist
     // registers, and the two recursions overlap.
     for (; count > 0; k += 2, hist += 4, count -= 2) {
         if (count == 1)
-            cascadeGroup<1>(k, hist, data, frames, stride);
+            cascadeGroup<1, Fused>(k, hist, data, frames, stride);
         else
-            cascadeGroup<2>(k, hist, data, frames, stride);
+            cascadeGroup<2, Fused>(k, hist, data, frames, stride);
     }
 }
 
+template <bool Fused>
 __attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], double *x1, double *x2, double *y1,
                                                        double *y2, int count, float *data, int frames, int stride)
 {
@@ -198,7 +243,7 @@ __attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], doub
         float *p = data + size_t(f) * size_t(stride);
         double x = *p;
         for (int s = 0; s < count; ++s) {
-            const double y = k[s][0] * x + k[s][1] * x1[s] + k[s][2] * x2[s] - k[s][4] * y2[s] - k[s][3] * y1[s];
+            const double y = stepOne<Fused>(k[s], x, x1[s], x2[s], y1[s], y2[s]);
             x2[s] = x1[s];
             x1[s] = x;
             y2[s] = y1[s];
@@ -329,21 +374,21 @@ using OneKernel = void (*)(const double (*)[5], double *, double *, double *, do
 __attribute__((target("fma"))) void pairFma(const Lanes *k, v2d *hist, int count, float *data, int frames,
                                             int stride)
 {
-    cascadePair(k, hist, count, data, frames, stride);
+    cascadePair<true>(k, hist, count, data, frames, stride);
 }
 void pairPlain(const Lanes *k, v2d *hist, int count, float *data, int frames, int stride)
 {
-    cascadePair(k, hist, count, data, frames, stride);
+    cascadePair<false>(k, hist, count, data, frames, stride);
 }
 __attribute__((target("fma"))) void oneFma(const double (*k)[5], double *x1, double *x2, double *y1, double *y2,
                                            int count, float *data, int frames, int stride)
 {
-    cascadeOne(k, x1, x2, y1, y2, count, data, frames, stride);
+    cascadeOne<true>(k, x1, x2, y1, y2, count, data, frames, stride);
 }
 void onePlain(const double (*k)[5], double *x1, double *x2, double *y1, double *y2, int count, float *data,
               int frames, int stride)
 {
-    cascadeOne(k, x1, x2, y1, y2, count, data, frames, stride);
+    cascadeOne<false>(k, x1, x2, y1, y2, count, data, frames, stride);
 }
 
 // Chosen once for the processor the program runs on.
@@ -367,10 +412,9 @@ void Biquad::processCascade(Biquad *const *filters, int count, float *data, int 
     int c = 0;
     for (; c + 1 < channels; c += 2) {
         // Whole groups of four stages with wide vectors where the processor
-        // has them. The wide path starts and ends each block with six frames
-        // of partial work: short blocks are faster without it.
+        // has them, whatever the block size.
         int done = 0;
-        if (g_avx && frames >= 128) {
+        if (g_avx) {
             for (; done + 4 <= count; done += 4) {
                 double coef[5][2][4];
                 double h[4][4][2];
@@ -445,28 +489,40 @@ void Biquad::processCascade(Biquad *const *filters, int count, float *data, int 
         }
     }
     if (c < channels) {
-        double k[kMaxStages][5], x1[kMaxStages], x2[kMaxStages], y1[kMaxStages], y2[kMaxStages];
-        for (int s = 0; s < count; ++s) {
-            const Biquad &b = *filters[s];
-            k[s][0] = b.m_b0;
-            k[s][1] = b.m_b1;
-            k[s][2] = b.m_b2;
-            k[s][3] = b.m_a1;
-            k[s][4] = b.m_a2;
-            const State &st = b.m_state[c];
-            x1[s] = st.x1;
-            x2[s] = st.x2;
-            y1[s] = st.y1;
-            y2[s] = st.y2;
+        // The odd channel: the same groups of stages as the pairs above, each
+        // rounded to float after it as theirs are, so every channel of a
+        // signal gives the same samples.
+        auto runGroup = [&](int first, int n) {
+            double k[4][5], x1[4], x2[4], y1[4], y2[4];
+            for (int s = 0; s < n; ++s) {
+                const Biquad &b = *filters[first + s];
+                k[s][0] = b.m_b0;
+                k[s][1] = b.m_b1;
+                k[s][2] = b.m_b2;
+                k[s][3] = b.m_a1;
+                k[s][4] = b.m_a2;
+                const State &st = b.m_state[c];
+                x1[s] = st.x1;
+                x2[s] = st.x2;
+                y1[s] = st.y1;
+                y2[s] = st.y2;
+            }
+            g_one(k, x1, x2, y1, y2, n, data + c, frames, channels);
+            for (int s = 0; s < n; ++s) {
+                State &st = filters[first + s]->m_state[c];
+                st.x1 = x1[s];
+                st.x2 = x2[s];
+                st.y1 = flushTiny(y1[s]);
+                st.y2 = flushTiny(y2[s]);
+            }
+        };
+        int s = 0;
+        if (g_avx) {
+            for (; s + 4 <= count; s += 4)
+                runGroup(s, 4);
         }
-        g_one(k, x1, x2, y1, y2, count, data + c, frames, channels);
-        for (int s = 0; s < count; ++s) {
-            State &st = filters[s]->m_state[c];
-            st.x1 = x1[s];
-            st.x2 = x2[s];
-            st.y1 = flushTiny(y1[s]);
-            st.y2 = flushTiny(y2[s]);
-        }
+        for (; s < count; s += 2)
+            runGroup(s, std::min(2, count - s));
     }
 }
 
