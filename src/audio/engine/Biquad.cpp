@@ -273,29 +273,60 @@ inline void storeFloatPair(float *p, __m128d pair)
 // history: no stage waits for the one before, and each vector's recursions
 // run alongside the other's. The first and last six frames of a block only
 // run the stages whose frame lies inside it.
-// c[field][v][lane]: b0, b1, b2, a1, a2 of vector v's lanes.
-// h[field][stage][channel]: x1, x2, y1, y2.
-__attribute__((target("avx,fma"), always_inline)) inline __m256d quadStage(const double (*c)[2][4], int v, __m256d x,
-                                                                         __m256d x1, __m256d x2, __m256d y1,
-                                                                         __m256d y2)
+// k[s]: b0, b1, b2, a1, a2 of stage s. st[2s], st[2s + 1]: x1, x2, y1, y2 of
+// stage s on the left and right channel. Both are gathered into registers
+// from single values: a wide load of narrow stores just made would wait
+// for them to retire.
+struct QuadCoef
 {
-    __m256d t = _mm256_mul_pd(_mm256_loadu_pd(c[1][v]), x1);
-    t = _mm256_fmadd_pd(_mm256_loadu_pd(c[2][v]), x2, t);
-    t = _mm256_fnmadd_pd(_mm256_loadu_pd(c[4][v]), y2, t);
-    t = _mm256_fmadd_pd(_mm256_loadu_pd(c[0][v]), x, t);
-    return _mm256_fnmadd_pd(_mm256_loadu_pd(c[3][v]), y1, t);
+    __m256d b0, b1, b2, a1, a2;
+};
+
+__attribute__((target("avx,fma"), always_inline)) inline __m256d quadStage(const QuadCoef &c, __m256d x, __m256d x1,
+                                                                         __m256d x2, __m256d y1, __m256d y2)
+{
+    __m256d t = _mm256_mul_pd(c.b1, x1);
+    t = _mm256_fmadd_pd(c.b2, x2, t);
+    t = _mm256_fnmadd_pd(c.a2, y2, t);
+    t = _mm256_fmadd_pd(c.b0, x, t);
+    return _mm256_fnmadd_pd(c.a1, y1, t);
 }
 
-__attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double (*h)[4][2], float *data, int frames,
+// Which stages run at the edges of a block of six frames or more: row t of
+// the first six frames, row t - frames of the last six; lanes as in the
+// vectors (stages 0, 0, 1, 1 and 2, 2, 3, 3).
+alignas(32) constexpr long long kEdgeOn[2][6][2][4] = {
+    {{{-1, -1, 0, 0}, {0, 0, 0, 0}},
+     {{-1, -1, 0, 0}, {0, 0, 0, 0}},
+     {{-1, -1, -1, -1}, {0, 0, 0, 0}},
+     {{-1, -1, -1, -1}, {0, 0, 0, 0}},
+     {{-1, -1, -1, -1}, {-1, -1, 0, 0}},
+     {{-1, -1, -1, -1}, {-1, -1, 0, 0}}},
+    {{{0, 0, -1, -1}, {-1, -1, -1, -1}},
+     {{0, 0, -1, -1}, {-1, -1, -1, -1}},
+     {{0, 0, 0, 0}, {-1, -1, -1, -1}},
+     {{0, 0, 0, 0}, {-1, -1, -1, -1}},
+     {{0, 0, 0, 0}, {0, 0, -1, -1}},
+     {{0, 0, 0, 0}, {0, 0, -1, -1}}}};
+
+__attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*st)[4], float *data, int frames,
                                                  int stride)
 {
     constexpr int kLag = 6; // of the last stage
+    QuadCoef c[2];
     __m256d x1[2], x2[2], y1[2], y2[2];
     for (int v = 0; v < 2; ++v) {
-        x1[v] = _mm256_loadu_pd(&h[0][2 * v][0]);
-        x2[v] = _mm256_loadu_pd(&h[1][2 * v][0]);
-        y1[v] = _mm256_loadu_pd(&h[2][2 * v][0]);
-        y2[v] = _mm256_loadu_pd(&h[3][2 * v][0]);
+        const double *p = k[2 * v], *q = k[2 * v + 1];
+        __m256d f[5];
+        for (int field = 0; field < 5; ++field)
+            f[field] = _mm256_set_pd(q[field], q[field], p[field], p[field]);
+        c[v] = {f[0], f[1], f[2], f[3], f[4]};
+        // x1, x2, y1, y2 of stages 2v (lanes 0, 1) and 2v + 1 (lanes 2, 3).
+        const double *h0 = st[4 * v], *h1 = st[4 * v + 1], *h2 = st[4 * v + 2], *h3 = st[4 * v + 3];
+        x1[v] = _mm256_set_pd(h3[0], h2[0], h1[0], h0[0]);
+        x2[v] = _mm256_set_pd(h3[1], h2[1], h1[1], h0[1]);
+        y1[v] = _mm256_set_pd(h3[2], h2[2], h1[2], h0[2]);
+        y2[v] = _mm256_set_pd(h3[3], h2[3], h1[3], h0[3]);
     }
     // The outputs of the last two iterations, for the next stages' inputs.
     // Equal to the histories while every stage runs; kept apart where some
@@ -311,8 +342,8 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
                 const __m128d x = loadFloatPair(p);
                 const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
                 const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
-                const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
-                const __m256d out1 = quadStage(c, 1, in1, x1[1], x2[1], y1[1], y2[1]);
+                const __m256d out0 = quadStage(c[0], in0, x1[0], x2[0], y1[0], y2[0]);
+                const __m256d out1 = quadStage(c[1], in1, x1[1], x2[1], y1[1], y2[1]);
                 x2[0] = x1[0];
                 x1[0] = in0;
                 y2[0] = y1[0];
@@ -335,13 +366,23 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
             x = loadFloatPair(data + size_t(t) * size_t(stride));
         const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(d2[0]), 1);
         const __m256d in1 = _mm256_permute2f128_pd(d2[0], d2[1], 0x21);
-        const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
-        const __m256d out1 = quadStage(c, 1, in1, x1[1], x2[1], y1[1], y2[1]);
-        long long on[4];
-        for (int stage = 0; stage < 4; ++stage)
-            on[stage] = t - 2 * stage >= 0 && t - 2 * stage < frames ? -1LL : 0LL;
-        const __m256d m0 = _mm256_castsi256_pd(_mm256_set_epi64x(on[1], on[1], on[0], on[0]));
-        const __m256d m1 = _mm256_castsi256_pd(_mm256_set_epi64x(on[3], on[3], on[2], on[2]));
+        const __m256d out0 = quadStage(c[0], in0, x1[0], x2[0], y1[0], y2[0]);
+        const __m256d out1 = quadStage(c[1], in1, x1[1], x2[1], y1[1], y2[1]);
+        __m256d m0, m1;
+        bool lastOn;
+        if (frames >= kLag) {
+            const long long(*row)[4] = t < kLag ? kEdgeOn[0][t] : kEdgeOn[1][t - frames];
+            m0 = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i *>(row[0])));
+            m1 = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i *>(row[1])));
+            lastOn = t >= kLag;
+        } else {
+            long long on[4];
+            for (int stage = 0; stage < 4; ++stage)
+                on[stage] = t - 2 * stage >= 0 && t - 2 * stage < frames ? -1LL : 0LL;
+            m0 = _mm256_castsi256_pd(_mm256_set_epi64x(on[1], on[1], on[0], on[0]));
+            m1 = _mm256_castsi256_pd(_mm256_set_epi64x(on[3], on[3], on[2], on[2]));
+            lastOn = on[3] != 0;
+        }
         x2[0] = _mm256_blendv_pd(x2[0], x1[0], m0);
         x1[0] = _mm256_blendv_pd(x1[0], in0, m0);
         y2[0] = _mm256_blendv_pd(y2[0], y1[0], m0);
@@ -354,17 +395,24 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double 
         d1[0] = out0;
         d2[1] = d1[1];
         d1[1] = out1;
-        if (on[3]) {
+        if (lastOn) {
             float *o = data + size_t(t - kLag) * size_t(stride);
             storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
         }
         ++t;
     }
+    alignas(32) double out[4][2][4];
     for (int v = 0; v < 2; ++v) {
-        _mm256_storeu_pd(&h[0][2 * v][0], x1[v]);
-        _mm256_storeu_pd(&h[1][2 * v][0], x2[v]);
-        _mm256_storeu_pd(&h[2][2 * v][0], y1[v]);
-        _mm256_storeu_pd(&h[3][2 * v][0], y2[v]);
+        _mm256_store_pd(out[0][v], x1[v]);
+        _mm256_store_pd(out[1][v], x2[v]);
+        _mm256_store_pd(out[2][v], y1[v]);
+        _mm256_store_pd(out[3][v], y2[v]);
+    }
+    for (int v = 0; v < 2; ++v) {
+        for (int lane = 0; lane < 4; ++lane) {
+            for (int field = 0; field < 4; ++field)
+                st[4 * v + lane][field] = out[field][v][lane];
+        }
     }
 }
 
@@ -416,36 +464,26 @@ void Biquad::processCascade(Biquad *const *filters, int count, float *data, int 
         int done = 0;
         if (g_avx) {
             for (; done + 4 <= count; done += 4) {
-                double coef[5][2][4];
-                double h[4][4][2];
+                double k[4][5], h[8][4];
                 for (int s = 0; s < 4; ++s) {
                     const Biquad &b = *filters[done + s];
                     const double k5[5] = {b.m_b0, b.m_b1, b.m_b2, b.m_a1, b.m_a2};
-                    for (int field = 0; field < 5; ++field) {
-                        coef[field][s / 2][2 * (s % 2)] = k5[field];
-                        coef[field][s / 2][2 * (s % 2) + 1] = k5[field];
+                    std::copy(k5, k5 + 5, k[s]);
+                    for (int side = 0; side < 2; ++side) {
+                        const State &from = b.m_state[c + side];
+                        const double h4[4] = {from.x1, from.x2, from.y1, from.y2};
+                        std::copy(h4, h4 + 4, h[2 * s + side]);
                     }
-                    const State &l = b.m_state[c], &r = b.m_state[c + 1];
-                    h[0][s][0] = l.x1;
-                    h[0][s][1] = r.x1;
-                    h[1][s][0] = l.x2;
-                    h[1][s][1] = r.x2;
-                    h[2][s][0] = l.y1;
-                    h[2][s][1] = r.y1;
-                    h[3][s][0] = l.y2;
-                    h[3][s][1] = r.y2;
                 }
-                quadAvx(coef, h, data + c, frames, channels);
+                quadAvx(k, h, data + c, frames, channels);
                 for (int s = 0; s < 4; ++s) {
-                    State &l = filters[done + s]->m_state[c], &r = filters[done + s]->m_state[c + 1];
-                    l.x1 = h[0][s][0];
-                    r.x1 = h[0][s][1];
-                    l.x2 = h[1][s][0];
-                    r.x2 = h[1][s][1];
-                    l.y1 = flushTiny(h[2][s][0]);
-                    r.y1 = flushTiny(h[2][s][1]);
-                    l.y2 = flushTiny(h[3][s][0]);
-                    r.y2 = flushTiny(h[3][s][1]);
+                    for (int side = 0; side < 2; ++side) {
+                        State &to = filters[done + s]->m_state[c + side];
+                        to.x1 = h[2 * s + side][0];
+                        to.x2 = h[2 * s + side][1];
+                        to.y1 = flushTiny(h[2 * s + side][2]);
+                        to.y2 = flushTiny(h[2 * s + side][3]);
+                    }
                 }
             }
         }
