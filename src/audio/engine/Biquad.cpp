@@ -266,17 +266,26 @@ inline void storeFloatPair(float *p, __m128d pair)
     _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(_mm_cvtpd_ps(pair)));
 }
 
-// Four stages on a stereo pair with 256-bit vectors: vector 0 holds stages 0
-// and 1 (left and right of each), vector 1 stages 2 and 3, and stage s works
-// on frame t - 2s while stage 0 works on frame t. A stage's input is then
-// what the stage before gave two iterations earlier, which is already in its
-// history: no stage waits for the one before, and each vector's recursions
-// run alongside the other's. The first and last six frames of a block only
-// run the stages whose frame lies inside it.
-// k[s]: b0, b1, b2, a1, a2 of stage s. st[2s], st[2s + 1]: x1, x2, y1, y2 of
-// stage s on the left and right channel. Both are gathered into registers
-// from single values: a wide load of narrow stores just made would wait
-// for them to retire.
+// One stage over n values of one channel (k: b0, b1, b2, a1, a2; h: x1,
+// x2, y1, y2), for the edges of the wide path.
+__attribute__((target("avx,fma"), always_inline)) inline void edgeStage(const double *k, double *h, const double *in,
+                                                                        double *out, int n)
+{
+    double x1 = h[0], x2 = h[1], y1 = h[2], y2 = h[3];
+    for (int i = 0; i < n; ++i) {
+        const double y = stepOne<true>(k, in[i], x1, x2, y1, y2);
+        x2 = x1;
+        x1 = in[i];
+        y2 = y1;
+        y1 = y;
+        out[i] = y;
+    }
+    h[0] = x1;
+    h[1] = x2;
+    h[2] = y1;
+    h[3] = y2;
+}
+
 struct QuadCoef
 {
     __m256d b0, b1, b2, a1, a2;
@@ -292,27 +301,42 @@ __attribute__((target("avx,fma"), always_inline)) inline __m256d quadStage(const
     return _mm256_fnmadd_pd(c.a1, y1, t);
 }
 
-// Which stages run at the edges of a block of six frames or more: row t of
-// the first six frames, row t - frames of the last six; lanes as in the
-// vectors (stages 0, 0, 1, 1 and 2, 2, 3, 3).
-alignas(32) constexpr long long kEdgeOn[2][6][2][4] = {
-    {{{-1, -1, 0, 0}, {0, 0, 0, 0}},
-     {{-1, -1, 0, 0}, {0, 0, 0, 0}},
-     {{-1, -1, -1, -1}, {0, 0, 0, 0}},
-     {{-1, -1, -1, -1}, {0, 0, 0, 0}},
-     {{-1, -1, -1, -1}, {-1, -1, 0, 0}},
-     {{-1, -1, -1, -1}, {-1, -1, 0, 0}}},
-    {{{0, 0, -1, -1}, {-1, -1, -1, -1}},
-     {{0, 0, -1, -1}, {-1, -1, -1, -1}},
-     {{0, 0, 0, 0}, {-1, -1, -1, -1}},
-     {{0, 0, 0, 0}, {-1, -1, -1, -1}},
-     {{0, 0, 0, 0}, {0, 0, -1, -1}},
-     {{0, 0, 0, 0}, {0, 0, -1, -1}}}};
-
+// Four stages on a stereo pair with 256-bit vectors: vector 0 holds stages 0
+// and 1 (left and right of each), vector 1 stages 2 and 3, and stage s works
+// on frame t - 2s while stage 0 works on frame t. A stage's input is then
+// what the stage before gave two iterations earlier, which is already in its
+// history: no stage waits for the one before, and each vector's recursions
+// run alongside the other's. The stages' frames that lie outside that
+// stagger (stage s's first 6 - 2s frames and its last 2s) run one channel
+// and one stage at a time, in the same arithmetic.
+// k[s]: b0, b1, b2, a1, a2 of stage s. st[2s], st[2s + 1]: x1, x2, y1, y2 of
+// stage s on the left and right channel. Both are gathered into registers
+// from single values: a wide load of narrow stores just made would wait for
+// them to retire.
 __attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*st)[4], float *data, int frames,
                                                  int stride)
 {
     constexpr int kLag = 6; // of the last stage
+    if (frames < kLag) {
+        for (int side = 0; side < 2; ++side) {
+            for (int f = 0; f < frames; ++f) {
+                float *p = data + size_t(f) * size_t(stride) + side;
+                double x = *p;
+                for (int s = 0; s < 4; ++s)
+                    edgeStage(k[s], st[2 * s + side], &x, &x, 1);
+                *p = float(x);
+            }
+        }
+        return;
+    }
+    for (int side = 0; side < 2; ++side) {
+        double in[kLag], o0[kLag], o1[4], o2[2];
+        for (int f = 0; f < kLag; ++f)
+            in[f] = data[size_t(f) * size_t(stride) + size_t(side)];
+        edgeStage(k[0], st[side], in, o0, 6);
+        edgeStage(k[1], st[2 + side], o0, o1, 4);
+        edgeStage(k[2], st[4 + side], o1, o2, 2);
+    }
     QuadCoef c[2];
     __m256d x1[2], x2[2], y1[2], y2[2];
     for (int v = 0; v < 2; ++v) {
@@ -328,78 +352,23 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*s
         y1[v] = _mm256_set_pd(h3[2], h2[2], h1[2], h0[2]);
         y2[v] = _mm256_set_pd(h3[3], h2[3], h1[3], h0[3]);
     }
-    // The outputs of the last two iterations, for the next stages' inputs.
-    // Equal to the histories while every stage runs; kept apart where some
-    // stages rest (a resting stage's history stands still).
-    __m256d d1[2] = {y1[0], y1[1]}, d2[2] = {y2[0], y2[1]};
-    const int last = frames + kLag;
-    int t = 0;
-    while (t < last) {
-        if (t >= kLag && t < frames) {
-            // Every stage runs: inputs straight from the histories.
-            for (; t < frames; ++t) {
-                const float *p = data + size_t(t) * size_t(stride);
-                const __m128d x = loadFloatPair(p);
-                const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
-                const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
-                const __m256d out0 = quadStage(c[0], in0, x1[0], x2[0], y1[0], y2[0]);
-                const __m256d out1 = quadStage(c[1], in1, x1[1], x2[1], y1[1], y2[1]);
-                x2[0] = x1[0];
-                x1[0] = in0;
-                y2[0] = y1[0];
-                y1[0] = out0;
-                x2[1] = x1[1];
-                x1[1] = in1;
-                y2[1] = y1[1];
-                y1[1] = out1;
-                float *o = data + size_t(t - kLag) * size_t(stride);
-                storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
-            }
-            d1[0] = y1[0];
-            d1[1] = y1[1];
-            d2[0] = y2[0];
-            d2[1] = y2[1];
-            continue;
-        }
-        __m128d x = _mm_setzero_pd();
-        if (t < frames)
-            x = loadFloatPair(data + size_t(t) * size_t(stride));
-        const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(d2[0]), 1);
-        const __m256d in1 = _mm256_permute2f128_pd(d2[0], d2[1], 0x21);
+    for (int t = kLag; t < frames; ++t) {
+        const float *p = data + size_t(t) * size_t(stride);
+        const __m128d x = loadFloatPair(p);
+        const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
+        const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
         const __m256d out0 = quadStage(c[0], in0, x1[0], x2[0], y1[0], y2[0]);
         const __m256d out1 = quadStage(c[1], in1, x1[1], x2[1], y1[1], y2[1]);
-        __m256d m0, m1;
-        bool lastOn;
-        if (frames >= kLag) {
-            const long long(*row)[4] = t < kLag ? kEdgeOn[0][t] : kEdgeOn[1][t - frames];
-            m0 = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i *>(row[0])));
-            m1 = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i *>(row[1])));
-            lastOn = t >= kLag;
-        } else {
-            long long on[4];
-            for (int stage = 0; stage < 4; ++stage)
-                on[stage] = t - 2 * stage >= 0 && t - 2 * stage < frames ? -1LL : 0LL;
-            m0 = _mm256_castsi256_pd(_mm256_set_epi64x(on[1], on[1], on[0], on[0]));
-            m1 = _mm256_castsi256_pd(_mm256_set_epi64x(on[3], on[3], on[2], on[2]));
-            lastOn = on[3] != 0;
-        }
-        x2[0] = _mm256_blendv_pd(x2[0], x1[0], m0);
-        x1[0] = _mm256_blendv_pd(x1[0], in0, m0);
-        y2[0] = _mm256_blendv_pd(y2[0], y1[0], m0);
-        y1[0] = _mm256_blendv_pd(y1[0], out0, m0);
-        x2[1] = _mm256_blendv_pd(x2[1], x1[1], m1);
-        x1[1] = _mm256_blendv_pd(x1[1], in1, m1);
-        y2[1] = _mm256_blendv_pd(y2[1], y1[1], m1);
-        y1[1] = _mm256_blendv_pd(y1[1], out1, m1);
-        d2[0] = d1[0];
-        d1[0] = out0;
-        d2[1] = d1[1];
-        d1[1] = out1;
-        if (lastOn) {
-            float *o = data + size_t(t - kLag) * size_t(stride);
-            storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
-        }
-        ++t;
+        x2[0] = x1[0];
+        x1[0] = in0;
+        y2[0] = y1[0];
+        y1[0] = out0;
+        x2[1] = x1[1];
+        x1[1] = in1;
+        y2[1] = y1[1];
+        y1[1] = out1;
+        float *o = data + size_t(t - kLag) * size_t(stride);
+        storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
     }
     alignas(32) double out[4][2][4];
     for (int v = 0; v < 2; ++v) {
@@ -413,6 +382,26 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*s
             for (int field = 0; field < 4; ++field)
                 st[4 * v + lane][field] = out[field][v][lane];
         }
+    }
+    // Stage s still owes its last 2s frames; its inputs are the last two
+    // outputs of the stage before in the stagger, then what that stage gave
+    // here.
+    for (int side = 0; side < 2; ++side) {
+        double in[kLag], prev[kLag];
+        double before2 = st[side][3], before1 = st[side][2];
+        int n = 0;
+        for (int s = 1; s < 4; ++s) {
+            in[0] = before2;
+            in[1] = before1;
+            for (int i = 0; i < n; ++i)
+                in[2 + i] = prev[i];
+            before2 = st[2 * s + side][3];
+            before1 = st[2 * s + side][2];
+            n += 2;
+            edgeStage(k[s], st[2 * s + side], in, prev, n);
+        }
+        for (int i = 0; i < kLag; ++i)
+            data[size_t(frames - kLag + i) * size_t(stride) + size_t(side)] = float(prev[i]);
     }
 }
 
