@@ -388,6 +388,39 @@ private slots:
         BASS_StreamFree(high);
     }
 
+    // A mixer reports its mixing time as a percentage of the audio's
+    // duration, its sources and effects included: a track with an equaliser
+    // inside a device mixer, the device at least as much as the track.
+    void mixerCpuMeterReports()
+    {
+        const DWORD flags = BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP;
+        const HSTREAM device = BASS_Mixer_StreamCreate(48000, 2, flags);
+        const HSTREAM track = BASS_Mixer_StreamCreate(48000, 2, flags);
+        const HSTREAM source = open(m_wavPath);
+        QVERIFY(device && track && source);
+        float trackCpu = -1, deviceCpu = -1;
+        QVERIFY(BASS_ChannelGetAttribute(track, BASS_ATTRIB_CPU, &trackCpu));
+        QCOMPARE(trackCpu, 0.0f); // nothing mixed yet
+        for (int b = 0; b < 8; ++b) {
+            const HFX fx = BASS_ChannelSetFX(track, BASS_FX_BFX_BQF, b);
+            const BASS_BFX_BQF p{BASS_BFX_BQF_PEAKINGEQ, float(50 << b), 3.0f, 0.0f, 0.707f, 0.0f, BASS_BFX_CHANALL};
+            QVERIFY(fx && BASS_FXSetParameters(fx, &p));
+        }
+        QVERIFY(BASS_Mixer_StreamAddChannel(track, source, 0));
+        QVERIFY(BASS_Mixer_StreamAddChannel(device, track, 0));
+        for (int i = 0; i < 150; ++i)
+            QCOMPARE(pull(device, 256, 2).size(), size_t(512));
+        QVERIFY(BASS_ChannelGetAttribute(track, BASS_ATTRIB_CPU, &trackCpu));
+        QVERIFY(BASS_ChannelGetAttribute(device, BASS_ATTRIB_CPU, &deviceCpu));
+        QVERIFY2(trackCpu > 0.0f && deviceCpu >= trackCpu,
+                 qPrintable(QStringLiteral("track %1 %, device %2 %").arg(trackCpu).arg(deviceCpu)));
+        // A percentage, not a count of some other unit.
+        QVERIFY2(deviceCpu < 10000.0f, qPrintable(QString::number(deviceCpu)));
+        BASS_StreamFree(device);
+        BASS_StreamFree(track);
+        BASS_StreamFree(source);
+    }
+
     // Files above the predecode limit stream through the decoder thread's ring.
     void longFileStreamsAndJumpsBack()
     {

@@ -135,8 +135,7 @@ inline double flushTiny(double v)
     return std::fabs(v) < 1e-30 ? 0.0 : v;
 }
 
-// Two lanes of doubles with plain operators, so that the compiler may fuse
-// multiply-adds where the target has them.
+// Two lanes of doubles.
 typedef double v2d __attribute__((vector_size(16)));
 
 struct Lanes
@@ -144,13 +143,58 @@ struct Lanes
     v2d b0, b1, b2, a1, a2;
 };
 
+// One output of the recursion, in the order every path of the cascade uses
+// (the wide one included), so that they give the same samples to the last
+// bit: b1 x1 + b2 x2 - a2 y2 + b0 x - a1 y1, each step fused with the one
+// before where the processor fuses (Fused), else rounded on its own. The
+// last term is the only one that waits for the previous output.
+template <bool Fused>
+__attribute__((always_inline)) inline double stepOne(const double *k, double x, double x1, double x2, double y1,
+                                                     double y2)
+{
+    if constexpr (Fused) {
+        double t = k[1] * x1;
+        t = __builtin_fma(k[2], x2, t);
+        t = __builtin_fma(-k[4], y2, t);
+        t = __builtin_fma(k[0], x, t);
+        return __builtin_fma(-k[3], y1, t);
+    } else {
+        double t = k[1] * x1;
+        t = t + k[2] * x2;
+        t = t - k[4] * y2;
+        t = t + k[0] * x;
+        return t - k[3] * y1;
+    }
+}
+
+template <bool Fused>
+__attribute__((always_inline)) inline v2d stepPair(const Lanes &k, v2d x, v2d x1, v2d x2, v2d y1, v2d y2)
+{
+    if constexpr (Fused) {
+        // Lane by lane: the compiler makes one packed fused multiply-add of
+        // each pair.
+        v2d y;
+        for (int i = 0; i < 2; ++i) {
+            const double c[5] = {k.b0[i], k.b1[i], k.b2[i], k.a1[i], k.a2[i]};
+            y[i] = stepOne<true>(c, x[i], x1[i], x2[i], y1[i], y2[i]);
+        }
+        return y;
+    } else {
+        v2d t = k.b1 * x1;
+        t = t + k.b2 * x2;
+        t = t - k.a2 * y2;
+        t = t + k.b0 * x;
+        return t - k.a1 * y1;
+    }
+}
+
 // Two channels of interleaved data at a time (channel c and c + 1), for a
 // group of N stages. In a cascade the input history of a stage is the output
 // history of the one before, so N stages need N + 1 histories (h[2i] the
 // last value of signal i, h[2i + 1] the one before), which stay in registers
 // for the whole block. Inlined into one wrapper per target, each compiled for
 // its own instruction set.
-template <int N>
+template <int N, bool Fused>
 __attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *hist, float *data, int frames, int stride)
 {
     v2d h[2 * (N + 1)];
@@ -162,8 +206,7 @@ __attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *his
         v2d x = {p[0], p[1]};
 #pragma GCC unroll 8
         for (int s = 0; s < N; ++s) {
-            const v2d y = k[s].b0 * x + k[s].b1 * h[2 * s] + k[s].b2 * h[2 * s + 1] - k[s].a2 * h[2 * s + 3]
-                          - k[s].a1 * h[2 * s + 2];
+            const v2d y = stepPair<Fused>(k[s], x, h[2 * s], h[2 * s + 1], h[2 * s + 2], h[2 * s + 3]);
             h[2 * s + 1] = h[2 * s];
             h[2 * s] = x;
             x = y;
@@ -178,6 +221,7 @@ __attribute__((always_inline)) inline void cascadeGroup(const Lanes *k, v2d *his
         hist[i] = h[i];
 }
 
+template <bool Fused>
 __attribute__((always_inline)) inline void cascadePair(const Lanes *k, v2d *hist, int count, float *data, int frames,
                                                         int stride)
 {
@@ -185,12 +229,13 @@ __attribute__((always_inline)) inline void cascadePair(const Lanes *k, v2d *hist
     // registers, and the two recursions overlap.
     for (; count > 0; k += 2, hist += 4, count -= 2) {
         if (count == 1)
-            cascadeGroup<1>(k, hist, data, frames, stride);
+            cascadeGroup<1, Fused>(k, hist, data, frames, stride);
         else
-            cascadeGroup<2>(k, hist, data, frames, stride);
+            cascadeGroup<2, Fused>(k, hist, data, frames, stride);
     }
 }
 
+template <bool Fused>
 __attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], double *x1, double *x2, double *y1,
                                                        double *y2, int count, float *data, int frames, int stride)
 {
@@ -198,7 +243,7 @@ __attribute__((always_inline)) inline void cascadeOne(const double (*k)[5], doub
         float *p = data + size_t(f) * size_t(stride);
         double x = *p;
         for (int s = 0; s < count; ++s) {
-            const double y = k[s][0] * x + k[s][1] * x1[s] + k[s][2] * x2[s] - k[s][4] * y2[s] - k[s][3] * y1[s];
+            const double y = stepOne<Fused>(k[s], x, x1[s], x2[s], y1[s], y2[s]);
             x2[s] = x1[s];
             x1[s] = x;
             y2[s] = y1[s];
@@ -221,105 +266,142 @@ inline void storeFloatPair(float *p, __m128d pair)
     _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_castps_si128(_mm_cvtpd_ps(pair)));
 }
 
+// One stage over n values of one channel (k: b0, b1, b2, a1, a2; h: x1,
+// x2, y1, y2), for the edges of the wide path.
+__attribute__((target("avx,fma"), always_inline)) inline void edgeStage(const double *k, double *h, const double *in,
+                                                                        double *out, int n)
+{
+    double x1 = h[0], x2 = h[1], y1 = h[2], y2 = h[3];
+    for (int i = 0; i < n; ++i) {
+        const double y = stepOne<true>(k, in[i], x1, x2, y1, y2);
+        x2 = x1;
+        x1 = in[i];
+        y2 = y1;
+        y1 = y;
+        out[i] = y;
+    }
+    h[0] = x1;
+    h[1] = x2;
+    h[2] = y1;
+    h[3] = y2;
+}
+
+struct QuadCoef
+{
+    __m256d b0, b1, b2, a1, a2;
+};
+
+__attribute__((target("avx,fma"), always_inline)) inline __m256d quadStage(const QuadCoef &c, __m256d x, __m256d x1,
+                                                                         __m256d x2, __m256d y1, __m256d y2)
+{
+    __m256d t = _mm256_mul_pd(c.b1, x1);
+    t = _mm256_fmadd_pd(c.b2, x2, t);
+    t = _mm256_fnmadd_pd(c.a2, y2, t);
+    t = _mm256_fmadd_pd(c.b0, x, t);
+    return _mm256_fnmadd_pd(c.a1, y1, t);
+}
+
 // Four stages on a stereo pair with 256-bit vectors: vector 0 holds stages 0
 // and 1 (left and right of each), vector 1 stages 2 and 3, and stage s works
 // on frame t - 2s while stage 0 works on frame t. A stage's input is then
 // what the stage before gave two iterations earlier, which is already in its
 // history: no stage waits for the one before, and each vector's recursions
-// run alongside the other's. The first and last six frames of a block only
-// run the stages whose frame lies inside it.
-// c[field][v][lane]: b0, b1, b2, a1, a2 of vector v's lanes.
-// h[field][stage][channel]: x1, x2, y1, y2.
-__attribute__((target("avx,fma"), always_inline)) inline __m256d quadStage(const double (*c)[2][4], int v, __m256d x,
-                                                                         __m256d x1, __m256d x2, __m256d y1,
-                                                                         __m256d y2)
-{
-    __m256d t = _mm256_mul_pd(_mm256_loadu_pd(c[1][v]), x1);
-    t = _mm256_fmadd_pd(_mm256_loadu_pd(c[2][v]), x2, t);
-    t = _mm256_fnmadd_pd(_mm256_loadu_pd(c[4][v]), y2, t);
-    t = _mm256_fmadd_pd(_mm256_loadu_pd(c[0][v]), x, t);
-    return _mm256_fnmadd_pd(_mm256_loadu_pd(c[3][v]), y1, t);
-}
-
-__attribute__((target("avx,fma"))) void quadAvx(const double (*c)[2][4], double (*h)[4][2], float *data, int frames,
+// run alongside the other's. The stages' frames that lie outside that
+// stagger (stage s's first 6 - 2s frames and its last 2s) run one channel
+// and one stage at a time, in the same arithmetic.
+// k[s]: b0, b1, b2, a1, a2 of stage s. st[2s], st[2s + 1]: x1, x2, y1, y2 of
+// stage s on the left and right channel. Both are gathered into registers
+// from single values: a wide load of narrow stores just made would wait for
+// them to retire.
+__attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*st)[4], float *data, int frames,
                                                  int stride)
 {
     constexpr int kLag = 6; // of the last stage
+    if (frames < kLag) {
+        for (int side = 0; side < 2; ++side) {
+            for (int f = 0; f < frames; ++f) {
+                float *p = data + size_t(f) * size_t(stride) + side;
+                double x = *p;
+                for (int s = 0; s < 4; ++s)
+                    edgeStage(k[s], st[2 * s + side], &x, &x, 1);
+                *p = float(x);
+            }
+        }
+        return;
+    }
+    for (int side = 0; side < 2; ++side) {
+        double in[kLag], o0[kLag], o1[4], o2[2];
+        for (int f = 0; f < kLag; ++f)
+            in[f] = data[size_t(f) * size_t(stride) + size_t(side)];
+        edgeStage(k[0], st[side], in, o0, 6);
+        edgeStage(k[1], st[2 + side], o0, o1, 4);
+        edgeStage(k[2], st[4 + side], o1, o2, 2);
+    }
+    QuadCoef c[2];
     __m256d x1[2], x2[2], y1[2], y2[2];
     for (int v = 0; v < 2; ++v) {
-        x1[v] = _mm256_loadu_pd(&h[0][2 * v][0]);
-        x2[v] = _mm256_loadu_pd(&h[1][2 * v][0]);
-        y1[v] = _mm256_loadu_pd(&h[2][2 * v][0]);
-        y2[v] = _mm256_loadu_pd(&h[3][2 * v][0]);
+        const double *p = k[2 * v], *q = k[2 * v + 1];
+        __m256d f[5];
+        for (int field = 0; field < 5; ++field)
+            f[field] = _mm256_set_pd(q[field], q[field], p[field], p[field]);
+        c[v] = {f[0], f[1], f[2], f[3], f[4]};
+        // x1, x2, y1, y2 of stages 2v (lanes 0, 1) and 2v + 1 (lanes 2, 3).
+        const double *h0 = st[4 * v], *h1 = st[4 * v + 1], *h2 = st[4 * v + 2], *h3 = st[4 * v + 3];
+        x1[v] = _mm256_set_pd(h3[0], h2[0], h1[0], h0[0]);
+        x2[v] = _mm256_set_pd(h3[1], h2[1], h1[1], h0[1]);
+        y1[v] = _mm256_set_pd(h3[2], h2[2], h1[2], h0[2]);
+        y2[v] = _mm256_set_pd(h3[3], h2[3], h1[3], h0[3]);
     }
-    // The outputs of the last two iterations, for the next stages' inputs.
-    // Equal to the histories while every stage runs; kept apart where some
-    // stages rest (a resting stage's history stands still).
-    __m256d d1[2] = {y1[0], y1[1]}, d2[2] = {y2[0], y2[1]};
-    const int last = frames + kLag;
-    int t = 0;
-    while (t < last) {
-        if (t >= kLag && t < frames) {
-            // Every stage runs: inputs straight from the histories.
-            for (; t < frames; ++t) {
-                const float *p = data + size_t(t) * size_t(stride);
-                const __m128d x = loadFloatPair(p);
-                const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
-                const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
-                const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
-                const __m256d out1 = quadStage(c, 1, in1, x1[1], x2[1], y1[1], y2[1]);
-                x2[0] = x1[0];
-                x1[0] = in0;
-                y2[0] = y1[0];
-                y1[0] = out0;
-                x2[1] = x1[1];
-                x1[1] = in1;
-                y2[1] = y1[1];
-                y1[1] = out1;
-                float *o = data + size_t(t - kLag) * size_t(stride);
-                storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
-            }
-            d1[0] = y1[0];
-            d1[1] = y1[1];
-            d2[0] = y2[0];
-            d2[1] = y2[1];
-            continue;
-        }
-        __m128d x = _mm_setzero_pd();
-        if (t < frames)
-            x = loadFloatPair(data + size_t(t) * size_t(stride));
-        const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(d2[0]), 1);
-        const __m256d in1 = _mm256_permute2f128_pd(d2[0], d2[1], 0x21);
-        const __m256d out0 = quadStage(c, 0, in0, x1[0], x2[0], y1[0], y2[0]);
-        const __m256d out1 = quadStage(c, 1, in1, x1[1], x2[1], y1[1], y2[1]);
-        long long on[4];
-        for (int stage = 0; stage < 4; ++stage)
-            on[stage] = t - 2 * stage >= 0 && t - 2 * stage < frames ? -1LL : 0LL;
-        const __m256d m0 = _mm256_castsi256_pd(_mm256_set_epi64x(on[1], on[1], on[0], on[0]));
-        const __m256d m1 = _mm256_castsi256_pd(_mm256_set_epi64x(on[3], on[3], on[2], on[2]));
-        x2[0] = _mm256_blendv_pd(x2[0], x1[0], m0);
-        x1[0] = _mm256_blendv_pd(x1[0], in0, m0);
-        y2[0] = _mm256_blendv_pd(y2[0], y1[0], m0);
-        y1[0] = _mm256_blendv_pd(y1[0], out0, m0);
-        x2[1] = _mm256_blendv_pd(x2[1], x1[1], m1);
-        x1[1] = _mm256_blendv_pd(x1[1], in1, m1);
-        y2[1] = _mm256_blendv_pd(y2[1], y1[1], m1);
-        y1[1] = _mm256_blendv_pd(y1[1], out1, m1);
-        d2[0] = d1[0];
-        d1[0] = out0;
-        d2[1] = d1[1];
-        d1[1] = out1;
-        if (on[3]) {
-            float *o = data + size_t(t - kLag) * size_t(stride);
-            storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
-        }
-        ++t;
+    for (int t = kLag; t < frames; ++t) {
+        const float *p = data + size_t(t) * size_t(stride);
+        const __m128d x = loadFloatPair(p);
+        const __m256d in0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(x), _mm256_castpd256_pd128(y2[0]), 1);
+        const __m256d in1 = _mm256_permute2f128_pd(y2[0], y2[1], 0x21);
+        const __m256d out0 = quadStage(c[0], in0, x1[0], x2[0], y1[0], y2[0]);
+        const __m256d out1 = quadStage(c[1], in1, x1[1], x2[1], y1[1], y2[1]);
+        x2[0] = x1[0];
+        x1[0] = in0;
+        y2[0] = y1[0];
+        y1[0] = out0;
+        x2[1] = x1[1];
+        x1[1] = in1;
+        y2[1] = y1[1];
+        y1[1] = out1;
+        float *o = data + size_t(t - kLag) * size_t(stride);
+        storeFloatPair(o, _mm256_extractf128_pd(out1, 1));
+    }
+    alignas(32) double out[4][2][4];
+    for (int v = 0; v < 2; ++v) {
+        _mm256_store_pd(out[0][v], x1[v]);
+        _mm256_store_pd(out[1][v], x2[v]);
+        _mm256_store_pd(out[2][v], y1[v]);
+        _mm256_store_pd(out[3][v], y2[v]);
     }
     for (int v = 0; v < 2; ++v) {
-        _mm256_storeu_pd(&h[0][2 * v][0], x1[v]);
-        _mm256_storeu_pd(&h[1][2 * v][0], x2[v]);
-        _mm256_storeu_pd(&h[2][2 * v][0], y1[v]);
-        _mm256_storeu_pd(&h[3][2 * v][0], y2[v]);
+        for (int lane = 0; lane < 4; ++lane) {
+            for (int field = 0; field < 4; ++field)
+                st[4 * v + lane][field] = out[field][v][lane];
+        }
+    }
+    // Stage s still owes its last 2s frames; its inputs are the last two
+    // outputs of the stage before in the stagger, then what that stage gave
+    // here.
+    for (int side = 0; side < 2; ++side) {
+        double in[kLag], prev[kLag];
+        double before2 = st[side][3], before1 = st[side][2];
+        int n = 0;
+        for (int s = 1; s < 4; ++s) {
+            in[0] = before2;
+            in[1] = before1;
+            for (int i = 0; i < n; ++i)
+                in[2 + i] = prev[i];
+            before2 = st[2 * s + side][3];
+            before1 = st[2 * s + side][2];
+            n += 2;
+            edgeStage(k[s], st[2 * s + side], in, prev, n);
+        }
+        for (int i = 0; i < kLag; ++i)
+            data[size_t(frames - kLag + i) * size_t(stride) + size_t(side)] = float(prev[i]);
     }
 }
 
@@ -329,21 +411,21 @@ using OneKernel = void (*)(const double (*)[5], double *, double *, double *, do
 __attribute__((target("fma"))) void pairFma(const Lanes *k, v2d *hist, int count, float *data, int frames,
                                             int stride)
 {
-    cascadePair(k, hist, count, data, frames, stride);
+    cascadePair<true>(k, hist, count, data, frames, stride);
 }
 void pairPlain(const Lanes *k, v2d *hist, int count, float *data, int frames, int stride)
 {
-    cascadePair(k, hist, count, data, frames, stride);
+    cascadePair<false>(k, hist, count, data, frames, stride);
 }
 __attribute__((target("fma"))) void oneFma(const double (*k)[5], double *x1, double *x2, double *y1, double *y2,
                                            int count, float *data, int frames, int stride)
 {
-    cascadeOne(k, x1, x2, y1, y2, count, data, frames, stride);
+    cascadeOne<true>(k, x1, x2, y1, y2, count, data, frames, stride);
 }
 void onePlain(const double (*k)[5], double *x1, double *x2, double *y1, double *y2, int count, float *data,
               int frames, int stride)
 {
-    cascadeOne(k, x1, x2, y1, y2, count, data, frames, stride);
+    cascadeOne<false>(k, x1, x2, y1, y2, count, data, frames, stride);
 }
 
 // Chosen once for the processor the program runs on.
@@ -367,41 +449,30 @@ void Biquad::processCascade(Biquad *const *filters, int count, float *data, int 
     int c = 0;
     for (; c + 1 < channels; c += 2) {
         // Whole groups of four stages with wide vectors where the processor
-        // has them. The wide path starts and ends each block with six frames
-        // of partial work: short blocks are faster without it.
+        // has them, whatever the block size.
         int done = 0;
-        if (g_avx && frames >= 128) {
+        if (g_avx) {
             for (; done + 4 <= count; done += 4) {
-                double coef[5][2][4];
-                double h[4][4][2];
+                double k[4][5], h[8][4];
                 for (int s = 0; s < 4; ++s) {
                     const Biquad &b = *filters[done + s];
                     const double k5[5] = {b.m_b0, b.m_b1, b.m_b2, b.m_a1, b.m_a2};
-                    for (int field = 0; field < 5; ++field) {
-                        coef[field][s / 2][2 * (s % 2)] = k5[field];
-                        coef[field][s / 2][2 * (s % 2) + 1] = k5[field];
+                    std::copy(k5, k5 + 5, k[s]);
+                    for (int side = 0; side < 2; ++side) {
+                        const State &from = b.m_state[c + side];
+                        const double h4[4] = {from.x1, from.x2, from.y1, from.y2};
+                        std::copy(h4, h4 + 4, h[2 * s + side]);
                     }
-                    const State &l = b.m_state[c], &r = b.m_state[c + 1];
-                    h[0][s][0] = l.x1;
-                    h[0][s][1] = r.x1;
-                    h[1][s][0] = l.x2;
-                    h[1][s][1] = r.x2;
-                    h[2][s][0] = l.y1;
-                    h[2][s][1] = r.y1;
-                    h[3][s][0] = l.y2;
-                    h[3][s][1] = r.y2;
                 }
-                quadAvx(coef, h, data + c, frames, channels);
+                quadAvx(k, h, data + c, frames, channels);
                 for (int s = 0; s < 4; ++s) {
-                    State &l = filters[done + s]->m_state[c], &r = filters[done + s]->m_state[c + 1];
-                    l.x1 = h[0][s][0];
-                    r.x1 = h[0][s][1];
-                    l.x2 = h[1][s][0];
-                    r.x2 = h[1][s][1];
-                    l.y1 = flushTiny(h[2][s][0]);
-                    r.y1 = flushTiny(h[2][s][1]);
-                    l.y2 = flushTiny(h[3][s][0]);
-                    r.y2 = flushTiny(h[3][s][1]);
+                    for (int side = 0; side < 2; ++side) {
+                        State &to = filters[done + s]->m_state[c + side];
+                        to.x1 = h[2 * s + side][0];
+                        to.x2 = h[2 * s + side][1];
+                        to.y1 = flushTiny(h[2 * s + side][2]);
+                        to.y2 = flushTiny(h[2 * s + side][3]);
+                    }
                 }
             }
         }
@@ -445,28 +516,40 @@ void Biquad::processCascade(Biquad *const *filters, int count, float *data, int 
         }
     }
     if (c < channels) {
-        double k[kMaxStages][5], x1[kMaxStages], x2[kMaxStages], y1[kMaxStages], y2[kMaxStages];
-        for (int s = 0; s < count; ++s) {
-            const Biquad &b = *filters[s];
-            k[s][0] = b.m_b0;
-            k[s][1] = b.m_b1;
-            k[s][2] = b.m_b2;
-            k[s][3] = b.m_a1;
-            k[s][4] = b.m_a2;
-            const State &st = b.m_state[c];
-            x1[s] = st.x1;
-            x2[s] = st.x2;
-            y1[s] = st.y1;
-            y2[s] = st.y2;
+        // The odd channel: the same groups of stages as the pairs above, each
+        // rounded to float after it as theirs are, so every channel of a
+        // signal gives the same samples.
+        auto runGroup = [&](int first, int n) {
+            double k[4][5], x1[4], x2[4], y1[4], y2[4];
+            for (int s = 0; s < n; ++s) {
+                const Biquad &b = *filters[first + s];
+                k[s][0] = b.m_b0;
+                k[s][1] = b.m_b1;
+                k[s][2] = b.m_b2;
+                k[s][3] = b.m_a1;
+                k[s][4] = b.m_a2;
+                const State &st = b.m_state[c];
+                x1[s] = st.x1;
+                x2[s] = st.x2;
+                y1[s] = st.y1;
+                y2[s] = st.y2;
+            }
+            g_one(k, x1, x2, y1, y2, n, data + c, frames, channels);
+            for (int s = 0; s < n; ++s) {
+                State &st = filters[first + s]->m_state[c];
+                st.x1 = x1[s];
+                st.x2 = x2[s];
+                st.y1 = flushTiny(y1[s]);
+                st.y2 = flushTiny(y2[s]);
+            }
+        };
+        int s = 0;
+        if (g_avx) {
+            for (; s + 4 <= count; s += 4)
+                runGroup(s, 4);
         }
-        g_one(k, x1, x2, y1, y2, count, data + c, frames, channels);
-        for (int s = 0; s < count; ++s) {
-            State &st = filters[s]->m_state[c];
-            st.x1 = x1[s];
-            st.x2 = x2[s];
-            st.y1 = flushTiny(y1[s]);
-            st.y2 = flushTiny(y2[s]);
-        }
+        for (; s < count; s += 2)
+            runGroup(s, std::min(2, count - s));
     }
 }
 

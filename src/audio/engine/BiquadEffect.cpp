@@ -39,7 +39,7 @@ BASS_BFX_BQF BiquadEffect::parameters() const
     return p;
 }
 
-void BiquadEffect::refresh()
+void BiquadEffect::takeParameters()
 {
     const uint32_t seq = m_seq.load(std::memory_order_acquire);
     if (seq == m_seenSeq || (seq & 1u))

@@ -23,13 +23,20 @@ public:
     // Mixing thread.
     void process(float *data, int frames);
     // Takes new parameters (if any); then whether the filter acts on every
-    // channel and whether it changes nothing at all.
-    void refresh();
+    // channel and whether it changes nothing at all. Unchanged parameters
+    // cost one load.
+    void refresh()
+    {
+        if (m_seq.load(std::memory_order_acquire) != m_seenSeq)
+            takeParameters();
+    }
     bool allChannels() const { return m_mask == ~0u; }
     bool identity() const { return m_identity; }
     Biquad *filter() { return &m_filter; }
 
 private:
+    void takeParameters();
+
     int m_rate;
     int m_chans;
     std::atomic<uint32_t> m_seq{0};

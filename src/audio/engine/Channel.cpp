@@ -51,6 +51,53 @@ struct RenderClock
     }
     const bool outer;
 };
+
+// The CPU meters count processor ticks (cheap to read, the same count on
+// every core). Their length comes from the clock, read once per block by
+// the outermost timed render of a thread, against the ticks since its first.
+std::atomic<double> g_secondsPerTick{0.0};
+thread_local int t_timedDepth = 0;
+thread_local uint64_t t_firstTicks = 0;
+thread_local timespec t_firstClock{};
+
+void measureTicks(uint64_t ticks)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (t_firstTicks == 0 || ticks <= t_firstTicks) {
+        t_firstTicks = ticks;
+        t_firstClock = now;
+        return;
+    }
+    const double seconds = double(now.tv_sec - t_firstClock.tv_sec) + double(now.tv_nsec - t_firstClock.tv_nsec) * 1e-9;
+    if (seconds > 0)
+        g_secondsPerTick.store(seconds / double(ticks - t_firstTicks), std::memory_order_relaxed);
+}
+
+struct CpuTimer
+{
+    explicit CpuTimer(bool timed) : on(timed)
+    {
+        if (!on)
+            return;
+        start = __rdtsc();
+        if (t_timedDepth++ == 0)
+            measureTicks(start);
+    }
+    ~CpuTimer()
+    {
+        if (on)
+            --t_timedDepth;
+    }
+    uint64_t ticks() const { return __rdtsc() - start; }
+    const bool on;
+    uint64_t start = 0;
+};
+}
+
+float Channel::cpu() const
+{
+    return float(double(m_pubCpu.load(std::memory_order_relaxed)) * g_secondsPerTick.load(std::memory_order_relaxed));
 }
 
 Channel::Channel(Kind kind, int rate, int chans, DWORD flags, int device)
@@ -558,10 +605,7 @@ void Channel::applyChain(float *out, int frames)
 
 int Channel::render(float *out, int frames)
 {
-    const bool timed = measuresCpu();
-    timespec t0{};
-    if (timed)
-        clock_gettime(CLOCK_MONOTONIC, &t0);
+    const CpuTimer timer(measuresCpu());
 
     const RenderClock clock(ThreadContext::renderingChannel() == nullptr);
     const ThreadContext::RenderScope rendering(this);
@@ -690,12 +734,10 @@ int Channel::render(float *out, int frames)
     }
     publish();
 
-    if (timed) {
-        timespec t1;
-        clock_gettime(CLOCK_MONOTONIC, &t1);
-        const double spent = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    if (timer.on) {
+        // Ticks per second of audio, as a percentage; cpu() gives them their length.
         const double audio = double(frames) / m_rate;
-        m_cpuAvg = m_cpuAvg * 0.9 + 0.1 * (spent / audio * 100.0);
+        m_cpuAvg = m_cpuAvg * 0.9 + 0.1 * (double(timer.ticks()) / audio * 100.0);
         m_pubCpu.store(float(m_cpuAvg), std::memory_order_relaxed);
     }
     return produced;

@@ -84,7 +84,8 @@ public:
     int64_t position() const;
     bool stopped() const;   // stopped or ended (as last requested/seen)
     bool stalled() const { return m_pubStalled.load(std::memory_order_relaxed); }
-    float cpu() const { return m_pubCpu.load(std::memory_order_relaxed); }
+    // Mixing time as a percentage of the audio's duration (mixers only).
+    float cpu() const;
     std::atomic<int> lockCount{0};
 
     HSYNC addSync(DWORD type, int64_t frame, SYNCPROC *proc, void *user);
@@ -221,7 +222,7 @@ private:
     std::atomic<bool> m_pubSliding{false};
     std::atomic<int> m_pubRun{Running};
     std::atomic<bool> m_pubStalled{false};
-    std::atomic<float> m_pubCpu{0.0f};
+    std::atomic<float> m_pubCpu{0.0f}; // in processor ticks
 
     // Mixing thread.
     float m_vol = 1.0f;
