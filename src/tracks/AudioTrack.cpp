@@ -160,8 +160,6 @@ void AudioTrack::buildRouting()
     m_outputGrid = new QGridLayout();
     m_outputGrid->setSpacing(0);
     m_outputGrid->setContentsMargins(1, 1, 1, 1);
-    m_hpOn.fill(true);
-    m_sendValues.fill(0);
     box->addLayout(m_outputGrid);
 
     auto *leftRow = new QHBoxLayout();
@@ -187,7 +185,7 @@ void AudioTrack::makeOutputWidgets(int count) const
         const int n = i + 1;
         auto *hp = new QCheckBox(QString::number(n), self);
         hp->setObjectName(QStringLiteral("HP %1").arg(n));
-        hp->setChecked(m_hpOn[i]);
+        hp->setChecked(!m_hpOff[i]);
         auto *knob = new Potentiometer(self);
         knob->setObjectName(QStringLiteral("Send %1").arg(n));
         knob->setRange(0, SendScale);
@@ -207,7 +205,7 @@ bool AudioTrack::storedHp(int output) const
 {
     if (!validOutput(output))
         return false;
-    return output < m_hpButtons.size() ? m_hpButtons.at(output)->isChecked() : m_hpOn[output];
+    return output < m_hpButtons.size() ? m_hpButtons.at(output)->isChecked() : !m_hpOff[output];
 }
 
 int AudioTrack::storedSend(int output) const
@@ -789,7 +787,7 @@ QString AudioTrack::load(const QJsonObject &object)
         const QJsonArray array = hp.toArray();
         for (int i = 0; i < MaxOutputs && i < array.size(); ++i) {
             const bool on = array.at(i).toBool(false);
-            m_hpOn[i] = on;
+            m_hpOff[i] = !on;
             if (i < m_hpButtons.size()) {
                 const QSignalBlocker blocker(m_hpButtons.at(i));
                 m_hpButtons.at(i)->setChecked(on);

@@ -141,8 +141,8 @@ private:
     int storedSend(int output) const;
     mutable QList<QCheckBox *> m_hpButtons;
     mutable QList<Potentiometer *> m_sendKnobs;
-    std::array<bool, MaxOutputs> m_hpOn;
-    std::array<int, MaxOutputs> m_sendValues;
+    std::array<bool, MaxOutputs> m_hpOff{};
+    std::array<int, MaxOutputs> m_sendValues{};
     int m_shownOutputs = 0;
     QGridLayout *m_outputGrid = nullptr;
     int m_panMode = 0;
