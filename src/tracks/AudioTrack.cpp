@@ -160,22 +160,6 @@ void AudioTrack::buildRouting()
     m_outputGrid = new QGridLayout();
     m_outputGrid->setSpacing(0);
     m_outputGrid->setContentsMargins(1, 1, 1, 1);
-    for (int n = 1; n <= MaxOutputs; ++n) {
-        const int i = n - 1;
-        auto *hp = new QCheckBox(QString::number(n), this);
-        hp->setObjectName(QStringLiteral("HP %1").arg(n));
-        hp->setChecked(true);
-        auto *send = new Potentiometer(this);
-        send->setObjectName(QStringLiteral("Send %1").arg(n));
-        send->setRange(0, SendScale);
-        send->setValue(0);
-        m_outputGrid->addWidget(hp, 2 * (i / 8), i % 8);
-        m_outputGrid->addWidget(send, 2 * (i / 8) + 1, i % 8);
-        m_hpButtons.append(hp);
-        m_sendKnobs.append(send);
-        connect(hp, &QCheckBox::clicked, this, &AudioTrack::onHpClicked);
-        connect(send, &QDial::valueChanged, this, &AudioTrack::onSendChanged);
-    }
     box->addLayout(m_outputGrid);
 
     auto *leftRow = new QHBoxLayout();
@@ -191,6 +175,44 @@ void AudioTrack::buildRouting()
         top->insertLayout(2, box);
     else
         setLayout(box);
+}
+
+void AudioTrack::makeOutputWidgets(int count) const
+{
+    auto *self = const_cast<AudioTrack *>(this);
+    const bool send = m_panMode == 1;
+    for (int i = int(m_hpButtons.size()); i < std::min(count, int(MaxOutputs)); ++i) {
+        const int n = i + 1;
+        auto *hp = new QCheckBox(QString::number(n), self);
+        hp->setObjectName(QStringLiteral("HP %1").arg(n));
+        hp->setChecked(!m_hpOff[i]);
+        auto *knob = new Potentiometer(self);
+        knob->setObjectName(QStringLiteral("Send %1").arg(n));
+        knob->setRange(0, SendScale);
+        knob->setValue(m_sendValues[i]);
+        m_outputGrid->addWidget(hp, 2 * (i / 8), i % 8);
+        m_outputGrid->addWidget(knob, 2 * (i / 8) + 1, i % 8);
+        m_hpButtons.append(hp);
+        m_sendKnobs.append(knob);
+        connect(hp, &QCheckBox::clicked, self, &AudioTrack::onHpClicked);
+        connect(knob, &QDial::valueChanged, self, &AudioTrack::onSendChanged);
+        hp->setVisible(!send && i < m_shownOutputs);
+        knob->setVisible(send && i < m_shownOutputs);
+    }
+}
+
+bool AudioTrack::storedHp(int output) const
+{
+    if (!validOutput(output))
+        return false;
+    return output < m_hpButtons.size() ? m_hpButtons.at(output)->isChecked() : !m_hpOff[output];
+}
+
+int AudioTrack::storedSend(int output) const
+{
+    if (!validOutput(output))
+        return 0;
+    return output < m_sendKnobs.size() ? m_sendKnobs.at(output)->value() : m_sendValues[output];
 }
 
 // ---- patch choice ----------------------------------------------------------------
@@ -376,6 +398,8 @@ void AudioTrack::updateOutputVisibility(int count)
 {
     const int n = std::clamp(count, 1, MaxOutputs);
     const bool send = m_panMode == 1;
+    m_shownOutputs = n;
+    makeOutputWidgets(n);
     for (int i = 0; i < MaxOutputs; ++i) {
         if (i < m_hpButtons.size())
             m_hpButtons.at(i)->setVisible(!send && i < n);
@@ -411,8 +435,8 @@ void AudioTrack::pushDirectOutputs()
     PlayerAudio *audio = audioPlayer();
     if (!audio)
         return;
-    for (int i = 0; i < MaxOutputs && i < m_hpButtons.size(); ++i)
-        audio->setSortieHP(i, m_hpButtons.at(i)->isChecked());
+    for (int i = 0; i < MaxOutputs; ++i)
+        audio->setSortieHP(i, storedHp(i));
     audio->refreshMatrix();
 }
 
@@ -421,8 +445,8 @@ void AudioTrack::pushSends()
     PlayerAudio *audio = audioPlayer();
     if (!audio)
         return;
-    for (int i = 0; i < MaxOutputs && i < m_sendKnobs.size(); ++i)
-        audio->setSend(i, sendGain(m_sendKnobs.at(i)->value()));
+    for (int i = 0; i < MaxOutputs; ++i)
+        audio->setSend(i, sendGain(storedSend(i)));
     audio->refreshMatrix();
 }
 
@@ -515,18 +539,21 @@ void AudioTrack::setPanRight(double v)
 
 Potentiometer *AudioTrack::sendSlider(int output) const
 {
+    if (validOutput(output))
+        makeOutputWidgets(output + 1);
     return validOutput(output) && output < m_sendKnobs.size() ? m_sendKnobs.at(output) : nullptr;
 }
 
 QCheckBox *AudioTrack::hpButton(int output) const
 {
+    if (validOutput(output))
+        makeOutputWidgets(output + 1);
     return validOutput(output) && output < m_hpButtons.size() ? m_hpButtons.at(output) : nullptr;
 }
 
 double AudioTrack::sendLevel(int output) const
 {
-    const Potentiometer *knob = sendSlider(output);
-    return knob ? double(knob->value()) / double(SendScale) : 0.0;
+    return double(storedSend(output)) / double(SendScale);
 }
 
 void AudioTrack::setSendLevel(int output, double level)
@@ -545,8 +572,7 @@ void AudioTrack::setSendLevel(int output, double level)
 
 bool AudioTrack::isHpOn(int output) const
 {
-    const QCheckBox *box = hpButton(output);
-    return box && box->isChecked();
+    return storedHp(output);
 }
 
 void AudioTrack::setHpOn(int output, bool on)
@@ -730,8 +756,8 @@ QString AudioTrack::save(QJsonObject &object)
     QJsonArray hp;
     QJsonArray send;
     for (int i = 0; i < MaxOutputs; ++i) {
-        hp.append(i < m_hpButtons.size() && m_hpButtons.at(i)->isChecked());
-        send.append(i < m_sendKnobs.size() ? m_sendKnobs.at(i)->value() : 0);
+        hp.append(storedHp(i));
+        send.append(storedSend(i));
     }
     object.insert(QStringLiteral("HP"), hp);
     object.insert(QStringLiteral("send"), send);
@@ -759,17 +785,24 @@ QString AudioTrack::load(const QJsonObject &object)
     const QJsonValue hp = object.value(QStringLiteral("HP"));
     if (hp.isArray()) {
         const QJsonArray array = hp.toArray();
-        for (int i = 0; i < MaxOutputs && i < array.size() && i < m_hpButtons.size(); ++i) {
-            const QSignalBlocker blocker(m_hpButtons.at(i));
-            m_hpButtons.at(i)->setChecked(array.at(i).toBool(false));
+        for (int i = 0; i < MaxOutputs && i < array.size(); ++i) {
+            const bool on = array.at(i).toBool(false);
+            m_hpOff[i] = !on;
+            if (i < m_hpButtons.size()) {
+                const QSignalBlocker blocker(m_hpButtons.at(i));
+                m_hpButtons.at(i)->setChecked(on);
+            }
         }
     }
     const QJsonValue send = object.value(QStringLiteral("send"));
     if (send.isArray()) {
         const QJsonArray array = send.toArray();
-        for (int i = 0; i < MaxOutputs && i < array.size() && i < m_sendKnobs.size(); ++i) {
+        for (int i = 0; i < MaxOutputs && i < array.size(); ++i) {
             const QJsonValue v = array.at(i);
-            m_sendKnobs.at(i)->setValue(v.isDouble() ? v.toInt() : 0);
+            const int value = std::clamp(v.isDouble() ? v.toInt() : 0, 0, int(SendScale));
+            m_sendValues[i] = value;
+            if (i < m_sendKnobs.size())
+                m_sendKnobs.at(i)->setValue(value);
         }
     }
     setPanMode(m_panModeCombo ? m_panModeCombo->currentIndex() : 0);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 
 class AudioInsertRack;
@@ -132,8 +133,17 @@ private:
     QPointer<QObject> m_surroundPannerObject;
     Slider *m_panLeftSlider = nullptr;
     Slider *m_panRightSlider = nullptr;
-    QList<QCheckBox *> m_hpButtons;
-    QList<Potentiometer *> m_sendKnobs;
+    // The output widgets are made in order, up to the highest output shown
+    // or asked for: a strip shows two of its 32 outputs. The outputs not
+    // made yet keep their state here.
+    void makeOutputWidgets(int count) const;
+    bool storedHp(int output) const;
+    int storedSend(int output) const;
+    mutable QList<QCheckBox *> m_hpButtons;
+    mutable QList<Potentiometer *> m_sendKnobs;
+    std::array<bool, MaxOutputs> m_hpOff{};
+    std::array<int, MaxOutputs> m_sendValues{};
+    int m_shownOutputs = 0;
     QGridLayout *m_outputGrid = nullptr;
     int m_panMode = 0;
     QPointer<AudioPatch> m_lastPatch;

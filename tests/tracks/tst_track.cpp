@@ -211,6 +211,58 @@ private slots:
         QCOMPARE(strip.panMode(), 0);
     }
 
+    // A strip makes the widgets of the outputs it shows; the others keep
+    // what the show gave them, shown when asked for and written back as read.
+    void audioOutputsKeepTheirStateUntilShown_data()
+    {
+        QTest::addColumn<int>("panMode");
+        QTest::newRow("direct") << 0;
+        QTest::newRow("send") << 1;
+        QTest::newRow("surround") << 2;
+    }
+
+    void audioOutputsKeepTheirStateUntilShown()
+    {
+        QFETCH(int, panMode);
+        QJsonArray hp;
+        QJsonArray send;
+        for (int i = 0; i < AudioTrack::MaxOutputs; ++i) {
+            hp.append(i % 3 != 1);
+            send.append(i * 31);
+        }
+        AudioTrack strip;
+        strip.load(QJsonObject{{"panMode", panMode}, {"HP", hp}, {"send", send}});
+        QJsonObject saved;
+        strip.save(saved);
+        QCOMPARE(saved.value("HP").toArray(), hp);
+        QCOMPARE(saved.value("send").toArray(), send);
+        QVERIFY(!strip.isHpOn(31));
+        QVERIFY(strip.isHpOn(30));
+        QCOMPARE(strip.sendLevel(20), 620.0 / AudioTrack::SendScale);
+
+        QCheckBox *box = strip.hpButton(28);
+        Potentiometer *knob = strip.sendSlider(28);
+        QVERIFY(box && knob);
+        QVERIFY(!box->isChecked());
+        QCOMPARE(knob->value(), 28 * 31);
+        QVERIFY(!box->isVisibleTo(&strip));
+        QVERIFY(!knob->isVisibleTo(&strip));
+        QVERIFY(strip.hpButton(27)->isChecked());
+        QCOMPARE(strip.sendSlider(27)->value(), 27 * 31);
+
+        // Changed after it was made, the widget's state is the one written.
+        box->setChecked(true);
+        strip.setSendLevel(29, 1.0);
+        strip.setHpOn(30, false);
+        QJsonObject again;
+        strip.save(again);
+        hp[28] = true;
+        hp[30] = false;
+        send[29] = AudioTrack::SendScale;
+        QCOMPARE(again.value("HP").toArray(), hp);
+        QCOMPARE(again.value("send").toArray(), send);
+    }
+
     // Strips follow their patch object when other patches leave the list;
     // a strip whose own patch left falls back to the first one.
     void stripsKeepTheirPatchWhenAnotherIsRemoved()
