@@ -220,9 +220,11 @@ private slots:
         QCOMPARE(table()->clipAt(0, column)->absoluteFilepath(), second);
         PlayerVideo *player = track->videoPlayer();
         bool framed = false;
+        // Ends the connections with this scope: frames keep coming after it.
+        QObject watch;
         for (int c = 0; c < 2; ++c)
             if (const VideoChannel *ch = player->channel(c); ch && ch->sink)
-                connect(ch->sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+                connect(ch->sink, &QVideoSink::videoFrameChanged, &watch, [&](const QVideoFrame &frame) {
                     framed = framed || frame.isValid();
                 });
         table()->goRow(0);
