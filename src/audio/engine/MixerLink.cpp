@@ -125,13 +125,31 @@ bool MixerLink::accumulateStereoTaps(float *out, const float *in, float gain, in
     }
     const int co = m_out;
     float l = 0, r = 0;
-    for (int f = 0; f < frames; ++f) {
-        const float *x = in + 2 * f;
-        l = std::max(l, std::fabs(x[0]));
-        r = std::max(r, std::fabs(x[1]));
-        float *o = out + size_t(f) * size_t(co);
-        for (int t = 0; t < n; ++t)
-            o[to[t]] += tk[t] * x[ti[t]];
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    __m128 pk = _mm_setzero_ps();
+    int f = 0;
+    for (; f + 2 <= frames; f += 2)
+        pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, _mm_loadu_ps(in + 2 * f)));
+    stereoPeaks(pk, &l, &r);
+    for (; f < frames; ++f) {
+        l = std::max(l, std::fabs(in[2 * f]));
+        r = std::max(r, std::fabs(in[2 * f + 1]));
+    }
+    if (n == 2) {
+        // Left and right each to an output of their own, the usual patch.
+        for (f = 0; f < frames; ++f) {
+            const float *x = in + 2 * f;
+            float *o = out + size_t(f) * size_t(co);
+            o[to[0]] += tk[0] * x[ti[0]];
+            o[to[1]] += tk[1] * x[ti[1]];
+        }
+    } else {
+        for (f = 0; f < frames; ++f) {
+            const float *x = in + 2 * f;
+            float *o = out + size_t(f) * size_t(co);
+            for (int t = 0; t < n; ++t)
+                o[to[t]] += tk[t] * x[ti[t]];
+        }
     }
     *peakL = l;
     *peakR = r;
