@@ -201,28 +201,51 @@ private slots:
         QVERIFY(BASS_StreamFree(mixer));
     }
 
-    // 16-bit sources into a stereo mixer: a mono one through a pan matrix
+    // Sources into a stereo mixer: a mono one through a pan matrix
     // that ends mid-block, and a stereo one through a full matrix, each with
     // its volume, pulled in blocks of every size around the vector widths.
-    void sixteenBitSourcesMixIntoStereo_data()
+    void sourcesMixIntoStereo_data()
     {
         QTest::addColumn<int>("block");
         QTest::addColumn<bool>("rampIn");
+        QTest::addColumn<int>("format");
         for (int block : {1, 3, 4, 7, 8, 61, 64, 256, 333, 1024})
-            QTest::addRow("block %d", block) << block << false;
-        QTest::newRow("block 61 ramp-in") << 61 << true;
-        QTest::newRow("block 256 ramp-in") << 256 << true;
+            QTest::addRow("block %d", block) << block << false << int(SF_FORMAT_PCM_16);
+        QTest::newRow("block 61 ramp-in") << 61 << true << int(SF_FORMAT_PCM_16);
+        QTest::newRow("block 256 ramp-in") << 256 << true << int(SF_FORMAT_PCM_16);
+        // Float files: the same mix from the decoded floats.
+        for (int block : {1, 7, 61, 256})
+            QTest::addRow("float block %d", block) << block << false << int(SF_FORMAT_FLOAT);
     }
-    void sixteenBitSourcesMixIntoStereo()
+    void sourcesMixIntoStereo()
     {
         QFETCH(int, block);
         QFETCH(bool, rampIn);
+        QFETCH(int, format);
         constexpr int kMonoFrames = 4999;
         const auto mono = makeShorts(kMonoFrames, 1, [](int f, int) { return 0.6 * std::sin(2 * kPi * 300 * f / 48000.0); });
-        const QString monoPath = path("mono4999.wav");
-        QVERIFY(writeShorts(monoPath, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, mono));
+        const QString monoPath = path("mono4999.wav"), stereoPath = path("stereo.wav");
+        // Float files hold the same samples, s / 32768.
+        auto write = [format](const QString &file, int chans, const std::vector<short> &data) {
+            if (format == SF_FORMAT_PCM_16)
+                return writeShorts(file, SF_FORMAT_WAV | format, 48000, chans, data);
+            SF_INFO info{};
+            info.samplerate = 48000;
+            info.channels = chans;
+            info.format = SF_FORMAT_WAV | format;
+            SNDFILE *sf = sf_open(file.toUtf8().constData(), SFM_WRITE, &info);
+            if (!sf)
+                return false;
+            std::vector<float> floats(data.size());
+            std::transform(data.begin(), data.end(), floats.begin(), toFloat);
+            const sf_count_t frames = sf_count_t(data.size()) / chans;
+            const bool ok = sf_writef_float(sf, floats.data(), frames) == frames;
+            return sf_close(sf) == 0 && ok;
+        };
+        QVERIFY(write(monoPath, 1, mono));
+        QVERIFY(write(stereoPath, 2, m_wav));
         const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 2, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
-        const HSTREAM m = open(monoPath), st = open(m_wavPath);
+        const HSTREAM m = open(monoPath), st = open(stereoPath);
         QVERIFY(mixer && m && st);
         const DWORD flags = BASS_MIXER_CHAN_MATRIX | BASS_MIXER_CHAN_BUFFER | (rampIn ? 0 : BASS_MIXER_CHAN_NORAMPIN);
         QVERIFY(BASS_Mixer_StreamAddChannel(mixer, m, flags));

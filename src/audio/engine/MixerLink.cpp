@@ -184,6 +184,27 @@ __attribute__((target("avx2"))) int stereoShortsAvx2(float *out, const int16_t *
     return f;
 }
 
+// The same from interleaved stereo floats.
+__attribute__((target("avx"))) int stereoFloatsAvx(float *out, const float *in, const float *direct4,
+                                                   const float *cross4, int frames, __m128 *pk)
+{
+    const __m256 signMask = _mm256_set1_ps(-0.0f);
+    const __m256 direct = _mm256_setr_m128(_mm_loadu_ps(direct4), _mm_loadu_ps(direct4));
+    const __m256 cross = _mm256_setr_m128(_mm_loadu_ps(cross4), _mm_loadu_ps(cross4));
+    __m256 peak = _mm256_setzero_ps();
+    int f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        const __m256 x = _mm256_loadu_ps(in + 2 * f);
+        peak = _mm256_max_ps(peak, _mm256_andnot_ps(signMask, x));
+        const __m256 sum = _mm256_add_ps(_mm256_mul_ps(x, direct), _mm256_mul_ps(_mm256_permute_ps(x, 0xB1), cross));
+        _mm256_storeu_ps(out + 2 * f, _mm256_add_ps(_mm256_loadu_ps(out + 2 * f), sum));
+    }
+    *pk = _mm_max_ps(*pk, _mm_max_ps(_mm256_castps256_ps128(peak), _mm256_extractf128_ps(peak, 1)));
+    _mm256_zeroupper();
+    return f;
+}
+
+const bool g_avx = __builtin_cpu_supports("avx");
 const bool g_avx2 = __builtin_cpu_supports("avx2");
 
 } // namespace
@@ -298,6 +319,12 @@ bool MixerLink::accumulate(float *out, const float *in, const float *gains, bool
             // Stereo to stereo: two frames per step.
             const __m128 direct = _mm_setr_ps(kl[0], kr[1], kl[0], kr[1]);
             const __m128 cross = _mm_setr_ps(kr[0], kl[1], kr[0], kl[1]);
+            if (g_avx) {
+                alignas(16) float d4[4], c4[4];
+                _mm_store_ps(d4, direct);
+                _mm_store_ps(c4, cross);
+                f = stereoFloatsAvx(out, in, d4, c4, frames, &pk);
+            }
             for (; f + 2 <= frames; f += 2) {
                 const __m128 x = _mm_loadu_ps(in + 2 * f);
                 pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
