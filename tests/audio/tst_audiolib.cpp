@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -198,6 +199,96 @@ private slots:
         if (flac)
             QVERIFY(BASS_StreamFree(flac));
         QVERIFY(BASS_StreamFree(mixer));
+    }
+
+    // Sources into a stereo mixer: a mono one through a pan matrix
+    // that ends mid-block, and a stereo one through a full matrix, each with
+    // its volume, pulled in blocks of every size around the vector widths.
+    void sourcesMixIntoStereo_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<bool>("rampIn");
+        QTest::addColumn<int>("format");
+        for (int block : {1, 3, 4, 7, 8, 61, 64, 256, 333, 1024})
+            QTest::addRow("block %d", block) << block << false << int(SF_FORMAT_PCM_16);
+        QTest::newRow("block 61 ramp-in") << 61 << true << int(SF_FORMAT_PCM_16);
+        QTest::newRow("block 256 ramp-in") << 256 << true << int(SF_FORMAT_PCM_16);
+        // Float files: the same mix from the decoded floats.
+        for (int block : {1, 7, 61, 256})
+            QTest::addRow("float block %d", block) << block << false << int(SF_FORMAT_FLOAT);
+    }
+    void sourcesMixIntoStereo()
+    {
+        QFETCH(int, block);
+        QFETCH(bool, rampIn);
+        QFETCH(int, format);
+        constexpr int kMonoFrames = 4999;
+        const auto mono = makeShorts(kMonoFrames, 1, [](int f, int) { return 0.6 * std::sin(2 * kPi * 300 * f / 48000.0); });
+        const QString monoPath = path("mono4999.wav"), stereoPath = path("stereo.wav");
+        // Float files hold the same samples, s / 32768.
+        auto write = [format](const QString &file, int chans, const std::vector<short> &data) {
+            if (format == SF_FORMAT_PCM_16)
+                return writeShorts(file, SF_FORMAT_WAV | format, 48000, chans, data);
+            SF_INFO info{};
+            info.samplerate = 48000;
+            info.channels = chans;
+            info.format = SF_FORMAT_WAV | format;
+            SNDFILE *sf = sf_open(file.toUtf8().constData(), SFM_WRITE, &info);
+            if (!sf)
+                return false;
+            std::vector<float> floats(data.size());
+            std::transform(data.begin(), data.end(), floats.begin(), toFloat);
+            const sf_count_t frames = sf_count_t(data.size()) / chans;
+            const bool ok = sf_writef_float(sf, floats.data(), frames) == frames;
+            return sf_close(sf) == 0 && ok;
+        };
+        QVERIFY(write(monoPath, 1, mono));
+        QVERIFY(write(stereoPath, 2, m_wav));
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 2, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM m = open(monoPath), st = open(stereoPath);
+        QVERIFY(mixer && m && st);
+        const DWORD flags = BASS_MIXER_CHAN_MATRIX | BASS_MIXER_CHAN_BUFFER | (rampIn ? 0 : BASS_MIXER_CHAN_NORAMPIN);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, m, flags));
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, st, flags));
+        const float monoMatrix[2] = {0.8f, -0.3f};
+        const float stereoMatrix[4] = {0.7f, 0.2f, -0.1f, 0.9f};
+        QVERIFY(BASS_Mixer_ChannelSetMatrix(m, monoMatrix));
+        QVERIFY(BASS_Mixer_ChannelSetMatrix(st, stereoMatrix));
+        QVERIFY(BASS_ChannelSetAttribute(m, BASS_ATTRIB_VOL, 0.5f));
+        QVERIFY(BASS_ChannelSetAttribute(st, BASS_ATTRIB_VOL, 0.75f));
+        constexpr int kFrames = 6000;
+        std::vector<float> out;
+        for (int done = 0; done < kFrames; done += block) {
+            const auto b = pull(mixer, block, 2);
+            QCOMPARE(b.size(), size_t(block) * 2);
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        for (int f = 0; f < kFrames; ++f) {
+            const double ramp = rampIn && f < 64 ? (f + 1) / 64.0 : 1.0;
+            const double x = f < kMonoFrames ? 0.5 * ramp * toFloat(mono[size_t(f)]) : 0.0;
+            const double l = 0.75 * ramp * toFloat(m_wav[size_t(2 * f)]), r = 0.75 * ramp * toFloat(m_wav[size_t(2 * f + 1)]);
+            const double e[2] = {0.8 * x + 0.7 * l + 0.2 * r, -0.3 * x - 0.1 * l + 0.9 * r};
+            for (int o = 0; o < 2; ++o) {
+                QVERIFY2(std::fabs(out[size_t(2 * f + o)] - e[o]) <= 1e-6,
+                         qPrintable(QStringLiteral("frame %1 output %2: %3, not %4").arg(f).arg(o).arg(out[size_t(2 * f + o)]).arg(e[o])));
+            }
+        }
+        // The sources' levels are their own peaks, before volume and matrix:
+        // the mono one on both sides, the stereo one 0.5 left and 0.25 right.
+        // The meters keep 16 blocks: 20 ms take blocks of 60 frames or more.
+        QVERIFY(BASS_ChannelSetPosition(m, 0, BASS_POS_BYTE));
+        const int meterBlock = std::max(block, 61);
+        for (int done = 0; done < 960; done += meterBlock)
+            pull(mixer, meterBlock, 2);
+        const DWORD stereoLevel = BASS_Mixer_ChannelGetLevel(st);
+        QVERIFY2(std::abs(int(stereoLevel & 0xFFFF) - 16384) <= 40, qPrintable(QString::number(stereoLevel & 0xFFFF)));
+        QVERIFY2(std::abs(int(stereoLevel >> 16) - 8192) <= 40, qPrintable(QString::number(stereoLevel >> 16)));
+        const DWORD monoLevel = BASS_Mixer_ChannelGetLevel(m);
+        QVERIFY2(std::abs(int(monoLevel & 0xFFFF) - 19661) <= 40, qPrintable(QString::number(monoLevel & 0xFFFF)));
+        QCOMPARE(monoLevel >> 16, monoLevel & 0xFFFF);
+        BASS_StreamFree(m);
+        BASS_StreamFree(st);
+        BASS_StreamFree(mixer);
     }
 
     void positionSyncFiresAtTheExactSample()

@@ -610,6 +610,7 @@ int Channel::render(float *out, int frames)
     const RenderClock clock(ThreadContext::renderingChannel() == nullptr);
     const ThreadContext::RenderScope rendering(this);
     m_meterPending = false;
+    m_shorts = nullptr;
     m_silentBlock = false;
     m_inputSilent = m_kind == MixerKind || m_kind == OutputKind;
     drainCommands();
@@ -626,6 +627,13 @@ int Channel::render(float *out, int frames)
             const int64_t fpos = m_syncs[m_posSyncs[k]].frame;
             if (fpos > m_pos && fpos <= m_pos + frames)
                 syncInside = true;
+        }
+        if (!syncInside && m_shortsWanted && m_meterDeferred && (m_shorts = peekShorts(frames))) {
+            m_data = nullptr;
+            m_pos += frames;
+            m_meterPending = true;
+            publish();
+            return frames;
         }
         const float *direct = syncInside ? nullptr : peek(frames);
         if (direct) {

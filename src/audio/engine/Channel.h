@@ -115,6 +115,12 @@ public:
     // the peaks on the way and hands them over (storePeaks), instead of the
     // channel reading its data a second time. Set before render.
     void setMeterDeferred(bool deferred) { m_meterDeferred = deferred; }
+    // The mixer reads 16-bit samples as they are, scaled in its own pass:
+    // a render that can hand out a whole 16-bit file in place leaves data()
+    // null, shortData() set (s / 32768 each), constant gains and its peaks
+    // to the caller. Set with setMeterDeferred, before render.
+    void setShortsWanted(bool wanted) { m_shortsWanted = wanted; }
+    const int16_t *shortData() const { return m_shorts; }
     // Whether the last render left its peaks to the caller.
     bool meterPending() const { return m_meterPending; }
     void storePeaks(float left, float right, int frames);
@@ -132,6 +138,8 @@ protected:
     // Frames at m_pos readable in place (a whole decoded file, or read-ahead
     // data in one piece), else null. The caller advances m_pos past them.
     virtual const float *peek(int frames) { (void)frames; return nullptr; }
+    // The same as 16-bit samples, for a file kept so; else null.
+    virtual const int16_t *peekShorts(int frames) { (void)frames; return nullptr; }
     virtual void applyLink(MixerLink *link) { (void)link; }
     virtual bool measuresCpu() const { return false; }
     // Destruction: pops every queued command, handing queued links to applyLink.
@@ -242,6 +250,8 @@ private:
     double m_cpuAvg = 0;
     bool m_meterDeferred = false;
     bool m_meterPending = false;
+    bool m_shortsWanted = false;
+    const int16_t *m_shorts = nullptr;
     bool m_silentBlock = false;
     // Frames a mixer's chain has stayed quiet with no source.
     int64_t m_quietFrames = 0;

@@ -41,6 +41,8 @@ public:
     bool whole() const { return m_whole != nullptr || (m_exact.load() && frames() == 0); }
     // The whole audio as floats; null when it is kept as 16-bit samples.
     const float *wholeData() const { return m_whole ? m_whole->data.get() : nullptr; }
+    // The whole audio as 16-bit samples; null when it is kept as floats.
+    const int16_t *wholeShorts() const { return m_whole ? m_whole->shorts.get() : nullptr; }
     // Whole mode: copies frames frames from frame on as floats (16-bit
     // samples scaled by 1/32768); the caller keeps within frames().
     void readWhole(int64_t frame, float *out, int64_t frames) const;

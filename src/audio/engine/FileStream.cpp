@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <immintrin.h>
 #include <thread>
 
 namespace AudioEngine {
@@ -58,6 +59,22 @@ const float *FileStream::peek(int frames)
     if (p)
         m_held = frames;
     return p;
+}
+
+const int16_t *FileStream::peekShorts(int frames)
+{
+    const int16_t *shorts = m_decoder->wholeShorts();
+    if (!shorts || m_pos + frames > m_decoder->frames())
+        return nullptr;
+    const int16_t *in = shorts + m_pos * chans();
+    // What comes a few blocks later is fetched while this one is mixed: with
+    // many sources at once the processor's own prefetching loses track.
+    constexpr size_t kAhead = 16384;
+    const size_t bytes = size_t(frames) * size_t(chans()) * sizeof(int16_t);
+    const char *next = reinterpret_cast<const char *>(in) + bytes + kAhead;
+    for (size_t b = 0; b < bytes; b += 64)
+        _mm_prefetch(next + b, _MM_HINT_T0);
+    return in;
 }
 
 void FileStream::releaseHeld()

@@ -28,6 +28,7 @@ protected:
     int produce(float *out, int frames) override;
     void seekFrame(int64_t frame, DWORD mode) override;
     const float *peek(int frames) override;
+    const int16_t *peekShorts(int frames) override;
 
 private:
     enum Mode { RingMode, AnchorMode, WaitMode };

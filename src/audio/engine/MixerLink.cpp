@@ -125,17 +125,161 @@ bool MixerLink::accumulateStereoTaps(float *out, const float *in, float gain, in
     }
     const int co = m_out;
     float l = 0, r = 0;
-    for (int f = 0; f < frames; ++f) {
-        const float *x = in + 2 * f;
-        l = std::max(l, std::fabs(x[0]));
-        r = std::max(r, std::fabs(x[1]));
-        float *o = out + size_t(f) * size_t(co);
-        for (int t = 0; t < n; ++t)
-            o[to[t]] += tk[t] * x[ti[t]];
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    __m128 pk = _mm_setzero_ps();
+    int f = 0;
+    for (; f + 2 <= frames; f += 2)
+        pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, _mm_loadu_ps(in + 2 * f)));
+    stereoPeaks(pk, &l, &r);
+    for (; f < frames; ++f) {
+        l = std::max(l, std::fabs(in[2 * f]));
+        r = std::max(r, std::fabs(in[2 * f + 1]));
+    }
+    if (n == 2) {
+        // Left and right each to an output of their own, the usual patch.
+        for (f = 0; f < frames; ++f) {
+            const float *x = in + 2 * f;
+            float *o = out + size_t(f) * size_t(co);
+            o[to[0]] += tk[0] * x[ti[0]];
+            o[to[1]] += tk[1] * x[ti[1]];
+        }
+    } else {
+        for (f = 0; f < frames; ++f) {
+            const float *x = in + 2 * f;
+            float *o = out + size_t(f) * size_t(co);
+            for (int t = 0; t < n; ++t)
+                o[to[t]] += tk[t] * x[ti[t]];
+        }
     }
     *peakL = l;
     *peakR = r;
     return true;
+}
+
+namespace {
+
+// Interleaved stereo 16-bit samples into two outputs: out += direct * x +
+// cross * x swapped, x the samples as floats; gains scaled by 1/32768 give
+// the same products as the scaled samples would. pk gets the largest |x|.
+__attribute__((target("avx2"))) int stereoShortsAvx2(float *out, const int16_t *in, const float *direct4,
+                                                     const float *cross4, int frames, __m128 *pk)
+{
+    const __m256 signMask = _mm256_set1_ps(-0.0f);
+    const __m256 direct = _mm256_setr_m128(_mm_loadu_ps(direct4), _mm_loadu_ps(direct4));
+    const __m256 cross = _mm256_setr_m128(_mm_loadu_ps(cross4), _mm_loadu_ps(cross4));
+    __m256 peak = _mm256_setzero_ps();
+    int f = 0;
+    for (; f + 8 <= frames; f += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 2 * f));
+        const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(v)));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1)));
+        peak = _mm256_max_ps(peak, _mm256_max_ps(_mm256_andnot_ps(signMask, a), _mm256_andnot_ps(signMask, b)));
+        const __m256 sa = _mm256_add_ps(_mm256_mul_ps(a, direct), _mm256_mul_ps(_mm256_permute_ps(a, 0xB1), cross));
+        const __m256 sb = _mm256_add_ps(_mm256_mul_ps(b, direct), _mm256_mul_ps(_mm256_permute_ps(b, 0xB1), cross));
+        _mm256_storeu_ps(out + 2 * f, _mm256_add_ps(_mm256_loadu_ps(out + 2 * f), sa));
+        _mm256_storeu_ps(out + 2 * f + 8, _mm256_add_ps(_mm256_loadu_ps(out + 2 * f + 8), sb));
+    }
+    *pk = _mm_max_ps(*pk, _mm_max_ps(_mm256_castps256_ps128(peak), _mm256_extractf128_ps(peak, 1)));
+    _mm256_zeroupper();
+    return f;
+}
+
+// The same from interleaved stereo floats.
+__attribute__((target("avx"))) int stereoFloatsAvx(float *out, const float *in, const float *direct4,
+                                                   const float *cross4, int frames, __m128 *pk)
+{
+    const __m256 signMask = _mm256_set1_ps(-0.0f);
+    const __m256 direct = _mm256_setr_m128(_mm_loadu_ps(direct4), _mm_loadu_ps(direct4));
+    const __m256 cross = _mm256_setr_m128(_mm_loadu_ps(cross4), _mm_loadu_ps(cross4));
+    __m256 peak = _mm256_setzero_ps();
+    int f = 0;
+    for (; f + 4 <= frames; f += 4) {
+        const __m256 x = _mm256_loadu_ps(in + 2 * f);
+        peak = _mm256_max_ps(peak, _mm256_andnot_ps(signMask, x));
+        const __m256 sum = _mm256_add_ps(_mm256_mul_ps(x, direct), _mm256_mul_ps(_mm256_permute_ps(x, 0xB1), cross));
+        _mm256_storeu_ps(out + 2 * f, _mm256_add_ps(_mm256_loadu_ps(out + 2 * f), sum));
+    }
+    *pk = _mm_max_ps(*pk, _mm_max_ps(_mm256_castps256_ps128(peak), _mm256_extractf128_ps(peak, 1)));
+    _mm256_zeroupper();
+    return f;
+}
+
+const bool g_avx = __builtin_cpu_supports("avx");
+const bool g_avx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+
+void MixerLink::accumulateShorts(float *out, const int16_t *in, float gain, int frames, float *peakL, float *peakR)
+{
+    // Gains as the float path forms them, then scaled: exact, a power of two.
+    constexpr float kScale = 1.0f / 32768.0f;
+    float kl[2] = {}, kr[2] = {};
+    for (int t = 0; t < m_tapCount; ++t) {
+        const Tap &tap = m_taps[size_t(t)];
+        (tap.in == 0 ? kl : kr)[tap.out] = tap.gain * gain;
+    }
+    for (int o = 0; o < 2; ++o) {
+        kl[o] *= kScale;
+        kr[o] *= kScale;
+    }
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    const __m128i zero = _mm_setzero_si128();
+    __m128 pk = _mm_setzero_ps();
+    int f = 0;
+    float l = 0, r = 0;
+    if (m_in == 1) {
+        const __m128 k = _mm_setr_ps(kl[0], kl[1], kl[0], kl[1]);
+        for (; f + 8 <= frames; f += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + f));
+            const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(zero, v), 16));
+            const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(zero, v), 16));
+            pk = _mm_max_ps(pk, _mm_max_ps(_mm_andnot_ps(signMask, a), _mm_andnot_ps(signMask, b)));
+            const __m128 x[4] = {_mm_unpacklo_ps(a, a), _mm_unpackhi_ps(a, a), _mm_unpacklo_ps(b, b),
+                                 _mm_unpackhi_ps(b, b)};
+            for (int q = 0; q < 4; ++q) {
+                float *o = out + 2 * f + 4 * q;
+                _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(x[q], k)));
+            }
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, pk);
+        l = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+        for (; f < frames; ++f) {
+            const float x = float(in[f]);
+            l = std::max(l, std::fabs(x));
+            out[2 * f] += kl[0] * x;
+            out[2 * f + 1] += kl[1] * x;
+        }
+        *peakL = *peakR = l * kScale;
+        return;
+    }
+    const float direct[4] = {kl[0], kr[1], kl[0], kr[1]};
+    const float cross[4] = {kr[0], kl[1], kr[0], kl[1]};
+    if (g_avx2)
+        f = stereoShortsAvx2(out, in, direct, cross, frames, &pk);
+    const __m128 d = _mm_loadu_ps(direct), c = _mm_loadu_ps(cross);
+    for (; f + 4 <= frames; f += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * f));
+        const __m128 x[2] = {_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(zero, v), 16)),
+                             _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(zero, v), 16))};
+        for (int h = 0; h < 2; ++h) {
+            pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x[h]));
+            const __m128 swapped = _mm_shuffle_ps(x[h], x[h], _MM_SHUFFLE(2, 3, 0, 1));
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(x[h], d), _mm_mul_ps(swapped, c));
+            float *o = out + 2 * f + 4 * h;
+            _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), sum));
+        }
+    }
+    stereoPeaks(pk, &l, &r);
+    for (; f < frames; ++f) {
+        const float xl = float(in[2 * f]), xr = float(in[2 * f + 1]);
+        l = std::max(l, std::fabs(xl));
+        r = std::max(r, std::fabs(xr));
+        for (int o = 0; o < 2; ++o)
+            out[2 * f + o] += kl[o] * xl + kr[o] * xr;
+    }
+    *peakL = l * kScale;
+    *peakR = r * kScale;
 }
 
 bool MixerLink::accumulate(float *out, const float *in, const float *gains, bool constant, int frames, float *peakL,
@@ -175,6 +319,12 @@ bool MixerLink::accumulate(float *out, const float *in, const float *gains, bool
             // Stereo to stereo: two frames per step.
             const __m128 direct = _mm_setr_ps(kl[0], kr[1], kl[0], kr[1]);
             const __m128 cross = _mm_setr_ps(kr[0], kl[1], kr[0], kl[1]);
+            if (g_avx) {
+                alignas(16) float d4[4], c4[4];
+                _mm_store_ps(d4, direct);
+                _mm_store_ps(c4, cross);
+                f = stereoFloatsAvx(out, in, d4, c4, frames, &pk);
+            }
             for (; f + 2 <= frames; f += 2) {
                 const __m128 x = _mm_loadu_ps(in + 2 * f);
                 pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
@@ -310,9 +460,13 @@ bool MixerLink::mix(float *out, int frames)
     }
     pullMatrix();
     if (!m_resampler) {
+        // Two outputs past the ramp-in: 16-bit samples are mixed as they are.
         c->setMeterDeferred(true);
+        c->setShortsWanted(m_in <= 2 && m_out == 2 && m_ramp >= kRampFrames);
         const int got = c->render(m_src.get(), frames);
         c->setMeterDeferred(false);
+        c->setShortsWanted(false);
+        const int16_t *shorts = c->shortData();
         mixedPos.store(c->position(), std::memory_order_relaxed);
         float left = 0, right = 0;
         // A sleeping mixer's silence adds nothing; the ramp-in runs on as if
@@ -322,7 +476,13 @@ bool MixerLink::mix(float *out, int frames)
             m_ramp = std::min(kRampFrames, m_ramp + frames);
         if (heard)
             m_accumulations.store(m_accumulations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        const bool measured = heard && accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
+        bool measured = false;
+        if (heard && shorts) {
+            accumulateShorts(out, shorts, c->gains()[0], frames, &left, &right);
+            measured = true;
+        } else if (heard) {
+            measured = accumulate(out, c->data(), c->gains(), c->gainsConstant(), frames, &left, &right);
+        }
         if (!got && !c->running())
             m_active = false;
         if (!restsNextBlock(c, heard))

@@ -59,6 +59,9 @@ private:
     bool accumulate(float *out, const float *in, const float *gains, bool constant, int frames, float *peakL,
                     float *peakR);
     bool accumulateStereoTaps(float *out, const float *in, float gain, int frames, float *peakL, float *peakR);
+    // The same from 16-bit samples into two outputs, converted, scaled and
+    // added in one pass, with the peaks.
+    void accumulateShorts(float *out, const int16_t *in, float gain, int frames, float *peakL, float *peakR);
 
     MixerStream *m_mixer;
     Channel *m_child;
