@@ -46,6 +46,29 @@ public:
         m_owners.insert(fadeKey, clipId);
         m_versions.insert(clipId, ++m_counter);
     }
+    // As insert(), for a clip publishing its fades: a fade already held for
+    // the same clip is overwritten in place, an equal one left alone, and the
+    // clip's version is left to touch(), once for all its fades. Whether the
+    // table changed.
+    bool put(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade)
+    {
+        const auto held = m_fades.find(fadeKey);
+        if (held == m_fades.end()) {
+            m_fades.insert(fadeKey, fade);
+            m_owners.insert(fadeKey, clipId);
+            return true;
+        }
+        const auto owner = m_owners.find(fadeKey);
+        const bool sameOwner = owner != m_owners.end() && (owner->isSharedWith(clipId) || *owner == clipId);
+        if (sameOwner && *held == fade)
+            return false;
+        *held = fade;
+        if (!sameOwner)
+            m_owners.insert(fadeKey, clipId);
+        return true;
+    }
+    // Counts a change of the clip's fades (see put()).
+    void touch(const QString &clipId) { m_versions.insert(clipId, ++m_counter); }
     // Removes the fades the predicate holds for (it takes the fade); the
     // number removed. The table is left alone when none is, so that a shared
     // one is not copied.
