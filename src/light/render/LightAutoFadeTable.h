@@ -49,10 +49,15 @@ public:
     // As insert(), for a clip publishing its fades: a fade already held for
     // the same clip is overwritten in place, an equal one left alone, and the
     // clip's version is left to touch(), once for all its fades. Whether the
-    // table changed.
-    bool put(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade)
+    // table changed; *previous, when given, tells whether a fade was held
+    // and what seen (called with it) said of it.
+    template<typename Seen = bool (*)(const LightAutoFade &)>
+    bool put(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade, bool *previous = nullptr,
+             Seen seen = [](const LightAutoFade &) { return true; })
     {
         const auto held = m_fades.find(fadeKey);
+        if (previous)
+            *previous = held != m_fades.end() && seen(*held);
         if (held == m_fades.end()) {
             m_fades.insert(fadeKey, fade);
             m_owners.insert(fadeKey, clipId);

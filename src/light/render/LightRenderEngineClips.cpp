@@ -110,9 +110,10 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
         }
         // A fade published again with its timing unchanged is the same fade
         // moving on: its transition runs already and is not restarted.
-        const auto held = m_autoFades.constFind(key);
-        const bool sameFade = held != m_autoFades.constEnd() && sameFadeTiming(*held, *fade);
-        changed = m_autoFades.put(copy.clipId, key, *fade) || changed;
+        bool sameFade = false;
+        changed = m_autoFades.put(copy.clipId, key, *fade, &sameFade,
+                                  [fade](const LightAutoFade &held) { return sameFadeTiming(held, *fade); })
+            || changed;
         if (copy.trackIndex >= 0 && !sameFade)
             registerAutoTransition(copy.trackIndex, *fade);
     }

@@ -93,6 +93,39 @@ private slots:
         QVERIFY(table.versionOf(a) != va);
         QVERIFY(table.versionOf(QStringLiteral("never")) != before);
     }
+
+    // A clip's publication: equal fades change nothing, others are written
+    // in place and counted once by touch(); a new one is owned by the clip.
+    void putWritesChangedFadesAndTouchCountsThem()
+    {
+        AutoFadeTable table;
+        const QString a = QStringLiteral("a");
+        const QString b = QStringLiteral("b");
+        const auto heldAt = [](double v) { return [v](const LightAutoFade &held) { return held.currentValue == v; }; };
+        bool previous = true;
+        QVERIFY(table.put(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.1), &previous, heldAt(0.1)));
+        QVERIFY(!previous); // none held
+        table.touch(a);
+        const quint64 va = table.versionOf(a);
+        const quint64 vb = table.versionOf(b);
+
+        QVERIFY(!table.put(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.1), &previous, heldAt(0.1)));
+        QVERIFY(previous);
+        QCOMPARE(table.versionOf(a), va); // nothing touched yet
+
+        QVERIFY(table.put(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.3), &previous, heldAt(0.2)));
+        QVERIFY(!previous); // held, but at 0.1
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(table.constFind(QStringLiteral("a/w1::pan"))->currentValue, 0.3);
+        table.touch(a);
+        QVERIFY(table.versionOf(a) > va);
+        QCOMPARE(table.versionOf(b), vb);
+
+        QVERIFY(table.put(b, QStringLiteral("b/w1::pan"), fadeOf(b, 0.5)));
+        QCOMPARE(table.removeClip(a), 1);
+        QCOMPARE(table.size(), 1);
+        QVERIFY(table.contains(QStringLiteral("b/w1::pan")));
+    }
 };
 
 ORV_TEST_MAIN(TestLightAutoFadeTable)
