@@ -65,9 +65,10 @@ public:
         }
         const auto owner = m_owners.find(fadeKey);
         const bool sameOwner = owner != m_owners.end() && (owner->isSharedWith(clipId) || *owner == clipId);
-        if (sameOwner && *held == fade)
+        const bool moved = held->currentValue != fade.currentValue || held->progress != fade.progress;
+        if (sameOwner && !moved && *held == fade)
             return false;
-        *held = fade;
+        overwrite(*held, fade);
         if (!sameOwner)
             m_owners.insert(fadeKey, clipId);
         return true;
@@ -134,6 +135,52 @@ public:
         m_owners.clear();
         m_versions.clear();
         m_clearedAt = ++m_counter;
+    }
+
+    // Writes fade over held. A step of a fade moves its numbers and flags:
+    // the strings held already shares with it are left, sparing their
+    // reference counts.
+    static void overwrite(LightAutoFade &held, const LightAutoFade &fade)
+    {
+        static_assert(sizeof(LightAutoFade) == 336, "a field was added: copy it below");
+        const auto keep = [](QString &to, const QString &from) {
+            if (!to.isSharedWith(from))
+                to = from;
+        };
+        keep(held.fixtureId, fade.fixtureId);
+        keep(held.parameter, fade.parameter);
+        keep(held.auxText, fade.auxText);
+        keep(held.startSource, fade.startSource);
+        keep(held.origin, fade.origin);
+        keep(held.clipId, fade.clipId);
+        keep(held.trackText, fade.trackText);
+        held.startValue = fade.startValue;
+        held.initialStart = fade.initialStart;
+        held.targetValue = fade.targetValue;
+        held.currentValue = fade.currentValue;
+        held.initialCurrent = fade.initialCurrent;
+        held.durationMs = fade.durationMs;
+        held.delayMs = fade.delayMs;
+        held.startedAtMs = fade.startedAtMs;
+        held.progress = fade.progress;
+        held.appliedProgress = fade.appliedProgress;
+        held.effectiveProgress = fade.effectiveProgress;
+        held.fadeInMs = fade.fadeInMs;
+        held.fadeOutMs = fade.fadeOutMs;
+        held.fadeInOverrideMs = fade.fadeInOverrideMs;
+        held.fadeOutOverrideMs = fade.fadeOutOverrideMs;
+        held.delayInMs = fade.delayInMs;
+        held.delayOutMs = fade.delayOutMs;
+        held.done = fade.done;
+        held.noChange = fade.noChange;
+        held.cancelled = fade.cancelled;
+        held.interpolate = fade.interpolate;
+        held.engineLevel = fade.engineLevel;
+        held.curve = fade.curve;
+        held.playOrder = fade.playOrder;
+        held.settled = fade.settled;
+        held.takeoverProgress = fade.takeoverProgress;
+        held.timed = fade.timed;
     }
 
 private:
