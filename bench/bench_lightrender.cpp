@@ -219,6 +219,10 @@ void bench(LightPatch &patch, int perClip, const char *what)
                 bigStep.p99, bigStep.min, bigStep.max,
                 (unsigned long long)(engine.partialCycleCount() - bigPartialBefore),
                 bigStep.median < 0.5 ? "met" : "MISSED");
+    const Figures bigPublishing = run([&engine, &bigSteps](int i) { engine.publishClipState(bigSteps[i % 2]); });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
+                "    of which the publication", qlonglong(bigSteps[0].autoFades.size()), bigPublishing.median,
+                bigPublishing.p99, bigPublishing.min, bigPublishing.max);
     engine.removeClip(big.clipId);
 }
 

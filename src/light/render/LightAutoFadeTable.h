@@ -46,6 +46,35 @@ public:
         m_owners.insert(fadeKey, clipId);
         m_versions.insert(clipId, ++m_counter);
     }
+    // As insert(), for a clip publishing its fades: a fade already held for
+    // the same clip is overwritten in place, an equal one left alone, and the
+    // clip's version is left to touch(), once for all its fades. Whether the
+    // table changed; *previous, when given, tells whether a fade was held
+    // and what seen (called with it) said of it.
+    template<typename Seen = bool (*)(const LightAutoFade &)>
+    bool put(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade, bool *previous = nullptr,
+             Seen seen = [](const LightAutoFade &) { return true; })
+    {
+        const auto held = m_fades.find(fadeKey);
+        if (previous)
+            *previous = held != m_fades.end() && seen(*held);
+        if (held == m_fades.end()) {
+            m_fades.insert(fadeKey, fade);
+            m_owners.insert(fadeKey, clipId);
+            return true;
+        }
+        const auto owner = m_owners.find(fadeKey);
+        const bool sameOwner = owner != m_owners.end() && (owner->isSharedWith(clipId) || *owner == clipId);
+        const bool moved = held->currentValue != fade.currentValue || held->progress != fade.progress;
+        if (sameOwner && !moved && *held == fade)
+            return false;
+        overwrite(*held, fade);
+        if (!sameOwner)
+            m_owners.insert(fadeKey, clipId);
+        return true;
+    }
+    // Counts a change of the clip's fades (see put()).
+    void touch(const QString &clipId) { m_versions.insert(clipId, ++m_counter); }
     // Removes the fades the predicate holds for (it takes the fade); the
     // number removed. The table is left alone when none is, so that a shared
     // one is not copied.
@@ -106,6 +135,52 @@ public:
         m_owners.clear();
         m_versions.clear();
         m_clearedAt = ++m_counter;
+    }
+
+    // Writes fade over held. A step of a fade moves its numbers and flags:
+    // the strings held already shares with it are left, sparing their
+    // reference counts.
+    static void overwrite(LightAutoFade &held, const LightAutoFade &fade)
+    {
+        static_assert(sizeof(LightAutoFade) == 336, "a field was added: copy it below");
+        const auto keep = [](QString &to, const QString &from) {
+            if (!to.isSharedWith(from))
+                to = from;
+        };
+        keep(held.fixtureId, fade.fixtureId);
+        keep(held.parameter, fade.parameter);
+        keep(held.auxText, fade.auxText);
+        keep(held.startSource, fade.startSource);
+        keep(held.origin, fade.origin);
+        keep(held.clipId, fade.clipId);
+        keep(held.trackText, fade.trackText);
+        held.startValue = fade.startValue;
+        held.initialStart = fade.initialStart;
+        held.targetValue = fade.targetValue;
+        held.currentValue = fade.currentValue;
+        held.initialCurrent = fade.initialCurrent;
+        held.durationMs = fade.durationMs;
+        held.delayMs = fade.delayMs;
+        held.startedAtMs = fade.startedAtMs;
+        held.progress = fade.progress;
+        held.appliedProgress = fade.appliedProgress;
+        held.effectiveProgress = fade.effectiveProgress;
+        held.fadeInMs = fade.fadeInMs;
+        held.fadeOutMs = fade.fadeOutMs;
+        held.fadeInOverrideMs = fade.fadeInOverrideMs;
+        held.fadeOutOverrideMs = fade.fadeOutOverrideMs;
+        held.delayInMs = fade.delayInMs;
+        held.delayOutMs = fade.delayOutMs;
+        held.done = fade.done;
+        held.noChange = fade.noChange;
+        held.cancelled = fade.cancelled;
+        held.interpolate = fade.interpolate;
+        held.engineLevel = fade.engineLevel;
+        held.curve = fade.curve;
+        held.playOrder = fade.playOrder;
+        held.settled = fade.settled;
+        held.takeoverProgress = fade.takeoverProgress;
+        held.timed = fade.timed;
     }
 
 private:

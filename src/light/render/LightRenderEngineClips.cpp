@@ -35,6 +35,15 @@ QString clipIdOfFadeKey(const QString &key)
     return at > 0 ? key.left(at) : key;
 }
 
+// Same start, target and times, and the same clip: a later step of one fade.
+bool sameFadeTiming(const LightAutoFade &held, const LightAutoFade &fade)
+{
+    return held.startedAtMs == fade.startedAtMs && held.startValue == fade.startValue
+        && held.targetValue == fade.targetValue && held.durationMs == fade.durationMs
+        && held.delayMs == fade.delayMs && !held.cancelled && !fade.cancelled
+        && (held.clipId.isSharedWith(fade.clipId) || held.clipId == fade.clipId);
+}
+
 } // namespace
 
 bool LightRenderEngine::isStale(const LightClipState &state) const
@@ -79,6 +88,7 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
     }
     LightClipState copy = state;
     bool rejected = false;
+    bool changed = false;
     // The copy's fade table is only written (so copied) for a fade to stamp
     // or to drop; the fade keys are built in one reused buffer.
     QString &key = m_plans->fadeKeyScratch;
@@ -98,10 +108,17 @@ void LightRenderEngine::publishClipState(const LightClipState &state)
             stamped.startedAtMs = m_clock->nowMs();
             fade = &stamped;
         }
-        m_autoFades.insert(copy.clipId, key, *fade);
-        if (copy.trackIndex >= 0)
+        // A fade published again with its timing unchanged is the same fade
+        // moving on: its transition runs already and is not restarted.
+        bool sameFade = false;
+        changed = m_autoFades.put(copy.clipId, key, *fade, &sameFade,
+                                  [fade](const LightAutoFade &held) { return sameFadeTiming(held, *fade); })
+            || changed;
+        if (copy.trackIndex >= 0 && !sameFade)
             registerAutoTransition(copy.trackIndex, *fade);
     }
+    if (changed)
+        m_autoFades.touch(copy.clipId);
     const auto existing = m_clipStates.constFind(copy.clipId);
     if (existing != m_clipStates.constEnd() && existing->playOrder == copy.playOrder) {
         for (auto it = existing->autoFades.constBegin(); it != existing->autoFades.constEnd(); ++it) {

@@ -93,6 +93,85 @@ private slots:
         QVERIFY(table.versionOf(a) != va);
         QVERIFY(table.versionOf(QStringLiteral("never")) != before);
     }
+
+    // A clip's publication: equal fades change nothing, others are written
+    // in place and counted once by touch(); a new one is owned by the clip.
+    void putWritesChangedFadesAndTouchCountsThem()
+    {
+        AutoFadeTable table;
+        const QString a = QStringLiteral("a");
+        const QString b = QStringLiteral("b");
+        const auto heldAt = [](double v) { return [v](const LightAutoFade &held) { return held.currentValue == v; }; };
+        bool previous = true;
+        QVERIFY(table.put(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.1), &previous, heldAt(0.1)));
+        QVERIFY(!previous); // none held
+        table.touch(a);
+        const quint64 va = table.versionOf(a);
+        const quint64 vb = table.versionOf(b);
+
+        QVERIFY(!table.put(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.1), &previous, heldAt(0.1)));
+        QVERIFY(previous);
+        QCOMPARE(table.versionOf(a), va); // nothing touched yet
+
+        QVERIFY(table.put(a, QStringLiteral("a/w1::pan"), fadeOf(a, 0.3), &previous, heldAt(0.2)));
+        QVERIFY(!previous); // held, but at 0.1
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(table.constFind(QStringLiteral("a/w1::pan"))->currentValue, 0.3);
+        table.touch(a);
+        QVERIFY(table.versionOf(a) > va);
+        QCOMPARE(table.versionOf(b), vb);
+
+        QVERIFY(table.put(b, QStringLiteral("b/w1::pan"), fadeOf(b, 0.5)));
+        QCOMPARE(table.removeClip(a), 1);
+        QCOMPARE(table.size(), 1);
+        QVERIFY(table.contains(QStringLiteral("b/w1::pan")));
+    }
+
+    // Every field is written, shared strings or not.
+    void overwriteCopiesEveryField()
+    {
+        LightAutoFade from;
+        from.fixtureId = QStringLiteral("w1");
+        from.parameter = QStringLiteral("Pan");
+        from.auxText = QStringLiteral("aux");
+        from.startValue = 0.1;
+        from.initialStart = 0.2;
+        from.targetValue = 0.3;
+        from.currentValue = 0.4;
+        from.initialCurrent = 0.5;
+        from.durationMs = 6;
+        from.delayMs = 7;
+        from.startedAtMs = 8;
+        from.progress = 0.9;
+        from.appliedProgress = 0.11;
+        from.effectiveProgress = 0.12;
+        from.fadeInMs = 13;
+        from.fadeOutMs = 14;
+        from.fadeInOverrideMs = 15;
+        from.fadeOutOverrideMs = 16;
+        from.delayInMs = 17;
+        from.delayOutMs = 18;
+        from.done = from.noChange = from.cancelled = true;
+        from.interpolate = false;
+        from.engineLevel = 0.19;
+        from.startSource = QStringLiteral("zero");
+        from.origin = QStringLiteral("Auto");
+        from.curve = 3;
+        from.playOrder = 21;
+        from.clipId = QString::fromLatin1("a"); // owns its data, as a read one does
+        from.trackText = QStringLiteral("2");
+        from.settled = from.timed = true;
+        from.takeoverProgress = 0.22;
+        LightAutoFade fresh;
+        AutoFadeTable::overwrite(fresh, from);
+        QVERIFY(fresh == from);
+        LightAutoFade shared = from; // strings shared with from
+        shared.currentValue = 0.0;
+        shared.settled = false;
+        AutoFadeTable::overwrite(shared, from);
+        QVERIFY(shared == from);
+        QVERIFY(shared.clipId.isSharedWith(from.clipId));
+    }
 };
 
 ORV_TEST_MAIN(TestLightAutoFadeTable)

@@ -382,6 +382,67 @@ private slots:
                  quint64(2));
     }
 
+    // Two clips on one track: one holds w1 Pan without a fade, the other
+    // fades it from 0 to 1 over 1 s and publishes each step as it goes. The
+    // key shows what it shows when the fade is published once and runs on
+    // the clock.
+    void aHeldKeyIsNotPushedOnBySteppedPublications_data()
+    {
+        QTest::addColumn<bool>("heldLater");
+        QTest::newRow("held clip played after the fading one") << true;
+        QTest::newRow("held clip played before the fading one") << false;
+    }
+    void aHeldKeyIsNotPushedOnBySteppedPublications()
+    {
+        QFETCH(bool, heldLater);
+        const QString pan = QStringLiteral("w1::Pan");
+        LightPatch patch;
+        fillRig(patch);
+        struct Stage
+        {
+            ManualLightClock clock;
+            LightRenderEngine engine;
+        };
+        Stage stepped;
+        Stage once;
+        LightClipState fading = playingClip(QStringLiteral("fading"), 0, heldLater ? 1 : 2, {{pan, 1.0}});
+        fading.fading = true;
+        fading.phase = LightClipState::FadingIn;
+        LightAutoFade fade = fadeOf(fading.clipId, QStringLiteral("w1"), QStringLiteral("Pan"), 0.0, 1.0, 0.0);
+        fade.durationMs = 1000;
+        fade.fadeInMs = 1000;
+        fade.startedAtMs = 1000;
+        fade.timed = true;
+        fading.autoFades.insert(pan, fade);
+        const LightClipState held = playingClip(QStringLiteral("held"), 0, heldLater ? 2 : 1, {{pan, 0.2}});
+        for (Stage *stage : {&stepped, &once}) {
+            stage->clock.advance(999); // now 1000
+            stage->engine.setClock(&stage->clock);
+            stage->engine.setPatch(&patch);
+            stage->engine.publishClipState(fading);
+            stage->engine.publishClipState(held);
+            stage->engine.render();
+        }
+        for (int ms = 100; ms <= 900; ms += 100) {
+            fade.progress = fade.currentValue = ms / 1000.0;
+            fading.autoFades.insert(pan, fade);
+            for (Stage *stage : {&stepped, &once}) {
+                stage->clock.advance(100);
+                if (stage == &stepped)
+                    stage->engine.publishClipState(fading);
+                stage->engine.render();
+            }
+            const double shown = stepped.engine.renderedValues().value(QStringLiteral("w1"), QStringLiteral("Pan"));
+            const double expected = once.engine.renderedValues().value(QStringLiteral("w1"), QStringLiteral("Pan"));
+            QVERIFY2(std::abs(shown - expected) < 1e-9,
+                     qPrintable(QStringLiteral("at %1 ms: %2, expected %3").arg(ms).arg(shown).arg(expected)));
+            // The transition runs from the fade's start to its target in the
+            // fade's time, as the fade does.
+            QVERIFY(std::abs(stepped.engine.ltpTransitionValue(0, QStringLiteral("w1"), QStringLiteral("Pan"), 1.0)
+                             - ms / 1000.0) < 1e-9);
+        }
+    }
+
     void releasingAClipKeepsItsLtpValues()
     {
         LightPatch patch;
