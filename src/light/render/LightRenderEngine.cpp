@@ -471,7 +471,14 @@ void LightRenderEngine::render()
     emit renderStarted();
 
     purgeFinishedFades();
-    advanceTimedFades();
+    // No fade runs on the clock until the fade table changes: the walk over
+    // every fade is skipped until then.
+    if (m_plans->idleFadesAt != m_autoFades.changes()) {
+        advanceTimedFades();
+        if (std::none_of(m_autoFades.cbegin(), m_autoFades.cend(),
+                         [](const LightAutoFade &fade) { return fade.timed && !fade.done; }))
+            m_plans->idleFadesAt = m_autoFades.changes();
+    }
 
     if (isManualRunningUp() && m_manualFades.isEmpty() && m_strokeStarted) {
         const bool playing = std::any_of(m_clipStates.cbegin(), m_clipStates.cend(),
@@ -770,10 +777,27 @@ QList<RenderedLightValue> LightRenderEngine::mergedRecords(const CycleMerge &mer
         last.clear();
     last.resize(qsizetype(std::min(count, size_t(last.size()))));
     last.reserve(qsizetype(count));
+    // The programmer's entries are the same list as last cycle's: the record
+    // of an entry at the same place stands but for its numbers.
+    const bool sameEntries = m_plans->lastMerge && !merged.entries.isEmpty()
+        && merged.entries.isSharedWith(m_plans->lastMerge->entries);
     for (size_t i = 0; i < count; ++i) {
         const MergedElement &e = merged.elements[i];
         if (i < size_t(last.size())) {
             const MergedElement &before = lastElements()[i];
+            if (sameEntries && e.base.kind == Contribution::Programmer && before.base.kind == Contribution::Programmer
+                && e.slot == before.slot && e.mode == before.mode && e.base.plan == before.base.plan
+                && e.base.source == before.base.source) {
+                RenderedLightValue &record = last[qsizetype(i)];
+                // A resolved entry's record carries the cycle's time, an
+                // unresolved one the entry's.
+                const QDateTime stamp = m_plans->programmerPlans[size_t(e.base.plan)].resolved ? m_cycleUtc
+                                                                                               : record.timestamp;
+                setRecordNumbers(record, e, stamp);
+                record.timestamp = stamp;
+                reused[i] = 1;
+                continue;
+            }
             if (e.sameSourceAs(before)) {
                 // 2: the record is the last one as it was.
                 if (e.sameNumbersAs(before)) {

@@ -408,6 +408,9 @@ struct RenderPlans
     // No fade of the table is finished with its clip gone: set by the purge,
     // cleared by a clip that stopped or was published stopped.
     bool noFinishedFades = false;
+    // The fade table's change count at which no fade of it ran on the clock;
+    // 0: not known.
+    quint64 idleFadesAt = 0;
     // The plan of a clip's palette values, made anew each time.
     QList<ClipKeyPlan> scratchPlan;
     // A fade key being built: its buffer is kept between publications.

@@ -443,6 +443,60 @@ private slots:
         }
     }
 
+    // Cycles with no fade running on the clock walk no fade; a timed fade
+    // published after them still moves with the clock, until it ends.
+    void timedFadeRunsAfterIdleCycles()
+    {
+        ManualLightClock clock;
+        clock.advance(999); // now 1000
+        LightPatch patch;
+        fillRig(patch);
+        LightRenderEngine engine;
+        engine.setClock(&clock);
+        engine.setPatch(&patch);
+
+        LightClipState still = playingClip(QStringLiteral("still"), 1, 1, {{QStringLiteral("w2::Pan"), 0.4}});
+        still.autoFades.insert(QStringLiteral("w2::Pan"),
+                               fadeOf(still.clipId, QStringLiteral("w2"), QStringLiteral("Pan"), 0.0, 0.4, 0.2, 0.5));
+        engine.publishClipState(still);
+        engine.render();
+        engine.render();
+
+        LightClipState timed = playingClip(QStringLiteral("t"), 2, 2, {{QStringLiteral("w1::Pan"), 1.0}});
+        timed.fading = true;
+        timed.phase = LightClipState::FadingIn;
+        LightAutoFade fade = fadeOf(timed.clipId, QStringLiteral("w1"), QStringLiteral("Pan"), 0.0, 1.0, 0.0);
+        fade.timed = true;
+        fade.durationMs = 1000;
+        fade.startedAtMs = 1000;
+        timed.autoFades.insert(QStringLiteral("w1::Pan"), fade);
+        engine.publishClipState(timed);
+        const QString key = RenderKeys::fadeKey(timed.clipId, QStringLiteral("w1::Pan"));
+        const auto current = [&engine, &key] { return engine.autoFades().value(key).currentValue; };
+
+        clock.advance(500);
+        engine.render();
+        QVERIFY(std::abs(current() - 0.5) < 1e-9);
+        clock.advance(200);
+        engine.render();
+        QVERIFY(std::abs(current() - 0.7) < 1e-9);
+        clock.advance(800);
+        engine.render();
+        QCOMPARE(current(), 1.0);
+        QVERIFY(engine.autoFades().value(key).done);
+        const double still02 = engine.autoFades().value(RenderKeys::fadeKey(still.clipId, QStringLiteral("w2::Pan"))).currentValue;
+        QCOMPARE(still02, 0.2);
+
+        // Published again from the start: it runs again.
+        fade.startedAtMs = clock.nowMs();
+        timed.autoFades.insert(QStringLiteral("w1::Pan"), fade);
+        engine.publishClipState(timed);
+        engine.render();
+        clock.advance(250);
+        engine.render();
+        QVERIFY(std::abs(current() - 0.25) < 1e-9);
+    }
+
     void releasingAClipKeepsItsLtpValues()
     {
         LightPatch patch;

@@ -85,6 +85,28 @@ LightAutoFade fadeOf(const QString &clipId, const QString &fixture, const QStrin
     return fade;
 }
 
+// Every field of the records but the time stamp, one line each.
+QStringList recordsOf(const QList<RenderedLightValue> &values)
+{
+    QStringList lines;
+    for (const RenderedLightValue &v : values)
+        lines << QStringList{v.fixtureUuid, QString::number(v.fixtureNumber), v.fixtureName, v.parameterName,
+                             v.parameterType, QString::number(v.targetValue), QString::number(v.requestedValue),
+                             QString::number(v.fadeLevel), QString::number(v.trackMaster),
+                             QString::number(v.finalValue), QString::number(v.universe),
+                             QString::number(v.coarseChannel), QString::number(v.fineChannel),
+                             QString::number(v.is16Bit), QString::number(v.dmx8Value),
+                             QString::number(v.dmx16Value), v.sourceType, v.sourceName, v.sourceId, v.sourceDetail,
+                             v.trackId, v.trackName, QString::number(v.trackIndex), v.clipId, v.clipName, v.cueId,
+                             v.cueName, v.paletteId, v.paletteName, v.mergeMode, QString::number(v.htp),
+                             QString::number(v.ltp), QString::number(v.htpReplaced),
+                             QString::number(v.trackMasterScaled), QString::number(v.grandMasterScaled),
+                             QString::number(v.blackoutActive), QString::number(v.ltpOrder),
+                             QString::number(v.active), v.error}
+                     .join(QLatin1Char('|'));
+    return lines;
+}
+
 // The rig, its tracks, programmer and clips, wired as the program does.
 struct Rig
 {
@@ -280,6 +302,52 @@ private slots:
         for (qsizetype i = 0; i < channels.size(); ++i)
             QVERIFY2(int(u1.channel(channels.at(i))) == values.at(i),
                      qPrintable(QStringLiteral("channel %1: %2").arg(channels.at(i)).arg(u1.channel(channels.at(i)))));
+    }
+
+    // Records kept from the previous cycle (the programmer's too) read as
+    // those a first cycle builds, all but their time stamps.
+    void keptRecordsEqualFreshOnes_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("grand master") << 0;
+        QTest::newRow("blackout") << 1;
+        QTest::newRow("fade moves on") << 2;
+        QTest::newRow("programmer value changes") << 3;
+    }
+    void keptRecordsEqualFreshOnes()
+    {
+        QFETCH(int, change);
+        OverrideGuard guard;
+        const auto apply = [change](Rig &rig) {
+            switch (change) {
+            case 0:
+                rig.engine.setGrandMaster(0.5);
+                break;
+            case 1:
+                rig.engine.setBlackout(true);
+                break;
+            case 2:
+                rig.fading.fadeValue = 0.75;
+                for (auto it = rig.fading.autoFades.begin(); it != rig.fading.autoFades.end(); ++it) {
+                    it->progress = 0.75;
+                    it->currentValue = it->startValue + (it->targetValue - it->startValue) * 0.75;
+                }
+                rig.engine.publishClipState(rig.fading);
+                break;
+            case 3:
+                rig.programmer.setParameterImmediate(s("w2"), s("Tilt"), 0.5, s("test"));
+                break;
+            }
+            rig.engine.render();
+        };
+        Rig kept(false);
+        kept.engine.render();
+        kept.engine.render();
+        apply(kept);
+        Rig fresh(false);
+        apply(fresh);
+        QCOMPARE(recordsOf(kept.engine.mergedValues().values), recordsOf(fresh.engine.mergedValues().values));
+        QCOMPARE(recordsOf(kept.engine.renderedValues().values), recordsOf(fresh.engine.renderedValues().values));
     }
 };
 
