@@ -726,13 +726,16 @@ private slots:
         const QVariantHash cue = payload("c", {{"w1::Dimmer", 1.0}}, {{"lightFadeInMs", 300}});
         rig.player.play(cue);
         rig.run(playedMs);
-        // The first run holds still: its last frame is out and the output's
-        // window is past, so the next frame leaves at once.
+        // The first run holds still: the clock stands after this render at
+        // its instant (a fade runs on the clock, whoever asks for a render),
+        // its last frame is out and the output's window is past, so the next
+        // frame leaves at once.
         const LightClipRuntime *rt = rig.player.runtime("c");
         QVERIFY(rt);
         if (rt->fadeTimer)
             rt->fadeTimer->stop();
         rig.clock.advance(100);
+        rig.engine.render();
         const int level = int(std::lround(rig.engine.renderedValues().value("w1", "Dimmer") * 255.0));
         QVERIFY(level > 0);
         QTRY_VERIFY(!rig.dimmerFrames().isEmpty() && qAbs(rig.dimmerFrames().last() - level) <= 1);
