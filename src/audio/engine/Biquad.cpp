@@ -286,6 +286,38 @@ __attribute__((target("avx,fma"), always_inline)) inline void edgeStage(const do
     h[3] = y2;
 }
 
+// The same on the left and right channel at once (lanes 0 and 1); hl, hr:
+// x1, x2, y1, y2 of each.
+__attribute__((target("avx,fma"), always_inline)) inline void edgePair(const double *k, double *hl, double *hr,
+                                                                       const __m128d *in, __m128d *out, int n)
+{
+    const __m128d b0 = _mm_set1_pd(k[0]), b1 = _mm_set1_pd(k[1]), b2 = _mm_set1_pd(k[2]);
+    const __m128d a1 = _mm_set1_pd(k[3]), a2 = _mm_set1_pd(k[4]);
+    __m128d x1 = _mm_setr_pd(hl[0], hr[0]), x2 = _mm_setr_pd(hl[1], hr[1]);
+    __m128d y1 = _mm_setr_pd(hl[2], hr[2]), y2 = _mm_setr_pd(hl[3], hr[3]);
+    for (int i = 0; i < n; ++i) {
+        __m128d t = _mm_mul_pd(b1, x1);
+        t = _mm_fmadd_pd(b2, x2, t);
+        t = _mm_fnmadd_pd(a2, y2, t);
+        t = _mm_fmadd_pd(b0, in[i], t);
+        const __m128d y = _mm_fnmadd_pd(a1, y1, t);
+        x2 = x1;
+        x1 = in[i];
+        y2 = y1;
+        y1 = y;
+        out[i] = y;
+    }
+    alignas(16) double v[4][2];
+    _mm_store_pd(v[0], x1);
+    _mm_store_pd(v[1], x2);
+    _mm_store_pd(v[2], y1);
+    _mm_store_pd(v[3], y2);
+    for (int field = 0; field < 4; ++field) {
+        hl[field] = v[field][0];
+        hr[field] = v[field][1];
+    }
+}
+
 struct QuadCoef
 {
     __m256d b0, b1, b2, a1, a2;
@@ -329,13 +361,14 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*s
         }
         return;
     }
-    for (int side = 0; side < 2; ++side) {
-        double in[kLag], o0[kLag], o1[4], o2[2];
+    {
+        // Both channels of the first frames at once.
+        __m128d in[kLag], o0[kLag], o1[4], o2[2];
         for (int f = 0; f < kLag; ++f)
-            in[f] = data[size_t(f) * size_t(stride) + size_t(side)];
-        edgeStage(k[0], st[side], in, o0, 6);
-        edgeStage(k[1], st[2 + side], o0, o1, 4);
-        edgeStage(k[2], st[4 + side], o1, o2, 2);
+            in[f] = loadFloatPair(data + size_t(f) * size_t(stride));
+        edgePair(k[0], st[0], st[1], in, o0, 6);
+        edgePair(k[1], st[2], st[3], o0, o1, 4);
+        edgePair(k[2], st[4], st[5], o1, o2, 2);
     }
     QuadCoef c[2];
     __m256d x1[2], x2[2], y1[2], y2[2];
@@ -386,22 +419,22 @@ __attribute__((target("avx,fma"))) void quadAvx(const double (*k)[5], double (*s
     // Stage s still owes its last 2s frames; its inputs are the last two
     // outputs of the stage before in the stagger, then what that stage gave
     // here.
-    for (int side = 0; side < 2; ++side) {
-        double in[kLag], prev[kLag];
-        double before2 = st[side][3], before1 = st[side][2];
+    {
+        __m128d in[kLag], prev[kLag];
+        __m128d before2 = _mm_setr_pd(st[0][3], st[1][3]), before1 = _mm_setr_pd(st[0][2], st[1][2]);
         int n = 0;
         for (int s = 1; s < 4; ++s) {
             in[0] = before2;
             in[1] = before1;
             for (int i = 0; i < n; ++i)
                 in[2 + i] = prev[i];
-            before2 = st[2 * s + side][3];
-            before1 = st[2 * s + side][2];
+            before2 = _mm_setr_pd(st[2 * s][3], st[2 * s + 1][3]);
+            before1 = _mm_setr_pd(st[2 * s][2], st[2 * s + 1][2]);
             n += 2;
-            edgeStage(k[s], st[2 * s + side], in, prev, n);
+            edgePair(k[s], st[2 * s], st[2 * s + 1], in, prev, n);
         }
         for (int i = 0; i < kLag; ++i)
-            data[size_t(frames - kLag + i) * size_t(stride) + size_t(side)] = float(prev[i]);
+            storeFloatPair(data + size_t(frames - kLag + i) * size_t(stride), prev[i]);
     }
 }
 

@@ -128,6 +128,34 @@ bool MixerLink::accumulateStereoTaps(float *out, const float *in, float gain, in
     const __m128 signMask = _mm_set1_ps(-0.0f);
     __m128 pk = _mm_setzero_ps();
     int f = 0;
+    if (n == 2 && ti[0] == 0 && ti[1] == 1 && to[1] == to[0] + 1) {
+        // Left and right onto two neighbouring outputs: each frame's pair
+        // of products added as one, the peaks taken on the way.
+        const __m128 k = _mm_setr_ps(tk[0], tk[1], tk[0], tk[1]);
+        float *o = out + to[0];
+        for (; f + 2 <= frames; f += 2) {
+            const __m128 x = _mm_loadu_ps(in + 2 * f);
+            pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
+            const __m128 p = _mm_mul_ps(x, k);
+            float *o0 = o + size_t(f) * size_t(co), *o1 = o0 + co;
+            const __m128 sums = _mm_add_ps(_mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(o0))),
+                                                        reinterpret_cast<const __m64 *>(o1)),
+                                           p);
+            _mm_storel_pi(reinterpret_cast<__m64 *>(o0), sums);
+            _mm_storeh_pi(reinterpret_cast<__m64 *>(o1), sums);
+        }
+        stereoPeaks(pk, &l, &r);
+        for (; f < frames; ++f) {
+            l = std::max(l, std::fabs(in[2 * f]));
+            r = std::max(r, std::fabs(in[2 * f + 1]));
+            float *o0 = o + size_t(f) * size_t(co);
+            o0[0] += tk[0] * in[2 * f];
+            o0[1] += tk[1] * in[2 * f + 1];
+        }
+        *peakL = l;
+        *peakR = r;
+        return true;
+    }
     for (; f + 2 <= frames; f += 2)
         pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, _mm_loadu_ps(in + 2 * f)));
     stereoPeaks(pk, &l, &r);

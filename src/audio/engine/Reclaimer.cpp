@@ -5,8 +5,9 @@
 namespace AudioEngine {
 
 namespace {
-thread_local int t_slot = -1;
-thread_local int t_depth = 0;
+// Initial-exec: no call into the loader on the mixing thread.
+__attribute__((tls_model("initial-exec"))) thread_local int t_slot = -1;
+__attribute__((tls_model("initial-exec"))) thread_local int t_depth = 0;
 
 struct SlotRelease
 {

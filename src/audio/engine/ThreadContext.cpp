@@ -10,12 +10,15 @@
 namespace AudioEngine {
 
 namespace {
-thread_local int t_error = 0;
-thread_local int t_device = 0;
-thread_local int t_mixingDepth = 0;
-thread_local bool t_mayBlock = false;
-thread_local const void *t_rendering = nullptr;
-thread_local bool t_work = false;
+// Initial-exec: the library is loaded with the program, and the mixing
+// thread reads these for every channel it renders; the default model would
+// call into the loader for each access.
+__attribute__((tls_model("initial-exec"))) thread_local int t_error = 0;
+__attribute__((tls_model("initial-exec"))) thread_local int t_device = 0;
+__attribute__((tls_model("initial-exec"))) thread_local int t_mixingDepth = 0;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_mayBlock = false;
+__attribute__((tls_model("initial-exec"))) thread_local const void *t_rendering = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_work = false;
 std::atomic<uint64_t> g_graphVersion{0};
 // Bumped with the version: the word waiting threads sleep on.
 std::atomic<uint32_t> g_wakeWord{0};
