@@ -240,16 +240,22 @@ const bool g_avx2 = __builtin_cpu_supports("avx2");
 void MixerLink::accumulateShorts(float *out, const int16_t *in, float gain, int frames, float *peakL, float *peakR)
 {
     // Gains as the float path forms them, then scaled: exact, a power of two.
+    // Formed again only when the matrix or the volume changed.
     constexpr float kScale = 1.0f / 32768.0f;
-    float kl[2] = {}, kr[2] = {};
-    for (int t = 0; t < m_tapCount; ++t) {
-        const Tap &tap = m_taps[size_t(t)];
-        (tap.in == 0 ? kl : kr)[tap.out] = tap.gain * gain;
+    if (m_shortsSeq != m_seenSeq || m_shortsGain != gain) {
+        float l[2] = {}, r[2] = {};
+        for (int t = 0; t < m_tapCount; ++t) {
+            const Tap &tap = m_taps[size_t(t)];
+            (tap.in == 0 ? l : r)[tap.out] = tap.gain * gain;
+        }
+        for (int o = 0; o < 2; ++o) {
+            m_shortsKl[o] = l[o] * kScale;
+            m_shortsKr[o] = r[o] * kScale;
+        }
+        m_shortsSeq = m_seenSeq;
+        m_shortsGain = gain;
     }
-    for (int o = 0; o < 2; ++o) {
-        kl[o] *= kScale;
-        kr[o] *= kScale;
-    }
+    const float kl[2] = {m_shortsKl[0], m_shortsKl[1]}, kr[2] = {m_shortsKr[0], m_shortsKr[1]};
     const __m128 signMask = _mm_set1_ps(-0.0f);
     const __m128i zero = _mm_setzero_si128();
     __m128 pk = _mm_setzero_ps();

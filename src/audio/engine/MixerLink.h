@@ -77,6 +77,10 @@ private:
     struct Tap { int out; int in; float gain; };
     std::unique_ptr<Tap[]> m_taps;
     int m_tapCount = 0;
+    // accumulateShorts' scaled gains, for the matrix and volume they came from.
+    uint32_t m_shortsSeq = 0xFFFFFFFFu;
+    float m_shortsGain = 0.0f;
+    float m_shortsKl[2] = {}, m_shortsKr[2] = {};
     bool m_active = false;
     int m_ramp = 0;
     std::unique_ptr<Resampler> m_resampler;

@@ -10,15 +10,12 @@
 namespace AudioEngine {
 
 namespace {
-// Initial-exec: the library is loaded with the program, and the mixing
-// thread reads these for every channel it renders; the default model would
-// call into the loader for each access.
+// Initial-exec: the library is loaded with the program; no access calls
+// into the loader.
 __attribute__((tls_model("initial-exec"))) thread_local int t_error = 0;
 __attribute__((tls_model("initial-exec"))) thread_local int t_device = 0;
 __attribute__((tls_model("initial-exec"))) thread_local int t_mixingDepth = 0;
 __attribute__((tls_model("initial-exec"))) thread_local bool t_mayBlock = false;
-__attribute__((tls_model("initial-exec"))) thread_local const void *t_rendering = nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local bool t_work = false;
 std::atomic<uint64_t> g_graphVersion{0};
 // Bumped with the version: the word waiting threads sleep on.
 std::atomic<uint32_t> g_wakeWord{0};
@@ -34,9 +31,6 @@ int ThreadContext::device() { return t_device; }
 bool ThreadContext::isMixing() { return t_mixingDepth > 0; }
 ThreadContext::MixingScope::MixingScope() { ++t_mixingDepth; }
 ThreadContext::MixingScope::~MixingScope() { --t_mixingDepth; }
-const void *ThreadContext::renderingChannel() { return t_rendering; }
-ThreadContext::RenderScope::RenderScope(const void *channel) : m_previous(t_rendering) { t_rendering = channel; }
-ThreadContext::RenderScope::~RenderScope() { t_rendering = m_previous; }
 bool ThreadContext::mayBlock() { return t_mayBlock; }
 void ThreadContext::setMayBlock(bool on) { t_mayBlock = on; }
 // No lock: callable from a mixing thread (a sync that plays something).
@@ -59,8 +53,10 @@ void ThreadContext::waitGraphChange(uint64_t seen, int timeoutMs)
     g_waiters.fetch_sub(1, std::memory_order_seq_cst);
 }
 
+constinit thread_local const void *ThreadContext::t_rendering = nullptr;
+constinit thread_local bool ThreadContext::t_work = false;
+
 uint64_t ThreadContext::graphVersion() { return g_graphVersion.load(std::memory_order_seq_cst); }
-void ThreadContext::noteWork() { t_work = true; }
 bool ThreadContext::takeWork()
 {
     const bool work = t_work;

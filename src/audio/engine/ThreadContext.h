@@ -26,12 +26,12 @@ public:
     };
     // The channel whose render (and syncs) the mixing thread is inside, the
     // innermost one while mixers render their sources; null outside.
-    static const void *renderingChannel();
+    static const void *renderingChannel() { return t_rendering; }
     class RenderScope
     {
     public:
-        explicit RenderScope(const void *channel);
-        ~RenderScope();
+        explicit RenderScope(const void *channel) : m_previous(t_rendering) { t_rendering = channel; }
+        ~RenderScope() { t_rendering = m_previous; }
         RenderScope(const RenderScope &) = delete;
         RenderScope &operator=(const RenderScope &) = delete;
     private:
@@ -50,9 +50,16 @@ public:
     // Blocks the calling thread until the graph changed from seen, at most
     // timeoutMs (a thread with nothing to render until then).
     static void waitGraphChange(uint64_t seen, int timeoutMs);
-    static void noteWork();
+    static void noteWork() { t_work = true; }
     // Whether work was noted on this thread since the last call; clears it.
     static bool takeWork();
+
+private:
+    // Read for every channel a mixing thread renders: inline, and
+    // initial-exec (the library is loaded with the program), so that no
+    // access calls into the loader.
+    static constinit thread_local const void *t_rendering __attribute__((tls_model("initial-exec")));
+    static constinit thread_local bool t_work __attribute__((tls_model("initial-exec")));
 };
 
 } // namespace AudioEngine
