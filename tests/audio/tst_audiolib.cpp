@@ -397,6 +397,93 @@ private slots:
         BASS_StreamFree(mixer);
     }
 
+    // A 16-bit stereo source through its matrix into mixers of two to eight
+    // outputs, left and right on two outputs (neighbours, swapped, apart or
+    // the same), pulled in blocks of several sizes; the volume, then the
+    // gains change at a block boundary. Every sample is the product the matrix gives, to
+    // the bit, from the block after the change on; the mixer's level holds
+    // the peaks of its even and its odd outputs.
+    void stereoSourceIntoOutputs_data()
+    {
+        QTest::addColumn<int>("outputs");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("block");
+        const struct { const char *name; int outputs, left, right; } routes[] = {
+            {"2 outputs", 2, 0, 1},           {"2 outputs swapped", 2, 1, 0}, {"3 outputs 1 and 2", 3, 1, 2},
+            {"4 outputs 2 and 3", 4, 2, 3},   {"8 outputs 0 and 1", 8, 0, 1}, {"8 outputs 6 and 7", 8, 6, 7},
+            {"8 outputs 3 and 2", 8, 3, 2},   {"8 outputs 7 and 0", 8, 7, 0}, {"8 outputs both on 5", 8, 5, 5}};
+        for (const auto &r : routes)
+            for (int block : {1, 7, 64, 333})
+                QTest::addRow("%s, blocks of %d", r.name, block) << r.outputs << r.left << r.right << block;
+    }
+    void stereoSourceIntoOutputs()
+    {
+        QFETCH(int, outputs);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(int, block);
+        const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, outputs, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
+        const HSTREAM s = open(m_wavPath);
+        QVERIFY(mixer && s);
+        QVERIFY(BASS_Mixer_StreamAddChannel(mixer, s, BASS_MIXER_CHAN_MATRIX | BASS_MIXER_CHAN_BUFFER | BASS_MIXER_CHAN_NORAMPIN));
+        struct Setting { float volume, gainL, gainR; };
+        // The volume changes first, then the gains.
+        const Setting settings[3] = {{0.5f, 0.8f, 0.6f}, {0.25f, 0.8f, 0.6f}, {0.25f, 0.3f, -0.9f}};
+        auto setMatrix = [&](const Setting &st) {
+            std::vector<float> m(size_t(outputs) * 2, 0.0f);
+            m[size_t(left * 2)] = st.gainL;
+            m[size_t(right * 2 + 1)] = st.gainR;
+            return BASS_Mixer_ChannelSetMatrix(s, m.data());
+        };
+        QVERIFY(setMatrix(settings[0]) && BASS_ChannelSetAttribute(s, BASS_ATTRIB_VOL, settings[0].volume));
+        constexpr int kFrames = 4000;
+        const int volumeAt = (kFrames / 3 + block - 1) / block * block;
+        const int gainsAt = (2 * kFrames / 3 + block - 1) / block * block;
+        std::vector<float> out;
+        for (int done = 0; done < kFrames; done += block) {
+            if (done == volumeAt)
+                QVERIFY(BASS_ChannelSetAttribute(s, BASS_ATTRIB_VOL, settings[1].volume));
+            if (done == gainsAt)
+                QVERIFY(setMatrix(settings[2]));
+            const auto b = pull(mixer, block, outputs);
+            QCOMPARE(b.size(), size_t(block) * size_t(outputs));
+            out.insert(out.end(), b.begin(), b.end());
+        }
+        auto expected = [&](int f, int o) {
+            const Setting &st = settings[f < volumeAt ? 0 : f < gainsAt ? 1 : 2];
+            const float xl = toFloat(m_wav[size_t(2 * f)]), xr = toFloat(m_wav[size_t(2 * f + 1)]);
+            float e = 0.0f;
+            if (o == left)
+                e += st.gainL * st.volume * xl;
+            if (o == right)
+                e += st.gainR * st.volume * xr;
+            return e;
+        };
+        for (int f = 0; f < kFrames; ++f) {
+            for (int o = 0; o < outputs; ++o) {
+                const float got = out[size_t(f) * size_t(outputs) + size_t(o)];
+                QVERIFY2(got == expected(f, o), qPrintable(QStringLiteral("frame %1 output %2: %3, not %4")
+                                                               .arg(f).arg(o).arg(got).arg(expected(f, o))));
+            }
+        }
+        // One block of 1024 frames: the newest level entry covers the 20 ms.
+        const int pulled = int(out.size()) / outputs;
+        const auto last = pull(mixer, 1024, outputs);
+        QCOMPARE(last.size(), size_t(1024) * size_t(outputs));
+        float peak[2] = {0.0f, 0.0f};
+        for (int f = 0; f < 1024; ++f) {
+            for (int o = 0; o < outputs; ++o) {
+                QCOMPARE(last[size_t(f) * size_t(outputs) + size_t(o)], expected(pulled + f, o));
+                peak[o % 2] = std::max(peak[o % 2], std::fabs(expected(pulled + f, o)));
+            }
+        }
+        auto word = [](float v) { return DWORD(std::min(1.0f, v) * 32768.0f + 0.5f); };
+        QCOMPARE(BASS_ChannelGetLevel(mixer), word(peak[0]) | (word(peak[1]) << 16));
+        BASS_StreamFree(s);
+        BASS_StreamFree(mixer);
+    }
+
     void levelsReadBackThePeak()
     {
         const HSTREAM mixer = BASS_Mixer_StreamCreate(48000, 2, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT | BASS_MIXER_NONSTOP);
