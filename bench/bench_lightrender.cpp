@@ -8,9 +8,12 @@
 // with a full cycle and with the cycle that merges only what moved; the full
 // cycle right after a clip is published with new values; and, on the rigs
 // with smaller clips, the fade step of one more cue of 700 keys (100
-// fixtures). Goals: 14,000 values under 2 ms median and 4 ms 99th
-// percentile, 2,960 under 0.5 ms, a 700-key fade step under 0.5 ms.
-// Leaves out: the players' fade ticks and the DMX send. Run by hand.
+// fixtures), both as a clip publishing its moved fades and as the running
+// program steps it: published once as a timed fade, then each step moves the
+// light clock by 4 ms and renders. Goals: 14,000 values under 2 ms median
+// and 4 ms 99th percentile, 2,960 under 0.5 ms, a 700-key fade step under
+// 0.5 ms. Leaves out: the players' fade ticks and the DMX send. Run by hand;
+// "--steps" times only the 700-key steps (for a profiler).
 
 #include "BenchSpotRig.h"
 #include "light/model/FixtureDefinition.h"
@@ -19,6 +22,7 @@
 #include "light/programmer/LightProgrammer.h"
 #include "light/render/LightClock.h"
 #include "light/render/LightRenderEngine.h"
+#include "light/render/ManualLightClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -121,7 +125,79 @@ bool goalsMet(qsizetype values, const Figures &f)
     return values >= 14000 ? f.median < 2.0 && f.p99 < 4.0 : f.median < 0.5;
 }
 
-void bench(LightPatch &patch, int perClip, const char *what)
+// One more cue of 700 keys fading over the first 100 fixtures, on a fifth
+// track: published anew with its fades moved, then as a timed fade.
+void benchBigStep(LightRenderEngine &engine, int perClip)
+{
+    if (perClip * 7 >= 700)
+        return;
+    LightClipState big = makeClip(engine, 0, 0, 100);
+    big.clipId = QStringLiteral("clip-big");
+    big.trackIndex = kTracks; // a track of its own
+    for (auto it = big.autoFades.begin(); it != big.autoFades.end(); ++it) {
+        it->clipId = big.clipId;
+        it->trackText = QString::number(big.trackIndex);
+    }
+    engine.publishClipState(big);
+    engine.render();
+    LightClipState bigSteps[2] = {big, big};
+    for (auto it = bigSteps[1].autoFades.begin(); it != bigSteps[1].autoFades.end(); ++it) {
+        it->progress = 0.6;
+        it->currentValue = it->targetValue * 0.6;
+    }
+    const quint64 bigPartialBefore = engine.partialCycleCount();
+    const Figures bigStep = run([&engine, &bigSteps](int i) {
+        engine.publishClipState(bigSteps[i % 2]);
+        engine.render();
+    });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f  (%llu partial; goal: %s)\n",
+                "  a 700-key cue's fade step on this rig", qlonglong(bigSteps[0].autoFades.size()), bigStep.median,
+                bigStep.p99, bigStep.min, bigStep.max,
+                (unsigned long long)(engine.partialCycleCount() - bigPartialBefore),
+                bigStep.median < 0.5 ? "met" : "MISSED");
+    const Figures bigPublishing = run([&engine, &bigSteps](int i) { engine.publishClipState(bigSteps[i % 2]); });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
+                "    of which the publication", qlonglong(bigSteps[0].autoFades.size()), bigPublishing.median,
+                bigPublishing.p99, bigPublishing.min, bigPublishing.max);
+    engine.removeClip(big.clipId);
+
+    // The same cue as the players now hand it: its fades timed on the light
+    // clock from their start, published once; a step is the clock moving on
+    // by 4 ms and a render. 60 s long, so that no step of the runs ends it.
+    // The bench's clock takes over from the system's where it stands.
+    ManualLightClock clock;
+    clock.advance(engine.clock()->nowMs() - clock.nowMs());
+    engine.setClock(&clock);
+    LightClipState timed = big;
+    timed.clipId = QStringLiteral("clip-timed");
+    timed.playOrder = engine.nextPlayOrder();
+    for (auto it = timed.autoFades.begin(); it != timed.autoFades.end(); ++it) {
+        it->clipId = timed.clipId;
+        it->playOrder = timed.playOrder;
+        it->timed = true;
+        it->startValue = 0.0;
+        it->currentValue = 0.0;
+        it->progress = 0.0;
+        it->durationMs = it->fadeInMs = 60000;
+        it->startedAtMs = clock.nowMs();
+    }
+    engine.publishClipState(timed);
+    engine.render();
+    const quint64 timedPartialBefore = engine.partialCycleCount();
+    const Figures timedStep = run([&engine, &clock](int) {
+        clock.advance(4);
+        engine.render();
+    });
+    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f  (%llu partial; goal: %s)\n",
+                "  a 700-key cue's timed fade step", qlonglong(timed.autoFades.size()), timedStep.median,
+                timedStep.p99, timedStep.min, timedStep.max,
+                (unsigned long long)(engine.partialCycleCount() - timedPartialBefore),
+                timedStep.median < 0.5 ? "met" : "MISSED");
+    engine.removeClip(timed.clipId);
+    engine.setClock(nullptr);
+}
+
+void bench(LightPatch &patch, int perClip, const char *what, bool stepsOnly)
 {
     LightRenderEngine engine;
     LightProgrammer programmer;
@@ -136,6 +212,11 @@ void bench(LightPatch &patch, int perClip, const char *what)
     for (int c = 0; c < kClips; ++c) {
         clips.append(makeClip(engine, c, stride, perClip));
         engine.publishClipState(clips.last());
+    }
+    if (stepsOnly) {
+        engine.render();
+        benchBigStep(engine, perClip);
+        return;
     }
     // Every cycle a full one, as after any change other than fades moving.
     engine.setPartialCyclesEnabled(false);
@@ -191,39 +272,7 @@ void bench(LightPatch &patch, int perClip, const char *what)
     engine.publishClipState(clips.first());
     engine.setPartialCyclesEnabled(true);
 
-    // One more cue of 700 keys fading over the first 100 fixtures, on a
-    // fifth track.
-    if (perClip * 7 >= 700)
-        return;
-    LightClipState big = makeClip(engine, 0, 0, 100);
-    big.clipId = QStringLiteral("clip-big");
-    big.trackIndex = kTracks; // a track of its own
-    for (auto it = big.autoFades.begin(); it != big.autoFades.end(); ++it) {
-        it->clipId = big.clipId;
-        it->trackText = QString::number(big.trackIndex);
-    }
-    engine.publishClipState(big);
-    engine.render();
-    LightClipState bigSteps[2] = {big, big};
-    for (auto it = bigSteps[1].autoFades.begin(); it != bigSteps[1].autoFades.end(); ++it) {
-        it->progress = 0.6;
-        it->currentValue = it->targetValue * 0.6;
-    }
-    const quint64 bigPartialBefore = engine.partialCycleCount();
-    const Figures bigStep = run([&engine, &bigSteps](int i) {
-        engine.publishClipState(bigSteps[i % 2]);
-        engine.render();
-    });
-    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f  (%llu partial; goal: %s)\n",
-                "  a 700-key cue's fade step on this rig", qlonglong(bigSteps[0].autoFades.size()), bigStep.median,
-                bigStep.p99, bigStep.min, bigStep.max,
-                (unsigned long long)(engine.partialCycleCount() - bigPartialBefore),
-                bigStep.median < 0.5 ? "met" : "MISSED");
-    const Figures bigPublishing = run([&engine, &bigSteps](int i) { engine.publishClipState(bigSteps[i % 2]); });
-    std::printf("%-44s keys %6lld                median %6.3f ms  p99 %6.3f  min %6.3f  max %6.3f\n",
-                "    of which the publication", qlonglong(bigSteps[0].autoFades.size()), bigPublishing.median,
-                bigPublishing.p99, bigPublishing.min, bigPublishing.max);
-    engine.removeClip(big.clipId);
+    benchBigStep(engine, perClip);
 }
 
 } // namespace
@@ -243,13 +292,18 @@ int main(int argc, char *argv[])
                 kFixtures, kUniverses, kClips, kTracks, kProgrammerEntries, kRuns);
     // Fixtures per clip: the arguments, else 0, 5, 20 and 100.
     QList<int> sizes;
-    for (const QString &argument : app.arguments().mid(1))
-        sizes.append(std::clamp(argument.toInt(), 0, kFixtures / kClips));
+    bool stepsOnly = false;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--steps"))
+            stepsOnly = true;
+        else
+            sizes.append(std::clamp(argument.toInt(), 0, kFixtures / kClips));
+    }
     if (sizes.isEmpty())
         sizes = {0, 5, 20, kFixtures / kClips};
     for (int perClip : std::as_const(sizes)) {
         const QByteArray what = QStringLiteral("clips of %1 fixtures (%2 keys)").arg(perClip).arg(perClip * 7 * kClips).toUtf8();
-        bench(patch, perClip, what.constData());
+        bench(patch, perClip, what.constData(), stepsOnly);
     }
     return 0;
 }

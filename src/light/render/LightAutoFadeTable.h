@@ -32,6 +32,25 @@ public:
     bool isEmpty() const { return m_fades.isEmpty(); }
     bool contains(const QString &fadeKey) const { return m_fades.contains(fadeKey); }
 
+    // Where a fade lay when last looked up by its key (null: absent); it
+    // holds while no fade came or went, so a repeated lookup hashes nothing.
+    struct Hint
+    {
+        quint64 layout = 0;
+        const LightAutoFade *at = nullptr;
+    };
+    const LightAutoFade *find(const QString &fadeKey, Hint &hint) const
+    {
+        if (hint.layout != m_layout) {
+            const auto found = m_fades.constFind(fadeKey);
+            hint.at = found == m_fades.cend() ? nullptr : &*found;
+            hint.layout = m_layout;
+        }
+        return hint.at;
+    }
+    // Whether any fade runs on the light clock (LightAutoFade::timed).
+    bool hasTimed() const { return m_timed > 0; }
+
     // Never 0, so that 0 can stand for "never taken".
     quint64 versionOf(const QString &clipId) const
     {
@@ -42,6 +61,11 @@ public:
 
     void insert(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade)
     {
+        ++m_layout;
+        const auto held = std::as_const(m_fades).constFind(fadeKey);
+        if (held != m_fades.cend())
+            m_timed -= held->timed;
+        m_timed += fade.timed;
         m_fades.insert(fadeKey, fade);
         m_owners.insert(fadeKey, clipId);
         m_versions.insert(clipId, ++m_counter);
@@ -55,10 +79,15 @@ public:
     bool put(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade, bool *previous = nullptr,
              Seen seen = [](const LightAutoFade &) { return true; })
     {
+        // Writing a table shared with a copy moves it.
+        if (!m_fades.isDetached())
+            ++m_layout;
         const auto held = m_fades.find(fadeKey);
         if (previous)
             *previous = held != m_fades.end() && seen(*held);
         if (held == m_fades.end()) {
+            ++m_layout;
+            m_timed += fade.timed;
             m_fades.insert(fadeKey, fade);
             m_owners.insert(fadeKey, clipId);
             return true;
@@ -68,6 +97,7 @@ public:
         const bool moved = held->currentValue != fade.currentValue || held->progress != fade.progress;
         if (sameOwner && !moved && *held == fade)
             return false;
+        m_timed += int(fade.timed) - int(held->timed);
         overwrite(*held, fade);
         if (!sameOwner)
             m_owners.insert(fadeKey, clipId);
@@ -83,9 +113,11 @@ public:
     {
         if (std::none_of(m_fades.cbegin(), m_fades.cend(), pred))
             return 0;
+        ++m_layout;
         return m_fades.removeIf([&](const auto &it) {
             if (!pred(it.value()))
                 return false;
+            m_timed -= it.value().timed;
             m_versions.insert(m_owners.take(it.key()), ++m_counter);
             return true;
         });
@@ -96,9 +128,14 @@ public:
     qsizetype advance(Step step)
     {
         qsizetype moved = 0;
+        if (!m_fades.isDetached())
+            ++m_layout;
         QVarLengthArray<QString, 8> owners; // counted already
         for (auto it = m_fades.begin(); it != m_fades.end(); ++it) {
-            if (!step(it.value()))
+            const bool timed = it->timed;
+            const bool stepped = step(it.value());
+            m_timed += int(it->timed) - int(timed);
+            if (!stepped)
                 continue;
             ++moved;
             const auto owner = m_owners.constFind(it.key());
@@ -119,6 +156,10 @@ public:
         qsizetype removed = 0;
         for (auto it = m_owners.begin(); it != m_owners.end();) {
             if (it.key().startsWith(prefix)) {
+                ++m_layout;
+                const auto held = std::as_const(m_fades).constFind(it.key());
+                if (held != m_fades.cend())
+                    m_timed -= held->timed;
                 m_fades.remove(it.key());
                 m_versions.insert(it.value(), ++m_counter);
                 it = m_owners.erase(it);
@@ -131,6 +172,8 @@ public:
     }
     void clear()
     {
+        ++m_layout;
+        m_timed = 0;
         m_fades.clear();
         m_owners.clear();
         m_versions.clear();
@@ -189,6 +232,8 @@ private:
     QHash<QString, quint64> m_versions; // by clip id
     quint64 m_counter = 1;
     quint64 m_clearedAt = 1;
+    quint64 m_layout = 1; // moves whenever a held fade may have moved
+    qsizetype m_timed = 0; // fades with timed set
 };
 
 } // namespace Orvalis::Light

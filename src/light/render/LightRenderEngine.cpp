@@ -475,8 +475,9 @@ void LightRenderEngine::render()
     // every fade is skipped until then.
     if (m_plans->idleFadesAt != m_autoFades.changes()) {
         advanceTimedFades();
-        if (std::none_of(m_autoFades.cbegin(), m_autoFades.cend(),
-                         [](const LightAutoFade &fade) { return fade.timed && !fade.done; }))
+        if (!m_autoFades.hasTimed()
+            || std::none_of(m_autoFades.cbegin(), m_autoFades.cend(),
+                            [](const LightAutoFade &fade) { return fade.timed && !fade.done; }))
             m_plans->idleFadesAt = m_autoFades.changes();
     }
 

@@ -289,8 +289,8 @@ void LightRenderEngine::takeAutoFade(ClipKeyPlan &key, quint64 fadesVersion) con
 {
     if (key.fadeEpoch == fadesVersion)
         return;
-    const auto found = m_autoFades.constFind(key.fadeKey);
-    key.hasAutoFade = found != m_autoFades.constEnd();
+    const LightAutoFade *found = m_autoFades.find(key.fadeKey, key.fadeHint);
+    key.hasAutoFade = found;
     key.fadeCurrent = key.hasAutoFade ? found->currentValue : 0.0;
     key.fadeTarget = key.hasAutoFade ? found->targetValue : 0.0;
     key.fadeProgress = key.hasAutoFade ? found->progress : 0.0;
@@ -307,7 +307,7 @@ bool LightRenderEngine::timedFadesRun(const LightClipState &state) const
 void LightRenderEngine::advanceTimedFades()
 {
     const auto running = [](const LightAutoFade &fade) { return fade.timed && !fade.done; };
-    if (std::none_of(m_autoFades.cbegin(), m_autoFades.cend(), running))
+    if (!m_autoFades.hasTimed() || std::none_of(m_autoFades.cbegin(), m_autoFades.cend(), running))
         return;
     const qint64 now = m_clock->nowMs();
     // The fades of one clip mostly come together: its state is looked up

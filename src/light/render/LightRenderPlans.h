@@ -137,6 +137,7 @@ struct ClipKeyPlan
     // The numbers of the key's automatic fade, copied from the fade table
     // at this version of the clip's fades (0: never).
     quint64 fadeEpoch = 0;
+    AutoFadeTable::Hint fadeHint; // where the fade table holds the key's fade
     bool hasAutoFade = false;
     double fadeCurrent = 0.0;
     double fadeTarget = 0.0;

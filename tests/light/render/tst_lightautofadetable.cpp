@@ -127,6 +127,95 @@ private slots:
         QVERIFY(table.contains(QStringLiteral("b/w1::pan")));
     }
 
+    // A hinted lookup finds what a plain one finds after every change of the
+    // table, and the count of timed fades follows them.
+    void hintedLookupFollowsEveryChange_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addRow("fade stepped in place") << 0;
+        QTest::addRow("fade added") << 1;
+        QTest::addRow("clip removed") << 2;
+        QTest::addRow("fades removed by predicate") << 3;
+        QTest::addRow("removed, then added again") << 4;
+        QTest::addRow("cleared") << 5;
+        QTest::addRow("advanced while a copy is held") << 6;
+        QTest::addRow("put while a copy is held") << 7;
+        QTest::addRow("many fades added") << 8;
+    }
+    void hintedLookupFollowsEveryChange()
+    {
+        QFETCH(int, change);
+        AutoFadeTable table;
+        const QString a = QStringLiteral("a");
+        const QString b = QStringLiteral("b");
+        const QStringList keys = {QStringLiteral("a/w1::pan"), QStringLiteral("a/w1::tilt"), QStringLiteral("b/w1::pan"),
+                                  QStringLiteral("b/w2::pan")};
+        auto timedFade = [](const QString &clip, double current) {
+            LightAutoFade fade = fadeOf(clip, current);
+            fade.timed = true;
+            return fade;
+        };
+        table.put(a, keys[0], timedFade(a, 0.1));
+        table.put(a, keys[1], fadeOf(a, 0.2));
+        table.put(b, keys[2], timedFade(b, 0.3));
+        std::vector<AutoFadeTable::Hint> hints(size_t(keys.size()));
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            table.find(keys[i], hints[size_t(i)]);
+        AutoFadeTable::Hash held;
+        switch (change) {
+        case 0:
+            QVERIFY(table.put(a, keys[0], timedFade(a, 0.5)));
+            break;
+        case 1:
+            table.put(b, keys[3], fadeOf(b, 0.4));
+            break;
+        case 2:
+            QCOMPARE(table.removeClip(a), 2);
+            break;
+        case 3:
+            QCOMPARE(table.removeIf([](const LightAutoFade &f) { return f.currentValue > 0.25; }), 1);
+            break;
+        case 4:
+            table.removeClip(b);
+            table.put(b, keys[2], fadeOf(b, 0.6));
+            break;
+        case 5:
+            table.clear();
+            break;
+        case 6:
+            held = table.all();
+            table.advance([](LightAutoFade &f) {
+                f.currentValue += 0.01;
+                return true;
+            });
+            break;
+        case 7:
+            held = table.all();
+            QVERIFY(table.put(a, keys[1], fadeOf(a, 0.7)));
+            break;
+        case 8:
+            for (int i = 0; i < 200; ++i)
+                table.put(b, QStringLiteral("b/x%1::pan").arg(i), timedFade(b, 0.8));
+            break;
+        }
+        qsizetype timed = 0;
+        for (const LightAutoFade &fade : table)
+            timed += fade.timed;
+        QCOMPARE(table.hasTimed(), timed > 0);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const auto plain = table.constFind(keys[i]);
+            const LightAutoFade *hinted = table.find(keys[i], hints[size_t(i)]);
+            QCOMPARE(hinted == nullptr, plain == table.cend());
+            if (hinted) {
+                QCOMPARE(hinted, &*plain);
+                QCOMPARE(hinted->currentValue, plain->currentValue);
+            }
+        }
+        // A copy held outside keeps what it was given.
+        if (!held.isEmpty())
+            QCOMPARE(held.value(keys[0]).currentValue, 0.1);
+    }
+
     // Every field is written, shared strings or not.
     void overwriteCopiesEveryField()
     {

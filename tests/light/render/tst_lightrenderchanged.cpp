@@ -360,6 +360,98 @@ private slots:
         QCOMPARE(engine.partialCycleCount(), quint64(4));
         QCOMPARE(changed, (QList<int>{1, 1, 1, 1}));
     }
+
+    // An engine that took the fades through changes renders what a fresh
+    // engine renders from where they ended: the fades it found once by key
+    // are not read again from where they lay before.
+    void fadesFoundAgainAfterChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addRow("fades moved and published again") << 0;
+        QTest::addRow("clip removed, then played again") << 1;
+        QTest::addRow("fixture removed from the patch") << 2;
+        QTest::addRow("another clip's fades came and went") << 3;
+    }
+    void fadesFoundAgainAfterChanges()
+    {
+        QFETCH(int, change);
+        ManualLightClock clock;
+        clock.advance(1000);
+        auto fadingClip = [&clock](const QString &id, quint64 playOrder, const QStringList &fixtures, double progress,
+                                   int track = 0) {
+            LightClipState state = playingClip(id, track, playOrder, {});
+            state.phase = LightClipState::FadingIn;
+            state.fading = true;
+            int k = 0;
+            for (const QString &fixture : fixtures) {
+                for (const QString &parameter : kWashParameters) {
+                    const QString key = fixture + QLatin1String("::") + parameter;
+                    const double target = double((++k * 17) % 101) / 100.0;
+                    state.cueValues.insert(key, target);
+                    LightAutoFade fade;
+                    fade.fixtureId = fixture;
+                    fade.parameter = parameter;
+                    fade.targetValue = target;
+                    fade.currentValue = target * progress;
+                    fade.progress = progress;
+                    fade.durationMs = fade.fadeInMs = 1000;
+                    fade.playOrder = playOrder;
+                    fade.clipId = id;
+                    fade.trackText = QString::number(track);
+                    fade.startedAtMs = clock.nowMs();
+                    state.autoFades.insert(key, fade);
+                }
+            }
+            return state;
+        };
+        LightPatch patch;
+        fillRig(patch);
+        LightPatch endPatch;
+        fillRig(endPatch);
+        const QStringList fixtures = {QStringLiteral("w1"), QStringLiteral("w2")};
+        LightRenderEngine engine;
+        engine.setClock(&clock);
+        engine.setPatch(&patch);
+        engine.publishClipState(fadingClip(QStringLiteral("c"), 1, fixtures, 0.2));
+        engine.render();
+        LightClipState end = fadingClip(QStringLiteral("c"), 1, fixtures, 0.6);
+        switch (change) {
+        case 0:
+            engine.publishClipState(fadingClip(QStringLiteral("c"), 1, fixtures, 0.4));
+            engine.render();
+            engine.publishClipState(end);
+            break;
+        case 1:
+            engine.removeClip(QStringLiteral("c"));
+            end = fadingClip(QStringLiteral("c"), 2, {QStringLiteral("w2"), QStringLiteral("w1")}, 0.6);
+            engine.publishClipState(end);
+            break;
+        case 2:
+            QVERIFY(patch.removeFixture(QStringLiteral("w2")));
+            QVERIFY(endPatch.removeFixture(QStringLiteral("w2")));
+            engine.render();
+            engine.publishClipState(end);
+            break;
+        case 3:
+            // Without a track, so that they leave no value behind.
+            for (int i = 0; i < 3; ++i) {
+                engine.publishClipState(fadingClip(QStringLiteral("other%1").arg(i), 5 + i, {QStringLiteral("w1")}, 0.5, -1));
+                engine.render();
+                engine.removeClip(QStringLiteral("other%1").arg(i));
+            }
+            engine.publishClipState(end);
+            break;
+        }
+        engine.render();
+        LightRenderEngine fresh;
+        fresh.setClock(&clock);
+        fresh.setPatch(&endPatch);
+        fresh.publishClipState(end);
+        fresh.render();
+        QVERIFY(!fresh.renderedValues().values.isEmpty());
+        compareValues(engine.renderedValues().values, fresh.renderedValues().values, "rendered", change);
+        compareValues(engine.mergedValues().values, fresh.mergedValues().values, "merged", change);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLightRenderChanged)

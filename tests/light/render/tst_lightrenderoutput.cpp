@@ -3,6 +3,7 @@
 #include "FakeDmxInterface.h"
 #include "LogCapture.h"
 #include "RenderRig.h"
+#include "RenderTestHelpers.h"
 #include "light/output/DmxInterfaceManager.h"
 #include "light/render/DmxOutputOverride.h"
 #include "light/render/LightRenderEngine.h"
@@ -19,18 +20,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-// Clears the process-wide override store however the test ends.
-struct OverrideGuard
-{
-    OverrideGuard() { DmxOutputOverride::instance()->clearAll(); }
-    ~OverrideGuard() { DmxOutputOverride::instance()->clearAll(); }
-};
 
 // Channels of the universe that are not 0, as channel -> value.
 QMap<int, int> litChannels(const DmxUniverse &universe)

@@ -8,6 +8,7 @@
 
 #include "FakeLightTrack.h"
 #include "RenderRig.h"
+#include "RenderTestHelpers.h"
 #include "light/model/FixtureGroupManager.h"
 #include "light/programmer/LightProgrammer.h"
 #include "light/render/DmxOutputOverride.h"
@@ -20,18 +21,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-// Clears the process-wide override store however the test ends.
-struct OverrideGuard
-{
-    OverrideGuard() { DmxOutputOverride::instance()->clearAll(); }
-    ~OverrideGuard() { DmxOutputOverride::instance()->clearAll(); }
-};
 
 // "dim": one 16-bit Dimmer, coarse 1, fine 2.
 FixtureDefinition dimmerDefinition()

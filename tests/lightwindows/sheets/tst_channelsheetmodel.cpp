@@ -1,6 +1,7 @@
 #include "OrvTest.h"
 
 #include "RenderRig.h"
+#include "RenderTestHelpers.h"
 #include "light/model/LightPatch.h"
 #include "light/programmer/LightProgrammer.h"
 #include "light/programmer/ProgrammerEntry.h"
@@ -17,18 +18,6 @@
 using namespace Orvalis::Light;
 
 namespace {
-
-QString s(const char *text)
-{
-    return QString::fromLatin1(text);
-}
-
-// Clears the process-wide override store however the test ends.
-struct OverrideGuard
-{
-    OverrideGuard() { DmxOutputOverride::instance()->clearAll(); }
-    ~OverrideGuard() { DmxOutputOverride::instance()->clearAll(); }
-};
 
 // Dimmer 1, Pan 2 + fine 3 on one fixture.
 FixtureDefinition threeParameterDefinition()
