@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Orvalis::Light {
 
@@ -61,7 +62,7 @@ public:
 
     void insert(const QString &clipId, const QString &fadeKey, const LightAutoFade &fade)
     {
-        ++m_layout;
+        moveLayout();
         const auto held = std::as_const(m_fades).constFind(fadeKey);
         if (held != m_fades.cend())
             m_timed -= held->timed;
@@ -81,12 +82,12 @@ public:
     {
         // Writing a table shared with a copy moves it.
         if (!m_fades.isDetached())
-            ++m_layout;
+            moveLayout();
         const auto held = m_fades.find(fadeKey);
         if (previous)
             *previous = held != m_fades.end() && seen(*held);
         if (held == m_fades.end()) {
-            ++m_layout;
+            moveLayout();
             m_timed += fade.timed;
             m_fades.insert(fadeKey, fade);
             m_owners.insert(fadeKey, clipId);
@@ -113,7 +114,7 @@ public:
     {
         if (std::none_of(m_fades.cbegin(), m_fades.cend(), pred))
             return 0;
-        ++m_layout;
+        moveLayout();
         return m_fades.removeIf([&](const auto &it) {
             if (!pred(it.value()))
                 return false;
@@ -129,7 +130,7 @@ public:
     {
         qsizetype moved = 0;
         if (!m_fades.isDetached())
-            ++m_layout;
+            moveLayout();
         QVarLengthArray<QString, 8> owners; // counted already
         for (auto it = m_fades.begin(); it != m_fades.end(); ++it) {
             const bool timed = it->timed;
@@ -156,7 +157,7 @@ public:
         qsizetype removed = 0;
         for (auto it = m_owners.begin(); it != m_owners.end();) {
             if (it.key().startsWith(prefix)) {
-                ++m_layout;
+                moveLayout();
                 const auto held = std::as_const(m_fades).constFind(it.key());
                 if (held != m_fades.cend())
                     m_timed -= held->timed;
@@ -172,7 +173,7 @@ public:
     }
     void clear()
     {
-        ++m_layout;
+        moveLayout();
         m_timed = 0;
         m_fades.clear();
         m_owners.clear();
@@ -232,7 +233,16 @@ private:
     QHash<QString, quint64> m_versions; // by clip id
     quint64 m_counter = 1;
     quint64 m_clearedAt = 1;
-    quint64 m_layout = 1; // moves whenever a held fade may have moved
+    // Moves whenever a held fade may have moved; drawn from one counter for
+    // every table (never 0), so a hint never matches a table it was not
+    // taken from.
+    static quint64 nextLayout()
+    {
+        static std::atomic<quint64> layouts{0};
+        return layouts.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    void moveLayout() { m_layout = nextLayout(); }
+    quint64 m_layout = nextLayout();
     qsizetype m_timed = 0; // fades with timed set
 };
 
