@@ -4,10 +4,15 @@
 #include <cmath>
 
 #include "base/SafeWrite.h"
+#include "core/JsonFilePrefetch.h"
 #include "core/JsonReader.h"
 #include "core/JsonWriter.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <future>
+#include <optional>
 
 #include <QCborMap>
 #include <QCborValue>
@@ -218,22 +223,48 @@ QString Utility::openFile(int type, QString caption, QString path)
     return QString();
 }
 
-QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QString path, SaveFormat format,
-                              QString *error)
+namespace {
+// The file's identity when its read began: a prefetched read is used only
+// while the file is still the one read.
+struct FileStamp
 {
-    static const char *signature = "static QString Utility::openJsonFile(int, QJsonObject&, QString, QString, SaveFormat)";
-    qDebug() << signature << path;
-    if (error)
-        error->clear();
-    path = chosenPath(false, type, caption, path);
+    qint64 size = -1;
+    qint64 modified = -1;
+    quint64 inode = 0;
+
+    static FileStamp of(const QString &path)
+    {
+        struct stat st{};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+    }
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified == other.modified && inode == other.inode;
+    }
+};
+
+// A show file's bytes read and parsed, nothing told: safe on any thread.
+struct JsonFileRead
+{
+    FileStamp stamp;
+    bool opened = false;
+    QString openError;
+    QJsonObject object;
+    QString problem;
+};
+
+JsonFileRead readJsonFile(const QString &path, Utility::SaveFormat format)
+{
+    JsonFileRead read;
+    read.stamp = FileStamp::of(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const QString message = tr("Failed to open %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString());
-        logError(signature, message);
-        if (error && !path.isEmpty())
-            *error = message;
-        return QString();
+        read.openError = file.errorString();
+        return read;
     }
+    read.opened = true;
     // Read into one buffer of the file's size whose pages the kernel maps
     // in one go: a big show read in growing steps, or page by page on first
     // touch, takes several times as long.
@@ -251,31 +282,93 @@ QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QS
         bytes = file.readAll();
     }
     QJsonDocument document;
-    QString problem;
-    if (format == Cbor) {
+    if (format == Utility::Cbor) {
         QCborParserError cborError;
         const QCborValue value = QCborValue::fromCbor(bytes, &cborError);
         if (cborError.error != QCborError::NoError)
-            problem = cborError.errorString();
+            read.problem = cborError.errorString();
         else if (!value.isMap())
-            problem = QStringLiteral("not a JSON object");
+            read.problem = QStringLiteral("not a JSON object");
         else
             document = QJsonDocument(value.toMap().toJsonObject());
     } else {
         QJsonParseError parseError;
         document = JsonReader::parse(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
-            problem = QStringLiteral("%1 (offset %2)").arg(parseError.errorString()).arg(parseError.offset);
+            read.problem = QStringLiteral("%1 (offset %2)").arg(parseError.errorString()).arg(parseError.offset);
         else if (!document.isObject())
-            problem = QStringLiteral("not a JSON object");
-    }
-    if (!problem.isEmpty()) {
-        qWarning() << signature << QDir::toNativeSeparators(path) << problem;
-        if (error)
-            *error = problem;
+            read.problem = QStringLiteral("not a JSON object");
     }
     if (document.isObject())
-        object = document.object();
+        read.object = document.object();
+    return read;
+}
+
+// One read started ahead, on its own thread, for the file a later open
+// names; the GUI thread alone starts and takes it.
+struct Prefetch
+{
+    QString path;
+    Utility::SaveFormat format = Utility::Json;
+    std::future<JsonFileRead> read;
+};
+
+Prefetch &prefetch()
+{
+    static Prefetch pending;
+    return pending;
+}
+
+// The prefetched read of path in format, if there is one and the file is
+// still the one it read; any other prefetch is let go.
+std::optional<JsonFileRead> takePrefetched(const QString &path, Utility::SaveFormat format)
+{
+    Prefetch &pending = prefetch();
+    if (!pending.read.valid())
+        return std::nullopt;
+    JsonFileRead read = pending.read.get();
+    const bool same = pending.path == path && pending.format == format;
+    pending.path.clear();
+    if (!same || !(read.stamp == FileStamp::of(path)))
+        return std::nullopt;
+    return read;
+}
+} // namespace
+
+void prefetchJsonFile(const QString &path, Utility::SaveFormat format)
+{
+    Prefetch &pending = prefetch();
+    if (pending.read.valid())
+        pending.read.wait();
+    pending.path = path;
+    pending.format = format;
+    pending.read = std::async(std::launch::async, [path, format]() { return readJsonFile(path, format); });
+}
+
+QString Utility::openJsonFile(int type, QJsonObject &object, QString caption, QString path, SaveFormat format,
+                              QString *error)
+{
+    static const char *signature = "static QString Utility::openJsonFile(int, QJsonObject&, QString, QString, SaveFormat)";
+    qDebug() << signature << path;
+    if (error)
+        error->clear();
+    path = chosenPath(false, type, caption, path);
+    std::optional<JsonFileRead> prefetched = takePrefetched(path, format);
+    JsonFileRead read = prefetched ? std::move(*prefetched) : readJsonFile(path, format);
+    if (!read.opened) {
+        const QString message = tr("Failed to open %1\n%2").arg(QDir::toNativeSeparators(path), read.openError);
+        logError(signature, message);
+        if (error && !path.isEmpty())
+            *error = message;
+        return QString();
+    }
+    if (!read.problem.isEmpty()) {
+        qWarning() << signature << QDir::toNativeSeparators(path) << read.problem;
+        if (error)
+            *error = read.problem;
+    }
+    if (read.problem.isEmpty())
+        object = read.object;
     return path;
 }
 

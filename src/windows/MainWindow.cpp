@@ -10,6 +10,7 @@
 #include "control/OscNetworkWindow.h"
 #include "core/CopyDialog.h"
 #include "core/Factory.h"
+#include "core/JsonFilePrefetch.h"
 #include "core/OrvDockWidget.h"
 #include "core/UiPreferences.h"
 #include "core/UndoStack.h"
@@ -51,6 +52,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
@@ -83,6 +85,9 @@ MainWindow::MainWindow(QWidget *parent)
     , m_ui(std::make_unique<Ui_MainWindow>())
 {
     setInstance(this);
+    // The start-up show (loadTemplate's) is read while the window is built.
+    if (const QString path = templateFilePath(QStringLiteral("template.orv"), false); QFileInfo(path).isFile())
+        prefetchJsonFile(path, Utility::SaveFormat(m_saveFormat));
     TimeWindows::installTimeInputMaker();
 
     Utility::setRowHighlightPalette(highlightPalette(Qt::red));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "NestedJson.h"
+#include "core/JsonFilePrefetch.h"
 #include "core/JsonReader.h"
 #include "core/Utility.h"
 
@@ -193,6 +194,65 @@ private slots:
         QJsonObject object;
         QCOMPARE(Utility::openJsonFile(2048, object, QString(), path, Utility::Json), path);
         QVERIFY(object.isEmpty());
+    }
+
+    // A read started ahead is the open's read: the same path back, object
+    // and error text as a read at the open, the object passed in kept on
+    // errors; a file changed since, or another file, is read at the open.
+    void prefetchedReadIsTheOpensRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // null: no file
+        QTest::addColumn<QByteArray>("changedTo"); // null: unchanged after the prefetch
+        QTest::addColumn<bool>("otherFile"); // the prefetch reads another file
+        const QByteArray show("{\"tableaucue\": {\"rows\": [1, 2]}}");
+        QTest::newRow("show") << show << QByteArray() << false;
+        QTest::newRow("not an object") << QByteArray("[1, 2, 3]") << QByteArray() << false;
+        QTest::newRow("damaged") << QByteArray("{\n    \"tableaucue\": {\"rows\": [1, 2") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray("") << QByteArray() << false;
+        QTest::newRow("missing") << QByteArray() << QByteArray() << false;
+        QTest::newRow("changed since") << show << QByteArray("{\"mixer\": {}, \"more\": true}") << false;
+        QTest::newRow("damaged since") << show << QByteArray("{ not json") << false;
+        QTest::newRow("another file") << show << QByteArray() << true;
+    }
+    void prefetchedReadIsTheOpensRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, changedTo);
+        QFETCH(bool, otherFile);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("template.orv"));
+        const QString other = dir.filePath(QStringLiteral("other.orv"));
+        writeAll(other, "{\"other\": 1}");
+        if (!bytes.isNull())
+            writeAll(path, bytes);
+        prefetchJsonFile(otherFile ? other : path, Utility::Json);
+        if (!changedTo.isNull()) {
+            QTest::qWait(100); // most often after the read ahead
+            writeAll(path, changedTo);
+        }
+
+        const QJsonObject kept{{"kept", 1}};
+        QJsonObject prefetched = kept;
+        QString prefetchedError = QStringLiteral("stale");
+        const QString prefetchedPath =
+            Utility::openJsonFile(2048, prefetched, QString(), path, Utility::Json, &prefetchedError);
+        QJsonObject direct = kept;
+        QString directError = QStringLiteral("stale");
+        const QString directPath = Utility::openJsonFile(2048, direct, QString(), path, Utility::Json, &directError);
+
+        QCOMPARE(prefetchedPath, directPath);
+        QCOMPARE(prefetched, direct);
+        QCOMPARE(prefetchedError, directError);
+        QCOMPARE(prefetchedPath, bytes.isNull() ? QString() : path);
+        const QByteArray last = changedTo.isNull() ? bytes : changedTo;
+        QJsonParseError parse;
+        const QJsonDocument expected = QJsonDocument::fromJson(last, &parse);
+        const bool readable = !last.isNull() && parse.error == QJsonParseError::NoError && expected.isObject();
+        QCOMPARE(prefetched, readable ? expected.object() : kept);
+        QCOMPARE(prefetchedError.isEmpty(), readable);
+        // Nothing written.
+        QCOMPARE(readAll(path), last);
+        QCOMPARE(readAll(other), QByteArray("{\"other\": 1}"));
     }
 
     void openMissingFiles()

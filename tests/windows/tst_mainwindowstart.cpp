@@ -141,16 +141,10 @@ private slots:
         Utility::setProjectPath(QString());
     }
 
-    // The program itself, with a private HOME and no XDG_DATA_HOME.
-    void programStartsOnTheUserTemplate()
+    // The program itself, with a private HOME and no XDG_DATA_HOME: its
+    // output until expected shows (or it stops), and whether it still ran.
+    QByteArray runProgram(const QString &home, const QByteArray &expected, bool *running)
     {
-        QVERIFY(QFileInfo(m_show).isFile());
-        const QString home = m_dir.filePath(QStringLiteral("home"));
-        const QString folder = home + QStringLiteral("/.local/share/Orvalis/Orvalis/template");
-        QVERIFY(QDir().mkpath(folder));
-        const QString userTemplate = folder + QStringLiteral("/template.orv");
-        QVERIFY(QFile::copy(m_show, userTemplate));
-
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             env.remove(QLatin1String(name));
@@ -162,9 +156,8 @@ private slots:
         program.setWorkingDirectory(home);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(ORVALIS_PROGRAM), {});
-        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-
-        const QByteArray expected = "void MainWindow::loadTemplate(QString) \"" + userTemplate.toUtf8() + "\" \"\"";
+        if (!program.waitForStarted(10000))
+            return program.errorString().toUtf8();
         QByteArray output;
         QDeadlineTimer deadline(120000);
         while (!output.contains(expected) && program.state() == QProcess::Running && !deadline.hasExpired()) {
@@ -172,12 +165,70 @@ private slots:
             output += program.readAll();
         }
         output += program.readAll();
-        const bool running = program.state() == QProcess::Running;
+        *running = program.state() == QProcess::Running;
         program.kill();
         program.waitForFinished(10000);
+        return output;
+    }
+
+    QString userTemplateIn(const QString &home)
+    {
+        const QString folder = home + QStringLiteral("/.local/share/Orvalis/Orvalis/template");
+        return QDir().mkpath(folder) ? folder + QStringLiteral("/template.orv") : QString();
+    }
+
+    void programStartsOnTheUserTemplate()
+    {
+        QVERIFY(QFileInfo(m_show).isFile());
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        const QString userTemplate = userTemplateIn(home);
+        QVERIFY(QFile::copy(m_show, userTemplate));
+
+        const QByteArray expected = "void MainWindow::loadTemplate(QString) \"" + userTemplate.toUtf8() + "\" \"\"";
+        bool running = false;
+        const QByteArray output = runProgram(home, expected, &running);
         QVERIFY2(output.contains(expected), output.right(4000).constData());
         QVERIFY2(running, "the program stopped by itself");
         QVERIFY(!output.contains("[MainWindow] template not loaded"));
+    }
+
+    // A user template the program cannot read: the reason told, the new
+    // show empty, the file left as it was.
+    void programStartsEmptyOnABadTemplate_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("damaged") << QByteArray("{\n  \"tableaucue\": {\"rows\": [1, 2") << QByteArray("(offset ");
+        QTest::newRow("not an object") << QByteArray("[1, 2, 3]") << QByteArray("not a JSON object");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("(offset 0)");
+    }
+    void programStartsEmptyOnABadTemplate()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, reason);
+        const QString home = m_dir.filePath(QStringLiteral("home-%1").arg(QTest::currentDataTag()));
+        const QString userTemplate = userTemplateIn(home);
+        QVERIFY(!userTemplate.isEmpty());
+        {
+            QFile file(userTemplate);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+
+        const QByteArray expected = "void MainWindow::loadTemplate(QString) \"" + userTemplate.toUtf8() + "\"";
+        bool running = false;
+        const QByteArray output = runProgram(home, expected, &running);
+        QVERIFY2(output.contains(expected), output.right(4000).constData());
+        QVERIFY2(running, "the program stopped by itself");
+        const qsizetype warning = output.indexOf("[MainWindow] template not loaded:");
+        QVERIFY2(warning >= 0, output.right(4000).constData());
+        QVERIFY2(output.mid(warning, output.indexOf('\n', warning) - warning).contains(reason),
+                 output.mid(warning, 400).constData());
+        // The empty show: restored from nothing.
+        QVERIFY2(output.contains(expected + " \"The file contains no information\""), output.right(4000).constData());
+        QFile file(userTemplate);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
     }
 };
 
