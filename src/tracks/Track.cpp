@@ -295,12 +295,16 @@ void Track::applyStyle()
 {
     const QColor base = m_color.isValid() ? m_color : defaultColorForType(type());
     const QColor border = m_selected ? base.lighter(150) : base.darker(135);
-    setStyleSheet(QStringLiteral("OrvContainer#Track {background-color: %1;border: 2px solid %2;"
-                                 "border-radius: 4px;}QLineEdit#nameEdit, LineEdit#nameEdit "
-                                 "{background-color: %3;color: %4;border: 1px solid %2;"
-                                 "border-radius: 3px;}QLabel {color: %4;}")
-                      .arg(base.name(), border.name(), base.lighter(118).name(),
-                           contrastTextColor(base).name()));
+    const QString sheet = QStringLiteral("OrvContainer#Track {background-color: %1;border: 2px solid %2;"
+                                         "border-radius: 4px;}QLineEdit#nameEdit, LineEdit#nameEdit "
+                                         "{background-color: %3;color: %4;border: 1px solid %2;"
+                                         "border-radius: 3px;}QLabel {color: %4;}")
+                              .arg(base.name(), border.name(), base.lighter(118).name(),
+                                   contrastTextColor(base).name());
+    // Setting a sheet re-polishes the whole strip, even when it is the same
+    // (every click in the mixer deselects every strip).
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 double Track::volume() const

@@ -91,6 +91,36 @@ private slots:
         QCOMPARE(contrastTextColor(QColor(161, 161, 161)), QColor(25, 25, 25));
     }
 
+    // A strip re-polishes its widgets only when its look changes.
+    void stripRepolishesOnlyOnChange()
+    {
+        ProbeTrack track(2);
+        track.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&track));
+        QWidget *child = track.findChild<QPushButton *>();
+        QVERIFY(child);
+        struct Counter : QObject
+        {
+            int changes = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                changes += event->type() == QEvent::StyleChange;
+                return false;
+            }
+        } counter;
+        child->installEventFilter(&counter);
+        const QString before = track.styleSheet();
+        track.setSelected(false);
+        track.setTrackColor(track.trackColor());
+        QCOMPARE(counter.changes, 0);
+        track.setSelected(true);
+        QVERIFY(counter.changes > 0);
+        QVERIFY(track.styleSheet() != before);
+        counter.changes = 0;
+        track.setSelected(true);
+        QCOMPARE(counter.changes, 0);
+    }
+
     void loadReportsMissingKeysAndKeepsGoing()
     {
         ProbeTrack track(64);
