@@ -1,4 +1,5 @@
 #include "core/AppIdentity.h"
+#include "core/JsonReader.h"
 
 #include <csignal>
 
@@ -31,5 +32,7 @@ void keepFrameSizedMemory()
     // Before any thread: a heap per thread would keep what the decoders'
     // threads freed while clips played, out of malloc_trim's reach.
     mallopt(M_ARENA_MAX, 1);
+    // Threads sharing that heap read a big show slower than one thread.
+    JsonReader::setParallel(false);
 #endif
 }

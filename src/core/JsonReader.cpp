@@ -19,6 +19,7 @@ namespace {
 
 std::atomic<qsizetype> g_splitThreshold{qsizetype(4) * 1024 * 1024};
 std::atomic<int> g_lastPieceCount{0};
+std::atomic<bool> g_parallel{true};
 
 // The characters that matter between strings while a container is skipped.
 struct Marks
@@ -474,7 +475,7 @@ namespace JsonReader {
 
 QJsonDocument parse(const QByteArray &text, QJsonParseError *error)
 {
-    if (text.size() >= g_splitThreshold.load()) {
+    if (g_parallel.load() && text.size() >= g_splitThreshold.load()) {
         QJsonDocument document;
         if (parseInPieces(text, &document)) {
             if (error) {
@@ -491,6 +492,16 @@ QJsonDocument parse(const QByteArray &text, QJsonParseError *error)
 int lastPieceCount()
 {
     return g_lastPieceCount.load();
+}
+
+bool parallel()
+{
+    return g_parallel.load();
+}
+
+void setParallel(bool on)
+{
+    g_parallel.store(on);
 }
 
 qsizetype splitThreshold()
