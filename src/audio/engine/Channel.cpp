@@ -34,9 +34,8 @@ int64_t coarseMs()
 bool before(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
 
 // The clock read once per outermost render of a mixing thread, for the
-// meter stamps of every channel that render reaches. Initial-exec, as
-// every thread-local of the mixing thread: no call into the loader.
-__attribute__((tls_model("initial-exec"))) thread_local int64_t t_renderMs = 0;
+// meter stamps of every channel that render reaches.
+thread_local int64_t t_renderMs = 0;
 
 struct RenderClock
 {
@@ -57,9 +56,9 @@ struct RenderClock
 // every core). Their length comes from the clock, read once per block by
 // the outermost timed render of a thread, against the ticks since its first.
 std::atomic<double> g_secondsPerTick{0.0};
-__attribute__((tls_model("initial-exec"))) thread_local int t_timedDepth = 0;
-__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_firstTicks = 0;
-__attribute__((tls_model("initial-exec"))) thread_local timespec t_firstClock{};
+thread_local int t_timedDepth = 0;
+thread_local uint64_t t_firstTicks = 0;
+thread_local timespec t_firstClock{};
 
 void measureTicks(uint64_t ticks)
 {

@@ -5,9 +5,8 @@
 namespace AudioEngine {
 
 namespace {
-// Initial-exec: no call into the loader on the mixing thread.
-__attribute__((tls_model("initial-exec"))) thread_local int t_slot = -1;
-__attribute__((tls_model("initial-exec"))) thread_local int t_depth = 0;
+thread_local int t_slot = -1;
+thread_local int t_depth = 0;
 
 struct SlotRelease
 {

@@ -10,12 +10,10 @@
 namespace AudioEngine {
 
 namespace {
-// Initial-exec: the library is loaded with the program; no access calls
-// into the loader.
-__attribute__((tls_model("initial-exec"))) thread_local int t_error = 0;
-__attribute__((tls_model("initial-exec"))) thread_local int t_device = 0;
-__attribute__((tls_model("initial-exec"))) thread_local int t_mixingDepth = 0;
-__attribute__((tls_model("initial-exec"))) thread_local bool t_mayBlock = false;
+thread_local int t_error = 0;
+thread_local int t_device = 0;
+thread_local int t_mixingDepth = 0;
+thread_local bool t_mayBlock = false;
 std::atomic<uint64_t> g_graphVersion{0};
 // Bumped with the version: the word waiting threads sleep on.
 std::atomic<uint32_t> g_wakeWord{0};

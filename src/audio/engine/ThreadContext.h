@@ -55,11 +55,9 @@ public:
     static bool takeWork();
 
 private:
-    // Read for every channel a mixing thread renders: inline, and
-    // initial-exec (the library is loaded with the program), so that no
-    // access calls into the loader.
-    static constinit thread_local const void *t_rendering __attribute__((tls_model("initial-exec")));
-    static constinit thread_local bool t_work __attribute__((tls_model("initial-exec")));
+    // Read for every channel a mixing thread renders: inline.
+    static constinit thread_local const void *t_rendering;
+    static constinit thread_local bool t_work;
 };
 
 } // namespace AudioEngine
