@@ -138,9 +138,10 @@ bool MixerLink::accumulateStereoTaps(float *out, const float *in, float gain, in
             pk = _mm_max_ps(pk, _mm_andnot_ps(signMask, x));
             const __m128 p = _mm_mul_ps(x, k);
             float *o0 = o + size_t(f) * size_t(co), *o1 = o0 + co;
-            const __m128 sums = _mm_add_ps(_mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(o0))),
-                                                        reinterpret_cast<const __m64 *>(o1)),
-                                           p);
+            const __m128 sums = _mm_add_ps(
+                _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(o0)),
+                             reinterpret_cast<const __m64 *>(o1)),
+                p);
             _mm_storel_pi(reinterpret_cast<__m64 *>(o0), sums);
             _mm_storeh_pi(reinterpret_cast<__m64 *>(o1), sums);
         }
