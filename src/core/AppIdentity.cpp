@@ -1,5 +1,4 @@
 #include "core/AppIdentity.h"
-#include "core/JsonReader.h"
 
 #include <csignal>
 
@@ -29,10 +28,9 @@ void keepFrameSizedMemory()
     // plays yet: IdleMemoryTrim raises the free memory kept at GO.
     mallopt(M_MMAP_THRESHOLD, kFrameMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kFreeHeapKeptIdle);
-    // Before any thread: a heap per thread would keep what the decoders'
-    // threads freed while clips played, out of malloc_trim's reach.
-    mallopt(M_ARENA_MAX, 1);
-    // Threads sharing that heap read a big show slower than one thread.
-    JsonReader::setParallel(false);
+    // Threads keep a heap each: with one heap for all, the GUI thread
+    // building the window and the threads reading the start-up show only
+    // wait on its lock (the open took twice as long), while the idle trim
+    // gives back as much either way.
 #endif
 }

@@ -14,8 +14,6 @@ void ignoreFileSizeLimitSignal();
 // and faulting fresh pages in for the next one. A heap keeps a couple of HD
 // frames free at its top while clips play, a little when idle (see
 // IdleMemoryTrim); below 64 MB, so that threads' heaps give memory back too.
-// Every thread allocates from the one heap the idle trim gives back whole:
-// a thread's own heap keeps what it freed while clips played.
 constexpr int kFrameMmapThreshold = 32 * 1024 * 1024;
 constexpr int kFreeHeapKeptWhilePlaying = 16 * 1024 * 1024;
 constexpr int kFreeHeapKeptIdle = 128 * 1024; // the library's own default

@@ -449,7 +449,9 @@ bool parseInPieces(const QByteArray &text, QJsonDocument *result)
         for (size_t i = next++; i < cutter.pieces.size(); i = next++)
             cutter.pieces[i].read();
     };
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, cutter.pieces.size()});
+    // Half the cores: the start-up show is read while the GUI thread builds
+    // the window, which more readers only slow down.
+    const size_t threads = std::min<size_t>({std::max(2u, std::thread::hardware_concurrency() / 2), 8, cutter.pieces.size()});
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     for (size_t i = 1; i < threads; ++i)

@@ -236,7 +236,6 @@ MainWindow::MainWindow(QWidget *parent)
     init();
     keepDefaultSections();
     loadTemplate(QString());
-    refreshAutomationRegistry();
     connectOscRebuildSignals();
     connectConduiteDeclarationRecorder();
     if (const QSharedPointer<UndoStack> stack = sharedUndoStack())

@@ -612,7 +612,7 @@ void MainWindow::loadTemplate(const QString &templateName, bool emptyWithout)
         stack->clear();
     qDebug() << "void MainWindow::loadTemplate(QString)" << path << result;
     connectConduiteDeclarationRecorder();
-    refreshAutomationRegistry();
+    // The restore rebuilt the automation registry already.
     refreshLightUI();
     // A show without a file is unchanged while it is as it started: a
     // template read whole is that show, as a show file is (compared alike,
