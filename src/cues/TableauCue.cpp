@@ -43,6 +43,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -782,8 +783,15 @@ void TableauCue::applyColumnStyle(int column, QColor trackColour)
     header->setBackground(colour);
     header->setForeground(contrastTextColor(colour));
     const int rows = rowCount();
-    for (int r = 0; r < rows; ++r)
-        styleCell(r, column, colour);
+    {
+        // While loading, the cells change unseen: the view is repainted
+        // whole once the load ends.
+        std::optional<QSignalBlocker> quiet;
+        if (isLoading())
+            quiet.emplace(model());
+        for (int r = 0; r < rows; ++r)
+            styleCell(r, column, colour);
+    }
     m_columnStyles.insert(column, ColumnStyle{colour, CueGridState::presetRowIndex(), CueGridState::activeRow()});
     viewport()->update();
     horizontalHeader()->viewport()->update();
@@ -804,10 +812,10 @@ void TableauCue::styleCell(int row, int column, const QColor &columnColour)
         cell = centredItem();
         setItem(row, column, cell);
     }
-    const QBrush background(rowColour);
+    const QBrush background = sharedBrush(rowColour);
     if (cell->background() != background)
         cell->setBackground(background);
-    const QBrush foreground(contrastTextColor(rowColour));
+    const QBrush foreground = sharedBrush(contrastTextColor(rowColour));
     if (cell->foreground() != foreground)
         cell->setForeground(foreground);
 
@@ -844,6 +852,19 @@ void TableauCue::styleCell(int row, int column, const QColor &columnColour)
     }
     if (clip->hasControls())
         updateOverlay(clip, selected, true);
+}
+
+QBrush TableauCue::sharedBrush(const QColor &colour)
+{
+    for (const QBrush &brush : std::as_const(m_brushes)) {
+        if (brush.color() == colour)
+            return brush;
+    }
+    constexpr qsizetype kKept = 16;
+    if (m_brushes.size() >= kKept)
+        m_brushes.removeFirst();
+    m_brushes.append(QBrush(colour));
+    return m_brushes.last();
 }
 
 void TableauCue::clipControlsMade(Clip *clip)
@@ -1668,8 +1689,11 @@ QString TableauCue::load(const QJsonObject &object)
     restoreRowOrder(rows);
 
     // Every cell has its item before the clips come, as a column added to
-    // a table of rows has.
-    fillMissingItems();
+    // a table of rows has. The view is repainted whole at the end.
+    {
+        const QSignalBlocker quiet(model());
+        fillMissingItems();
+    }
     for (const MadeColumn &column : std::as_const(made)) {
         errors += column.errors;
         const int index = column.track ? Mixer::indexOfTrack(column.track) : -1;

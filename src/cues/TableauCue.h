@@ -5,6 +5,7 @@
 #include "light/render/ManualCrossfadeTarget.h"
 #include "tracks/CrossfadeCueTable.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QDir>
 #include <QHash>
@@ -215,6 +216,9 @@ private:
     // Styles one cell in its row colour (the column colour unless the row
     // is active or preset).
     void styleCell(int row, int column, const QColor &columnColour);
+    // A brush of the colour sharing its data with the last ones made: the
+    // cells of a column hold one brush, not one each.
+    QBrush sharedBrush(const QColor &colour);
     QColor columnColourOf(int column) const;
     // The selection overlay of a clip: made when first shown selected;
     // place also sets its geometry and stacking.
@@ -230,6 +234,7 @@ private:
     int m_cueMode = EditMode;
     CueTableServices *m_services = nullptr;
     QHash<int, ColumnStyle> m_columnStyles;
+    QList<QBrush> m_brushes;
     QPointer<Track> m_lastLoadedTrack;
     bool m_placingColumnsLater = false;
     bool m_addingTrack = false;

@@ -1,20 +1,17 @@
 #include "video/VideoStackWarmup.h"
 
 #include "base/Logging.h"
+#include "core/AfterFirstPaint.h"
 #include "core/IdleMemoryTrim.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVideoSink>
-#include <QWindow>
 
-#include <algorithm>
 
 VideoStackWarmup::VideoStackWarmup(QObject *parent)
     : QObject(parent)
@@ -30,11 +27,7 @@ VideoStackWarmup::VideoStackWarmup(QObject *parent)
         });
 }
 
-VideoStackWarmup::~VideoStackWarmup()
-{
-    if (m_filtering && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
-}
+VideoStackWarmup::~VideoStackWarmup() = default;
 
 VideoStackWarmup *VideoStackWarmup::instance()
 {
@@ -57,7 +50,7 @@ void VideoStackWarmup::request(const QString &path)
     m_tried.insert(absolute);
     m_path = absolute;
     setState(State::Waiting);
-    waitForFirstPaint();
+    callAfterFirstPaint(this, [this] { start(); });
 }
 
 void VideoStackWarmup::setState(State state)
@@ -66,32 +59,6 @@ void VideoStackWarmup::setState(State state)
         return;
     m_state = state;
     emit stateChanged(state);
-}
-
-void VideoStackWarmup::waitForFirstPaint()
-{
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    const bool shown = std::any_of(windows.cbegin(), windows.cend(), [](QWindow *window) {
-        return window->isExposed();
-    });
-    if (shown) {
-        QTimer::singleShot(0, this, &VideoStackWarmup::start);
-        return;
-    }
-    // Start-up: the show is read before the window is shown.
-    m_filtering = true;
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-bool VideoStackWarmup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_filtering && event->type() == QEvent::Paint && watched->isWidgetType()) {
-        m_filtering = false;
-        QCoreApplication::instance()->removeEventFilter(this);
-        // After the paint and its flush.
-        QTimer::singleShot(0, this, &VideoStackWarmup::start);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void VideoStackWarmup::start()

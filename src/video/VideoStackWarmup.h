@@ -44,12 +44,8 @@ public:
 signals:
     void stateChanged(VideoStackWarmup::State state);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setState(State state);
-    void waitForFirstPaint();
     void start();
     void finish(bool loaded);
 
@@ -58,5 +54,4 @@ private:
     QSet<QString> m_tried;
     QPointer<QMediaPlayer> m_player;
     QTimer m_giveUp;
-    bool m_filtering = false;
 };

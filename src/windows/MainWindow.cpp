@@ -8,6 +8,7 @@
 #include "control/MidiLearnOverlay.h"
 #include "control/OscApiServer.h"
 #include "control/OscNetworkWindow.h"
+#include "core/AfterFirstPaint.h"
 #include "core/CopyDialog.h"
 #include "core/Factory.h"
 #include "core/JsonFilePrefetch.h"
@@ -242,8 +243,9 @@ MainWindow::MainWindow(QWidget *parent)
         connect(stack.data(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
     updateWindowTitle();
 
+    // The check sets up the network's encryption: after the window is up.
     QPointer<MainWindow> self(this);
-    QTimer::singleShot(0, this, [self]() {
+    callAfterFirstPaint(this, [self]() {
         if (self && self->m_updateChecker && !self->m_shutdownDone)
             self->m_updateChecker->checkForUpdates(true);
     });

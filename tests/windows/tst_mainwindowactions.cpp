@@ -104,8 +104,15 @@ private slots:
         // Both preference windows edit the application's preferences.
         QCOMPARE(ui()->preferencesWidget->uiPreferences(), preferences);
         QCOMPARE(m_window->preferenceWindow()->uiPreferences(), preferences);
-        // Tests point the check at a closed loopback port: it fails silently.
+        // The check waits for the window's first paint; tests point it at a
+        // closed loopback port: it fails silently.
         QVERIFY(m_window->updateChecker());
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(m_window->updateChecker()->checkCount(), 0);
+        QWidget painted; // any window's first paint; this one stays hidden
+        painted.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&painted));
         QTRY_COMPARE(m_window->updateChecker()->checkCount(), 1);
         QVERIFY(m_dialogs.asked.isEmpty());
     }
