@@ -76,6 +76,11 @@ QColor contrastTextColor(const QColor &background)
 
 Track::Track(QWidget *parent) : OrvContainer(parent)
 {
+    // The strip's sheet before its controls: set afterwards, it would
+    // restyle every control just made.
+    m_color = QColor(100, 100, 100);
+    setAttribute(Qt::WA_StyledBackground, true);
+    applyStyle();
     setupForm();
     m_progressInBar->hide();
     m_progressOutBar->hide();
@@ -117,10 +122,6 @@ Track::Track(QWidget *parent) : OrvContainer(parent)
 
     m_soloButton->hide();
     m_volumeSlider->showOn(false);
-
-    m_color = QColor(100, 100, 100);
-    setAttribute(Qt::WA_StyledBackground, true);
-    applyStyle();
 }
 
 Track::~Track()
