@@ -12,7 +12,6 @@
 #include <QUrl>
 #include <QVideoSink>
 
-
 VideoStackWarmup::VideoStackWarmup(QObject *parent)
     : QObject(parent)
 {

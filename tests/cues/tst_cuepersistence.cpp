@@ -68,6 +68,20 @@ class TestCuePersistence : public QObject
         return QJsonObject{{"type", type}, {"row", row}, {"clip", QJsonObject{{"name", name}, {"type", type}}}};
     }
 
+    // Each cell's colours, in the order shown.
+    static QStringList cellColours(const TableauCue &table)
+    {
+        QStringList colours;
+        for (int vr = 0; vr < table.rowCount(); ++vr)
+            for (int vc = 0; vc < table.columnCount(); ++vc) {
+                const QTableWidgetItem *cell = table.item(table.verticalHeader()->logicalIndex(vr),
+                                                          table.horizontalHeader()->logicalIndex(vc));
+                colours << (cell ? cell->background().color().name() + QLatin1Char('/') + cell->foreground().color().name()
+                                 : QStringLiteral("none"));
+            }
+        return colours;
+    }
+
     static QJsonObject section(const QJsonObject &inner)
     {
         return QJsonObject{{QStringLiteral("tableCue"), inner}};
@@ -92,6 +106,7 @@ private slots:
         QJsonArray cells;
         QList<int> rowsShown;
         QStringList scenes;
+        QStringList colours;
         {
             CueTableRig rig;
             furnish(rig);
@@ -100,6 +115,7 @@ private slots:
             show.insert(QStringLiteral("tableaucue"), tableSection);
             rig.master->save(masters);
             cells = visualCells(*rig.table);
+            colours = cellColours(*rig.table);
             rowsShown = shownRows(*rig.table);
             scenes = sceneNames(*rig.master);
             QCOMPARE(rowsShown, (QList<int>{0, 4, 3, 1, 2}));
@@ -122,6 +138,9 @@ private slots:
         QCOMPARE(shownRows(*fresh.table), rowsShown);
         QCOMPARE(sceneNames(*fresh.master), scenes);
         COMPARE_JSON(visualCells(*fresh.table), cells);
+        // Coloured as the tracks and GO rows say, the recoloured track too.
+        QCOMPARE(cellColours(*fresh.table), colours);
+        QCOMPARE(colours.size(), 20);
         QCOMPARE(fresh.table->horizontalHeaderText(fresh.table->horizontalHeader()->logicalIndex(0)),
                  Mixer::sortedTracks().at(0)->name());
         for (int c = 0; c < 4; ++c) {
