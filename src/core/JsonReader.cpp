@@ -19,7 +19,6 @@ namespace {
 
 std::atomic<qsizetype> g_splitThreshold{qsizetype(4) * 1024 * 1024};
 std::atomic<int> g_lastPieceCount{0};
-std::atomic<bool> g_parallel{true};
 
 // The characters that matter between strings while a container is skipped.
 struct Marks
@@ -477,7 +476,7 @@ namespace JsonReader {
 
 QJsonDocument parse(const QByteArray &text, QJsonParseError *error)
 {
-    if (g_parallel.load() && text.size() >= g_splitThreshold.load()) {
+    if (text.size() >= g_splitThreshold.load()) {
         QJsonDocument document;
         if (parseInPieces(text, &document)) {
             if (error) {
@@ -494,16 +493,6 @@ QJsonDocument parse(const QByteArray &text, QJsonParseError *error)
 int lastPieceCount()
 {
     return g_lastPieceCount.load();
-}
-
-bool parallel()
-{
-    return g_parallel.load();
-}
-
-void setParallel(bool on)
-{
-    g_parallel.store(on);
 }
 
 qsizetype splitThreshold()

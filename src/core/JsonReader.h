@@ -23,10 +23,4 @@ qsizetype splitThreshold();
 void setSplitThreshold(qsizetype bytes);
 // How many pieces the last parse read on their own (1 when read whole).
 int lastPieceCount();
-
-// Whether large texts are cut and read on several threads (the default).
-// Off where every thread allocates from one heap: the threads then wait on
-// its lock and one thread reading the whole text is faster.
-bool parallel();
-void setParallel(bool on);
 }

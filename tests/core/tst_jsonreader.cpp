@@ -44,11 +44,7 @@ class TestJsonReader : public QObject
     Q_OBJECT
 private slots:
     void init() { m_threshold = JsonReader::splitThreshold(); }
-    void cleanup()
-    {
-        JsonReader::setSplitThreshold(m_threshold);
-        JsonReader::setParallel(true);
-    }
+    void cleanup() { JsonReader::setSplitThreshold(m_threshold); }
 
     // Cut into many small pieces, every text reads exactly as the parser
     // reads it whole: the same document, or the same error at the same offset.
@@ -116,16 +112,6 @@ private slots:
         // A sound show at the smallest threshold is really read in pieces.
         if (QByteArray(QTest::currentDataTag()).endsWith("show"))
             QVERIFY2(JsonReader::lastPieceCount() > 1, QByteArray::number(JsonReader::lastPieceCount()));
-
-        // Not parallel: read whole, the same document or error.
-        JsonReader::setParallel(false);
-        QJsonParseError expectedError;
-        const QJsonDocument expected = QJsonDocument::fromJson(text, &expectedError);
-        QJsonParseError error;
-        QCOMPARE(JsonReader::parse(text, &error), expected);
-        QCOMPARE(error.error, expectedError.error);
-        QCOMPARE(error.offset, expectedError.offset);
-        QCOMPARE(JsonReader::lastPieceCount(), 1);
     }
 
     // The limit is the parser's own: it reads the deepest text the reader
